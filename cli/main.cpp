@@ -1,0 +1,42 @@
+// numora-cli: the terminal face of Numora Pro's libraries.
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CliCommand.h"
+
+namespace numora::cli {
+
+namespace {
+std::map<std::string, CommandInfo>& Registry() {
+  static std::map<std::string, CommandInfo> commands;
+  return commands;
+}
+
+int PrintUsage(std::FILE* to) {
+  std::fprintf(to, "usage: numora-cli COMMAND [ARGS...]\n\ncommands:\n");
+  for (const auto& [name, info] : Registry()) std::fprintf(to, "  %s\n", info.usage);
+  return to == stdout ? 0 : 2;
+}
+}  // namespace
+
+bool RegisterCommand(const CommandInfo& info) {
+  return Registry().emplace(info.name, info).second;
+}
+
+}  // namespace numora::cli
+
+int main(int argc, char** argv) {
+  using namespace numora::cli;
+  if (argc < 2) return PrintUsage(stderr);
+  const std::string name = argv[1];
+  if (name == "help" || name == "--help" || name == "-h") return PrintUsage(stdout);
+  auto it = Registry().find(name);
+  if (it == Registry().end()) {
+    std::fprintf(stderr, "numora-cli: unknown command '%s'\n", name.c_str());
+    return PrintUsage(stderr);
+  }
+  return it->second.run(std::vector<std::string>(argv + 2, argv + argc));
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Number texts: the display format of every number and the reading of typed and pasted
+// text. Texts are UTF-8; separators come from the locale hook at each call.
+// Formatting never raises; parsing never fails (unreadable text is 0).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "numora/NmMath.h"
+
+namespace numora {
+
+// Process-wide switches, both off; the engine and the windows never turn them on.
+extern bool BlankWhenZero;
+extern bool ShowPlusSign;
+
+std::string FixedText(uint8_t Decimals, extended X);
+std::string FixedTextStripped(uint8_t Decimals, extended X);
+std::string GroupedText(uint8_t Decimals, bool Lakh, extended X);
+std::string GroupedTextStripped(uint8_t Decimals, bool Lakh, extended X);
+std::string ExponentText(uint8_t Decimals, extended X);
+void GroupDigits(std::string& S, bool Lakh);
+
+extended ParseValue(std::string_view S);
+int32_t ParseInteger(std::string_view S);
+
+std::string IntegerText(int32_t N);
+std::string Int64Text(int64_t N);
+std::string Int64PaddedText(uint8_t Width, int64_t N);
+
+}  // namespace numora
