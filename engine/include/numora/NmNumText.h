@@ -15,6 +15,22 @@ namespace numora {
 extern bool BlankWhenZero;
 extern bool ShowPlusSign;
 
+// The engine's display options that choose the display format.
+struct TNmDisplayOptions {
+  bool ScientificDisplay = false;
+  bool AutoScientific = false;
+  extended SmallLimit = 0.0001L;
+  extended LargeLimit = 1000000.0L;
+  uint8_t Decimals = 4;
+  bool UseThousandsSep = true;
+  bool UseLakhFormatting = false;
+  bool StripTrailingZeros = false;
+  uint8_t MaxDisplayLength = 26;
+};
+
+// The calculation engine's display text of X.
+std::string FormatValue(const TNmDisplayOptions& Options, extended X);
+
 std::string FixedText(uint8_t Decimals, extended X);
 std::string FixedTextStripped(uint8_t Decimals, extended X);
 std::string GroupedText(uint8_t Decimals, bool Lakh, extended X);
