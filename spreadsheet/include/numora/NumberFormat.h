@@ -1,0 +1,59 @@
+#pragma once
+// Number formats: the built-in formats 0 to 49 of Excel 97 and custom format codes, and the
+// renderer that turns a value and a format code into the text a cell shows.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "numora/SheetStyle.h"
+
+namespace numora::sheet {
+
+// The registry of a workbook: index -> format code. Indices 0 to 49 are built in (those
+// Excel 97 leaves to the locale hold their US codes); custom codes get 164 and above, the
+// first index an Excel 97 file uses for its own formats.
+class NumberFormats {
+ public:
+  static constexpr int kBuiltInCount = 50;
+  static constexpr int kFirstCustom = 164;
+
+  NumberFormats();
+
+  // The code of an index; "General" for an index that holds none.
+  const std::string& Code(int index) const;
+  bool Contains(int index) const;
+  // The index of a code (built-in first); -1 when it is not registered.
+  int Find(std::string_view code) const;
+  // Registers a code when it is new and answers its index. Throws std::invalid_argument
+  // for a code the renderer cannot read.
+  int Add(std::string_view code);
+  // Every custom index with its code, in index order.
+  std::vector<std::pair<int, std::string>> Custom() const;
+  // Forgets the custom codes.
+  void ClearCustom();
+
+  static const std::string& BuiltInCode(int index);
+
+ private:
+  std::vector<std::string> custom_;  // custom_[i] has index kFirstCustom + i
+};
+
+struct FormattedText {
+  std::string Text;
+  int Color = -1;  // palette index asked for by the format ([Red] ...), -1 for none
+};
+
+// Renders a value with a format code; numbers use the locale's separators.
+FormattedText FormatValue(const CellValue& value, std::string_view code);
+std::string FormatNumber(double value, std::string_view code);
+// True when the code shows dates or times (its numbers are day serials from 1900).
+bool IsDateTimeFormat(std::string_view code);
+// Throws std::invalid_argument with a message when the code cannot be read.
+void CheckFormatCode(std::string_view code);
+// "General" text of a number: up to 11 significant characters like a spreadsheet cell,
+// or the full precision when `full` (the text shown for editing).
+std::string GeneralNumberText(double value, bool full = false);
+
+}  // namespace numora::sheet

@@ -1,0 +1,51 @@
+#pragma once
+// The cell commands of the spreadsheet window, as operations on the model so that the
+// window stays a thin layer: formatting the selection, border presets, summary formulas
+// and the styled writes other windows use.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "numora/Workbook.h"
+
+namespace numora::sheet {
+
+// Change flags of ApplyCellFormat.
+enum CellFormatFlags : uint8_t {
+  cfAlign = 1u << 0,
+  cfFontName = 1u << 1,
+  cfFontSize = 1u << 2,
+  cfBold = 1u << 3,
+  cfItalic = 1u << 4,
+  cfUnderline = 1u << 5,
+  cfStrikeOut = 1u << 6,
+};
+
+// In one batch: for each cell of the selection, the flagged properties; the style bits
+// not flagged stay as they were.
+void ApplyCellFormat(Sheet& sheet, const Rect& selection, uint8_t flags, HAlign align,
+                     uint8_t styleBits, std::string_view fontName, int fontSize);
+
+// The twelve border presets: left, top, right, bottom and inner line styles
+// (LineStyle::None keeps an edge unchanged).
+constexpr int kBorderPresetCount = 12;
+const std::array<LineStyle, 5>& BorderPreset(int preset);
+// Applies a preset in one batch; right and bottom lines go on the neighbouring cells' left
+// and top edges.
+void ApplyBorderPreset(Sheet& sheet, const Rect& selection, int preset);
+
+// Summary functions by index: 0 SUM, 1 AVERAGE, 2 COUNT, 3 MAX, 4 MIN.
+constexpr int kSummaryCount = 5;
+const char* SummaryFunction(int index);
+// Writes "=FUNC(ref)" right of a one-row selection or below its right column otherwise,
+// with an R1C1 reference when the workbook uses that style. Answers the target cell.
+Cell InsertSummary(Sheet& sheet, const Rect& selection, int index);
+
+// The writes of other windows (colours are palette indices).
+void SetCellStyled(Sheet& sheet, int col, int row, std::string_view text, int format, int align,
+                   bool bottomBorder, bool bold, int fillColor, int fontColor);
+void SetCellText(Sheet& sheet, int col, int row, std::string_view text, int fontColor, int format);
+
+}  // namespace numora::sheet

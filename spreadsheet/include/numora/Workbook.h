@@ -1,0 +1,273 @@
+#pragma once
+// The spreadsheet component without windows: a workbook of sheets of cells with values,
+// formulas (calculated by libixion), styles and number formats, the editing operations of
+// a spreadsheet, each undoable with a description, and a batch mode that notifies the
+// observers once for a whole command.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "numora/NumberFormat.h"
+#include "numora/SheetStyle.h"
+
+namespace numora::sheet {
+
+class Workbook;
+class Sheet;
+struct SheetData;
+struct BookState;
+
+// A formula the calculation library does not accept, or an operation the grid cannot do
+// (an insertion that pushes data off the sheet, a merge across merged areas, ...).
+class SheetError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The four ways of inserting and deleting cells: 0 shift the neighbouring cells sideways,
+// 1 shift them vertically, 2 whole columns, 3 whole rows.
+enum class ShiftMode : uint8_t { Sideways = 0, Vertically = 1, Columns = 2, Rows = 3 };
+
+// What a notice reports (bits may combine; a batch sends one notice with all of them).
+enum ChangeBits : uint32_t {
+  chCells = 1u << 0,         // contents of cells changed (typed, pasted, recalculated)
+  chCleared = 1u << 1,       // cells cleared
+  chFormat = 1u << 2,        // styles of cells changed
+  chStructure = 1u << 3,     // cells inserted, deleted, moved, merged or sorted
+  chSheets = 1u << 4,        // a sheet was added, renamed or moved
+  chSheetDeleted = 1u << 5,  // a sheet was deleted
+  chSelection = 1u << 6,     // the selection of a sheet changed
+  chActiveSheet = 1u << 7,   // another sheet became active
+  chView = 1u << 8,          // a view flag (captions, headers, formulas, R1C1, grid)
+  chLayout = 1u << 9,        // column widths, row heights, hidden columns or rows
+  chHistory = 1u << 10,      // the undo or redo list changed
+  chValues = 1u << 11,       // formula results changed by a recalculation
+};
+
+struct ChangeNotice {
+  uint32_t What = 0;        // ChangeBits
+  int SheetIndex = -1;      // the sheet concerned; -1 when several or none
+  Rect Area{0, 0, -1, -1};  // union of the cells concerned (empty when Right < Left)
+};
+
+class WorkbookObserver {
+ public:
+  virtual ~WorkbookObserver() = default;
+  virtual void WorkbookChanged(const ChangeNotice& notice) = 0;
+};
+
+// A light handle on one cell of a sheet; cheap to copy, valid while the sheet exists.
+class Cell {
+ public:
+  int Column() const { return col_; }
+  int Row() const { return row_; }
+  Sheet& GetSheet() const { return *sheet_; }
+
+  bool IsEmpty() const;  // no value and no formula (it may still have a style)
+  bool IsFormula() const;
+  // The text as typed: a formula as "=..." in the workbook's reference style, a number in
+  // general form with the locale's decimal separator (a percentage as "12.5%").
+  std::string Text() const;
+  // Sets the text as if typed: a leading "=" makes a formula, numbers, percentages and
+  // TRUE/FALSE are recognised with the locale's separators, anything else is text. Throws
+  // SheetError for a formula that cannot be read.
+  void SetText(std::string_view text);
+  // Sets the text without interpretation: it stays plain text.
+  void SetTextRaw(std::string_view text);
+  // Sets a constant value (files, pasting); an empty value empties the cell.
+  void SetValue(const CellValue& value);
+  // The value: a constant, or a formula's result.
+  CellValue Value() const;
+  // The text the cell shows: its value through its number format, or its formula text
+  // when the workbook shows formulas. `color` receives the format's colour or -1.
+  std::string DisplayText(int* color = nullptr) const;
+
+  CellStyle Style() const;
+  void SetStyle(const CellStyle& style);
+  void SetAlign(HAlign align);
+  void SetFormat(int formatIndex);
+  void SetFontName(std::string_view name);
+  void SetFontSize(int points);
+  void SetFontStyle(uint8_t styleBits);
+  void SetFontColor(uint8_t color);
+  void SetEdge(EdgeSide side, LineStyle style, uint8_t color = kColorBlack);
+  void SetBrush(uint8_t background, uint8_t fill);
+
+ private:
+  friend class Sheet;
+  Cell(Sheet* sheet, int col, int row) : sheet_(sheet), col_(col), row_(row) {}
+  Sheet* sheet_;
+  int col_;
+  int row_;
+};
+
+class Sheet {
+ public:
+  ~Sheet();
+  Sheet(const Sheet&) = delete;
+  Sheet& operator=(const Sheet&) = delete;
+
+  Workbook& Book() const { return *book_; }
+  int Index() const;
+  const std::string& Name() const;
+
+  // The cell at (column, row); throws std::out_of_range outside the grid.
+  Cell GetCell(int col, int row);
+
+  Rect Selection() const;
+  void SetSelection(const Rect& r);
+  // Columns and rows up to the last one holding a value or formula (0 for an empty sheet).
+  int UsedColumns() const;
+  int UsedRows() const;
+  bool ShowGrid() const;
+  void SetShowGrid(bool show);
+
+  // Sizes in pixels at 96 dpi; 0 means the sheet's default.
+  static constexpr int kDefaultColumnWidth = 64;
+  static constexpr int kDefaultRowHeight = 17;
+  int ColumnWidth(int col) const;
+  void SetColumnWidth(int col, int pixels);
+  int RowHeight(int row) const;
+  void SetRowHeight(int row, int pixels);
+  bool IsColumnHidden(int col) const;
+  bool IsRowHidden(int row) const;
+  void HideColumns(int first, int last, bool hide);
+  void HideRows(int first, int last, bool hide);
+
+  // Editing operations; each is one undoable action.
+  void ClearCells(const Rect& r, bool withFormatting);
+  void ClearSheet();
+  void InsertCells(const Rect& r, ShiftMode mode);
+  void DeleteCells(const Rect& r, ShiftMode mode);
+  // Merging keeps the top-left cell's contents and empties the others; throws SheetError
+  // when the rectangle cuts through a merged area.
+  void Merge(const Rect& r);
+  void Split(const Rect& r);  // splits every merged area that meets the rectangle
+  const std::vector<Rect>& MergedAreas() const;
+  // The merged area that holds a cell, or the cell alone.
+  Rect MergedAreaAt(int col, int row) const;
+  // Sorts the rows of the rectangle by the values in column keyColumn: numbers before
+  // texts before booleans before errors, blanks last in both directions.
+  void Sort(const Rect& r, int keyColumn, bool ascending);
+  // Changes the style of every cell of the rectangle in one action.
+  void ModifyStyles(const Rect& r, const std::function<void(CellStyle&, int col, int row)>& fn,
+                    std::string_view description = "Format cells");
+
+  // Clipboard inside the workbook; paste also accepts tab-separated text from elsewhere.
+  void Copy(const Rect& r);
+  void Cut(const Rect& r);
+  // Pastes the workbook's clipboard at the top-left cell of the rectangle (repeated to fill
+  // it when it is a multiple of the copied block). Does nothing when the clipboard is empty.
+  void Paste(const Rect& r);
+  // The rectangle as tab-separated lines of displayed texts.
+  std::string CopyText(const Rect& r) const;
+  // Every field of tab-separated lines set as if typed, from the top-left cell.
+  void PasteText(const Rect& r, std::string_view text);
+
+  // Calls fn for every cell that holds a value, a formula or a style other than the
+  // default, column by column and top to bottom in each column.
+  void VisitCells(const std::function<void(int col, int row)>& fn) const;
+
+ private:
+  friend class Workbook;
+  friend class Cell;
+  friend struct BookState;
+  Sheet(Workbook& book, std::string name);
+  Workbook* book_;
+  std::unique_ptr<SheetData> data_;
+};
+
+class Workbook {
+ public:
+  Workbook();  // one empty sheet "Sheet1"
+  ~Workbook();
+  Workbook(const Workbook&) = delete;
+  Workbook& operator=(const Workbook&) = delete;
+
+  // Sheets.
+  int SheetCount() const;
+  // Raising the count appends empty sheets; lowering it deletes sheets from the end.
+  void SetSheetCount(int count);
+  Sheet& GetSheet(int index);
+  const Sheet& GetSheet(int index) const;
+  Sheet& AppendSheet(std::string_view name = {});  // default "SheetN"
+  void DeleteSheet(int index);
+  void RenameSheet(int index, std::string_view name);  // SheetError for a clash or bad name
+  int FindSheet(std::string_view name) const;          // -1 when absent (case-insensitive)
+  int ActiveSheetIndex() const;
+  void SetActiveSheet(int index);
+  Sheet& ActiveSheet();
+  // Back to one empty sheet "Sheet1", no history, no custom formats.
+  void Reset();
+
+  // Calculation.
+  bool AutoRecalc() const;
+  void SetAutoRecalc(bool on);
+  void Recalculate();
+
+  // View flags.
+  bool ShowCaptionBar() const;
+  void SetShowCaptionBar(bool on);
+  bool ShowHeaders() const;
+  void SetShowHeaders(bool on);
+  bool ShowFormulas() const;
+  void SetShowFormulas(bool on);
+  bool R1C1ReferenceStyle() const;
+  void SetR1C1ReferenceStyle(bool on);
+
+  // The style of a cell that was never formatted.
+  const CellStyle& DefaultStyle() const;
+  void SetDefaultStyle(const CellStyle& style);
+  NumberFormats& Formats();
+  const NumberFormats& Formats() const;
+
+  // Batches: notices and recalculation wait for the outermost EndUpdate, and the actions
+  // done inside become one entry of the history (described by the first of them).
+  void BeginUpdate();
+  void EndUpdate();
+  bool InUpdate() const;
+
+  // Undo history.
+  int MaxUndo() const;
+  void SetMaxUndo(int count);
+  std::vector<std::string> UndoList() const;  // most recent first
+  std::vector<std::string> RedoList() const;  // next to redo first
+  void Undo(int count = 1);
+  void Redo(int count = 1);
+  void ClearHistory();
+  // Loading a file switches recording off so that it costs no history.
+  void SetRecording(bool on);
+  bool Recording() const;
+
+  // Observers are not owned; remove them before they die.
+  void AddObserver(WorkbookObserver* observer);
+  void RemoveObserver(WorkbookObserver* observer);
+
+  bool HasClipboard() const;
+  void ClearClipboard();
+
+ private:
+  friend class Sheet;
+  friend class Cell;
+  friend struct BookState;
+  std::unique_ptr<BookState> state_;
+};
+
+// RAII batch.
+class UpdateBatch {
+ public:
+  explicit UpdateBatch(Workbook& book) : book_(book) { book_.BeginUpdate(); }
+  ~UpdateBatch() { book_.EndUpdate(); }
+  UpdateBatch(const UpdateBatch&) = delete;
+  UpdateBatch& operator=(const UpdateBatch&) = delete;
+
+ private:
+  Workbook& book_;
+};
+
+}  // namespace numora::sheet
