@@ -19,6 +19,16 @@ class EMathError : public std::runtime_error {
 };
 
 inline constexpr extended ZeroTolerance = 5.0E-324L;
+inline constexpr extended SameFloatTolerance = 1.0E-15L;  // relative tolerance of SameFloat
+
+// Constants rounded correctly to extended precision.
+inline constexpr extended Pi = 3.14159265358979323846264338327950288L;
+inline constexpr extended PiOn2 = 1.57079632679489661923132169163975144L;
+inline constexpr extended OneOnPi = 0.318309886183790671537767526745028724L;
+inline constexpr extended PiOn180 = 0.0174532925199432957692369076848861271L;
+inline constexpr extended OneEightyOnPi = 57.2957795130823208767981548141051703L;
+inline constexpr extended LnSqrt2Pi = 0.918938533204672741780329736405617640L;
+inline constexpr extended MaxTanArgument = 9223372036854775808.0L;  // 2^63
 
 bool IsZero(extended X);
 bool IsPositive(extended X);
@@ -57,5 +67,12 @@ extended Gamma(extended X);
 extended LnGamma(extended X);
 
 uint32_t GreatestCommonDivisor(uint32_t A, uint32_t B);
+
+int32_t Min(int32_t A, int32_t B);
+int32_t Max(int32_t A, int32_t B);
+uint8_t Min(uint8_t A, uint8_t B);
+uint8_t Max(uint8_t A, uint8_t B);
+extended Min(extended A, extended B);
+extended Max(extended A, extended B);
 
 }  // namespace numora
