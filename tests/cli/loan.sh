@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# numora-cli loan: payment, totals and schedule as exact six-decimal amounts, compared
+# with the exact rational annuity of tests/loan/annuity_reference.py, and its errors.
+set -u
+cli=$1
+here=$(cd "$(dirname "$0")" && pwd)
+pass=0 fail=0
+
+check() {  # check NAME CONDITION-STATUS DETAIL
+  if [ "$2" -eq 0 ]; then pass=$((pass + 1)); else fail=$((fail + 1)); echo "FAIL $1: $3"; fi
+}
+
+expect() {  # expect NAME WANTED-OUTPUT ARGS...
+  local name=$1 want=$2; shift 2
+  local got
+  got=$("$cli" loan "$@" 2>&1)
+  [ $? -eq 0 ] && [ "$got" = "$want" ]
+  check "$name" $? "got '$got'"
+}
+
+expect_error() {  # expect_error NAME MESSAGE ARGS...
+  local name=$1 want=$2; shift 2
+  local err status
+  err=$("$cli" loan "$@" 2>&1 >/dev/null)
+  status=$?
+  [ $status -eq 1 ] && [[ "$err" == *"$want"* ]]
+  check "$name" $? "status $status, stderr '$err'"
+}
+
+# Compares the schedule printed for PERIODS RATE PRINCIPAL with the exact computation.
+expect_exact() {  # expect_exact NAME PERIODS RATE PRINCIPAL-UNITS
+  local name=$1 out diff
+  out=$("$cli" loan --periods "$2" --rate "$3" --principal "$4" --schedule 2>&1)
+  if [ $? -ne 0 ]; then check "$name" 1 "failed: $out"; return; fi
+  diff=$(PYTHONPATH="$here/../loan" python3 - "$2" "$3" "$4" "$out" <<'PY'
+import json, sys
+from decimal import Decimal
+from fractions import Fraction
+from annuity_reference import schedule
+
+periods, rate, principal, out = int(sys.argv[1]), Fraction(sys.argv[2]), sys.argv[3], sys.argv[4]
+payment, interest, balance, total_interest, total_paid = schedule(
+    periods, rate, int(Decimal(principal) * 1000000))
+text = lambda c: f"{'-' if c < 0 else ''}{abs(c) // 1000000}.{abs(c) % 1000000:06d}"
+want = {"payment": text(payment), "total_interest": text(total_interest),
+        "total_paid": text(total_paid), "interest": [text(c) for c in interest],
+        "balance": [text(c) for c in balance]}
+got = json.loads(out)
+print("" if got == want else f"got {got}, wanted {want}"[:600])
+PY
+)
+  [ -z "$diff" ]
+  check "$name" $? "$diff"
+}
+
+expect monthly-30-years '{"payment":"599.550525","total_interest":"115838.189144","total_paid":"215838.189000"}' --periods 360 --rate 0.005 --principal 100000
+expect one-period '{"payment":"1010.000000","total_interest":"10.000000","total_paid":"1010.000000","interest":["0.000000","10.000000"],"balance":["1000.000000","0.000000"]}' --periods 1 --rate 0.01 --principal 1000 --schedule
+expect_exact year-monthly 12 0.0125 5000
+expect_exact negative-principal 6 0.02 -1500
+expect_exact cents 240 0.0025 1234.56
+expect_exact ties 5 0.5 1.000001
+expect_exact large 120 0.0075 987654321.098765
+
+expect_error no-periods "Periods must be at least 1" --periods 0 --rate 0.01 --principal 1000
+expect_error zero-rate "Rate cannot be <= 0" --periods 12 --rate 0 --principal 1000
+expect_error negative-rate "Rate cannot be <= 0" --periods 12 --rate -0.01 --principal 1000
+expect_error principal-too-large "Invalid Value" --periods 12 --rate 0.01 --principal 1e13
+expect_error total-too-large "Invalid Value" --periods 100 --rate 0.001 --principal 9000000000000
+expect_error bad-periods "--periods" --periods -3 --rate 0.01 --principal 1000
+expect_error periods-beyond-32-bits "--periods" --periods 4294967296 --rate 0.01 --principal 1000
+expect_error missing-principal "usage" --periods 12 --rate 0.01
+expect_error unknown-option "unexpected argument" --periods 12 --rate 0.01 --principal 1 --years 3
+
+echo "$pass passed, $fail failed"
+[ $fail -eq 0 ]
