@@ -68,8 +68,10 @@ extended Ceiling(extended X) {
 extended RoundToPlaces(int8_t Places, extended X) {
   if (IsZero(X)) return 0;
   const extended F = IntPower(10, Places);
-  // Ties go to the even neighbour; beyond 2^63 the product is already a whole number.
-  return std::nearbyint(X * F) / F;
+  const extended Scaled = X * F;
+  // Beyond 2^63 the product is already whole at that scale; beyond the range it is X itself.
+  if (std::isinf(Scaled) && std::isfinite(X)) return X;
+  return std::nearbyint(Scaled) / F;  // ties go to the even neighbour
 }
 
 extended DegToRad(extended X) {

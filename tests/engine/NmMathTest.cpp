@@ -95,6 +95,8 @@ TEST(NmMathRounding, FloorCeilingAndRoundToPlaces) {
   // Beyond the 64-bit integer range the value is already whole at that scale.
   EXPECT_EQ(RoundToPlaces(0, 1.0E30L), 1.0E30L);
   EXPECT_EQ(RoundToPlaces(0, -1.0E30L), -1.0E30L);
+  EXPECT_EQ(RoundToPlaces(100, 1.0E4900L), 1.0E4900L);
+  EXPECT_EQ(RoundToPlaces(4, kInf), kInf);
   EXPECT_TRUE(std::isnan(RoundToPlaces(2, kNaN)));
 }
 
