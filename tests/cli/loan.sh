@@ -61,6 +61,32 @@ expect_exact cents 240 0.0025 1234.56
 expect_exact ties 5 0.5 1.000001
 expect_exact large 120 0.0075 987654321.098765
 
+# 200 loans drawn with a fixed seed: rates 0.00001 to 0.02 per period, principals up to
+# 1e8 units in exact millionths; payment and totals must equal the exact computation.
+sweep=$(PYTHONPATH="$here/../loan" python3 - "$cli" <<'PY'
+import json, random, subprocess, sys
+from decimal import Decimal
+from fractions import Fraction
+from annuity_reference import schedule
+
+text = lambda c: f"{'-' if c < 0 else ''}{abs(c) // 1000000}.{abs(c) % 1000000:06d}"
+dec = lambda f: str(Decimal(f.numerator) / Decimal(f.denominator))
+random.seed(4)
+for _ in range(200):
+    periods = random.choice([1, 2, 12, 60, 120, 180, 240, 360, 480])
+    rate = Fraction(random.randint(1, 200000), 10**7)
+    principal = random.randint(-10**12, 10**14)
+    args = ["--periods", str(periods), "--rate", dec(rate), "--principal", dec(Fraction(principal, 10**6))]
+    run = subprocess.run([sys.argv[1], "loan", *args], capture_output=True, text=True)
+    payment, _, _, total_interest, total_paid = schedule(periods, rate, principal)
+    want = {"payment": text(payment), "total_interest": text(total_interest), "total_paid": text(total_paid)}
+    if run.returncode != 0 or json.loads(run.stdout) != want:
+        print(" ".join(args), run.stdout.strip(), run.stderr.strip(), "wanted", want)
+PY
+)
+[ -z "$sweep" ]
+check random-loans $? "$sweep"
+
 expect_error no-periods "Periods must be at least 1" --periods 0 --rate 0.01 --principal 1000
 expect_error zero-rate "Rate cannot be <= 0" --periods 12 --rate 0 --principal 1000
 expect_error negative-rate "Rate cannot be <= 0" --periods 12 --rate -0.01 --principal 1000
