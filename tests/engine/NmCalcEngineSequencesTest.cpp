@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Functions, KeySequenceTest, ::testing::ValuesIn(Functio
 
 const TKeyCase MemoryCases[] = {
     {"", "2 + 3 M+", "5.00", {"2.00", "+", "3.00", "M+"}},
-    {"memhist", "MC", "0", {"MC", "[M: 0.00 ]"}},
+    {"memhist", "MC", "0.00", {"MC", "[M: 0.00 ]"}},
     {"memhist",
      "2 + 3 M+ MR",
      "5.00",

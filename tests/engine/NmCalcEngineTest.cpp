@@ -140,7 +140,7 @@ TEST_F(CalcEngineTest, CurrentValueComesFromEntryThenTopOperand) {
   EXPECT_EQ(Engine->GetCurrentValue(), 2.5L);
   Keys("C");
   EXPECT_EQ(Engine->GetCurrentValue(), 7);
-  Keys("- 0 5");
+  Keys("AC - 0 5");
   EXPECT_EQ(Engine->GetCurrentValue(), -5);
 }
 
