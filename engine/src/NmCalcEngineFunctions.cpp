@@ -342,22 +342,21 @@ void TNmCalcEngine::MemoryClear() {
   Fire(OnMemoryChange);
 }
 
-void TNmCalcEngine::MemoryAdd() {
+void TNmCalcEngine::MemoryAccumulate(extended Factor, const char* Line) {
+  // Completes the pending calculation first; after a failure there is nothing to add.
   Evaluate();
-  if (ValueTop >= 0) Memory = Memory + ValueStack[ValueTop];
+  if (ValueTop >= 0) Memory = Memory + Factor * ValueStack[ValueTop];
   ResetFlags();
-  AddTrailLine("M+");
+  AddTrailLine(Line);
   MemoryTrailLine();
   Fire(OnMemoryChange);
 }
 
+void TNmCalcEngine::MemoryAdd() {
+  MemoryAccumulate(1, "M+");
+}
 void TNmCalcEngine::MemorySubtract() {
-  Evaluate();
-  if (ValueTop >= 0) Memory = Memory - ValueStack[ValueTop];
-  ResetFlags();
-  AddTrailLine("M-");
-  MemoryTrailLine();
-  Fire(OnMemoryChange);
+  MemoryAccumulate(-1, "M-");
 }
 
 void TNmCalcEngine::MemoryRecall() {

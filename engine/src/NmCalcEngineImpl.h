@@ -169,6 +169,7 @@ class TNmCalcEngine final : public INmCalcEngine {
   void ApplyBinary(char Code);
   void ApplyFunctionCode(char Code);
   void MemoryTrailLine();
+  void MemoryAccumulate(extended Factor, const char* Line);
   void EnterConstant(extended K);
 
   // Runs Work; if it throws, the calculation is reset into the error state.
