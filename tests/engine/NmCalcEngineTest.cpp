@@ -254,6 +254,90 @@ TEST_F(SeparatorTest, SeparatorsComeFromTheLocaleAtEachKey) {
   EXPECT_EQ(Display(), "1\u066B");
 }
 
+// Random bracketed expressions of small integers, typed as keys, against a recursive-descent
+// reading of the same tokens in exact integer arithmetic.
+class TExpressionMaker {
+ public:
+  explicit TExpressionMaker(uint32_t Seed) : Random(Seed) {}
+  std::vector<std::string> Make() {
+    Tokens.clear();
+    Expr(0);
+    return Tokens;
+  }
+
+ private:
+  void Expr(int Depth) {
+    Term(Depth);
+    for (int N = Random() % 3; N > 0; --N) {
+      Tokens.push_back(Random() % 2 ? "+" : "-");
+      Term(Depth);
+    }
+  }
+  void Term(int Depth) {
+    Factor(Depth);
+    for (int N = Random() % 2; N > 0; --N) {
+      Tokens.push_back("*");
+      Factor(Depth);
+    }
+  }
+  void Factor(int Depth) {
+    // Kept small enough that every value is an exact integer (below 10^13).
+    if (Depth < 2 && Random() % 3 == 0) {
+      Tokens.push_back("(");
+      Expr(Depth + 1);
+      Tokens.push_back(")");
+    } else {
+      Tokens.push_back(std::to_string(Random() % 20));
+    }
+  }
+  std::mt19937 Random;
+  std::vector<std::string> Tokens;
+};
+
+class TExpressionReader {
+ public:
+  explicit TExpressionReader(const std::vector<std::string>& T) : Tokens(T) {}
+  int64_t Expr() {
+    int64_t V = Term();
+    while (Pos < Tokens.size() && (Tokens[Pos] == "+" || Tokens[Pos] == "-"))
+      V = Tokens[Pos++] == "+" ? V + Term() : V - Term();
+    return V;
+  }
+
+ private:
+  int64_t Term() {
+    int64_t V = Factor();
+    while (Pos < Tokens.size() && Tokens[Pos] == "*") {
+      ++Pos;
+      V *= Factor();
+    }
+    return V;
+  }
+  int64_t Factor() {
+    if (Tokens[Pos] == "(") {
+      ++Pos;
+      const int64_t V = Expr();
+      ++Pos;  // ")"
+      return V;
+    }
+    return std::stoll(Tokens[Pos++]);
+  }
+  const std::vector<std::string>& Tokens;
+  size_t Pos = 0;
+};
+
+TEST_F(CalcEngineTest, RandomExpressionsFollowPrecedenceAndBrackets) {
+  TExpressionMaker Maker(2024);
+  for (int I = 0; I < 300; ++I) {
+    const std::vector<std::string> Tokens = Maker.Make();
+    std::string Sequence;
+    for (const std::string& T : Tokens) Sequence += T + " ";
+    Keys("AC " + Sequence + "=");
+    EXPECT_EQ(Engine->GetCurrentValue(), static_cast<extended>(TExpressionReader(Tokens).Expr()))
+        << Sequence;
+  }
+}
+
 // Whatever is pressed, in whatever order and with whatever arguments, the engine stays
 // consistent: "=" shows its result, the error state is the only way "Error!" appears, and
 // nothing reads outside the stacks (the sanitizer build checks that part).
