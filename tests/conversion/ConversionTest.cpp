@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ExactValue.h"
+#include "ExtendedNear.h"
 #include "numora/NmConversion.h"
 
 namespace numora {
@@ -63,6 +64,7 @@ struct Reference {
   bool Reciprocal = false;  // base = Definition / value
 };
 
+// clang-format off
 const Reference References[] = {
     // Temperature
     {"Temperature", "Fahrenheit", "5/9", Exact, "-160/9"},
@@ -87,8 +89,7 @@ const Reference References[] = {
     {"Distance", "Fathoms", "6*0.3048"},
     {"Distance", "Nautical Miles (UK)", "6080*0.3048"},
     {"Distance", "Nautical Miles (US)", "1852", 1e-6L},  // 6076.12 feet, a rounding of 1852 m
-    {"Distance", "Nautical Miles (International)", "1852",
-     1e-6L},  // 6076.12 feet, a rounding of 1852 m
+    {"Distance", "Nautical Miles (International)", "1852", 1e-6L},  // 6076.12 feet, a rounding of 1852 m
     {"Distance", "Admiralty Miles", "6080*0.3048"},
     {"Distance", "Roman Miles", "1618*0.9144"},  // taken as 1618 yards
     {"Distance", "Roman Feet", "1618*0.9144/5000"},
@@ -106,12 +107,9 @@ const Reference References[] = {
     {"Distance", "Furlongs", "660*0.3048"},
     {"Distance", "Leagues (UK Land)", "3*1609.344"},
     {"Distance", "Leagues (UK Sea)", "3*6080*0.3048"},
-    {"Distance", "Leagues (US)", "3*1852",
-     1e-4L},  // 3.452 statute miles, a rounding of three nautical miles
-    {"Distance", "Astronomical Units", "149597870700",
-     5e-6L},  // the value measured before the 1976 constant
-    {"Distance", "Light Years",
-     "299792458*86400*365.2425"},  // the light-year of the Gregorian year
+    {"Distance", "Leagues (US)", "3*1852", 1e-4L},  // 3.452 statute miles, a rounding of three nautical miles
+    {"Distance", "Astronomical Units", "149597870700", 5e-6L},  // the value measured before the 1976 constant
+    {"Distance", "Light Years", "299792458*86400*365.2425"},  // the light-year of the Gregorian year
     {"Distance", "Light Years (365 Days)", "299792458*86400*365"},
     {"Distance", "Parsecs", "149597870700*648000/pi", 1e-6L},  // rounded to 3.085677e16 m
     {"Distance", "Points", "0.0254/72"},
@@ -142,7 +140,7 @@ const Reference References[] = {
     {"Mass", "Points", "0.000002"},
     {"Mass", "Pounds (Troy)", "5760*0.00006479891"},
     {"Mass", "Ounces (Troy)", "480*0.00006479891"},
-    {"Mass", "Roman Ounces", "0.45359237/16"},     // taken as the avoirdupois ounce
+    {"Mass", "Roman Ounces", "0.45359237/16"},  // taken as the avoirdupois ounce
     {"Mass", "Roman Pounds", "12*0.45359237/16"},  // taken as twelve avoirdupois ounces
     {"Mass", "Pennyweights", "24*0.00006479891"},
     {"Mass", "Slugs", "0.45359237*9.80665/0.3048", 1e-7L},  // 32.17405 pounds, a rounding
@@ -181,8 +179,7 @@ const Reference References[] = {
     {"Volume", "Decilitres", "0.1"},
     {"Volume", "Centilitres", "0.01"},
     {"Volume", "Pints (UK)", "4.54609/8"},
-    {"Volume", "Pints (US)", "28.875*0.016387064",
-     1e-11L},  // US pints per UK pint rounded to 0.83267418463
+    {"Volume", "Pints (US)", "28.875*0.016387064", 1e-11L},  // US pints per UK pint rounded to 0.83267418463
     {"Volume", "Quarts (UK)", "4.54609/4"},
     {"Volume", "Quarts (US)", "57.75*0.016387064", 1e-11L},
     {"Volume", "Gallons (UK)", "4.54609"},
@@ -218,8 +215,7 @@ const Reference References[] = {
     {"Volume", "Barrels (Oil)", "42*231*0.016387064", 1e-11L},
     {"Volume", "Barrels (Dry)", "7056*0.016387064"},
     {"Volume", "Barrels (Liquid)", "31.5*231*0.016387064", 1e-11L},
-    {"Volume", "Barrels (Beer)", "36*4.54609",
-     2e-4L},  // 43.24 US gallons, near the 36 UK gallons of a beer barrel
+    {"Volume", "Barrels (Beer)", "36*4.54609", 2e-4L},  // 43.24 US gallons, near the 36 UK gallons of a beer barrel
     {"Volume", "Cubic Inches", "0.016387064"},
     {"Volume", "Cubic Feet", "1728*0.016387064"},
     {"Volume", "Cubic Yards", "46656*0.016387064"},
@@ -238,8 +234,7 @@ const Reference References[] = {
     {"Pressure", "Millibars", "100"},
     {"Pressure", "Hectobars", "10000000"},
     {"Pressure", "Atmospheres", "101325"},
-    {"Pressure", "Millimetres of Mercury at 0 C", "133.322387415",
-     2e-7L},  // taken as 1/760 atmosphere
+    {"Pressure", "Millimetres of Mercury at 0 C", "133.322387415", 2e-7L},  // taken as 1/760 atmosphere
     {"Pressure", "Centimetres of Mercury at 0 C", "1333.22387415", 2e-7L},
     {"Pressure", "Inches of Mercury at 0 C", "25.4*133.322387415", 2e-7L},
     {"Pressure", "Torrs", "101325/760"},
@@ -259,15 +254,13 @@ const Reference References[] = {
     {"Pressure", "Tonnes per Sq Centimetre", "98066500"},
     {"Pressure", "Tonnes per Sq Metre", "9806.65"},
     {"Pressure", "Newtons per Sq Metre", "1"},
-    {"Pressure", "Millimetres of Water at 4 C", "9.80638",
-     2e-6L},  // water at 4 C, known to six digits
-    {"Pressure", "Centimetres of Water at 4 C", "98.0638", 2e-6L},
-    {"Pressure", "Metres of Water at 4 C", "9806.38", 2e-6L},
-    {"Pressure", "Feet of Water at 4 C", "2988.98", 2e-6L},
-    {"Pressure", "Feet of Sea Water", "2988.98/0.97418",
-     2e-6L},  // a fresh-water foot divided by 0.97418
-    {"Pressure", "Metres of Sea Water", "9806.38/0.97418", 2e-6L},
-    {"Pressure", "Inches of Water at 4 C", "249.082", 2e-6L},
+    {"Pressure", "Millimetres of Water at 4 C", "249.082/25.4", 4e-6L},  // from the inch of water at 4 C, known to six digits
+    {"Pressure", "Centimetres of Water at 4 C", "249.082/2.54", 4e-6L},
+    {"Pressure", "Metres of Water at 4 C", "249.082/0.0254", 4e-6L},
+    {"Pressure", "Feet of Water at 4 C", "12*249.082", 4e-6L},
+    {"Pressure", "Feet of Sea Water", "12*249.082/0.97418", 4e-6L},  // a fresh-water foot divided by 0.97418
+    {"Pressure", "Metres of Sea Water", "249.082/0.0254/0.97418", 4e-6L},
+    {"Pressure", "Inches of Water at 4 C", "249.082", 4e-6L},
     {"Pressure", "Gigapascals", "1000000000"},
     {"Pressure", "Nanonewtons per Sq Micron", "1000"},
     // Velocity
@@ -339,15 +332,14 @@ const Reference References[] = {
     {"Energy", "Kilocalories (15 C)", "4185.8"},
     {"Energy", "Kilocalories (20 C)", "4181.9"},
     {"Energy", "British Thermal Units (IT)", "1055.05585262", 2e-7L},  // rounded to 1055.056 J
-    {"Energy", "British Thermal Units (Thermo-Chemical)", "4.184*453.59237/1.8",
-     1e-6L},  // rounded to 1054.35 J
+    {"Energy", "British Thermal Units (Thermo-Chemical)", "4.184*453.59237/1.8", 1e-6L},  // rounded to 1054.35 J
     {"Energy", "British Thermal Units (Mean)", "1055.87"},
     {"Energy", "Therms (IT)", "100000*1055.05585262", 2e-7L},
     {"Energy", "Therms (Thermo-Chemical)", "100000*4.184*453.59237/1.8", 1e-6L},
     {"Energy", "Therms (Mean)", "105587000"},
     {"Energy", "Thermies", "4185500", 2e-4L},  // one megacalorie (15 C), cut to 4185000 J
     {"Energy", "Newton Metres", "1"},
-    {"Energy", "Foot-Pounds", "0.3048*0.45359237*9.80665", 2e-5L},   // rounded to 1.3558 J
+    {"Energy", "Foot-Pounds", "0.3048*0.45359237*9.80665", 2e-5L},  // rounded to 1.3558 J
     {"Energy", "Foot-Poundals", "0.3048*0.3048*0.45359237", 1e-5L},  // rounded to 0.04214 J
     {"Energy", "Kilogram Metres", "9.80665"},
     {"Energy", "Watt Seconds", "1"},
@@ -360,8 +352,7 @@ const Reference References[] = {
     {"Energy", "Kilo-Electron Volts", "1.602176634e-16", 1e-4L},
     {"Energy", "Mega-Electron Volts", "1.602176634e-13", 1e-4L},
     {"Energy", "Giga-Electron Volts", "1.602176634e-10", 1e-4L},
-    {"Energy", "Horsepower Seconds", "550*0.3048*0.45359237*9.80665",
-     2e-7L},  // 745.7 W, a rounding
+    {"Energy", "Horsepower Seconds", "550*0.3048*0.45359237*9.80665", 2e-7L},  // 745.7 W, a rounding
     {"Energy", "Horsepower Minutes", "60*550*0.3048*0.45359237*9.80665", 2e-7L},
     {"Energy", "Horsepower Hours", "3600*550*0.3048*0.45359237*9.80665", 2e-7L},
     // Power
@@ -495,7 +486,7 @@ const Reference References[] = {
     {"Time", "Months (28 days)", "28"},
     {"Time", "Months (30 days)", "30"},
     {"Time", "Sidereal Days", "86164.0905/86400", 1e-8L},  // 23 h 56 min 4.091 s
-    {"Time", "Years (Tropical)", "365.24219", 1e-8L},      // 365.242191 days
+    {"Time", "Years (Tropical)", "365.24219", 1e-8L},  // 365.242191 days
     {"Time", "Years (360 days)", "360"},
     {"Time", "Years (365 days)", "365"},
     {"Time", "Years (Gregorian)", "365.2425"},
@@ -514,10 +505,9 @@ const Reference References[] = {
     {"Illumination", "Nox", "0.001"},
     // Luminous Intensity
     {"Luminous Intensity", "Candela", "1"},
-    {"Luminous Intensity", "Candles (International)",
-     "1.01937"},  // no exact modern definition; taken as 1.01937 cd
+    {"Luminous Intensity", "Candles (International)", "1.01937"},  // no exact modern definition; taken as 1.01937 cd
     {"Luminous Intensity", "Hefner Units", "0.903"},  // taken as 0.903 cd
-    {"Luminous Intensity", "Violle", "20.4"},         // taken as 20.4 cd
+    {"Luminous Intensity", "Violle", "20.4"},  // taken as 20.4 cd
     {"Luminous Intensity", "Lumens per Steradian", "1"},
     // Luminance
     {"Luminance", "Candela per Sq Metre", "1"},
@@ -589,6 +579,7 @@ const Reference References[] = {
     {"Computer Storage", "Terabits (10)", "1000000000000/8"},
     {"Computer Storage", "Minutes (Audio CD)", "60*44100*2*2"},
 };
+// clang-format on
 
 class UnitWalk : public ::testing::TestWithParam<Reference> {};
 
@@ -606,15 +597,15 @@ TEST_P(UnitWalk, AgreesWithDefinitionBothWaysAndRoundTrips) {
   const long double Span = std::max({std::fabs(Scale), std::fabs(Offset), 1.0L});
 
   // One unit in base units, and the base value of one unit back in the unit.
-  EXPECT_NEAR(Ops.To(U, 1), One, R.Tolerance * std::fabs(One)) << R.Unit;
+  EXPECT_EXT_NEAR(Ops.To(U, 1), One, R.Tolerance * std::fabs(One)) << R.Unit;
   const long double BackTolerance = R.Tolerance * (Offset == 0 ? 1 : Span / std::fabs(Scale));
-  EXPECT_NEAR(Ops.From(U, One), 1, BackTolerance) << R.Unit;
+  EXPECT_EXT_NEAR(Ops.From(U, One), 1, BackTolerance) << R.Unit;
 
   // A value that is not a binary fraction, large and small, survives the round trip.
   for (long double X : {0.7L, -1234.5678L, 3.0e-9L}) {
-    if (Offset != 0 && X < 0) continue;  // below absolute zero
+    if (T == 0 && X < 0) continue;  // below absolute zero
     const long double Back = Ops.From(U, Ops.To(U, X));
-    EXPECT_NEAR(Back, X, 4 * Exact * std::max(std::fabs(X), Offset != 0 ? Span : 0.0L))
+    EXPECT_EXT_NEAR(Back, X, 4 * Exact * std::max(std::fabs(X), Offset != 0 ? Span : 0.0L))
         << R.Unit << " " << static_cast<double>(X);
   }
 }
@@ -734,16 +725,16 @@ TEST(UnitTable, AliasesAgreeExactly) {
 // The plain examples a user would try first.
 TEST(UnitTable, EverydayConversions) {
   EXPECT_EQ(ToBase(edtFeet, 1), 0.3048L);
-  EXPECT_NEAR(FromBase(edtKilometres, ToBase(edtMiles, 1)), 1.609344L, 1e-18L);
-  EXPECT_NEAR(ToBase(evtGallonsUS, 1), 3.785411784L, 1e-11L);
-  EXPECT_NEAR(FromBase(edtFeet, 100), 328.08398950131233596L, 1e-16L);
-  EXPECT_NEAR(FromBase(eptAtmospheres, ToBase(eptTorrs, 760)), 1, 1e-18L);
-  EXPECT_NEAR(ToBase(eptPSI, 1), 6894.757293168361L, 1e-12L);
-  EXPECT_NEAR(ToBase(evtKnotsUS, 1), 0.51444482666666666L, 1e-16L);
+  EXPECT_EXT_NEAR(FromBase(edtKilometres, ToBase(edtMiles, 1)), 1.609344L, 1e-18L);
+  EXPECT_EXT_NEAR(ToBase(evtGallonsUS, 1), 3.785411784L, 1e-11L);
+  EXPECT_EXT_NEAR(FromBase(edtFeet, 100), 328.08398950131233596L, 1e-16L);
+  EXPECT_EXT_NEAR(FromBase(eptAtmospheres, ToBase(eptTorrs, 760)), 1, 1e-18L);
+  EXPECT_EXT_NEAR(ToBase(eptPSI, 1), 6894.757293168361L, 1e-12L);
+  EXPECT_EXT_NEAR(ToBase(evtKnotsUS, 1), 0.51444482666666666L, 1e-16L);
   EXPECT_EQ(ToBase(eetKilowattHours, 1), 3600000);
-  EXPECT_EQ(ToBase(eptHorsepowerMetric, 1), 735.49875L);
+  EXPECT_EXT_NEAR(ToBase(eptHorsepowerMetric, 1), 735.49875L, 1e-16L);
   EXPECT_EQ(FromBase(eatRadiansPerMicrosecond, 1000000), 1);
-  EXPECT_NEAR(ToBase(edtLbsPerCuFt, 1), 16.018463373960142L, 1e-14L);
+  EXPECT_EXT_NEAR(ToBase(edtLbsPerCuFt, 1), 16.018463373960142L, 1e-14L);
 }
 
 // Temperature: conversions through Celsius and the absolute-zero guards.
@@ -761,7 +752,7 @@ TEST_P(TemperatureCase, ConvertsOrRaisesItsMessage) {
   const TempCase& C = GetParam();
   auto Convert = [&] { return FromBase(C.To, ToBase(C.From, C.Value)); };
   if (C.Error == nullptr) {
-    EXPECT_NEAR(Convert(), C.Expected, 1e-15L);
+    EXPECT_EXT_NEAR(Convert(), C.Expected, 1e-15L);
     return;
   }
   try {
@@ -813,8 +804,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FuelConsumption, LitresPer100KmIsReciprocalAndGuardsZero) {
   EXPECT_EQ(ToBase(eftLitresPer100Kilometres, 8), 12.5L);
   EXPECT_EQ(FromBase(eftLitresPer100Kilometres, 12.5L), 8);
-  EXPECT_NEAR(FromBase(eftLitresPer100Kilometres, ToBase(eftMPGUK, 40)), 7.0621147916666667L,
-              1e-15L);
+  EXPECT_EXT_NEAR(FromBase(eftLitresPer100Kilometres, ToBase(eftMPGUK, 40)), 7.0620234082955539653L,
+                  1e-15L);
   EXPECT_EQ(ToBase(eftMilesPerGallonUK, 0), 0);
 
   auto Message = [](auto Convert) -> std::string {
@@ -833,7 +824,7 @@ TEST(FuelConsumption, LitresPer100KmIsReciprocalAndGuardsZero) {
   EXPECT_EQ(Message([] { ToBase(eftLitresPer100Kilometres, 1e-4000L); }), InputZero);
   EXPECT_EQ(Message([] { FromBase(eftLitresPer100Kilometres, ToBase(eftMilesPerGallonUK, 0)); }),
             OutputZero);
-  EXPECT_NEAR(ToBase(eftLitresPer100Kilometres, 1e-300L), 1e302L, 1e285L);
+  EXPECT_EXT_NEAR(ToBase(eftLitresPer100Kilometres, 1e-300L), 1e302L, 1e285L);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ExtendedNear.h"
 #include "numora/NmConvertors.h"
 
 namespace numora {
@@ -46,7 +47,7 @@ TEST(Convertor, SettersConvertOnlyWhenTheValueChanges) {
   C.SetValueIn(45);
   C.SetDistUnitsOut(edtFeet);
   EXPECT_EQ(C.Calculations, 2);
-  EXPECT_NEAR(C.ValueOut(), 147.63779527559055118L, 1e-16L);
+  EXPECT_EXT_NEAR(C.ValueOut(), 147.63779527559055118L, 1e-16L);
 
   C.SetValueIn(45);
   C.SetDistUnitsOut(edtFeet);
@@ -55,7 +56,7 @@ TEST(Convertor, SettersConvertOnlyWhenTheValueChanges) {
 
   C.SetDistUnitsIn(edtYards);
   EXPECT_EQ(C.Calculations, 3);
-  EXPECT_NEAR(C.ValueOut(), 135, 1e-16L);
+  EXPECT_EXT_NEAR(C.ValueOut(), 135, 1e-16L);
   EXPECT_EQ(C.UnitsInOrdinal(), edtYards);
   EXPECT_EQ(C.UnitsOutOrdinal(), edtFeet);
 }
@@ -64,16 +65,16 @@ TEST(Convertor, GuardErrorKeepsNewInputAndLastOutput) {
   TNmTempConvertor C;
   C.SetTempUnitsOut(ettCelsius);
   C.SetTempUnitsIn(ettKelvin);
-  EXPECT_NEAR(C.ValueOut(), -273.15L, 1e-16L);
+  EXPECT_EXT_NEAR(C.ValueOut(), -273.15L, 1e-16L);
 
   EXPECT_THROW(C.SetValueIn(-500), EMathError);
   EXPECT_EQ(C.ValueIn(), -500);
-  EXPECT_NEAR(C.ValueOut(), -273.15L, 1e-16L);
+  EXPECT_EXT_NEAR(C.ValueOut(), -273.15L, 1e-16L);
 
   // Same value and same unit: nothing converts, so nothing raises and the output stays.
   EXPECT_NO_THROW(C.SetValueIn(-500));
   EXPECT_NO_THROW(C.SetTempUnitsIn(ettKelvin));
-  EXPECT_NEAR(C.ValueOut(), -273.15L, 1e-16L);
+  EXPECT_EXT_NEAR(C.ValueOut(), -273.15L, 1e-16L);
 
   // The output side's guard raises after the input converted.
   try {
@@ -92,7 +93,7 @@ TEST(Convertor, OutOfRangeOrdinalCountsAsBaseUnit) {
   D.SetValueIn(3);
   D.SetUnitsInOrdinal(200);
   D.SetDistUnitsOut(edtFeet);
-  EXPECT_NEAR(D.ValueOut(), 9.8425196850393700787L, 1e-16L);
+  EXPECT_EXT_NEAR(D.ValueOut(), 9.8425196850393700787L, 1e-16L);
   D.SetUnitsOutOrdinal(45);
   EXPECT_EQ(D.ValueOut(), 3);
 
@@ -107,16 +108,19 @@ TEST(Convertor, OutOfRangeOrdinalCountsAsBaseUnit) {
 TEST(Convertor, FuelGuardPassesThroughTheSetter) {
   TNmFuelConvertor C;
   C.SetFuelUnitsIn(eftMilesPerGallonUK);
-  C.SetFuelUnitsOut(eftLitresPer100Kilometres);  // 0 mpg: kilometres per litre is 0
-  EXPECT_THROW(C.SetValueIn(0.0L), EMathError);  // no change of value: nothing ran yet
+  // 0 miles per gallon is 0 kilometres per litre: no litres per 100 km.
+  EXPECT_THROW(C.SetFuelUnitsOut(eftLitresPer100Kilometres), EMathError);
+  EXPECT_EQ(C.FuelUnitsOut(), eftLitresPer100Kilometres);
+  EXPECT_NO_THROW(C.SetValueIn(0.0L));  // unchanged, so nothing converts
   C.SetValueIn(40);
-  EXPECT_NEAR(C.ValueOut(), 7.0621147916666667L, 1e-15L);
+  EXPECT_EXT_NEAR(C.ValueOut(), 7.0620234082955539653L, 1e-15L);
   try {
     C.SetValueIn(0);
     ADD_FAILURE() << "no error";
   } catch (const EMathError& E) {
     EXPECT_STREQ(E.what(), "Kilometres per Litre cannot be 0!");
   }
+  EXPECT_EXT_NEAR(C.ValueOut(), 7.0620234082955539653L, 1e-15L);
 }
 
 TEST(Convertor, TemperatureNameListInOrdinalOrder) {
