@@ -8,6 +8,10 @@ void TNmBaseConvertor::SetValueIn(extended Value) {
   Calculate();
 }
 
+void TNmBaseConvertor::SetInputs(extended Value, int, int) {
+  SetValueIn(Value);
+}
+
 std::unique_ptr<TNmBaseConvertor> CreateConvertor(int WindowIndex) {
   switch (WindowIndex) {
     case 0:

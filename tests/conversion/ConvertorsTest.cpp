@@ -123,6 +123,23 @@ TEST(Convertor, FuelGuardPassesThroughTheSetter) {
   EXPECT_EXT_NEAR(C.ValueOut(), 7.0620234082955539653L, 1e-15L);
 }
 
+// Setting all three inputs at once converts once, so the old units never meet the new value.
+TEST(Convertor, SetInputsConvertsOnceWithAllThree) {
+  TNmTempConvertor C;                            // Fahrenheit to Fahrenheit
+  EXPECT_THROW(C.SetValueIn(-500), EMathError);  // -500 F is below absolute zero
+  TNmTempConvertor D;
+  D.SetInputs(-500, ettCelsius, ettCelsius);
+  EXPECT_EQ(D.ValueOut(), -500);
+  EXPECT_EQ(D.TempUnitsIn(), ettCelsius);
+
+  CountingDistConvertor E;
+  E.SetInputs(0, edtMetres, edtMetres);
+  EXPECT_EQ(E.Calculations, 0);
+  E.SetInputs(2, edtYards, edtFeet);
+  EXPECT_EQ(E.Calculations, 1);
+  EXPECT_EXT_NEAR(E.ValueOut(), 6, 1e-17L);
+}
+
 TEST(Convertor, TemperatureNameListInOrdinalOrder) {
   const TNmUnitNameList List = TNmTempConvertor().CreateUnitNameList();
   const std::vector<std::string> Names = {"Fahrenheit", "Celsius", "Kelvin",

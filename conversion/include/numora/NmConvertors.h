@@ -38,6 +38,10 @@ class TNmBaseConvertor {
   virtual int UnitsOutOrdinal() const { return 0; }
   virtual void SetUnitsOutOrdinal(int) {}
 
+  // Sets value and both units, then converts once if any of them changed, so that no
+  // guard sees the new value with the old units.
+  virtual void SetInputs(extended Value, int UnitsIn, int UnitsOut);
+
   // A new list of the units' display names in ordinal order (not sorted).
   virtual TNmUnitNameList CreateUnitNameList() const { return {}; }
 
@@ -72,6 +76,15 @@ class TNmUnitConvertor : public TNmBaseConvertor {
   void SetUnitsInOrdinal(int Ordinal) override { SetUnitsIn(static_cast<E>(Ordinal)); }
   int UnitsOutOrdinal() const override { return FUnitsOut; }
   void SetUnitsOutOrdinal(int Ordinal) override { SetUnitsOut(static_cast<E>(Ordinal)); }
+
+  void SetInputs(extended Value, int UnitsIn, int UnitsOut) override {
+    const E In = static_cast<E>(UnitsIn), Out = static_cast<E>(UnitsOut);
+    if (Value == FValueIn && In == FUnitsIn && Out == FUnitsOut) return;
+    FValueIn = Value;
+    FUnitsIn = In;
+    FUnitsOut = Out;
+    Calculate();
+  }
 
   TNmUnitNameList CreateUnitNameList() const override {
     TNmUnitNameList List;

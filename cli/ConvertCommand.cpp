@@ -1,0 +1,151 @@
+// numora-cli convert and units: unit conversion through the same convertors the
+// conversion window uses, and the type and unit names it offers.
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CliCommand.h"
+#include "numora/NmConversion.h"
+#include "numora/NmConvertors.h"
+#include "numora/NmNumText.h"
+
+namespace numora::cli {
+namespace {
+
+constexpr const char* ConvertUsage = "convert VALUE TYPE FROM TO";
+constexpr const char* UnitsUsage = "units [TYPE]";
+
+// Case folding for matching names: ASCII and the accented capitals of Latin-1 (UTF-8
+// C3 80 to C3 9E), enough for "RÉAUMUR" to find "Réaumur".
+std::string Folded(std::string_view S) {
+  std::string Out(S);
+  for (std::size_t I = 0; I < Out.size(); ++I) {
+    unsigned char C = static_cast<unsigned char>(Out[I]);
+    if (C >= 'A' && C <= 'Z') {
+      Out[I] = static_cast<char>(C + 32);
+    } else if (C == 0xC3 && I + 1 < Out.size()) {
+      unsigned char Next = static_cast<unsigned char>(Out[I + 1]);
+      if (Next >= 0x80 && Next <= 0x9E && Next != 0x97) Out[I + 1] = static_cast<char>(Next + 32);
+      ++I;
+    }
+  }
+  return Out;
+}
+
+std::size_t EditDistance(const std::string& A, const std::string& B) {
+  std::vector<std::size_t> Row(B.size() + 1);
+  for (std::size_t J = 0; J <= B.size(); ++J) Row[J] = J;
+  for (std::size_t I = 1; I <= A.size(); ++I) {
+    std::size_t Diagonal = Row[0];
+    Row[0] = I;
+    for (std::size_t J = 1; J <= B.size(); ++J) {
+      const std::size_t Above = Row[J];
+      Row[J] = std::min({Row[J] + 1, Row[J - 1] + 1, Diagonal + (A[I - 1] != B[J - 1])});
+      Diagonal = Above;
+    }
+  }
+  return Row[B.size()];
+}
+
+// The index of Wanted among Names (case-insensitive), or -1.
+int Find(const std::vector<std::string>& Names, const std::string& Wanted) {
+  const std::string Key = Folded(Wanted);
+  for (std::size_t I = 0; I < Names.size(); ++I)
+    if (Folded(Names[I]) == Key) return static_cast<int>(I);
+  return -1;
+}
+
+// Up to three names closest to Wanted: names containing it first, then by edit distance.
+std::string Nearest(const std::vector<std::string>& Names, const std::string& Wanted) {
+  const std::string Key = Folded(Wanted);
+  std::vector<std::pair<std::size_t, std::string>> Ranked;
+  for (const std::string& Name : Names) {
+    const std::string F = Folded(Name);
+    const bool Contains = !Key.empty() && F.find(Key) != std::string::npos;
+    Ranked.push_back({Contains ? 0 : 1 + EditDistance(Key, F), Name});
+  }
+  std::stable_sort(Ranked.begin(), Ranked.end(),
+                   [](const auto& A, const auto& B) { return A.first < B.first; });
+  std::string Out;
+  for (std::size_t I = 0; I < Ranked.size() && I < 3; ++I)
+    Out += (I ? ", \"" : "\"") + Ranked[I].second + "\"";
+  return Out;
+}
+
+std::vector<std::string> TypeNames() {
+  std::vector<std::string> Names;
+  for (int I = 0; I < UnitTypeCount; ++I) Names.emplace_back(UnitTypeName(I));
+  return Names;
+}
+
+std::vector<std::string> UnitNames(const TNmBaseConvertor& Convertor) {
+  std::vector<std::string> Names;
+  for (const TNmUnitNameEntry& Entry : Convertor.CreateUnitNameList()) Names.push_back(Entry.Name);
+  return Names;
+}
+
+int Usage(const char* Line) {
+  std::fprintf(stderr, "usage: numora-cli %s\n", Line);
+  return 2;
+}
+
+// The window index of a type name, or -1 after explaining the miss on standard error.
+int FindType(const std::string& Name) {
+  const std::vector<std::string> Names = TypeNames();
+  const int Index = Find(Names, Name);
+  if (Index < 0)
+    std::fprintf(stderr, "unknown unit type '%s'; nearest: %s\n", Name.c_str(),
+                 Nearest(Names, Name).c_str());
+  return Index;
+}
+
+int FindUnit(const std::vector<std::string>& Names, int Type, const std::string& Name) {
+  const int Index = Find(Names, Name);
+  if (Index < 0)
+    std::fprintf(stderr, "unknown unit '%s' for %s; nearest: %s\n", Name.c_str(),
+                 std::string(UnitTypeName(Type)).c_str(), Nearest(Names, Name).c_str());
+  return Index;
+}
+
+int RunConvert(const std::vector<std::string>& Args) {
+  if (Args.size() != 4) return Usage(ConvertUsage);
+  const int Type = FindType(Args[1]);
+  if (Type < 0) return 2;
+  const auto Convertor = CreateConvertor(Type);
+  const std::vector<std::string> Names = UnitNames(*Convertor);
+  const int From = FindUnit(Names, Type, Args[2]);
+  const int To = FindUnit(Names, Type, Args[3]);
+  if (From < 0 || To < 0) return 2;
+  try {
+    Convertor->SetInputs(ParseValue(Args[0]), From, To);
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "%s\n", E.what());
+    return 1;
+  }
+  std::printf("%.21Lg\n", Convertor->ValueOut());
+  return 0;
+}
+
+int RunUnits(const std::vector<std::string>& Args) {
+  if (Args.size() > 1) return Usage(UnitsUsage);
+  if (Args.empty()) {
+    for (const std::string& Name : TypeNames()) std::printf("%s\n", Name.c_str());
+    return 0;
+  }
+  const int Type = FindType(Args[0]);
+  if (Type < 0) return 2;
+  for (const std::string& Name : UnitNames(*CreateConvertor(Type)))
+    std::printf("%s\n", Name.c_str());
+  return 0;
+}
+
+}  // namespace
+
+NUMORA_CLI_COMMAND(convert, "convert", ConvertUsage, RunConvert);
+NUMORA_CLI_COMMAND(units, "units", UnitsUsage, RunUnits);
+
+}  // namespace numora::cli
