@@ -1,0 +1,125 @@
+// The cell commands of the spreadsheet window on the model.
+
+#include "numora/SheetCommands.h"
+
+#include <stdexcept>
+
+namespace numora::sheet {
+
+namespace {
+
+constexpr LineStyle D = LineStyle::Default;
+constexpr LineStyle K = LineStyle::None;  // keep the edge
+constexpr LineStyle T = LineStyle::Thin;
+constexpr LineStyle B = LineStyle::Thick;
+constexpr LineStyle W = LineStyle::Double;
+
+// Left, top, right, bottom, inner lines.
+constexpr std::array<std::array<LineStyle, 5>, kBorderPresetCount> kPresets = {{
+    {D, D, D, D, D},
+    {K, K, K, W, D},
+    {K, T, K, B, D},
+    {K, K, K, T, D},
+    {K, K, K, B, D},
+    {T, T, T, T, T},
+    {T, K, K, K, D},
+    {K, T, K, T, D},
+    {T, T, T, T, D},
+    {K, K, T, K, D},
+    {K, T, K, W, D},
+    {B, B, B, B, D},
+}};
+
+constexpr const char* kSummary[kSummaryCount] = {"SUM", "AVERAGE", "COUNT", "MAX", "MIN"};
+
+}  // namespace
+
+void ApplyCellFormat(Sheet& sheet, const Rect& selection, uint8_t flags, HAlign align,
+                     uint8_t styleBits, std::string_view fontName, int fontSize) {
+  std::string name(fontName);
+  UpdateBatch batch(sheet.Book());
+  sheet.ModifyStyles(selection, [&](CellStyle& s, int, int) {
+    if (flags & cfFontName) s.FontName = name;
+    if (flags & cfFontSize) s.FontSize = static_cast<uint16_t>(fontSize);
+    if (flags & cfAlign) s.Align = align;
+    static constexpr std::pair<uint8_t, uint8_t> bits[] = {{cfBold, fsBold},
+                                                           {cfItalic, fsItalic},
+                                                           {cfUnderline, fsUnderline},
+                                                           {cfStrikeOut, fsStrikeOut}};
+    for (auto [flag, bit] : bits) {
+      if (!(flags & flag)) continue;
+      s.FontStyle =
+          static_cast<uint8_t>((styleBits & bit) ? (s.FontStyle | bit) : (s.FontStyle & ~bit));
+    }
+  });
+}
+
+const std::array<LineStyle, 5>& BorderPreset(int preset) {
+  if (preset < 0 || preset >= kBorderPresetCount)
+    throw std::out_of_range("No border preset " + std::to_string(preset));
+  return kPresets[static_cast<size_t>(preset)];
+}
+
+void ApplyBorderPreset(Sheet& sheet, const Rect& sel, int preset) {
+  const auto& p = BorderPreset(preset);
+  UpdateBatch batch(sheet.Book());
+  auto edge = [&](const Rect& r, EdgeSide side, LineStyle style) {
+    if (style == LineStyle::None || r.Right < r.Left || r.Bottom < r.Top) return;
+    if (r.Right >= kMaxColumns || r.Bottom >= kMaxRows) return;
+    sheet.ModifyStyles(
+        r, [&](CellStyle& s, int, int) { s.Edges[side].Style = style; }, "Borders");
+  };
+  edge(Rect{sel.Left, sel.Top, sel.Left, sel.Bottom}, esLeft, p[0]);
+  edge(Rect{sel.Left, sel.Top, sel.Right, sel.Top}, esTop, p[1]);
+  edge(Rect{sel.Right + 1, sel.Top, sel.Right + 1, sel.Bottom}, esLeft, p[2]);
+  edge(Rect{sel.Left, sel.Bottom + 1, sel.Right, sel.Bottom + 1}, esTop, p[3]);
+  edge(Rect{sel.Left, sel.Top + 1, sel.Right, sel.Bottom}, esTop, p[4]);
+  edge(Rect{sel.Left + 1, sel.Top, sel.Right, sel.Bottom}, esLeft, p[4]);
+}
+
+const char* SummaryFunction(int index) {
+  if (index < 0 || index >= kSummaryCount)
+    throw std::out_of_range("No summary function " + std::to_string(index));
+  return kSummary[index];
+}
+
+Cell InsertSummary(Sheet& sheet, const Rect& sel, int index) {
+  const char* func = SummaryFunction(index);
+  bool r1c1 = sheet.Book().R1C1ReferenceStyle();
+  std::string ref = r1c1 ? RangeReferenceTextR1C1(sel) : RangeReferenceText(sel);
+  int col = sel.Top == sel.Bottom ? sel.Right + 1 : sel.Right;
+  int row = sel.Top == sel.Bottom ? sel.Top : sel.Bottom + 1;
+  Cell target = sheet.GetCell(col, row);
+  target.SetText("=" + std::string(func) + "(" + ref + ")");
+  return target;
+}
+
+void SetCellStyled(Sheet& sheet, int col, int row, std::string_view text, int format, int align,
+                   bool bottomBorder, bool bold, int fillColor, int fontColor) {
+  UpdateBatch batch(sheet.Book());
+  Cell cell = sheet.GetCell(col, row);
+  cell.SetText(text);
+  if (format >= 0 && !sheet.Book().Formats().Contains(format))
+    throw SheetError("Unknown number format " + std::to_string(format));
+  sheet.ModifyStyles(CellRect(col, row), [&](CellStyle& s, int, int) {
+    s.Align = align == 0 ? HAlign::Left : align == 1 ? HAlign::Center : HAlign::Right;
+    if (format >= 0) s.Format = static_cast<uint16_t>(format);
+    s.FontStyle = bold ? fsBold : 0;
+    s.FontColor = fontColor < 0 ? kColorBlack : static_cast<uint8_t>(fontColor);
+    if (bottomBorder) s.Edges[esBottom] = Edge{LineStyle::Medium, kColorBlack};
+    if (fillColor >= 0) {
+      s.BrushBackground = static_cast<uint8_t>(fillColor);
+      s.Fill = fsSolid;
+    }
+  });
+}
+
+void SetCellText(Sheet& sheet, int col, int row, std::string_view text, int fontColor, int format) {
+  UpdateBatch batch(sheet.Book());
+  Cell cell = sheet.GetCell(col, row);
+  if (format >= 0) cell.SetFormat(format);
+  if (fontColor >= 0) cell.SetFontColor(static_cast<uint8_t>(fontColor));
+  cell.SetText(text);
+}
+
+}  // namespace numora::sheet

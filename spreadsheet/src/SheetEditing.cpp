@@ -1,0 +1,620 @@
+// Editing operations of a sheet: clearing, inserting and deleting cells, merging, sorting,
+// hiding, and the clipboard.
+
+#include <algorithm>
+#include <numeric>
+
+#include "SheetInternal.h"
+
+namespace numora::sheet {
+
+namespace {
+
+Rect Normalised(const Rect& r) {
+  Rect c{std::max(0, std::min(r.Left, r.Right)), std::max(0, std::min(r.Top, r.Bottom)),
+         std::min(kMaxColumns - 1, std::max(r.Left, r.Right)),
+         std::min(kMaxRows - 1, std::max(r.Top, r.Bottom))};
+  return c;
+}
+
+constexpr Rect kNoArea{0, 0, -1, -1};
+const Rect kWholeSheet{0, 0, kMaxColumns - 1, kMaxRows - 1};
+
+template <typename T>
+void ShiftVector(std::vector<T>& v, bool insert, int at, int n) {
+  if (v.empty()) return;
+  size_t size = v.size();
+  if (insert) {
+    v.insert(v.begin() + at, static_cast<size_t>(n), T{});
+  } else {
+    v.erase(v.begin() + at, v.begin() + std::min<size_t>(size, static_cast<size_t>(at + n)));
+  }
+  v.resize(size, T{});
+}
+
+Shift MakeShift(int sheet, const Rect& r, ShiftMode mode, bool insert) {
+  Shift s;
+  s.Sheet = sheet;
+  s.Insert = insert;
+  switch (mode) {
+    case ShiftMode::Sideways:
+      s.Vertical = false;
+      s.Lo = r.Top;
+      s.Hi = r.Bottom;
+      s.At = r.Left;
+      s.N = r.Width();
+      break;
+    case ShiftMode::Vertically:
+      s.Vertical = true;
+      s.Lo = r.Left;
+      s.Hi = r.Right;
+      s.At = r.Top;
+      s.N = r.Height();
+      break;
+    case ShiftMode::Columns:
+      s.Vertical = false;
+      s.Lo = 0;
+      s.Hi = kMaxRows - 1;
+      s.At = r.Left;
+      s.N = r.Width();
+      break;
+    case ShiftMode::Rows:
+      s.Vertical = true;
+      s.Lo = 0;
+      s.Hi = kMaxColumns - 1;
+      s.At = r.Top;
+      s.N = r.Height();
+      break;
+  }
+  return s;
+}
+
+// Sort keys: numbers, texts, booleans, errors; blanks always last.
+struct SortKey {
+  int Rank = 4;  // 0 number, 1 text, 2 boolean, 3 error, 4 blank
+  double Number = 0;
+  std::string Text;
+};
+
+std::string Lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+}  // namespace
+
+// ---- layout snapshot ----
+
+LayoutSnapshot::LayoutSnapshot(BookState& book, int sheet) : SheetIndex(sheet) {
+  SheetData& d = book.Data(sheet);
+  ColumnWidths = d.ColumnWidths;
+  ColumnHidden = d.ColumnHidden;
+  RowHeights = d.RowHeights;
+  RowHidden = d.RowHidden;
+  Merges = d.Merges;
+}
+
+void LayoutSnapshot::Swap(BookState& book) {
+  SheetData& d = book.Data(SheetIndex);
+  std::swap(ColumnWidths, d.ColumnWidths);
+  std::swap(ColumnHidden, d.ColumnHidden);
+  std::swap(RowHeights, d.RowHeights);
+  std::swap(RowHidden, d.RowHidden);
+  std::swap(Merges, d.Merges);
+  book.Notify(chLayout | chStructure, SheetIndex, kWholeSheet);
+}
+
+void BookState::RecordLayout(std::string_view description, int sheet) {
+  if (!Recording || Replaying) return;
+  Record(description, std::make_unique<LayoutSnapshot>(*this, sheet));
+}
+
+// ---- clearing ----
+
+void Sheet::ClearCells(const Rect& area, bool withFormatting) {
+  BookState& book = BookState::Of(*this);
+  int sheet = Index();
+  Rect r = Normalised(area);
+  book.RecordCells(withFormatting ? "Clear cells" : "Delete contents", sheet, r);
+  book.UnregisterFormulas(sheet, r);
+  if (withFormatting) {
+    data_->EraseRect(r);
+  } else {
+    int right = std::min(r.Right, static_cast<int>(data_->Columns.size()) - 1);
+    for (int c = r.Left; c <= right; ++c) {
+      for (CellRec& rec : data_->Columns[static_cast<size_t>(c)].Cells) {
+        if (rec.Row >= static_cast<uint32_t>(r.Top) && rec.Row <= static_cast<uint32_t>(r.Bottom))
+          data_->ReleasePayload(rec);
+      }
+      data_->Compact(c);
+    }
+  }
+  book.Engine->NoteModified(sheet, r);
+  book.Notify(chCleared | chCells | (withFormatting ? chFormat : 0u), sheet, r);
+  book.AfterEdit();
+}
+
+void Sheet::ClearSheet() {
+  BookState& book = BookState::Of(*this);
+  int sheet = Index();
+  book.RecordSheet("Clear sheet", sheet);
+  SheetData fresh;
+  fresh.Name = data_->Name;
+  fresh.ShowGrid = data_->ShowGrid;
+  fresh.ColumnWidths = std::move(data_->ColumnWidths);
+  fresh.ColumnHidden = std::move(data_->ColumnHidden);
+  fresh.RowHeights = std::move(data_->RowHeights);
+  fresh.RowHidden = std::move(data_->RowHidden);
+  *data_ = std::move(fresh);
+  book.Engine->Rebuild();
+  book.Notify(chCleared | chCells | chFormat | chStructure, sheet, kWholeSheet);
+  book.AfterEdit();
+}
+
+// ---- inserting and deleting ----
+
+static void MoveCells(SheetData& d, const Shift& s) {
+  int limit = s.Vertical ? kMaxRows : kMaxColumns;
+  if (s.Vertical) {
+    int hi = std::min(s.Hi, static_cast<int>(d.Columns.size()) - 1);
+    for (int c = s.Lo; c <= hi; ++c) {
+      auto& cells = d.Columns[static_cast<size_t>(c)].Cells;
+      std::vector<CellRec> out;
+      out.reserve(cells.size());
+      for (CellRec& rec : cells) {
+        int row = static_cast<int>(rec.Row);
+        int col = c;
+        if (!s.Move(s.Sheet, col, row) || row >= limit) {
+          d.ReleasePayload(rec);
+          continue;
+        }
+        rec.Row = static_cast<uint32_t>(row);
+        out.push_back(rec);
+      }
+      cells = std::move(out);
+    }
+    return;
+  }
+  // Sideways: records of the band change columns.
+  struct Moved {
+    int Col;
+    CellRec Rec;
+  };
+  std::vector<Moved> moved;
+  for (size_t c = 0; c < d.Columns.size(); ++c) {
+    auto& cells = d.Columns[c].Cells;
+    if (static_cast<int>(c) < s.At) continue;
+    std::vector<CellRec> keep;
+    keep.reserve(cells.size());
+    for (CellRec& rec : cells) {
+      int row = static_cast<int>(rec.Row);
+      if (row < s.Lo || row > s.Hi) {
+        keep.push_back(rec);
+        continue;
+      }
+      int col = static_cast<int>(c);
+      if (!s.Move(s.Sheet, col, row) || col >= limit) {
+        d.ReleasePayload(rec);
+        continue;
+      }
+      moved.push_back({col, rec});
+    }
+    cells = std::move(keep);
+  }
+  for (const Moved& m : moved) {
+    if (static_cast<size_t>(m.Col) >= d.Columns.size())
+      d.Columns.resize(static_cast<size_t>(m.Col) + 1);
+    d.Columns[static_cast<size_t>(m.Col)].Cells.push_back(m.Rec);
+  }
+  for (Column& col : d.Columns) {
+    std::sort(col.Cells.begin(), col.Cells.end(),
+              [](const CellRec& a, const CellRec& b) { return a.Row < b.Row; });
+  }
+}
+
+static void ChangeCells(Sheet& self, SheetData& data, const Rect& area, ShiftMode mode,
+                        bool insert) {
+  BookState& book = BookState::Of(self);
+  int sheet = self.Index();
+  Rect r = Normalised(area);
+  Shift s = MakeShift(sheet, r, mode, insert);
+  const char* what = insert ? "Insert cells" : "Delete cells";
+  if (mode == ShiftMode::Rows) what = insert ? "Insert rows" : "Delete rows";
+  if (mode == ShiftMode::Columns) what = insert ? "Insert columns" : "Delete columns";
+
+  if (insert) {
+    // Data pushed off the grid would be lost: refuse.
+    Rect edge = s.Vertical ? Rect{s.Lo, kMaxRows - s.N, s.Hi, kMaxRows - 1}
+                           : Rect{kMaxColumns - s.N, s.Lo, kMaxColumns - 1, s.Hi};
+    for (const CellCopy& c : data.Extract(edge)) {
+      if (c.Rec.Kind != CellKind::Empty)
+        throw SheetError("Cannot shift non-blank cells off the sheet");
+    }
+  }
+  for (const Rect& m : data.Merges) {
+    // A merged area cut by the moving band's side would tear apart.
+    int mlo = s.Vertical ? m.Left : m.Top, mhi = s.Vertical ? m.Right : m.Bottom;
+    bool crossPartly = (mlo < s.Lo && mhi >= s.Lo) || (mlo <= s.Hi && mhi > s.Hi);
+    int along2 = s.Vertical ? m.Bottom : m.Right;
+    bool affected = along2 >= s.At;
+    if (crossPartly && affected) throw SheetError("Cannot change part of a merged cell");
+  }
+
+  std::vector<std::string> names;
+  for (int i = 0; i < self.Book().SheetCount(); ++i)
+    names.push_back(self.Book().GetSheet(i).Name());
+  auto rewrites = book.Engine->Adjust(&s, -1, names);
+
+  UpdateBatch batch(self.Book());
+  book.RecordSheet(what, sheet);
+  std::vector<int> others;
+  for (const auto& w : rewrites) {
+    if (w.Sheet != sheet && std::find(others.begin(), others.end(), w.Sheet) == others.end()) {
+      others.push_back(w.Sheet);
+      book.RecordSheet(what, w.Sheet);
+    }
+  }
+  for (const auto& w : rewrites) {
+    SheetData& d = book.Data(w.Sheet);
+    d.Formulas[d.Find(w.Col, w.Row)->Ref].Tokens = w.Tokens;
+  }
+  MoveCells(data, s);
+
+  std::vector<Rect> merges;
+  for (Rect m : data.Merges) {
+    if (s.MoveRange(sheet, m.Left, m.Top, m.Right, m.Bottom)) merges.push_back(m);
+  }
+  data.Merges = std::move(merges);
+  if (mode == ShiftMode::Rows) {
+    ShiftVector(data.RowHeights, insert, s.At, s.N);
+    ShiftVector(data.RowHidden, insert, s.At, s.N);
+  } else if (mode == ShiftMode::Columns) {
+    ShiftVector(data.ColumnWidths, insert, s.At, s.N);
+    ShiftVector(data.ColumnHidden, insert, s.At, s.N);
+  }
+  book.Engine->Rebuild();
+  Rect changed =
+      s.Vertical ? Rect{s.Lo, s.At, s.Hi, kMaxRows - 1} : Rect{s.At, s.Lo, kMaxColumns - 1, s.Hi};
+  book.Notify(chStructure | chCells, sheet, changed);
+}
+
+void Sheet::InsertCells(const Rect& r, ShiftMode mode) {
+  ChangeCells(*this, *data_, r, mode, true);
+}
+void Sheet::DeleteCells(const Rect& r, ShiftMode mode) {
+  ChangeCells(*this, *data_, r, mode, false);
+}
+
+// ---- merging ----
+
+void Sheet::Merge(const Rect& area) {
+  BookState& book = BookState::Of(*this);
+  int sheet = Index();
+  Rect r = Normalised(area);
+  if (r.IsSingleCell()) return;
+  for (const Rect& m : data_->Merges) {
+    bool inside = m.Left >= r.Left && m.Right <= r.Right && m.Top >= r.Top && m.Bottom <= r.Bottom;
+    if (m.Intersects(r) && !inside) throw SheetError("Cannot merge across a merged cell");
+  }
+  UpdateBatch batch(Book());
+  book.RecordLayout("Merge cells", sheet);
+  // Only the top-left cell keeps its contents.
+  if (r.Width() > 1) {
+    Rect rest{r.Left + 1, r.Top, r.Right, r.Bottom};
+    book.RecordCells("Merge cells", sheet, rest);
+    book.UnregisterFormulas(sheet, rest);
+    for (const CellCopy& c : data_->Extract(rest)) {
+      CellRec* rec = data_->Find(c.Col, c.Row);
+      data_->ReleasePayload(*rec);
+    }
+    book.Engine->NoteModified(sheet, rest);
+  }
+  if (r.Height() > 1) {
+    Rect below{r.Left, r.Top + 1, r.Left, r.Bottom};
+    book.RecordCells("Merge cells", sheet, below);
+    book.UnregisterFormulas(sheet, below);
+    for (const CellCopy& c : data_->Extract(below)) {
+      CellRec* rec = data_->Find(c.Col, c.Row);
+      data_->ReleasePayload(*rec);
+    }
+    book.Engine->NoteModified(sheet, below);
+  }
+  for (int c = r.Left; c <= r.Right; ++c) data_->Compact(c);
+  auto& m = data_->Merges;
+  m.erase(std::remove_if(m.begin(), m.end(), [&](const Rect& x) { return x.Intersects(r); }),
+          m.end());
+  m.push_back(r);
+  book.Notify(chStructure | chCells, sheet, r);
+}
+
+void Sheet::Split(const Rect& area) {
+  BookState& book = BookState::Of(*this);
+  int sheet = Index();
+  Rect r = Normalised(area);
+  auto& m = data_->Merges;
+  if (std::none_of(m.begin(), m.end(), [&](const Rect& x) { return x.Intersects(r); })) return;
+  book.RecordLayout("Split cells", sheet);
+  m.erase(std::remove_if(m.begin(), m.end(), [&](const Rect& x) { return x.Intersects(r); }),
+          m.end());
+  book.Notify(chStructure, sheet, r);
+}
+
+// ---- sorting ----
+
+void Sheet::Sort(const Rect& area, int keyColumn, bool ascending) {
+  BookState& book = BookState::Of(*this);
+  int sheet = Index();
+  Rect r = Normalised(area);
+  if (keyColumn < r.Left || keyColumn > r.Right)
+    throw SheetError("The sort key lies outside the range");
+  for (const Rect& m : data_->Merges) {
+    if (m.Intersects(r)) throw SheetError("Cannot sort a range that holds merged cells");
+  }
+  int rows = r.Height();
+  std::vector<SortKey> keys(static_cast<size_t>(rows));
+  for (int i = 0; i < rows; ++i) {
+    CellValue v = book.ValueAt(sheet, keyColumn, r.Top + i);
+    SortKey& k = keys[static_cast<size_t>(i)];
+    switch (v.Kind) {
+      case ValueKind::Number:
+        k.Rank = 0;
+        k.Number = v.Number;
+        break;
+      case ValueKind::Text:
+        k.Rank = v.Text.empty() ? 4 : 1;
+        k.Text = Lower(v.Text);
+        break;
+      case ValueKind::Boolean:
+        k.Rank = 2;
+        k.Number = v.Number;
+        break;
+      case ValueKind::Error:
+        k.Rank = 3;
+        break;
+      case ValueKind::Empty:
+        k.Rank = 4;
+        break;
+    }
+  }
+  std::vector<int> order(static_cast<size_t>(rows));
+  std::iota(order.begin(), order.end(), 0);
+  auto less = [&](int a, int b) {
+    const SortKey& x = keys[static_cast<size_t>(a)];
+    const SortKey& y = keys[static_cast<size_t>(b)];
+    if (x.Rank == 4 || y.Rank == 4) return x.Rank != 4 && y.Rank == 4;
+    bool lt, gt;
+    if (x.Rank != y.Rank) {
+      lt = x.Rank < y.Rank;
+      gt = x.Rank > y.Rank;
+    } else if (x.Rank == 1) {
+      lt = x.Text < y.Text;
+      gt = y.Text < x.Text;
+    } else {
+      lt = x.Number < y.Number;
+      gt = x.Number > y.Number;
+    }
+    return ascending ? lt : gt;
+  };
+  std::stable_sort(order.begin(), order.end(), less);
+  // newRow[old] = where the row goes.
+  std::vector<int> newRow(static_cast<size_t>(rows));
+  for (int i = 0; i < rows; ++i) newRow[static_cast<size_t>(order[static_cast<size_t>(i)])] = i;
+
+  book.RecordCells("Sort", sheet, r);
+  book.UnregisterFormulas(sheet, r);
+  int right = std::min(r.Right, static_cast<int>(data_->Columns.size()) - 1);
+  for (int c = r.Left; c <= right; ++c) {
+    auto& cells = data_->Columns[static_cast<size_t>(c)].Cells;
+    auto first = std::lower_bound(cells.begin(), cells.end(), static_cast<uint32_t>(r.Top),
+                                  [](const CellRec& x, uint32_t row) { return x.Row < row; });
+    auto last = first;
+    while (last != cells.end() && last->Row <= static_cast<uint32_t>(r.Bottom)) ++last;
+    for (auto it = first; it != last; ++it) {
+      int oldRow = static_cast<int>(it->Row);
+      int to = r.Top + newRow[static_cast<size_t>(oldRow - r.Top)];
+      if (it->Kind == CellKind::Formula && to != oldRow) {
+        FormulaRec& f = data_->Formulas[it->Ref];
+        f.Tokens = book.Engine->Move(sheet, c, oldRow, sheet, c, to, f.Tokens);
+      }
+      it->Row = static_cast<uint32_t>(to);
+    }
+    std::sort(first, last, [](const CellRec& a, const CellRec& b) { return a.Row < b.Row; });
+  }
+  book.RegisterFormulas(sheet, r);
+  book.Engine->NoteModified(sheet, r);
+  book.Notify(chStructure | chCells, sheet, r);
+  book.AfterEdit();
+}
+
+// ---- hiding ----
+
+static void MoveSelectionOffHidden(SheetData& d) {
+  Rect& s = d.Selection;
+  auto hiddenCol = [&](int c) {
+    return !d.ColumnHidden.empty() && d.ColumnHidden[static_cast<size_t>(c)];
+  };
+  auto hiddenRow = [&](int r) {
+    return !d.RowHidden.empty() && d.RowHidden[static_cast<size_t>(r)];
+  };
+  bool allCols = true, allRows = true;
+  for (int c = s.Left; c <= s.Right && allCols; ++c) allCols = hiddenCol(c);
+  for (int r = s.Top; r <= s.Bottom && allRows; ++r) allRows = hiddenRow(r);
+  if (allCols) {
+    int c = s.Right + 1;
+    while (c < kMaxColumns && hiddenCol(c)) ++c;
+    if (c >= kMaxColumns) {
+      c = s.Left - 1;
+      while (c >= 0 && hiddenCol(c)) --c;
+    }
+    if (c >= 0 && c < kMaxColumns) s.Left = s.Right = c;
+  }
+  if (allRows) {
+    int r = s.Bottom + 1;
+    while (r < kMaxRows && hiddenRow(r)) ++r;
+    if (r >= kMaxRows) {
+      r = s.Top - 1;
+      while (r >= 0 && hiddenRow(r)) --r;
+    }
+    if (r >= 0 && r < kMaxRows) s.Top = s.Bottom = r;
+  }
+}
+
+void Sheet::HideColumns(int first, int last, bool hide) {
+  BookState& book = BookState::Of(*this);
+  int sheet = Index();
+  Rect r = Normalised(Rect{first, 0, last, 0});
+  book.RecordLayout(hide ? "Hide columns" : "Show columns", sheet);
+  if (data_->ColumnHidden.empty()) data_->ColumnHidden.assign(kMaxColumns, 0);
+  for (int c = r.Left; c <= r.Right; ++c) data_->ColumnHidden[static_cast<size_t>(c)] = hide;
+  Rect before = data_->Selection;
+  MoveSelectionOffHidden(*data_);
+  book.Notify(chLayout | (before == data_->Selection ? 0u : chSelection), sheet,
+              Rect{r.Left, 0, r.Right, kMaxRows - 1});
+}
+
+void Sheet::HideRows(int first, int last, bool hide) {
+  BookState& book = BookState::Of(*this);
+  int sheet = Index();
+  Rect r = Normalised(Rect{0, first, 0, last});
+  book.RecordLayout(hide ? "Hide rows" : "Show rows", sheet);
+  if (data_->RowHidden.empty()) data_->RowHidden.assign(kMaxRows, 0);
+  for (int row = r.Top; row <= r.Bottom; ++row) data_->RowHidden[static_cast<size_t>(row)] = hide;
+  Rect before = data_->Selection;
+  MoveSelectionOffHidden(*data_);
+  book.Notify(chLayout | (before == data_->Selection ? 0u : chSelection), sheet,
+              Rect{0, r.Top, kMaxColumns - 1, r.Bottom});
+}
+
+// ---- clipboard ----
+
+void Sheet::Copy(const Rect& area) {
+  BookState& book = BookState::Of(*this);
+  Rect r = Normalised(area);
+  book.HasClip = true;
+  book.ClipCut = false;
+  book.ClipSheet = Index();
+  book.ClipArea = r;
+  book.ClipCells = data_->Extract(r);
+}
+
+void Sheet::Cut(const Rect& area) {
+  Copy(area);
+  BookState::Of(*this).ClipCut = true;
+}
+
+void Sheet::Paste(const Rect& area) {
+  BookState& book = BookState::Of(*this);
+  if (!book.HasClip) return;
+  if (book.ClipSheet >= static_cast<int>(book.Sheets.size())) {
+    book.HasClip = false;
+    return;
+  }
+  int sheet = Index();
+  Rect r = Normalised(area);
+  const Rect src = book.ClipArea;
+  int w = src.Width(), h = src.Height();
+  // Repeat the block when the target is a multiple of it, else paste it once.
+  int tilesX = r.Width() % w == 0 ? r.Width() / w : 1;
+  int tilesY = r.Height() % h == 0 ? r.Height() / h : 1;
+  if (book.ClipCut) tilesX = tilesY = 1;
+  Rect dest{r.Left, r.Top, r.Left + w * tilesX - 1, r.Top + h * tilesY - 1};
+  if (dest.Right >= kMaxColumns || dest.Bottom >= kMaxRows)
+    throw SheetError("The copied cells do not fit on the sheet there");
+
+  std::vector<CellCopy> cells = book.ClipCells;  // the source may be overwritten
+  int srcSheet = book.ClipSheet;
+  UpdateBatch batch(Book());
+  if (book.ClipCut) {
+    book.RecordCells("Paste", srcSheet, src);
+    book.UnregisterFormulas(srcSheet, src);
+    book.Data(srcSheet).EraseRect(src);
+    book.Engine->NoteModified(srcSheet, src);
+    book.Notify(chCells | chCleared, srcSheet, src);
+  }
+  book.RecordCells("Paste", sheet, dest);
+  book.UnregisterFormulas(sheet, dest);
+  data_->EraseRect(dest);
+  for (int ty = 0; ty < tilesY; ++ty) {
+    for (int tx = 0; tx < tilesX; ++tx) {
+      for (CellCopy c : cells) {
+        int col = dest.Left + tx * w + (c.Col - src.Left);
+        int row = dest.Top + ty * h + (c.Row - src.Top);
+        if (c.Rec.Kind == CellKind::Formula) {
+          c.Formula.Tokens =
+              book.Engine->Move(srcSheet, c.Col, c.Row, sheet, col, row, c.Formula.Tokens);
+        }
+        data_->PutCopy(col, row, c);
+      }
+    }
+  }
+  book.RegisterFormulas(sheet, dest);
+  book.Engine->NoteModified(sheet, dest);
+  if (book.ClipCut) {
+    book.HasClip = false;
+    book.ClipCells.clear();
+  }
+  book.Notify(chCells | chFormat, sheet, dest);
+}
+
+std::string Sheet::CopyText(const Rect& area) const {
+  Rect r = Normalised(area);
+  Sheet& self = const_cast<Sheet&>(*this);
+  std::string out;
+  for (int row = r.Top; row <= r.Bottom; ++row) {
+    for (int col = r.Left; col <= r.Right; ++col) {
+      if (col > r.Left) out += '\t';
+      out += self.GetCell(col, row).DisplayText();
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+void Sheet::PasteText(const Rect& area, std::string_view text) {
+  Rect r = Normalised(area);
+  std::vector<std::vector<std::string>> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    std::string_view line =
+        text.substr(pos, end == std::string_view::npos ? text.size() - pos : end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::vector<std::string> fields;
+    size_t f = 0;
+    for (;;) {
+      size_t tab = line.find('\t', f);
+      fields.emplace_back(
+          line.substr(f, tab == std::string_view::npos ? line.size() - f : tab - f));
+      if (tab == std::string_view::npos) break;
+      f = tab + 1;
+    }
+    lines.push_back(std::move(fields));
+    if (end == std::string_view::npos) break;
+    pos = end + 1;
+  }
+  size_t widest = 0;
+  for (const auto& l : lines) widest = std::max(widest, l.size());
+  if (lines.empty()) return;
+  if (r.Left + static_cast<int>(widest) > kMaxColumns ||
+      r.Top + static_cast<int>(lines.size()) > kMaxRows)
+    throw SheetError("The pasted text does not fit on the sheet there");
+  UpdateBatch batch(Book());
+  BookState& book = BookState::Of(*this);
+  book.RecordCells("Paste", Index(),
+                   Rect{r.Left, r.Top, r.Left + static_cast<int>(widest) - 1,
+                        r.Top + static_cast<int>(lines.size()) - 1});
+  for (size_t y = 0; y < lines.size(); ++y) {
+    for (size_t x = 0; x < lines[y].size(); ++x) {
+      Cell cell = GetCell(r.Left + static_cast<int>(x), r.Top + static_cast<int>(y));
+      try {
+        cell.SetText(lines[y][x]);
+      } catch (const SheetError&) {
+        cell.SetTextRaw(lines[y][x]);  // a formula that does not read stays text
+      }
+    }
+  }
+}
+
+}  // namespace numora::sheet

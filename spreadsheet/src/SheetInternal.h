@@ -1,0 +1,245 @@
+#pragma once
+// Inside of the workbook: the sparse cell store, the style table, the undo history and the
+// formula engine (libixion parses, prints and tracks dependencies; we evaluate).
+
+#include <deque>
+#include <ixion/address.hpp>
+#include <ixion/formula_name_resolver.hpp>
+#include <ixion/formula_tokens.hpp>
+#include <ixion/model_context.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "numora/Workbook.h"
+
+namespace numora::sheet {
+
+enum class CellKind : uint8_t { Empty = 0, Number, Text, Boolean, Error, Formula };
+
+// One stored cell: 16 bytes. Text and formula payloads live in the sheet's pools.
+struct CellRec {
+  uint32_t Row = 0;
+  uint16_t Style = 0;
+  CellKind Kind = CellKind::Empty;
+  uint8_t Small = 0;  // boolean value or error code
+  union {
+    double Num = 0;
+    uint32_t Ref;  // index in Texts or Formulas
+  };
+};
+static_assert(sizeof(CellRec) == 16);
+
+struct FormulaRec {
+  ixion::formula_tokens_store_ptr_t Tokens;
+  CellValue Result;
+};
+
+struct Column {
+  std::vector<CellRec> Cells;  // sorted by Row
+};
+
+// A self-contained copy of one cell, for snapshots and the clipboard.
+struct CellCopy {
+  int Col = 0;
+  int Row = 0;
+  CellRec Rec;
+  std::string Text;
+  FormulaRec Formula;
+};
+
+struct SheetData {
+  std::string Name;
+  std::vector<Column> Columns;  // grows on demand up to kMaxColumns
+  std::vector<std::string> Texts;
+  std::vector<uint32_t> FreeTexts;
+  std::vector<FormulaRec> Formulas;
+  std::vector<uint32_t> FreeFormulas;
+  Rect Selection{0, 0, 0, 0};
+  bool ShowGrid = true;
+  std::vector<uint16_t> ColumnWidths;  // empty or kMaxColumns, 0 = default
+  std::vector<uint8_t> ColumnHidden;   // empty or kMaxColumns
+  std::vector<uint16_t> RowHeights;    // empty or kMaxRows
+  std::vector<uint8_t> RowHidden;      // empty or kMaxRows
+  std::vector<Rect> Merges;
+
+  const CellRec* Find(int col, int row) const;
+  CellRec* Find(int col, int row);
+  CellRec& Ensure(int col, int row);
+  // Drops the payload of a record and makes it Empty (keeps its style).
+  void ReleasePayload(CellRec& rec);
+  // Removes records that hold nothing (Empty with the default style) in a column.
+  void Compact(int col);
+  uint32_t AddText(std::string text);
+  uint32_t AddFormula(FormulaRec f);
+
+  CellCopy CopyOut(int col, const CellRec& rec) const;
+  // Writes a copy at (col,row) replacing what is there (the payload is duplicated).
+  void PutCopy(int col, int row, const CellCopy& copy);
+  // All stored cells in the rectangle, column by column.
+  std::vector<CellCopy> Extract(const Rect& r) const;
+  // Empties the rectangle (records removed) and writes the copies back.
+  void Replace(const Rect& r, const std::vector<CellCopy>& cells);
+  void EraseRect(const Rect& r);
+};
+
+// One reversible step: applying it swaps the stored state with the live one.
+struct Snapshot {
+  virtual ~Snapshot() = default;
+  virtual void Swap(BookState& book) = 0;
+};
+
+// Column widths, row heights, hidden columns and rows, merged areas of a sheet.
+struct LayoutSnapshot : Snapshot {
+  int SheetIndex;
+  std::vector<uint16_t> ColumnWidths;
+  std::vector<uint8_t> ColumnHidden;
+  std::vector<uint16_t> RowHeights;
+  std::vector<uint8_t> RowHidden;
+  std::vector<Rect> Merges;
+  LayoutSnapshot(BookState& book, int sheet);
+  void Swap(BookState& book) override;
+};
+
+struct Action {
+  std::string Description;
+  std::vector<std::unique_ptr<Snapshot>> Parts;
+};
+
+struct StyleHash {
+  size_t operator()(const CellStyle& s) const;
+};
+
+// How a structural change moves cells: along rows (vertical) or columns, for the cells
+// whose other coordinate lies in [Lo, Hi], from At on by N (insert) or removing N.
+struct Shift {
+  int Sheet = 0;
+  bool Vertical = true;
+  bool Insert = true;
+  int Lo = 0;
+  int Hi = 0;
+  int At = 0;
+  int N = 0;
+  // Moves a cell; false when it is deleted or pushed off the grid.
+  bool Move(int sheet, int& col, int& row) const;
+  // Moves a range; false when it disappears.
+  bool MoveRange(int sheet, int& c1, int& r1, int& c2, int& r2) const;
+};
+
+class FormulaEngine {
+ public:
+  explicit FormulaEngine(BookState& book);
+  ~FormulaEngine();
+
+  // Parses "=..." text without the "=" at a position; throws SheetError.
+  ixion::formula_tokens_store_ptr_t Parse(int sheet, int col, int row, std::string_view text,
+                                          bool r1c1);
+  std::string Print(int sheet, int col, int row, const ixion::formula_tokens_t& tokens,
+                    bool r1c1) const;
+
+  // Registration of formula cells in the dependency tracker.
+  void Add(int sheet, int col, int row, const ixion::formula_tokens_store_ptr_t& tokens);
+  void Remove(int sheet, int col, int row);
+  // A constant or formula changed here.
+  void NoteModified(int sheet, const Rect& r);
+  void NoteFormula(int sheet, int col, int row);
+  // A new dependency context from the sheets as they are (after structural changes and
+  // their undo), every formula calculated again.
+  void Rebuild();
+  // Rebuild with every formula rewritten for a change of cell positions. `shift` moves
+  // cells; `deletedSheet` (or -1) turns references to that sheet into #REF!. Must be called
+  // before the cells move; answers the new tokens by (sheet, old col, old row).
+  struct Rewrite {
+    int Sheet, Col, Row;
+    ixion::formula_tokens_store_ptr_t Tokens;
+  };
+  std::vector<Rewrite> Adjust(const Shift* shift, int deletedSheet,
+                              const std::vector<std::string>& newNames);
+  // Tokens copied into another position as a copy-paste does (relative parts move).
+  ixion::formula_tokens_store_ptr_t Move(int sheet, int col, int row, int toSheet, int toCol,
+                                         int toRow, const ixion::formula_tokens_store_ptr_t& t);
+
+  // Calculates what is dirty (everything after Rebuild).
+  void Calculate();
+  bool HasPending() const;
+  void CalculateAll();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+struct BookState {
+  Workbook* Self = nullptr;
+  std::vector<std::unique_ptr<Sheet>> Sheets;
+  int Active = 0;
+  bool AutoRecalc = true;
+  bool ShowCaptionBar = true;
+  bool ShowHeaders = true;
+  bool ShowFormulas = false;
+  bool R1C1 = false;
+  std::vector<CellStyle> Styles;  // [0] is the default style
+  std::unordered_map<CellStyle, uint16_t, StyleHash> StyleIndex;
+  NumberFormats Formats;
+  std::unique_ptr<FormulaEngine> Engine;
+
+  int UpdateDepth = 0;
+  ChangeNotice Pending;
+  std::vector<WorkbookObserver*> Observers;
+
+  std::deque<Action> UndoStack;  // back is the most recent
+  std::deque<Action> RedoStack;  // back is the next to redo
+  std::optional<Action> Open;    // the action of the running batch
+  int MaxUndo = 100;
+  bool Recording = true;
+  bool Replaying = false;
+
+  // The workbook's clipboard.
+  bool HasClip = false;
+  bool ClipCut = false;
+  int ClipSheet = 0;
+  Rect ClipArea;
+  std::vector<CellCopy> ClipCells;
+
+  explicit BookState(Workbook* self);
+  static BookState& Of(const Sheet& s);
+  SheetData& Data(int sheet) { return *Sheets[static_cast<size_t>(sheet)]->data_; }
+  const SheetData& Data(int sheet) const { return *Sheets[static_cast<size_t>(sheet)]->data_; }
+  int IndexOf(const Sheet* sheet) const;
+  uint16_t StyleId(const CellStyle& s);
+
+  // Starts an action (or joins the running batch's); `part` is captured before the change.
+  void Record(std::string_view description, std::unique_ptr<Snapshot> part);
+  void RecordCells(std::string_view description, int sheet, const Rect& r);
+  void RecordSheet(std::string_view description, int sheet);
+  void RecordBook(std::string_view description);
+  void RecordLayout(std::string_view description, int sheet);
+  void Notify(uint32_t what, int sheet, const Rect& area);
+  void Flush();
+  void AfterEdit();  // recalculation when automatic and not in a batch
+
+  // Puts the cells of a rectangle back into the dependency tracker after they changed
+  // wholesale (undo of a cell snapshot).
+  void UnregisterFormulas(int sheet, const Rect& r);
+  void RegisterFormulas(int sheet, const Rect& r);
+  // Sets the content of one cell, keeping the dependency tracker in step.
+  void WriteCell(int sheet, int col, int row, CellKind kind, double num, std::string text,
+                 uint8_t small, ixion::formula_tokens_store_ptr_t tokens);
+  CellValue ValueAt(int sheet, int col, int row) const;
+  // Makes the live list of sheets match the data (after a book snapshot).
+  void ResizeSheets(size_t count);
+};
+
+// Recognition of typed text (numbers, percentages, booleans) with the locale's separators.
+struct TypedValue {
+  CellKind Kind = CellKind::Text;
+  double Number = 0;
+  bool Percent = false;
+  bool HasDecimals = false;
+};
+TypedValue RecogniseTyped(std::string_view text);
+std::string EditText(double value, bool percent);
+
+}  // namespace numora::sheet

@@ -1,0 +1,188 @@
+// Formulas typed into cells: values, errors, references across sheets, recalculation.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "numora/Workbook.h"
+
+using namespace numora::sheet;
+
+namespace {
+
+struct FormulaCase {
+  const char* Formula;
+  ValueKind Kind;
+  double Number;
+  const char* Text;  // text value, or the error text
+};
+
+class FormulaValues : public ::testing::TestWithParam<FormulaCase> {};
+
+// A1:A5 = 1, 2, 3, "x", empty; B1 = TRUE; C1 = 0; D1 = "5".
+void Fill(Sheet& s) {
+  s.GetCell(0, 0).SetText("1");
+  s.GetCell(0, 1).SetText("2");
+  s.GetCell(0, 2).SetText("3");
+  s.GetCell(0, 3).SetText("x");
+  s.GetCell(1, 0).SetText("TRUE");
+  s.GetCell(2, 0).SetText("0");
+  s.GetCell(3, 0).SetTextRaw("5");
+}
+
+TEST_P(FormulaValues, GiveWhatASpreadsheetGives) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  Fill(s);
+  const FormulaCase& c = GetParam();
+  Cell cell = s.GetCell(5, 5);
+  cell.SetText(c.Formula);
+  CellValue v = cell.Value();
+  ASSERT_EQ(static_cast<int>(v.Kind), static_cast<int>(c.Kind)) << c.Formula;
+  if (c.Kind == ValueKind::Number || c.Kind == ValueKind::Boolean) {
+    EXPECT_NEAR(v.Number, c.Number, 1e-12) << c.Formula;
+  } else if (c.Kind == ValueKind::Text) {
+    EXPECT_EQ(v.Text, c.Text) << c.Formula;
+  } else if (c.Kind == ValueKind::Error) {
+    EXPECT_STREQ(ErrorText(v.Error), c.Text) << c.Formula;
+  }
+}
+
+constexpr auto N = ValueKind::Number;
+constexpr auto T = ValueKind::Text;
+constexpr auto B = ValueKind::Boolean;
+constexpr auto E = ValueKind::Error;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormulaValues,
+    ::testing::Values(
+        FormulaCase{"=SUM(A1:A5)", N, 6, ""}, FormulaCase{"=AVERAGE(A1:A5)", N, 2, ""},
+        FormulaCase{"=COUNT(A1:A5)", N, 3, ""}, FormulaCase{"=COUNTA(A1:A5)", N, 4, ""},
+        FormulaCase{"=MAX(A1:A5)", N, 3, ""}, FormulaCase{"=MIN(A1:A5)", N, 1, ""},
+        FormulaCase{"=MAX(A1:A3,10)", N, 10, ""}, FormulaCase{"=MIN(A4:A5)", N, 0, ""},
+        FormulaCase{"=AVERAGE(A4:A5)", E, 0, "#DIV/0!"}, FormulaCase{"=1+2*3", N, 7, ""},
+        FormulaCase{"=(1+2)*3", N, 9, ""}, FormulaCase{"=-2^2", N, 4, ""},
+        FormulaCase{"=2^3^2", N, 64, ""}, FormulaCase{"=10/4", N, 2.5, ""},
+        FormulaCase{"=A1/C1", E, 0, "#DIV/0!"}, FormulaCase{"=A1+A4", E, 0, "#VALUE!"},
+        FormulaCase{"=A1+D1", N, 6, ""}, FormulaCase{"=A1+B1", N, 2, ""},
+        FormulaCase{"=A1&\"-\"&A4", T, 0, "1-x"}, FormulaCase{"=A2>A1", B, 1, ""},
+        FormulaCase{"=A1=1", B, 1, ""}, FormulaCase{"=A1<>1", B, 0, ""},
+        FormulaCase{"=\"a\"<\"B\"", B, 1, ""}, FormulaCase{"=1<\"a\"", B, 1, ""},
+        FormulaCase{"=IF(A1>0,\"pos\",\"neg\")", T, 0, "pos"}, FormulaCase{"=IF(A1<0,1)", B, 0, ""},
+        FormulaCase{"=IF(A1/C1,1,2)", E, 0, "#DIV/0!"}, FormulaCase{"=IF(1,2,A1/C1)", N, 2, ""},
+        FormulaCase{"=SUM(A1:A3)/0", E, 0, "#DIV/0!"}, FormulaCase{"=FOO(1)", E, 0, "#NAME?"},
+        FormulaCase{"=#REF!+1", E, 0, "#REF!"}, FormulaCase{"=10%", N, 0.1, ""},
+        FormulaCase{"=A2*50%", N, 1, ""}, FormulaCase{"=ROUND(2.675,2)", N, 2.68, ""},
+        FormulaCase{"=ROUND(-1.5,0)", N, -2, ""}, FormulaCase{"=ABS(-3)", N, 3, ""},
+        FormulaCase{"=SQRT(-1)", E, 0, "#NUM!"}, FormulaCase{"=MOD(-7,3)", N, 2, ""},
+        FormulaCase{"=AND(A1,B1)", B, 1, ""}, FormulaCase{"=OR(C1,0)", B, 0, ""},
+        FormulaCase{"=NOT(C1)", B, 1, ""}, FormulaCase{"=LEN(\"abc\")", N, 3, ""},
+        FormulaCase{"=LEFT(\"abc\",2)", T, 0, "ab"},
+        FormulaCase{"=MID(\"abcdef\",2,3)", T, 0, "bcd"},
+        FormulaCase{"=CONCATENATE(\"a\",A1,\"b\")", T, 0, "a1b"},
+        FormulaCase{"=ISBLANK(A5)", B, 1, ""}, FormulaCase{"=SUM(A:A)", N, 6, ""},
+        FormulaCase{"=A1*TRUE", N, 1, ""}, FormulaCase{"=COUNT(1,\"2\",\"x\",TRUE)", N, 3, ""},
+        FormulaCase{"=PRODUCT(A1:A3)", N, 6, ""}, FormulaCase{"=INT(-2.5)", N, -3, ""},
+        FormulaCase{"=A5", N, 0, ""}, FormulaCase{"=A5&\"\"", T, 0, ""}));
+
+TEST(Formulas, BadSyntaxIsRefusedAndLeavesTheCell) {
+  Workbook book;
+  Cell c = book.GetSheet(0).GetCell(0, 0);
+  c.SetText("7");
+  for (const char* bad : {"=1+", "=(1", "=SUM(1", "=1)", "=Nowhere!A1"}) {
+    EXPECT_THROW(c.SetText(bad), SheetError) << bad;
+    EXPECT_EQ(c.Value(), CellValue::FromNumber(7)) << bad;
+  }
+}
+
+TEST(Formulas, ADependentChainFollowsEveryChange) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  s.GetCell(0, 0).SetText("2");
+  s.GetCell(0, 1).SetText("=A1*10");
+  s.GetCell(0, 2).SetText("=A2+A1");
+  s.GetCell(1, 0).SetText("=SUM(A1:A3)");
+  EXPECT_EQ(s.GetCell(1, 0).Value().Number, 2 + 20 + 22);
+  s.GetCell(0, 0).SetText("3");
+  EXPECT_EQ(s.GetCell(0, 2).Value().Number, 33);
+  EXPECT_EQ(s.GetCell(1, 0).Value().Number, 3 + 30 + 33);
+  // Replacing a formula by a constant cuts the chain.
+  s.GetCell(0, 1).SetText("1");
+  EXPECT_EQ(s.GetCell(0, 2).Value().Number, 4);
+  s.GetCell(0, 0).SetText("100");
+  EXPECT_EQ(s.GetCell(0, 2).Value().Number, 101);
+}
+
+TEST(Formulas, ReferencesToOtherSheetsFollowRenames) {
+  Workbook book;
+  book.AppendSheet("Data 2");
+  book.GetSheet(1).GetCell(1, 1).SetText("5");
+  Cell f = book.GetSheet(0).GetCell(0, 0);
+  f.SetText("='Data 2'!B2*2");
+  EXPECT_EQ(f.Value().Number, 10);
+  book.GetSheet(1).GetCell(1, 1).SetText("6");
+  EXPECT_EQ(f.Value().Number, 12);
+  book.RenameSheet(1, "Other");
+  EXPECT_EQ(f.Text(), "=Other!B2*2");
+  EXPECT_EQ(f.Value().Number, 12);
+}
+
+TEST(Formulas, DeletingAReferencedSheetGivesRef) {
+  Workbook book;
+  book.AppendSheet("B");
+  book.AppendSheet("C");
+  book.GetSheet(2).GetCell(0, 0).SetText("4");
+  book.GetSheet(1).GetCell(0, 0).SetText("3");
+  Cell f = book.GetSheet(0).GetCell(0, 0);
+  f.SetText("=C!A1+1");
+  Cell g = book.GetSheet(0).GetCell(0, 1);
+  g.SetText("=B!A1+1");
+  book.DeleteSheet(1);
+  EXPECT_EQ(f.Value().Number, 5);  // still C!A1, now the second sheet
+  EXPECT_EQ(g.Value().Kind, ValueKind::Error);
+  EXPECT_EQ(g.Value().Error, ErrorCode::Ref);
+  book.Undo();
+  EXPECT_EQ(book.SheetCount(), 3);
+  EXPECT_EQ(book.GetSheet(0).GetCell(0, 1).Value().Number, 4);
+  EXPECT_EQ(book.GetSheet(0).GetCell(0, 1).Text(), "=B!A1+1");
+}
+
+TEST(Formulas, R1C1InputAndDisplay) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  s.GetCell(0, 0).SetText("4");
+  book.SetR1C1ReferenceStyle(true);
+  Cell c = s.GetCell(1, 2);  // B3
+  c.SetText("=R1C1+R[-2]C[-1]");
+  EXPECT_EQ(c.Value().Number, 8);
+  EXPECT_EQ(c.Text(), "=R1C1+R[-2]C[-1]");
+  book.SetR1C1ReferenceStyle(false);
+  EXPECT_EQ(c.Text(), "=$A$1+A1");
+}
+
+TEST(Formulas, ManualRecalculationWaitsForRecalculate) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  s.GetCell(0, 0).SetText("1");
+  Cell f = s.GetCell(0, 1);
+  f.SetText("=A1+1");
+  book.SetAutoRecalc(false);
+  s.GetCell(0, 0).SetText("5");
+  EXPECT_EQ(f.Value().Number, 2);
+  book.Recalculate();
+  EXPECT_EQ(f.Value().Number, 6);
+  s.GetCell(0, 0).SetText("7");
+  book.SetAutoRecalc(true);
+  EXPECT_EQ(f.Value().Number, 8);
+}
+
+TEST(Formulas, ACircularReferenceDoesNotHang) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  s.GetCell(0, 0).SetText("=A2+1");
+  s.GetCell(0, 1).SetText("=A1+1");
+  s.GetCell(0, 2).SetText("3");
+  EXPECT_EQ(s.GetCell(0, 2).Value().Number, 3);
+}
+
+}  // namespace
