@@ -21,22 +21,33 @@ constexpr bool RowsInOrdinalOrder(const TNmChainRow<Capacity> (&Rows)[N]) {
   return true;
 }
 
+// An ordinal outside the table has no row; it converts like the base unit and has no name.
+template <std::size_t Capacity, std::size_t N>
+const TNmChainRow<Capacity>* RowOf(const TNmChainRow<Capacity> (&Rows)[N], unsigned Unit) {
+  return Unit < N ? &Rows[Unit] : nullptr;
+}
+
 template <std::size_t Capacity>
-extended ApplyChain(const TNmChainRow<Capacity>& Row, extended Value) {
-  for (uint8_t I = 0; I < Row.Count; ++I) {
-    const TNmStep& Step = Row.Steps[I];
+extended ApplyChain(const TNmChainRow<Capacity>* Row, extended Value) {
+  for (uint8_t I = 0; Row && I < Row->Count; ++I) {
+    const TNmStep& Step = Row->Steps[I];
     Value = Step.Divide ? Value / Step.Factor : Value * Step.Factor;
   }
   return Value;
 }
 
 template <std::size_t Capacity>
-extended ApplyInverseChain(const TNmChainRow<Capacity>& Row, extended Value) {
-  for (uint8_t I = Row.Count; I-- > 0;) {
-    const TNmStep& Step = Row.Steps[I];
+extended ApplyInverseChain(const TNmChainRow<Capacity>* Row, extended Value) {
+  for (uint8_t I = Row ? Row->Count : 0; I-- > 0;) {
+    const TNmStep& Step = Row->Steps[I];
     Value = Step.Divide ? Value * Step.Factor : Value / Step.Factor;
   }
   return Value;
+}
+
+template <std::size_t Capacity>
+std::string NameOf(const TNmChainRow<Capacity>* Row) {
+  return Row ? Row->Name : "";
 }
 
 // Temperature: offsets and absolute-zero guards, with 0.01 of tolerance in the input's unit.
@@ -78,8 +89,9 @@ extended ToBase(TNmTempType Unit, extended Value) {
 }
 
 extended FromBase(TNmTempType Unit, extended Value) {
-  // Celsius passes unguarded; every other unit refuses a value below absolute zero.
-  if (Unit == ettCelsius) return Value;
+  // Celsius (and an ordinal outside the table) passes unguarded; every other unit refuses
+  // a value below absolute zero.
+  if (Unit == ettCelsius || Unit >= TempNames.size()) return Value;
   Guard(Value < CelsiusZero - Tolerance, "Temperature cannot be below -273.15 C");
   switch (Unit) {
     case ettFahrenheit:
@@ -97,24 +109,25 @@ extended FromBase(TNmTempType Unit, extended Value) {
 }
 
 std::string UnitName(TNmTempType Unit) {
-  return TempNames[Unit];
+  return Unit < TempNames.size() ? TempNames[Unit] : "";
 }
 
 // Litres per 100 km is the one reciprocal unit; both directions refuse to divide by zero.
 extended ToBase(TNmFuelType Unit, extended Value) {
-  if (Unit != eftLitresPer100Kilometres) return ApplyChain(detail::FuelRows[Unit], Value);
+  if (Unit != eftLitresPer100Kilometres) return ApplyChain(RowOf(detail::FuelRows, Unit), Value);
   Guard(IsZero(Value), "Litres per 100 Km cannot be 0!");
   return 100 / Value;
 }
 
 extended FromBase(TNmFuelType Unit, extended Value) {
-  if (Unit != eftLitresPer100Kilometres) return ApplyInverseChain(detail::FuelRows[Unit], Value);
+  if (Unit != eftLitresPer100Kilometres)
+    return ApplyInverseChain(RowOf(detail::FuelRows, Unit), Value);
   Guard(IsZero(Value), "Kilometres per Litre cannot be 0!");
   return 100 / Value;
 }
 
 std::string UnitName(TNmFuelType Unit) {
-  return detail::FuelRows[Unit].Name;
+  return NameOf(RowOf(detail::FuelRows, Unit));
 }
 static_assert(RowsInOrdinalOrder<TNmFuelType>(detail::FuelRows));
 
@@ -122,13 +135,13 @@ static_assert(RowsInOrdinalOrder<TNmFuelType>(detail::FuelRows));
 #define NUMORA_SCALE_UNIT_TYPE(E, Rows)                                            \
   static_assert(RowsInOrdinalOrder<E>(detail::Rows), #Rows " does not match " #E); \
   extended ToBase(E Unit, extended Value) {                                        \
-    return ApplyChain(detail::Rows[Unit], Value);                                  \
+    return ApplyChain(RowOf(detail::Rows, Unit), Value);                           \
   }                                                                                \
   extended FromBase(E Unit, extended Value) {                                      \
-    return ApplyInverseChain(detail::Rows[Unit], Value);                           \
+    return ApplyInverseChain(RowOf(detail::Rows, Unit), Value);                    \
   }                                                                                \
   std::string UnitName(E Unit) {                                                   \
-    return detail::Rows[Unit].Name;                                                \
+    return NameOf(RowOf(detail::Rows, Unit));                                      \
   }
 
 NUMORA_SCALE_UNIT_TYPE(TNmDistType, DistRows)

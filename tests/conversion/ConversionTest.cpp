@@ -722,6 +722,15 @@ TEST(UnitTable, AliasesAgreeExactly) {
   }
 }
 
+TEST(UnitTable, OrdinalOutsideTheTableActsAsBaseUnit) {
+  EXPECT_EQ(ToBase(static_cast<TNmDistType>(45), 5), 5);
+  EXPECT_EQ(FromBase(static_cast<TNmComputerType>(255), 5), 5);
+  EXPECT_EQ(ToBase(static_cast<TNmFuelType>(8), 0), 0);
+  EXPECT_EQ(FromBase(static_cast<TNmTempType>(5), -500), -500);
+  EXPECT_EQ(UnitName(static_cast<TNmTempType>(5)), "");
+  EXPECT_EQ(UnitName(static_cast<TNmDensityType>(9)), "");
+}
+
 // The plain examples a user would try first.
 TEST(UnitTable, EverydayConversions) {
   EXPECT_EQ(ToBase(edtFeet, 1), 0.3048L);

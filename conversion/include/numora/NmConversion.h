@@ -665,7 +665,7 @@ NUMORA_UNIT_TRAITS(TNmComputerType, ectAudioMinutes, ectBytes);
 // ToBase(Unit, Value): Value, given in Unit, expressed in the base unit of its type.
 // FromBase(Unit, Value): a base-unit value expressed in Unit.
 // UnitName(Unit): the unit's display name (UTF-8).
-// Unit must be a valid ordinal of its enumeration.
+// An ordinal outside the enumeration converts as the base unit and has an empty name.
 #define NUMORA_DECLARE_UNIT_OPERATIONS(E)    \
   extended ToBase(E Unit, extended Value);   \
   extended FromBase(E Unit, extended Value); \
