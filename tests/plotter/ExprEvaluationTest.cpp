@@ -1,0 +1,140 @@
+// The compiled form: the order and levels of its steps, the folded walk, evaluation
+// faults and the random functions.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "numora/Express.h"
+
+namespace numora {
+namespace {
+
+std::vector<TExprOp> Ops(const TExprCode& code) {
+  std::vector<TExprOp> ops;
+  for (const TExprStep& s : code.Steps()) ops.push_back(s.OpCode);
+  return ops;
+}
+
+TEST(ExprCode, StepsRunDeepestLevelFirstInWalkOrder) {
+  using enum TExprOp;
+  TExpress e;
+  e.SetExpression("x*y+sin(z)-exp(x/2)");
+  const TExprCode& code = *e.Code();
+  EXPECT_EQ(code.StepCount(), 6);
+  EXPECT_EQ(Ops(code),
+            (std::vector<TExprOp>{eoMultiply, eoSin, eoDivide, eoAdd, eoExp, eoSubtract}));
+  std::vector<int> levels;
+  for (const TExprStep& s : code.Steps()) levels.push_back(s.Level);
+  EXPECT_EQ(levels, (std::vector<int>{3, 3, 3, 2, 2, 1}));
+  // Each operand is computed before the step that reads it.
+  for (size_t i = 0; i < code.Steps().size(); ++i)
+    for (size_t j = i; j < code.Steps().size(); ++j) {
+      EXPECT_NE(code.Steps()[i].First, code.Steps()[j].Result);
+      EXPECT_NE(code.Steps()[i].Second, code.Steps()[j].Result);
+    }
+}
+
+TEST(ExprCode, LiteralExponentsChooseTheirRoutine) {
+  using enum TExprOp;
+  TExpress e;
+  e.SetExpression("x^2+x^3.0*x^4-x^5+x^(2)+x^2.5+x^pi+x^-1");
+  EXPECT_EQ(Ops(*e.Code()), (std::vector<TExprOp>{eoCube, eoFourth, eoSquare, eoMultiply, eoAdd,
+                                                  eoIntPower, eoSubtract, eoPower, eoAdd, eoPower,
+                                                  eoAdd, eoPower, eoAdd, eoIntPower, eoAdd}));
+}
+
+TEST(ExprCode, ALeafIsOneStepThatPassesItsCellOn) {
+  TExpress e;
+  e.SetExpression("y");
+  const TExprCode& code = *e.Code();
+  EXPECT_EQ(code.StepCount(), 0);
+  ASSERT_EQ(code.Steps().size(), 1u);
+  EXPECT_EQ(code.Steps()[0].OpCode, TExprOp::eoPass);
+  EXPECT_EQ(code.Steps()[0].Result, e.Code()->VariableCell(1));
+  EXPECT_EQ(e.Evaluate(1, -7.5L, 3), -7.5L);
+}
+
+// Folding moves negations and literal powers into the steps that use them; it must not
+// change a single bit of any result.
+TEST(ExprCode, FoldedWalkGivesExactlyTheValuesOfTheStepList) {
+  const char* formulas[] = {
+      "x^3-y^3",
+      "-x^2*(-y^4)+(-x)^2/y^3",
+      "cos(x+pi*sin(y))",
+      "sin(-x)+exp(x^2)-ln(y^4)*sqrt(-y)",
+      "max(-x,y^2)+r(x^3,-y)+arg(-x,y)",
+      "x^3*y^2-x^2*y^3+4*x*y-(x^4+y^4)/(1+x^2*y^2)+abs(x^3-y)",
+      "2^3^2+x^-3+(x*y)^5+x^y",
+  };
+  for (const char* f : formulas) {
+    TExpress e;
+    e.SetExpression(f);
+    EXPECT_LE(e.Code()->RunSteps().size(), e.Code()->Steps().size());
+    for (int i = -10; i <= 10; ++i) {
+      for (int j = -10; j <= 10; ++j) {
+        const extended x = i * 0.13L, y = j * 0.17L + 0.01L;
+        const extended folded = e.Evaluate(x, y, 0);
+        const extended plain = e.Code()->EvaluateUnfolded(x, y, 0);
+        EXPECT_TRUE(folded == plain || (std::isnan(folded) && std::isnan(plain)))
+            << f << " at " << static_cast<double>(x) << ", " << static_cast<double>(y);
+      }
+    }
+  }
+  TExpress p;
+  p.SetExpression("x^3-y^3");
+  EXPECT_EQ(p.Code()->RunSteps().size(), 1u);
+}
+
+TEST(ExprCode, OverflowIsRaisedAsAnError) {
+  for (const char* f : {"exp(x)", "1/exp(x)", "x^2", "x^200", "tanh(x)", "x*x*x*x"}) {
+    TExpress e;
+    e.SetExpression(f);
+    const extended big = std::string(f) == "x*x*x*x" || std::string(f) == "x^2" ? 1e3000L
+                         : std::string(f) == "x^200"                            ? 1e30L
+                                                                                : 100000;
+    try {
+      e.Evaluate(big, 0, 0);
+      ADD_FAILURE() << f << " did not fail";
+    } catch (const EMathError& error) {
+      EXPECT_STREQ(error.what(), "Floating point overflow") << f;
+    }
+    // The next evaluation starts clean.
+    EXPECT_TRUE(std::isfinite(e.Evaluate(0.5L, 0, 0))) << f;
+  }
+}
+
+TEST(ExprCode, GuardedOperationsAndEarlierFaultsRaiseNothing) {
+  volatile extended huge = 1e4000L;
+  volatile extended overflowed = huge * huge;  // leaves the overflow flag set
+  EXPECT_TRUE(std::isinf(overflowed));
+  TExpress e;
+  e.SetExpression("1/x+ln(x)+sqrt(x)+x^-1+tan(y)+arcsin(2)+arccos(-2)+x^0.5+exp(-100000)");
+  EXPECT_EQ(e.Evaluate(0, 0, 0), 0);
+  EXPECT_EQ(e.Evaluate(-1, 0, 0), -1 + 0 + 0 + -1 + 0 + 0 + 0 + 0 + 0);
+}
+
+TEST(ExprCode, RandomFunctionsDrawFreshValues) {
+  TExpress e;
+  e.SetExpression("rm(5,2)");
+  const int n = 20000;
+  long double sum = 0, squares = 0;
+  for (int i = 0; i < n; ++i) {
+    const extended v = e.Evaluate(0, 0, 0);
+    sum += v;
+    squares += v * v;
+  }
+  const long double mean = sum / n, deviation = std::sqrt(squares / n - mean * mean);
+  EXPECT_NEAR(mean, 5, 0.06);
+  EXPECT_NEAR(deviation, 2, 0.06);
+
+  e.SetExpression("rn(4,1)");
+  int ones = 0;
+  for (int i = 0; i < n; ++i) ones += e.Evaluate(0, 0, 0) == 1;
+  EXPECT_NEAR(ones / static_cast<double>(n), 0.25, 0.015);
+}
+
+}  // namespace
+}  // namespace numora
