@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# numora-cli eval: values against bc's arbitrary precision, errors, the grid summary.
+set -u
+cli=$1
+passed=0 failed=0
+fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+ok() { passed=$((passed + 1)); }
+
+# VALUE agrees with bc's REFERENCE to 18 significant digits (bc -l, 40 decimals), compared
+# in decimal arithmetic.
+close() {
+  python3 -c '
+import sys
+from decimal import Decimal, getcontext
+getcontext().prec = 50
+a, b = Decimal(sys.argv[1]), Decimal(sys.argv[2])
+scale = abs(b) if b != 0 else Decimal(1)
+sys.exit(0 if abs(a - b) / scale < Decimal("1e-18") else 1)' "$1" "$2"
+}
+
+check_value() {
+  local expr=$1 x=$2 y=$3 bcexpr=$4 out ref
+  out=$("$cli" eval "$expr" "$x" "$y") || { fail "$expr exited $?"; return; }
+  ref=$(echo "scale=40; pi=4*a(1); x=$x; y=$y; $bcexpr" | BC_LINE_LENGTH=0 bc -l)
+  if close "$out" "$ref"; then ok; else fail "$expr at ($x, $y): $out, bc says $ref"; fi
+}
+
+check_value "x*y" 2 3 "x*y"
+check_value "cos(x+pi*sin(y))" 0.5 0.25 "c(x+pi*s(y))"
+check_value "exp(-(x^2+y^2))/(1+abs(x))" -0.75 0.3 "e(-(x^2+y^2))/(1-x)"
+check_value "sqrt(x)*ln(y)-arctan(x/y)" 2 3 "sqrt(x)*l(y)-a(x/y)"
+check_value "x^3-y^3+2*x*y" 0.1 -0.7 "x^3-y^3+2*x*y"
+check_value "r(x,y)" 3 4 "sqrt(x*x+y*y)"
+
+# Exactly representable results print exactly; z is optional and the fourth argument.
+[ "$("$cli" eval "x-y-z" 10 3 2)" = "5" ] && ok || fail "x-y-z"
+[ "$("$cli" eval "-2^2" 0 0)" = "4" ] && ok || fail "-2^2 is (-2)^2"
+[ "$("$cli" eval "e" 0 0)" = "1" ] && ok || fail "e is a parameter"
+[ "$("$cli" eval "1/0" 0 0)" = "0" ] && ok || fail "1/0"
+
+# Syntax errors: the message on standard error, exit status 1; names are case sensitive.
+for bad in "2x" "Sin(x)" "x*-y" "(x" ""; do
+  err=$("$cli" eval "$bad" 1 2 2>&1 >/dev/null); rc=$?
+  [ $rc -eq 1 ] && [ "$err" = " Invalid syntax !" ] && ok || fail "'$bad': rc $rc, '$err'"
+done
+
+# An overflow of the extended range is an error, not a number.
+err=$("$cli" eval "exp(x)" 100000 0 2>&1 >/dev/null); rc=$?
+[ $rc -eq 1 ] && [ "$err" = "Floating point overflow" ] && ok || fail "overflow: rc $rc, '$err'"
+
+# Bad arguments are refused with a message.
+"$cli" eval "x" one 2 2>/dev/null && fail "non-numeric X accepted" || ok
+"$cli" eval --grid 0 "x" 2>/dev/null && fail "grid of 0 accepted" || ok
+
+# The grid: 3 x 3 over [-1, 1]^2 at the points -1, 0, 1.
+out=$("$cli" eval --grid 3 "x+2*y")
+[ "$out" = '{"points":9,"sum":0,"min":-3,"max":3}' ] && ok || fail "grid 3: $out"
+out=$("$cli" eval --grid 5 "x^2+y^2")
+# 5 x 5 at -1, -0.5, 0, 0.5, 1: the sum is 2 * 5 * (1 + 0.25 + 0 + 0.25 + 1) = 25.
+[ "$out" = '{"points":25,"sum":25,"min":0,"max":2}' ] && ok || fail "grid 5: $out"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
