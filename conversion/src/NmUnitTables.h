@@ -20,8 +20,12 @@ struct TNmStep {
   bool Divide;
 };
 
-constexpr TNmStep M(extended Factor) { return {Factor, false}; }
-constexpr TNmStep D(extended Factor) { return {Factor, true}; }
+constexpr TNmStep M(extended Factor) {
+  return {Factor, false};
+}
+constexpr TNmStep D(extended Factor) {
+  return {Factor, true};
+}
 
 template <std::size_t Capacity>
 struct TNmChainRow {
@@ -37,17 +41,17 @@ struct TNmChainRow {
 };
 
 // Defining constants shared by the tables.
-inline constexpr extended Inch = 0.0254L;            // metres
-inline constexpr extended SqInch = 6.4516L;          // square centimetres
-inline constexpr extended CuInch = 16.387064L;       // cubic centimetres
-inline constexpr extended Pound = 0.45359237L;       // kilograms
-inline constexpr extended UKPint = 0.56826125L;      // litres
-inline constexpr extended USPint = 0.83267418463L;   // UK pints
+inline constexpr extended Inch = 0.0254L;               // metres
+inline constexpr extended SqInch = 6.4516L;             // square centimetres
+inline constexpr extended CuInch = 16.387064L;          // cubic centimetres
+inline constexpr extended Pound = 0.45359237L;          // kilograms
+inline constexpr extended UKPint = 0.56826125L;         // litres
+inline constexpr extended USPint = 0.83267418463L;      // UK pints
 inline constexpr extended USDryPint = 550.6104713575L;  // millilitres: 33.6003125 cubic inches
-inline constexpr extended Gravity = 9.80665L;        // metres per second squared
-inline constexpr extended Atmosphere = 101325;       // pascals
+inline constexpr extended Gravity = 9.80665L;           // metres per second squared
+inline constexpr extended Atmosphere = 101325;          // pascals
 inline constexpr extended SpeedOfSound = 341.3888888888888889L;  // metres per second
-inline constexpr extended ElectronVolt = 1.60206e-19L;          // joules
+inline constexpr extended ElectronVolt = 1.60206e-19L;           // joules
 inline constexpr extended Curie = 37000000000;                   // becquerels
 inline constexpr extended Pi = 3.1415926535897932385L;
 inline constexpr extended PiOver180 = 0.017453292519943295769L;
@@ -69,7 +73,7 @@ inline constexpr TNmChainRow<4> DistRows[] = {
     {edtYards, "Yards", {M(36), M(Inch)}},
     {edtMiles, "Miles", {M(1760), M(36), M(Inch)}},
     {edtFathoms, "Fathoms", {M(2), M(36), M(Inch)}},
-    {edtNauticalMilesUK, "Nautical Miles (UK)", {M(6080), D(3), M(36), M(Inch)}},
+    {edtNauticalMilesUK, "Nautical Miles (UK)", {M(6080), D(3), M(36), M(Inch)}},  // 6080 feet
     {edtNauticalMilesUS, "Nautical Miles (US)", {M(6076.12L), D(3), M(36), M(Inch)}},
     {edtNauticalMilesInt, "Nautical Miles (International)", {M(6076.12L), D(3), M(36), M(Inch)}},
     {edtAdmiraltyMiles, "Admiralty Miles", {M(6080), D(3), M(36), M(Inch)}},
@@ -88,7 +92,7 @@ inline constexpr TNmChainRow<4> DistRows[] = {
     {edtThous, "Thous", {M(Inch), M(0.1L), D(100)}},
     {edtFurlongs, "Furlongs", {M(220), M(36), M(Inch)}},
     {edtLeaguesUKLand, "Leagues (UK Land)", {M(3), M(1760), M(36), M(Inch)}},
-    {edtLeaguesUKSea, "Leagues (UK Sea)", {M(6080), M(36), M(Inch)}},
+    {edtLeaguesUKSea, "Leagues (UK Sea)", {M(6080), M(36), M(Inch)}},  // three UK nautical miles
     {edtLeaguesUS, "Leagues (US)", {M(3.452L), M(1760), M(36), M(Inch)}},
     {edtAstronomicalUnits, "Astronomical Units", {M(149598550000)}},
     {edtLightYears, "Light Years", {M(9460536207068016)}},
@@ -121,7 +125,7 @@ inline constexpr TNmChainRow<6> MassRows[] = {
     {emtScruples, "Scruples", {M(20), D(480), D(12), M(144), D(175), M(Pound)}},
     {emtMetricGrains, "Grains (Metric)", {D(20), D(1000)}},
     {emtCarats, "Carats", {D(5), D(1000)}},
-    {emtPoints, "Points", {D(500), D(1000)}},
+    {emtPoints, "Points", {D(500), D(1000)}},  // a hundredth of a carat
     {emtTroyPounds, "Pounds (Troy)", {M(144), D(175), M(Pound)}},
     {emtTroyOunces, "Ounces (Troy)", {D(12), M(144), D(175), M(Pound)}},
     {emtRomanOunces, "Roman Ounces", {D(16), M(Pound)}},
@@ -150,7 +154,7 @@ inline constexpr TNmChainRow<5> AreaRows[] = {
     {eatAcres, "Acres", {M(4840), M(1296), M(SqInch), D(10000)}},
     {eatRood, "Rood", {M(0.25L), M(4840), M(1296), M(SqInch), D(10000)}},
     {eatDunams, "Dunams", {M(1000)}},
-    {eatTsubo, "Tsubo", {M(400), D(121)}},
+    {eatTsubo, "Tsubo", {M(400), D(121)}},  // 400/121 square metres by definition
     {eatTatami, "Tatami", {M(1.665L)}},
     {eatPerches, "Perches", {D(160), M(4840), M(1296), M(SqInch), D(10000)}},
     {eatSqMicrons, "Square Microns", {M(1e-12L)}},
@@ -286,7 +290,7 @@ inline constexpr TNmChainRow<2> ComputerRows[] = {
     {ectMegabits10, "Megabits (10)", {M(1000000), D(8)}},
     {ectGigabits10, "Gigabits (10)", {M(1000000000), D(8)}},
     {ectTerabits10, "Terabits (10)", {M(1000000000000), D(8)}},
-    {ectAudioMinutes, "Minutes (Audio CD)", {M(10584000)}},
+    {ectAudioMinutes, "Minutes (Audio CD)", {M(10584000)}},  // 44100 samples/s, 2 channels, 2 bytes, 60 s
 };
 
 inline constexpr TNmChainRow<10> PressureRows[] = {
@@ -346,7 +350,7 @@ inline constexpr TNmChainRow<5> VelocityRows[] = {
     {evtFeetPerSec, "Feet per Second", {M(12), M(Inch)}},
     {evtFeetPerMin, "Feet per Minute", {D(60), M(12), M(Inch)}},
     {evtFeetPerHr, "Feet per Hour", {D(3600), M(12), M(Inch)}},
-    {evtKnotsUK, "Knots (UK)", {M(6080), D(3), M(36), M(Inch), D(3600)}},
+    {evtKnotsUK, "Knots (UK)", {M(6080), D(3), M(36), M(Inch), D(3600)}},  // 6080 feet per hour
     {evtKnotsUS, "Knots (US)", {M(6076.12L), D(3), M(36), M(Inch), D(3600)}},
     {evtInchesPerSec, "Inches per Second", {M(Inch)}},
     {evtInchesPerMin, "Inches per Minute", {D(12), D(60), M(12), M(Inch)}},
@@ -538,7 +542,7 @@ inline constexpr TNmChainRow<2> RActiveRows[] = {
     {ertKilobecquerels, "Kilobecquerels", {M(1000)}},
     {ertMegabecquerels, "Megabecquerels", {M(1000000)}},
     {ertGigabecquerels, "Gigabecquerels", {M(1000000000)}},
-    {ertCuries, "Curies", {M(Curie)}},
+    {ertCuries, "Curies", {M(Curie)}},  // 3.7e10 becquerels by definition
     {ertMillicuries, "Millicuries", {D(1000), M(Curie)}},
 };
 
@@ -570,7 +574,7 @@ inline constexpr TNmChainRow<3> LuminanceRows[] = {
     {eltMillilamberts, "Millilamberts", {D(1000), M(10000), D(Pi)}},
     {eltFootLamberts, "Foot-Lamberts", {M(0.0001L * 10000 / SqInch / 144), M(10000), D(Pi)}},
     {eltNits, "Nits", {}},
-    {eltStilbs, "Stilbs", {M(10000)}},
+    {eltStilbs, "Stilbs", {M(10000)}},  // one candela per square centimetre
 };
 
 inline constexpr TNmChainRow<2> LumFluxRows[] = {
@@ -605,7 +609,7 @@ inline constexpr TNmChainRow<3> DensityRows[] = {
     {edtLbsPerCuIn, "Pounds per Cubic Inch", {M(1728), M(Pound), D(1728 * CuInch / 1000000)}},
     {edtOzsPerCuFt, "Ounces per Cubic Foot", {D(16), M(Pound), D(1728 * CuInch / 1000000)}},
     {edtOzsPerCuIn, "Ounces per Cubic Inch", {M(108), M(Pound), D(1728 * CuInch / 1000000)}},
-    {edtPgPerCuMicron, "Picograms per Cubic Micron", {M(1000)}},
+    {edtPgPerCuMicron, "Picograms per Cubic Micron", {M(1000)}},  // 1e-15 kg in 1e-18 cubic metres
 };
 // clang-format on
 
