@@ -1,0 +1,323 @@
+#include "numora/NmStoreCtrl.h"
+
+#include <SimpleIni.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#include "numora/NmLocale.h"
+#include "numora/NmNumText.h"
+
+namespace numora {
+
+struct TNmStoreCtrl::TIni {
+  CSimpleIniA Ini{/*IsUtf8=*/true, /*MultiKey=*/false, /*MultiLine=*/false};
+};
+
+namespace {
+
+bool IsBlank(char C) { return static_cast<unsigned char>(C) <= ' '; }
+
+std::string_view Trimmed(std::string_view S) {
+  while (!S.empty() && IsBlank(S.front())) S.remove_prefix(1);
+  while (!S.empty() && IsBlank(S.back())) S.remove_suffix(1);
+  return S;
+}
+
+std::string WithoutAll(std::string_view S, const std::string& Part) {
+  std::string Out(S);
+  if (Part.empty()) return Out;
+  for (size_t At = Out.find(Part); At != std::string::npos; At = Out.find(Part, At))
+    Out.erase(At, Part.size());
+  return Out;
+}
+
+int HexDigit(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  return -1;
+}
+
+std::string ReplaceDecimalPoint(std::string S) {
+  const std::string Sep = DecimalSeparator();
+  if (Sep == ".") return S;
+  size_t At = S.find('.');
+  if (At != std::string::npos) S.replace(At, 1, Sep);
+  return S;
+}
+
+}  // namespace
+
+std::optional<int32_t> ParseSettingInteger(std::string_view Text) {
+  std::string S = WithoutAll(Trimmed(Text), ThousandSeparator());
+  std::string_view V = Trimmed(S);
+  bool Negative = false;
+  if (!V.empty() && (V.front() == '-' || V.front() == '+')) {
+    Negative = V.front() == '-';
+    V.remove_prefix(1);
+  }
+  if (V.empty()) return std::nullopt;
+  bool Hex = false;
+  if (V.front() == '$') {
+    Hex = true;
+    V.remove_prefix(1);
+  } else if (V.size() > 1 && V[0] == '0' && (V[1] == 'x' || V[1] == 'X')) {
+    Hex = true;
+    V.remove_prefix(2);
+  }
+  if (V.empty()) return std::nullopt;
+  if (Hex) {
+    if (V.size() > 8) return std::nullopt;
+    uint32_t N = 0;
+    for (char C : V) {
+      int D = HexDigit(C);
+      if (D < 0) return std::nullopt;
+      N = N * 16 + uint32_t(D);
+    }
+    int32_t Value = static_cast<int32_t>(N);
+    return Negative ? int32_t(0u - N) : Value;
+  }
+  int64_t N = 0;
+  for (char C : V) {
+    if (C < '0' || C > '9') return std::nullopt;
+    N = N * 10 + (C - '0');
+    if (N > int64_t(INT32_MAX) + 1) return std::nullopt;
+  }
+  if (Negative) N = -N;
+  if (N < INT32_MIN || N > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(N);
+}
+
+std::string FloatSettingText(double Value) {
+  if (!std::isfinite(Value)) Value = 0;  // never written by the windows; keep the file readable
+  char Buf[64];
+  // 15 significant digits, and the exponent they come to after rounding.
+  std::snprintf(Buf, sizeof Buf, "%.14E", Value);
+  const char* E = std::strchr(Buf, 'E');
+  const int Exponent = E ? std::atoi(E + 1) : 0;
+  const double Rounded = std::strtod(Buf, nullptr);
+  if (Value != 0 && Exponent >= 15) return ReplaceDecimalPoint(Buf);
+  const int Places = std::clamp(14 - Exponent, 0, 15);
+  char Fixed[400];
+  std::snprintf(Fixed, sizeof Fixed, "%.*f", Places, Rounded);
+  // Fixed point would drop significant digits of a tiny value: keep them in scientific form.
+  if (std::strtod(Fixed, nullptr) != Rounded) return ReplaceDecimalPoint(Buf);
+  std::string S = Fixed;
+  if (S.find('.') != std::string::npos) {
+    while (!S.empty() && S.back() == '0') S.pop_back();
+    if (!S.empty() && S.back() == '.') S.pop_back();
+  }
+  if (S == "-0") S = "0";
+  return ReplaceDecimalPoint(S);
+}
+
+std::optional<double> ParseSettingFloat(std::string_view Text) {
+  std::string_view T = Trimmed(Text);
+  if (T.empty()) return std::nullopt;
+  const extended X = ParseValue(T);
+  if (X == 0) {
+    // Unreadable text also reads as 0: accept 0 only from a text that writes a zero.
+    bool SawDigit = false;
+    for (char C : WithoutAll(T, ThousandSeparator())) {
+      if (C >= '1' && C <= '9') return std::nullopt;
+      if (C == '0') SawDigit = true;
+      else if (!(C == '+' || C == '-' || C == 'e' || C == 'E' || C == '%' || IsBlank(C) ||
+                 DecimalSeparator().find(C) != std::string::npos))
+        return std::nullopt;
+    }
+    if (!SawDigit) return std::nullopt;
+    return 0.0;
+  }
+  if (!std::isfinite(X) || std::fabs(X) > DBL_MAX) return std::nullopt;
+  return static_cast<double>(X);
+}
+
+std::string WriteFileAtomically(const std::filesystem::path& Path, std::string_view Data) {
+  std::filesystem::path Temp = Path;
+  std::random_device Seed;
+  Temp += ".tmp" + std::to_string(Seed() % 1000000);
+  const int Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (Fd < 0) return "cannot create " + Temp.string() + ": " + std::strerror(errno);
+  const char* P = Data.data();
+  size_t Left = Data.size();
+  while (Left > 0) {
+    const ssize_t N = ::write(Fd, P, Left);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) {
+      const std::string Err = std::strerror(errno);
+      ::close(Fd);
+      ::unlink(Temp.c_str());
+      return "cannot write " + Temp.string() + ": " + Err;
+    }
+    P += N;
+    Left -= size_t(N);
+  }
+  if (::fsync(Fd) != 0 || ::close(Fd) != 0) {
+    ::unlink(Temp.c_str());
+    return "cannot flush " + Temp.string();
+  }
+  std::error_code Ec;
+  std::filesystem::rename(Temp, Path, Ec);
+  if (Ec) {
+    ::unlink(Temp.c_str());
+    return "cannot replace " + Path.string() + ": " + Ec.message();
+  }
+  return {};
+}
+
+TNmStoreCtrl::TNmStoreCtrl(std::filesystem::path FileName, std::string Section)
+    : FFileName(std::move(FileName)), FSection(std::move(Section)), FIni(std::make_unique<TIni>()) {
+  FIni->Ini.SetSpaces(false);
+}
+
+TNmStoreCtrl::~TNmStoreCtrl() {
+  if (FOpenCount > 0) {
+    FOpenCount = 1;
+    CloseStore();
+  }
+}
+
+void TNmStoreCtrl::Load() {
+  FIni->Ini.Reset();
+  FReadOnly = false;
+  FKeepDamaged = false;
+  std::error_code Ec;
+  if (!std::filesystem::exists(FFileName, Ec)) return;
+  std::ifstream In(FFileName, std::ios::binary);
+  std::ostringstream Data;
+  if (In) Data << In.rdbuf();
+  if (!In || In.bad() || !std::filesystem::is_regular_file(FFileName, Ec)) {
+    FReadOnly = true;  // unreadable: work from the defaults, leave the file as it is
+    return;
+  }
+  std::string Text = Data.str();
+  if (Text.find('\0') != std::string::npos) {
+    FKeepDamaged = true;
+    Text.erase(Text.find('\0'));
+  }
+  if (FIni->Ini.LoadData(Text) < 0) {
+    FIni->Ini.Reset();
+    FReadOnly = true;
+  }
+}
+
+void TNmStoreCtrl::Save() {
+  FLastError.clear();
+  if (FReadOnly) {
+    FLastError = "the settings file could not be read and is left untouched";
+    return;
+  }
+  std::string Text;
+  if (FIni->Ini.Save(Text) < 0) {
+    FLastError = "cannot format the settings";
+    return;
+  }
+  if (FKeepDamaged) {
+    std::ifstream In(FFileName, std::ios::binary);
+    std::ostringstream Old;
+    Old << In.rdbuf();
+    std::filesystem::path Copy = FFileName;
+    Copy += ".damaged";
+    FLastError = WriteFileAtomically(Copy, Old.str());
+    if (!FLastError.empty()) return;
+    FKeepDamaged = false;
+  }
+  FLastError = WriteFileAtomically(FFileName, Text);
+}
+
+void TNmStoreCtrl::OpenStore() {
+  if (FOpenCount++ == 0) {
+    Load();
+    FModified = false;
+  }
+}
+
+void TNmStoreCtrl::CloseStore() {
+  if (FOpenCount == 0) return;
+  if (--FOpenCount == 0 && FModified) {
+    Save();
+    FModified = false;
+  }
+}
+
+std::optional<std::string> TNmStoreCtrl::RawValue(std::string_view Key) {
+  OpenStore();
+  const char* V = FIni->Ini.GetValue(FSection.c_str(), std::string(Key).c_str(), nullptr);
+  std::optional<std::string> Result;
+  if (V) Result = V;
+  CloseStore();
+  return Result;
+}
+
+void TNmStoreCtrl::SetRawValue(std::string_view Key, const std::string& Value) {
+  OpenStore();
+  const char* Old = FIni->Ini.GetValue(FSection.c_str(), std::string(Key).c_str(), nullptr);
+  if (!Old || Value != Old) {
+    FIni->Ini.SetValue(FSection.c_str(), std::string(Key).c_str(), Value.c_str());
+    FModified = true;
+  }
+  CloseStore();
+}
+
+std::string TNmStoreCtrl::ReadString(std::string_view Key, std::string_view Default) {
+  std::optional<std::string> V = RawValue(Key);
+  return V ? *V : std::string(Default);
+}
+
+void TNmStoreCtrl::WriteString(std::string_view Key, std::string_view Value) {
+  // One line per key: line breaks would split the value.
+  std::string S(Value);
+  for (char& C : S)
+    if (C == '\r' || C == '\n') C = ' ';
+  SetRawValue(Key, S);
+}
+
+int32_t TNmStoreCtrl::ReadInteger(std::string_view Key, int32_t Default) {
+  std::optional<std::string> V = RawValue(Key);
+  if (!V) return Default;
+  return ParseSettingInteger(*V).value_or(Default);
+}
+
+void TNmStoreCtrl::WriteInteger(std::string_view Key, int32_t Value) {
+  SetRawValue(Key, IntegerText(Value));
+}
+
+bool TNmStoreCtrl::ReadBool(std::string_view Key, bool Default) {
+  std::optional<std::string> V = RawValue(Key);
+  if (!V) return Default;
+  std::optional<int32_t> N = ParseSettingInteger(*V);
+  return N ? *N != 0 : Default;
+}
+
+void TNmStoreCtrl::WriteBool(std::string_view Key, bool Value) { SetRawValue(Key, Value ? "1" : "0"); }
+
+double TNmStoreCtrl::ReadFloat(std::string_view Key, double Default) {
+  std::optional<std::string> V = RawValue(Key);
+  if (!V) return Default;
+  return ParseSettingFloat(*V).value_or(Default);
+}
+
+void TNmStoreCtrl::WriteFloat(std::string_view Key, double Value) {
+  SetRawValue(Key, FloatSettingText(Value));
+}
+
+TNmColor TNmStoreCtrl::ReadColor(std::string_view Key, TNmColor Default) {
+  return static_cast<TNmColor>(ReadInteger(Key, static_cast<int32_t>(Default)));
+}
+
+void TNmStoreCtrl::WriteColor(std::string_view Key, TNmColor Value) {
+  WriteInteger(Key, static_cast<int32_t>(Value));
+}
+
+}  // namespace numora
