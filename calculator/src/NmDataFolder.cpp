@@ -27,7 +27,9 @@ QString NmDataFolderFor(const QString& ExecutableFolder) {
   return UserFolder;
 }
 
-QString NmDataFolder() { return NmDataFolderFor(QCoreApplication::applicationDirPath()); }
+QString NmDataFolder() {
+  return NmDataFolderFor(QCoreApplication::applicationDirPath());
+}
 
 QString NmTapeFile(const QString& Folder) {
   QString Base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();

@@ -56,11 +56,24 @@ struct TNamedColor {
 };
 
 constexpr std::array<TNamedColor, 18> NamedColors{{
-    {"Black", clBlack}, {"Maroon", clMaroon}, {"Green", clGreen},   {"Olive", clOlive},
-    {"Navy", clNavy},   {"Purple", clPurple}, {"Teal", clTeal},     {"Gray", clGray},
-    {"Silver", clSilver}, {"Red", clRed},     {"Lime", clLime},     {"Yellow", clYellow},
-    {"Blue", clBlue},   {"Fuchsia", clFuchsia}, {"Aqua", clAqua},   {"White", clWhite},
-    {"Paper Green", clPaperGreen}, {"Light Yellow", clFocusYellow},
+    {"Black", clBlack},
+    {"Maroon", clMaroon},
+    {"Green", clGreen},
+    {"Olive", clOlive},
+    {"Navy", clNavy},
+    {"Purple", clPurple},
+    {"Teal", clTeal},
+    {"Gray", clGray},
+    {"Silver", clSilver},
+    {"Red", clRed},
+    {"Lime", clLime},
+    {"Yellow", clYellow},
+    {"Blue", clBlue},
+    {"Fuchsia", clFuchsia},
+    {"Aqua", clAqua},
+    {"White", clWhite},
+    {"Paper Green", clPaperGreen},
+    {"Light Yellow", clFocusYellow},
 }};
 
 }  // namespace
@@ -99,6 +112,8 @@ std::vector<TNmColor> NmStandardColors() {
   return Colors;
 }
 
-QString CssColor(TNmColor Color) { return ToQColor(Color).name(); }
+QString CssColor(TNmColor Color) {
+  return ToQColor(Color).name();
+}
 
 }  // namespace numora

@@ -1,5 +1,8 @@
 #include "numora/NmStoreCtrl.h"
 
+// Texts are UTF-8 end to end: no character conversion.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,7 +29,9 @@ struct TNmStoreCtrl::TIni {
 
 namespace {
 
-bool IsBlank(char C) { return static_cast<unsigned char>(C) <= ' '; }
+bool IsBlank(char C) {
+  return static_cast<unsigned char>(C) <= ' ';
+}
 
 std::string_view Trimmed(std::string_view S) {
   while (!S.empty() && IsBlank(S.front())) S.remove_prefix(1);
@@ -131,7 +136,8 @@ std::optional<double> ParseSettingFloat(std::string_view Text) {
     bool SawDigit = false;
     for (char C : WithoutAll(T, ThousandSeparator())) {
       if (C >= '1' && C <= '9') return std::nullopt;
-      if (C == '0') SawDigit = true;
+      if (C == '0')
+        SawDigit = true;
       else if (!(C == '+' || C == '-' || C == 'e' || C == 'E' || C == '%' || IsBlank(C) ||
                  DecimalSeparator().find(C) != std::string::npos))
         return std::nullopt;
@@ -300,7 +306,9 @@ bool TNmStoreCtrl::ReadBool(std::string_view Key, bool Default) {
   return N ? *N != 0 : Default;
 }
 
-void TNmStoreCtrl::WriteBool(std::string_view Key, bool Value) { SetRawValue(Key, Value ? "1" : "0"); }
+void TNmStoreCtrl::WriteBool(std::string_view Key, bool Value) {
+  SetRawValue(Key, Value ? "1" : "0");
+}
 
 double TNmStoreCtrl::ReadFloat(std::string_view Key, double Default) {
   std::optional<std::string> V = RawValue(Key);

@@ -8,14 +8,24 @@ namespace numora {
 
 using TNmColor = uint32_t;
 
-inline constexpr TNmColor NmSystemColor(uint8_t Index) { return 0xFF000000u | Index; }
-inline constexpr bool IsNmSystemColor(TNmColor C) { return (C & 0xFF000000u) == 0xFF000000u; }
+inline constexpr TNmColor NmSystemColor(uint8_t Index) {
+  return 0xFF000000u | Index;
+}
+inline constexpr bool IsNmSystemColor(TNmColor C) {
+  return (C & 0xFF000000u) == 0xFF000000u;
+}
 inline constexpr TNmColor NmRGB(uint8_t R, uint8_t G, uint8_t B) {
   return TNmColor(R) | (TNmColor(G) << 8) | (TNmColor(B) << 16);
 }
-inline constexpr uint8_t NmRed(TNmColor C) { return uint8_t(C & 0xFF); }
-inline constexpr uint8_t NmGreen(TNmColor C) { return uint8_t((C >> 8) & 0xFF); }
-inline constexpr uint8_t NmBlue(TNmColor C) { return uint8_t((C >> 16) & 0xFF); }
+inline constexpr uint8_t NmRed(TNmColor C) {
+  return uint8_t(C & 0xFF);
+}
+inline constexpr uint8_t NmGreen(TNmColor C) {
+  return uint8_t((C >> 8) & 0xFF);
+}
+inline constexpr uint8_t NmBlue(TNmColor C) {
+  return uint8_t((C >> 16) & 0xFF);
+}
 
 // System colours.
 inline constexpr TNmColor clScrollBar = NmSystemColor(0);

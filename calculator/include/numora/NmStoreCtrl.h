@@ -58,8 +58,8 @@ class TNmStoreCtrl {
   int FOpenCount = 0;
   bool FLoaded = false;
   bool FModified = false;
-  bool FReadOnly = false;       // the file exists but could not be read: never replace it
-  bool FKeepDamaged = false;    // the file held binary junk: keep a copy before replacing it
+  bool FReadOnly = false;     // the file exists but could not be read: never replace it
+  bool FKeepDamaged = false;  // the file held binary junk: keep a copy before replacing it
   std::string FLastError;
 };
 

@@ -1,0 +1,289 @@
+#include "DOZCalcColOpt.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "numora/DOZCalcData.h"
+#include "numora/NmQtColors.h"
+
+namespace numora {
+
+namespace {
+
+// An option's label above its control, both with the same hint.
+QWidget* Labelled(const QString& Caption, QWidget* Control, const QString& HintText, bool Hints) {
+  auto* Box = new QWidget;
+  auto* L = new QVBoxLayout(Box);
+  L->setContentsMargins(0, 0, 0, 0);
+  L->setSpacing(2);
+  auto* Label = new QLabel(Caption);
+  L->addWidget(Label);
+  L->addWidget(Control);
+  if (Hints) {
+    Label->setToolTip(HintText);
+    Control->setToolTip(HintText);
+  }
+  return Box;
+}
+
+}  // namespace
+
+TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWidget* Parent)
+    : QDialog(Parent), FDM(DM), FShowHints(ShowHints) {
+  setObjectName(QStringLiteral("ColOptForm"));
+  setWindowTitle(QStringLiteral("Numora Options"));
+  setFixedSize(430, 308);
+  const bool H = ShowHints;
+  auto Tip = [H](QWidget* W, const QString& T) {
+    if (H) W->setToolTip(T);
+  };
+
+  auto* Top = new QHBoxLayout;
+  DefaultsBtn = new QPushButton(QStringLiteral("Original"));
+  PlainBtn = new QPushButton(QStringLiteral("Simple"));
+  OkBtn = new QPushButton(QStringLiteral("Accept"));
+  CancelBtn = new QPushButton(QStringLiteral("Cancel"));
+  Tip(DefaultsBtn, QStringLiteral("Original Settings"));
+  Tip(PlainBtn, QStringLiteral("Plain Colors"));
+  Tip(OkBtn, QStringLiteral("Keep Changes and Exit"));
+  Tip(CancelBtn, QStringLiteral("Cancel Changes"));
+  Top->addWidget(DefaultsBtn);
+  Top->addWidget(PlainBtn);
+  Top->addStretch();
+  Top->addWidget(OkBtn);
+  Top->addWidget(CancelBtn);
+  OkBtn->setDefault(true);
+  connect(DefaultsBtn, &QPushButton::clicked, this, &TColOptForm::DefaultsBtnClick);
+  connect(PlainBtn, &QPushButton::clicked, this, &TColOptForm::PlainBtnClick);
+  connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+  PC = new QTabWidget;
+  PC->setObjectName(QStringLiteral("PC"));
+
+  // Display.
+  auto* Display = new QWidget;
+  auto* DL = new QVBoxLayout(Display);
+  auto* Group = new QGroupBox(QStringLiteral("Thousands Separators"));
+  auto* GL = new QVBoxLayout(Group);
+  ThousSepRG = new QButtonGroup(this);
+  const char* Seps[] = {"No Thousands Separators", "Show Thousands Separators",
+                        "Use Lakh Formatting"};
+  for (int I = 0; I < 3; ++I) {
+    auto* R = new QRadioButton(QString::fromLatin1(Seps[I]));
+    ThousSepRG->addButton(R, I);
+    GL->addWidget(R);
+  }
+  DL->addWidget(Group);
+  PrefixFnCB = new QCheckBox(
+      QStringLiteral("Prefix Operation for Trigonometric, Logarithmic && Other Functions?"));
+  Tip(PrefixFnCB, QStringLiteral("If checked, then the Trigonometric and Logarithmic Functions are "
+                                 "treated as\r\nPrefix Functions - thus you would press 5 + Log 10 "
+                                 "rather than 5 + 10 Log"));
+  DL->addWidget(PrefixFnCB);
+  DL->addStretch();
+  PC->addTab(Display, QStringLiteral("Display"));
+
+  // Colors.
+  auto* Colors = new QWidget;
+  auto* CL = new QGridLayout(Colors);
+  auto NewCombo = [this](const char* Name) {
+    auto* C = new TNmColorCombo;
+    C->setObjectName(QString::fromLatin1(Name));
+    FDM.UICtrl->Link(C);
+    return C;
+  };
+  ValueDisplayCCB = NewCombo("ValueDisplayCCB");
+  ValueFontCCB = NewCombo("ValueFontCCB");
+  MemoryDisplayCCB = NewCombo("MemoryDisplayCCB");
+  MemoryFontCCB = NewCombo("MemoryFontCCB");
+  BackPanelCCB = NewCombo("BackPanelCCB");
+  FocusCCB = NewCombo("FocusCCB");
+  HotCCB = NewCombo("HotCCB");
+  CalcFCB = new QFontComboBox;
+  CalcFCB->setObjectName(QStringLiteral("CalcFCB"));
+  CalcFontSize = new QSpinBox;
+  CalcFontSize->setRange(4, 72);
+  CL->addWidget(Labelled(QStringLiteral("Value Display Color"), ValueDisplayCCB,
+                         QStringLiteral("Choose Color for Panel used for Value Display"), H),
+                0, 0);
+  CL->addWidget(Labelled(QStringLiteral("Value Display Font Color"), ValueFontCCB,
+                         QStringLiteral("Choose Color for Font used in Value Display"), H),
+                0, 1);
+  CL->addWidget(Labelled(QStringLiteral("Memory Display Color"), MemoryDisplayCCB,
+                         QStringLiteral("Choose Color for Panel used for Memory Display"), H),
+                1, 0);
+  CL->addWidget(Labelled(QStringLiteral("Memory Display Font Color"), MemoryFontCCB,
+                         QStringLiteral("Choose Color for Font used in Memory Display"), H),
+                1, 1);
+  CL->addWidget(
+      Labelled(QStringLiteral("Back Panel Color"), BackPanelCCB,
+               QStringLiteral("Choose Color used for the Back Panel of the Calculator"), H),
+      2, 0);
+  CL->addWidget(
+      Labelled(QStringLiteral("Focus Color"), FocusCCB,
+               QStringLiteral("Choose Color used for Edit Controls when they have the focus"), H),
+      2, 1);
+  CL->addWidget(
+      Labelled(QStringLiteral("Hot Color"), HotCCB,
+               QStringLiteral("Choose Color used for Edits when the mouse passes over."), H),
+      3, 0);
+  auto* FontRow = new QWidget;
+  auto* FR = new QHBoxLayout(FontRow);
+  FR->setContentsMargins(0, 0, 0, 0);
+  FR->addWidget(CalcFCB, 1);
+  FR->addWidget(CalcFontSize);
+  Tip(CalcFCB, QStringLiteral("Choose Font to use for Calculator"));
+  Tip(CalcFontSize, QStringLiteral("Font Size"));
+  CL->addWidget(Labelled(QStringLiteral("Calculator Font"), FontRow,
+                         QStringLiteral("Choose Font to use for Calculator"), H),
+                3, 1);
+  CL->setRowStretch(4, 1);
+  PC->addTab(Colors, QStringLiteral("Colors"));
+
+  // Paper Trail.
+  auto* Paper = new QWidget;
+  auto* PL = new QGridLayout(Paper);
+  PaperCCB = NewCombo("PaperCCB");
+  PaperFontCCB = NewCombo("PaperFontCCB");
+  PaperFCB = new QFontComboBox;
+  PaperFCB->setObjectName(QStringLiteral("PaperFCB"));
+  PaperFontSize = new QSpinBox;
+  PaperFontSize->setRange(4, 72);
+  PL->addWidget(Labelled(QStringLiteral("Paper Trail Color"), PaperCCB,
+                         QStringLiteral("Choose Color for Paper Trail"), H),
+                0, 0);
+  PL->addWidget(Labelled(QStringLiteral("Paper Trail Font Color"), PaperFontCCB,
+                         QStringLiteral("Choose Color for Font used in Paper Trail"), H),
+                0, 1);
+  auto* PaperFontRow = new QWidget;
+  auto* PFR = new QHBoxLayout(PaperFontRow);
+  PFR->setContentsMargins(0, 0, 0, 0);
+  PFR->addWidget(PaperFCB, 1);
+  PFR->addWidget(PaperFontSize);
+  Tip(PaperFCB, QStringLiteral("Choose Font to use in Paper Trail"));
+  Tip(PaperFontSize, QStringLiteral("Font Size"));
+  PL->addWidget(Labelled(QStringLiteral("Paper Trail Font"), PaperFontRow,
+                         QStringLiteral("Choose Font to use in Paper Trail"), H),
+                1, 0, 1, 2);
+  MemoryPaperCB = new QCheckBox(QStringLiteral("Show Memory in Paper Trail?"));
+  Tip(MemoryPaperCB,
+      QStringLiteral("If checked, then when Memory buttons are pushed the contents of "
+                     "the Memory will be displayed with a M: prefix."));
+  PL->addWidget(MemoryPaperCB, 2, 0, 1, 2);
+  PL->setRowStretch(3, 1);
+  PC->addTab(Paper, QStringLiteral("Paper Trail"));
+
+  // Hints.
+  auto* Hints = new QWidget;
+  auto* HL = new QGridLayout(Hints);
+  ToolTipCB = new QCheckBox(QStringLiteral("Show Tool Tips (Hints)"));
+  Tip(ToolTipCB, QStringLiteral("When this is unchecked, these types of hints disappear"));
+  auto NewNumber = [this](const char* Name) {
+    auto* E = new QLineEdit;
+    E->setObjectName(QString::fromLatin1(Name));
+    E->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), E));
+    return E;
+  };
+  TTPause = NewNumber("TTPause");
+  TTHidePause = NewNumber("TTHidePause");
+  TTShortPause = NewNumber("TTShortPause");
+  HL->addWidget(ToolTipCB, 0, 0, 1, 3);
+  HL->addWidget(
+      Labelled(QStringLiteral("Pause (ms)"), TTPause,
+               QStringLiteral("Specifies the time interval (in ms) that passes before the "
+                              "Tool Tip appears when you places your mouse pointer on the object."),
+               H),
+      1, 0);
+  HL->addWidget(
+      Labelled(QStringLiteral("Hide Pause (ms)"), TTHidePause,
+               QStringLiteral("Specifies the time interval (in ms) to wait before hiding the "
+                              "Tool Tip if the mouse has not moved from the object"),
+               H),
+      1, 1);
+  HL->addWidget(
+      Labelled(QStringLiteral("Short Pause (ms)"), TTShortPause,
+               QStringLiteral("Specifies the time (in ms) to wait before bringing up a tool "
+                              "tip if a tool tip has already been shown."),
+               H),
+      1, 2);
+  HL->setRowStretch(2, 1);
+  PC->addTab(Hints, QStringLiteral("Hints"));
+  PC->setCurrentIndex(0);
+
+  // The five number fields: yellow when focused, the saved focus colour under the mouse.
+  const QString NumberLook = QStringLiteral(
+                                 "QLineEdit:hover, QSpinBox:hover { background: %1; }\n"
+                                 "QLineEdit:focus, QSpinBox:focus { background: %2; }")
+                                 .arg(CssColor(HoverColor), CssColor(clYellow));
+  for (QWidget* W : std::initializer_list<QWidget*>{TTPause, TTHidePause, TTShortPause,
+                                                    CalcFontSize, PaperFontSize})
+    W->setStyleSheet(NumberLook);
+  FDM.UICtrl->Link(CalcFCB);
+  FDM.UICtrl->Link(PaperFCB);
+
+  auto* Main = new QVBoxLayout(this);
+  Main->addLayout(Top);
+  Main->addWidget(PC, 1);
+}
+
+int TColOptForm::ThousSepIndex() const {
+  return std::max(0, ThousSepRG->checkedId());
+}
+
+void TColOptForm::SetThousSepIndex(int Index) {
+  if (QAbstractButton* B = ThousSepRG->button(Index)) B->setChecked(true);
+}
+
+void TColOptForm::ShowError(const QString& Message) {
+  QMessageBox Box(QMessageBox::Critical, windowTitle(), Message, QMessageBox::Ok, this);
+  Box.exec();
+}
+
+void TColOptForm::ApplyScheme(bool Original) {
+  TNmUICtrl& UI = *FDM.UICtrl;
+  UI.SetFocusColor(Original ? clFocusYellow : clWindow);
+  UI.SetHotColor(Original ? clAqua : clWindow);
+  FDM.UpdateGroupColorSet();
+  FocusCCB->SetColor(UI.FocusColor());
+  HotCCB->SetColor(UI.HotColor());
+  ToolTipCB->setChecked(true);
+  TTPause->setText(QStringLiteral("500"));
+  TTHidePause->setText(QStringLiteral("2500"));
+  TTShortPause->setText(QStringLiteral("50"));
+  ValueDisplayCCB->SetColor(Original ? cl3DLight : clBtnFace);
+  ValueFontCCB->SetColor(clWindowText);
+  MemoryDisplayCCB->SetColor(Original ? cl3DLight : clBtnFace);
+  MemoryFontCCB->SetColor(Original ? clHighlight : clWindowText);
+  BackPanelCCB->SetColor(Original ? clGrayText : clBtnFace);
+  PaperCCB->SetColor(Original ? clPaperGreen : clWindow);
+  PaperFontCCB->SetColor(Original ? clInfoText : clWindowText);
+  PaperFCB->setCurrentFont(QFont(QStringLiteral("Arial")));
+  CalcFCB->setCurrentFont(QFont(QStringLiteral("Arial")));
+  PaperFontSize->setValue(8);
+  CalcFontSize->setValue(10);
+  SetThousSepIndex(Original ? 1 : 0);
+}
+
+void TColOptForm::DefaultsBtnClick() {
+  ApplyScheme(true);
+}
+void TColOptForm::PlainBtnClick() {
+  ApplyScheme(false);
+}
+
+void TColOptForm::changeEvent(QEvent* Event) {
+  // Minimising the dialog minimises the application.
+  if (Event->type() == QEvent::WindowStateChange && isMinimized() && parentWidget())
+    parentWidget()->window()->showMinimized();
+  QDialog::changeEvent(Event);
+}
+
+}  // namespace numora

@@ -1,0 +1,35 @@
+#include "numora/NmQtLocale.h"
+
+#include <QLocale>
+#include <string>
+
+#include "numora/NmLocale.h"
+
+namespace numora {
+
+namespace {
+
+std::string FirstCharacter(const QString& S) {
+  const QByteArray Utf8 = S.left(1).toUtf8();
+  return std::string(Utf8.constData(), size_t(Utf8.size()));
+}
+
+}  // namespace
+
+void InstallQtLocaleHook() {
+  SetLocaleHook([] {
+    const QLocale Locale = QLocale::system();
+    TNmSeparators S;
+    const QString Decimal = Locale.decimalPoint();
+    const QString Group = Locale.groupSeparator();
+    if (!Decimal.isEmpty()) S.Decimal = FirstCharacter(Decimal);
+    // A locale without grouping keeps a separator distinct from the decimal one.
+    if (!Group.isEmpty() && Group != Decimal)
+      S.Thousands = FirstCharacter(Group);
+    else
+      S.Thousands.assign(1, S.Decimal == "," ? '.' : ',');
+    return S;
+  });
+}
+
+}  // namespace numora

@@ -1,0 +1,67 @@
+#include "PaperList.h"
+
+#include <QPainter>
+
+namespace numora {
+
+void TNmPaperDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+                             const QModelIndex& Index) const {
+  const auto* List = qobject_cast<const TNmPaperList*>(Option.widget);
+  const bool Selected = Option.state & QStyle::State_Selected;
+  const QPalette& Pal = Option.palette;
+  Painter->save();
+  Painter->fillRect(Option.rect, Selected ? Pal.highlight() : Pal.base());
+  Painter->setPen(Selected ? Pal.highlightedText().color() : Pal.text().color());
+  Painter->setFont(Option.font);
+  const QString Text = Index.data(Qt::DisplayRole).toString();
+  const QFontMetrics Metrics(Option.font);
+  QRect R = Option.rect;
+  if (List && List->LeftAligned()) {
+    R.setLeft(R.left() + 2);
+    Painter->drawText(R, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Text);
+  } else {
+    const int Width = Metrics.horizontalAdvance(Text);
+    R.setLeft(Option.rect.right() - Width - 2);
+    Painter->drawText(R, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Text);
+  }
+  Painter->restore();
+}
+
+QSize TNmPaperDelegate::sizeHint(const QStyleOptionViewItem& Option,
+                                 const QModelIndex& Index) const {
+  const QFontMetrics Metrics(Option.font);
+  return {Metrics.horizontalAdvance(Index.data(Qt::DisplayRole).toString()) + 4, ItemHeight};
+}
+
+TNmPaperList::TNmPaperList(QWidget* Parent, bool LeftAligned)
+    : QListWidget(Parent), FLeftAligned(LeftAligned) {
+  setItemDelegate(new TNmPaperDelegate(this));
+  setUniformItemSizes(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setTextElideMode(Qt::ElideNone);
+}
+
+QStringList TNmPaperList::Lines() const {
+  QStringList Result;
+  Result.reserve(count());
+  for (int I = 0; I < count(); ++I) Result << item(I)->text();
+  return Result;
+}
+
+void TNmPaperList::SetLines(const QStringList& Lines) {
+  clear();
+  addItems(Lines);
+}
+
+void TNmPaperList::SetColors(const QColor& Back, const QColor& Text) {
+  QPalette Pal = palette();
+  for (QPalette::ColorGroup G : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    Pal.setColor(G, QPalette::Base, Back);
+    Pal.setColor(G, QPalette::Text, Text);
+  }
+  setPalette(Pal);
+}
+
+}  // namespace numora
