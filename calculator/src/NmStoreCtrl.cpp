@@ -105,7 +105,7 @@ std::optional<int32_t> ParseSettingInteger(std::string_view Text) {
 }
 
 std::string FloatSettingText(double Value) {
-  if (!std::isfinite(Value)) Value = 0;  // never written by the windows; keep the file readable
+  if (!std::isfinite(Value) || Value == 0) Value = 0;  // no "-0"; INF and NaN are never kept
   char Buf[64];
   // 15 significant digits, and the exponent they come to after rounding.
   std::snprintf(Buf, sizeof Buf, "%.14E", Value);
@@ -118,13 +118,15 @@ std::string FloatSettingText(double Value) {
   std::snprintf(Fixed, sizeof Fixed, "%.*f", Places, Rounded);
   // Fixed point would drop significant digits of a tiny value: keep them in scientific form.
   if (std::strtod(Fixed, nullptr) != Rounded) return ReplaceDecimalPoint(Buf);
-  std::string S = Fixed;
-  if (S.find('.') != std::string::npos) {
+  // Trailing fraction zeros go, then a final "." (only that character: where the separator
+  // is a comma, 100 stays "100," and still reads back as 100).
+  std::string S = ReplaceDecimalPoint(Fixed);
+  if (S.find(DecimalSeparator()) != std::string::npos) {
     while (!S.empty() && S.back() == '0') S.pop_back();
     if (!S.empty() && S.back() == '.') S.pop_back();
   }
   if (S == "-0") S = "0";
-  return ReplaceDecimalPoint(S);
+  return S;
 }
 
 std::optional<double> ParseSettingFloat(std::string_view Text) {
