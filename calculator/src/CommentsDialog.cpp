@@ -16,15 +16,7 @@
 
 namespace numora {
 
-namespace {
-
-bool IsBlankText(const QString& S) {
-  for (QChar C : S)
-    if (C.unicode() > ' ') return false;
-  return true;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TForm2::TForm2(QWidget* Parent) : QDialog(Parent) {
   setObjectName(QStringLiteral("Form2"));
@@ -103,13 +95,11 @@ QStringList TForm2::Comments() const {
 }
 
 void TForm2::AddComment(const QString& Text) {
-  if (LBX->count() > 0 && LBX->item(0)->text().isEmpty()) delete LBX->takeItem(0);
-  LBX->addItem(Text);
-  LBX->setCurrentRow(LBX->count() - 1);
+  LBX->AppendLine(Text);
 }
 
 void TForm2::AddTextEntry() {
-  if (IsBlankText(Edit1->text())) return;
+  if (IsBlankLine(Edit1->text())) return;
   AddComment(Edit1->text());
   Edit1->selectAll();
   Edit1->setFocus();

@@ -84,13 +84,6 @@ void SetLabelColors(QWidget* W, TNmColor Back, TNmColor Fore) {
   W->setAutoFillBackground(true);
 }
 
-// Blank after trimming spaces and control characters.
-bool IsBlankText(const QString& S) {
-  for (QChar C : S)
-    if (C.unicode() > ' ') return false;
-  return true;
-}
-
 }  // namespace
 
 void RegisterNmTool(TNmTool Tool, TNmToolOpener Opener) {
@@ -792,10 +785,7 @@ void TNmCalcForm::FxClick(int Tag) {
 // Paper trail
 
 void TNmCalcForm::AddPaperLine(const QString& Text) {
-  if (LB->count() > 0 && LB->item(0)->text().isEmpty()) delete LB->takeItem(0);
-  LB->addItem(Text == QLatin1String("%") ? QStringLiteral("% of") : Text);
-  LB->setCurrentRow(LB->count() - 1);
-  LB->scrollToBottom();
+  LB->AppendLine(Text == QLatin1String("%") ? QStringLiteral("% of") : Text);
 }
 
 void TNmCalcForm::ClearPaperBtnClick() {
@@ -825,7 +815,7 @@ void TNmCalcForm::PasteFromTrailClick() {
   QListWidgetItem* Item = LB->currentItem();
   if (!Item || !Item->isSelected()) return;
   QString S = Item->text();
-  if (IsBlankText(S)) return;  // an empty line holds no value to enter
+  if (IsBlankLine(S)) return;  // an empty line holds no value to enter
   if (S.contains(QLatin1String("[M:"))) S = S.mid(3);
   if (S.endsWith(QLatin1Char(']'))) S.chop(1);
   Engine->EnterValue(ParseValue(S.toStdString()));
@@ -842,10 +832,10 @@ void TNmCalcForm::AddCommentClick() {
   TForm2 Dialog(this);
   if (Dialog.exec() != QDialog::Accepted) return;
   const QStringList Lines = Dialog.Comments();
-  if (Lines.isEmpty() || IsBlankText(Lines.join(QString()))) return;
+  if (Lines.isEmpty() || IsBlankLine(Lines.join(QString()))) return;
   AddPaperLine(QStringLiteral("---Comment---"));
   for (const QString& Line : Lines)
-    if (!IsBlankText(Line)) AddPaperLine(Line);
+    if (!IsBlankLine(Line)) AddPaperLine(Line);
   AddPaperLine(QStringLiteral("-------------"));
 }
 
@@ -887,7 +877,7 @@ void TNmCalcForm::SaveTape() {
   if (FTapeUnreadable) return;
   while (LB->count() > 0 && LB->item(0)->text().isEmpty()) delete LB->takeItem(0);
   QStringList Lines = LB->Lines();
-  if (Lines.isEmpty() || IsBlankText(Lines.join(QString()))) {
+  if (Lines.isEmpty() || IsBlankLine(Lines.join(QString()))) {
     QFile::remove(FTapeFile);
     return;
   }
@@ -908,99 +898,169 @@ void TNmCalcForm::SaveTape() {
 // ---------------------------------------------------------------------------------------
 // Settings
 
+namespace {
+
+// The main window's keys in file order, each with how it is read and written.
+struct TMainKey {
+  const char* Key;
+  std::function<void(TNmCalcForm&, TNmStoreCtrl&, const char*)> Read;
+  std::function<void(TNmCalcForm&, TNmStoreCtrl&, const char*)> Write;
+};
+
+TMainKey EngineBool(const char* Key, bool Default, void (INmCalcEngine::*Set)(bool),
+                    bool (INmCalcEngine::*Get)() const) {
+  return {Key,
+          [=](TNmCalcForm& F, TNmStoreCtrl& S, const char* K) {
+            (F.Engine.get()->*Set)(S.ReadBool(K, Default));
+          },
+          [=](TNmCalcForm& F, TNmStoreCtrl& S, const char* K) {
+            S.WriteBool(K, (F.Engine.get()->*Get)());
+          }};
+}
+
+TMainKey ColorField(const char* Key, TNmColor Default, TNmColor TNmCalcForm::*Field) {
+  return {
+      Key,
+      [=](TNmCalcForm& F, TNmStoreCtrl& S, const char* K) { F.*Field = S.ReadColor(K, Default); },
+      [=](TNmCalcForm& F, TNmStoreCtrl& S, const char* K) { S.WriteColor(K, F.*Field); }};
+}
+
+TMainKey IntField(const char* Key, int Default, int TNmCalcForm::*Field) {
+  return {
+      Key,
+      [=](TNmCalcForm& F, TNmStoreCtrl& S, const char* K) { F.*Field = S.ReadInteger(K, Default); },
+      [=](TNmCalcForm& F, TNmStoreCtrl& S, const char* K) { S.WriteInteger(K, F.*Field); }};
+}
+
+int ScreenHeight() {
+  if (TNmCalcForm::ScreenHeightOverride > 0) return TNmCalcForm::ScreenHeightOverride;
+  QScreen* Screen = QGuiApplication::primaryScreen();
+  return Screen ? Screen->geometry().height() : 1024;
+}
+
+const std::vector<TMainKey>& MainKeys() {
+  using F = TNmCalcForm;
+  using S = TNmStoreCtrl;
+  static const std::vector<TMainKey> Keys = {
+      {"Initial",
+       [](F& W, S& St, const char* K) {
+         W.InitialRun = St.ReadBool(K, true);
+         W.FirstRun = W.InitialRun;
+         if (W.InitialRun) {
+           W.InitialRun = false;
+           W.PaperVisible = ScreenHeight() >= 500;
+           if (!W.PaperVisible) W.PaperBtn->setEnabled(false);
+         }
+       },
+       [](F& W, S& St, const char* K) { St.WriteBool(K, W.InitialRun); }},
+      {"Paper Visible",
+       [](F& W, S& St, const char* K) {
+         if (!W.FirstRun) W.PaperVisible = St.ReadBool(K, true);
+       },
+       [](F& W, S& St, const char* K) { St.WriteBool(K, W.PaperVisible); }},
+      {"Radians",
+       [](F& W, S& St, const char* K) {
+         W.Engine->SetAngleMode(St.ReadBool(K, true) ? amRadians : amDegrees);
+       },
+       [](F& W, S& St, const char* K) { St.WriteBool(K, W.Engine->GetAngleMode() == amRadians); }},
+      {"Decimals",
+       [](F& W, S& St, const char* K) {
+         int Decimals = St.ReadInteger(K, 2);
+         if (Decimals < 0 || Decimals > 10) Decimals = 2;  // the spin offers 0 to 10
+         W.Engine->SetDecimals(uint8_t(Decimals));
+       },
+       [](F& W, S& St, const char* K) { St.WriteInteger(K, W.Engine->GetDecimals()); }},
+      {"Memory", [](F& W, S& St, const char* K) { W.Engine->SetMemory(St.ReadFloat(K, 0)); },
+       [](F& W, S& St, const char* K) {
+         St.WriteFloat(K, static_cast<double>(W.Engine->GetMemory()));
+       }},
+      EngineBool("UseMemoryHistory", true, &INmCalcEngine::SetUseMemoryHistory,
+                 &INmCalcEngine::GetUseMemoryHistory),
+      EngineBool("UseThousandsSep", true, &INmCalcEngine::SetUseThousandsSep,
+                 &INmCalcEngine::GetUseThousandsSep),
+      EngineBool("UseLakhFormatting", false, &INmCalcEngine::SetUseLakhFormatting,
+                 &INmCalcEngine::GetUseLakhFormatting),
+      ColorField("ValueDisplayColor", cl3DLight, &F::ValueDisplayColor),
+      ColorField("ValueDisplayFontColor", clWindowText, &F::ValueDisplayFontColor),
+      ColorField("MemoryDisplayColor", cl3DLight, &F::MemoryDisplayColor),
+      ColorField("MemoryDisplayFontColor", clHighlight, &F::MemoryDisplayFontColor),
+      ColorField("BackPanelColor", clGrayText, &F::BackPanelColor),
+      {"FocusColor",
+       [](F& W, S& St, const char* K) { W.SavedFocusColor = St.ReadColor(K, W.SavedFocusColor); },
+       [](F& W, S& St, const char* K) { St.WriteColor(K, W.SavedFocusColor); }},
+      {"DispFont",
+       [](F& W, S& St, const char* K) {
+         W.DisplayFontName =
+             QString::fromStdString(St.ReadString(K, W.DisplayFontName.toStdString()));
+       },
+       [](F& W, S& St, const char* K) { St.WriteString(K, W.DisplayFontName.toStdString()); }},
+      {"DispFontSize",
+       [](F& W, S& St, const char* K) {
+         W.DisplayFontSize = St.ReadInteger(K, W.DisplayFontSize);
+         W.ApplyDisplayFont();
+       },
+       [](F& W, S& St, const char* K) { St.WriteInteger(K, W.DisplayFontSize); }},
+      ColorField("PaperColor", clPaperGreen, &F::PaperColor),
+      ColorField("PaperFontColor", clInfoText, &F::PaperFontColor),
+      {"PaperFont",
+       [](F& W, S& St, const char* K) {
+         QFont Font = W.LB->font();
+         Font.setFamily(QString::fromStdString(St.ReadString(K, W.DisplayFontName.toStdString())));
+         W.LB->setFont(Font);
+       },
+       [](F& W, S& St, const char* K) { St.WriteString(K, W.LB->font().family().toStdString()); }},
+      {"PaperFontSize",
+       [](F& W, S& St, const char* K) {
+         QFont Font = W.LB->font();
+         Font.setPointSize(std::clamp(St.ReadInteger(K, W.DisplayFontSize - 2), 4, 72));
+         W.LB->setFont(Font);
+       },
+       [](F& W, S& St, const char* K) { St.WriteInteger(K, W.LB->font().pointSize()); }},
+      IntField("Hint State", 1, &F::HintState),
+      IntField("Hint Pause", 500, &F::HintPause),
+      IntField("Hint Hide Pause", 2500, &F::HintHidePause),
+      IntField("Hint Short Pause", 50, &F::HintShortPause),
+      EngineBool("UsePrefix", true, &INmCalcEngine::SetUsePrefix, &INmCalcEngine::GetUsePrefix),
+      {"PosLeft", [](F& W, S& St, const char* K) { W.SavedPos.setX(St.ReadInteger(K, W.x())); },
+       [](F& W, S& St, const char* K) { St.WriteInteger(K, W.x()); }},
+      {"PosTop", [](F& W, S& St, const char* K) { W.SavedPos.setY(St.ReadInteger(K, W.y())); },
+       [](F& W, S& St, const char* K) { St.WriteInteger(K, W.y()); }},
+  };
+  return Keys;
+}
+
+// Brackets a batch of store operations; the store is closed also when one fails.
+class TStoreBatch {
+ public:
+  explicit TStoreBatch(TNmStoreCtrl& S) : FS(S) { FS.OpenStore(); }
+  ~TStoreBatch() { FS.CloseStore(); }
+  TStoreBatch(const TStoreBatch&) = delete;
+  TStoreBatch& operator=(const TStoreBatch&) = delete;
+
+ private:
+  TNmStoreCtrl& FS;
+};
+
+}  // namespace
+
 void TNmCalcForm::ReadSettings() {
   TNmStoreCtrl& S = FDM.StoreCtrl;
-  S.OpenStore();
-  struct TClose {
-    TNmStoreCtrl& S;
-    ~TClose() { S.CloseStore(); }
-  } Closer{S};
-  InitialRun = S.ReadBool("Initial", true);
-  if (InitialRun) {
-    InitialRun = false;
-    const int ScreenHeight = ScreenHeightOverride > 0 ? ScreenHeightOverride
-                             : QGuiApplication::primaryScreen()
-                                 ? QGuiApplication::primaryScreen()->geometry().height()
-                                 : 1024;
-    PaperVisible = ScreenHeight >= 500;
-    if (!PaperVisible) PaperBtn->setEnabled(false);
-  } else {
-    PaperVisible = S.ReadBool("Paper Visible", true);
-  }
-  Engine->SetAngleMode(S.ReadBool("Radians", true) ? amRadians : amDegrees);
-  int Decimals = S.ReadInteger("Decimals", 2);
-  if (Decimals < 0 || Decimals > 10) Decimals = 2;  // the spin offers 0 to 10
-  Engine->SetDecimals(uint8_t(Decimals));
-  Engine->SetMemory(S.ReadFloat("Memory", 0));
-  Engine->SetUseMemoryHistory(S.ReadBool("UseMemoryHistory", true));
-  Engine->SetUseThousandsSep(S.ReadBool("UseThousandsSep", true));
-  Engine->SetUseLakhFormatting(S.ReadBool("UseLakhFormatting", false));
-  ValueDisplayColor = S.ReadColor("ValueDisplayColor", cl3DLight);
-  ValueDisplayFontColor = S.ReadColor("ValueDisplayFontColor", clWindowText);
-  MemoryDisplayColor = S.ReadColor("MemoryDisplayColor", cl3DLight);
-  MemoryDisplayFontColor = S.ReadColor("MemoryDisplayFontColor", clHighlight);
-  BackPanelColor = S.ReadColor("BackPanelColor", clGrayText);
-  SavedFocusColor = S.ReadColor("FocusColor", SavedFocusColor);
-  DisplayFontName = QString::fromStdString(S.ReadString("DispFont", DisplayFontName.toStdString()));
-  DisplayFontSize = S.ReadInteger("DispFontSize", DisplayFontSize);
-  ApplyDisplayFont();
-  PaperColor = S.ReadColor("PaperColor", clPaperGreen);
-  PaperFontColor = S.ReadColor("PaperFontColor", clInfoText);
-  QFont PaperFont = LB->font();
-  PaperFont.setFamily(
-      QString::fromStdString(S.ReadString("PaperFont", DisplayFontName.toStdString())));
-  PaperFont.setPointSize(std::clamp(S.ReadInteger("PaperFontSize", DisplayFontSize - 2), 4, 72));
-  LB->setFont(PaperFont);
+  TStoreBatch Batch(S);
+  SavedPos = pos();
+  for (const TMainKey& K : MainKeys()) K.Read(*this, S, K.Key);
   ApplyColors();
-  HintState = S.ReadInteger("Hint State", 1);
-  HintPause = S.ReadInteger("Hint Pause", 500);
-  HintHidePause = S.ReadInteger("Hint Hide Pause", 2500);
-  HintShortPause = S.ReadInteger("Hint Short Pause", 50);
-  Engine->SetUsePrefix(S.ReadBool("UsePrefix", true));
-  const int Left = S.ReadInteger("PosLeft", x());
-  const int Top = S.ReadInteger("PosTop", y());
   // A position saved on a screen that is gone would put the window out of reach.
-  const QRect Wanted(Left, Top, 246, 100);
+  const QRect Wanted(SavedPos, QSize(246, 100));
   bool OnScreen = QGuiApplication::screens().isEmpty();
   for (QScreen* Screen : QGuiApplication::screens())
     if (Screen->availableGeometry().intersects(Wanted)) OnScreen = true;
-  if (OnScreen && (Left != x() || Top != y())) move(Left, Top);
+  if (OnScreen && SavedPos != pos()) move(SavedPos);
 }
 
 void TNmCalcForm::WriteSettings() {
   TNmStoreCtrl& S = FDM.StoreCtrl;
-  S.OpenStore();
-  struct TClose {
-    TNmStoreCtrl& S;
-    ~TClose() { S.CloseStore(); }
-  } Closer{S};
-  S.WriteBool("Initial", InitialRun);
-  S.WriteBool("Paper Visible", PaperVisible);
-  S.WriteBool("Radians", Engine->GetAngleMode() == amRadians);
-  S.WriteInteger("Decimals", Engine->GetDecimals());
-  S.WriteFloat("Memory", static_cast<double>(Engine->GetMemory()));
-  S.WriteBool("UseMemoryHistory", Engine->GetUseMemoryHistory());
-  S.WriteBool("UseThousandsSep", Engine->GetUseThousandsSep());
-  S.WriteBool("UseLakhFormatting", Engine->GetUseLakhFormatting());
-  S.WriteColor("ValueDisplayColor", ValueDisplayColor);
-  S.WriteColor("ValueDisplayFontColor", ValueDisplayFontColor);
-  S.WriteColor("MemoryDisplayColor", MemoryDisplayColor);
-  S.WriteColor("MemoryDisplayFontColor", MemoryDisplayFontColor);
-  S.WriteColor("BackPanelColor", BackPanelColor);
-  S.WriteColor("FocusColor", SavedFocusColor);
-  S.WriteString("DispFont", DisplayFontName.toStdString());
-  S.WriteInteger("DispFontSize", DisplayFontSize);
-  S.WriteColor("PaperColor", PaperColor);
-  S.WriteColor("PaperFontColor", PaperFontColor);
-  S.WriteString("PaperFont", LB->font().family().toStdString());
-  S.WriteInteger("PaperFontSize", LB->font().pointSize());
-  S.WriteInteger("Hint State", HintState);
-  S.WriteInteger("Hint Pause", HintPause);
-  S.WriteInteger("Hint Hide Pause", HintHidePause);
-  S.WriteInteger("Hint Short Pause", HintShortPause);
-  S.WriteBool("UsePrefix", Engine->GetUsePrefix());
-  S.WriteInteger("PosLeft", x());
-  S.WriteInteger("PosTop", y());
+  TStoreBatch Batch(S);
+  for (const TMainKey& K : MainKeys()) K.Write(*this, S, K.Key);
 }
 
 void TNmCalcForm::SaveState() {

@@ -4,6 +4,12 @@
 
 namespace numora {
 
+bool IsBlankLine(const QString& S) {
+  for (QChar C : S)
+    if (C.unicode() > ' ') return false;
+  return true;
+}
+
 void TNmPaperDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
                              const QModelIndex& Index) const {
   const auto* List = qobject_cast<const TNmPaperList*>(Option.widget);
@@ -53,6 +59,13 @@ QStringList TNmPaperList::Lines() const {
 void TNmPaperList::SetLines(const QStringList& Lines) {
   clear();
   addItems(Lines);
+}
+
+void TNmPaperList::AppendLine(const QString& Text) {
+  if (count() > 0 && item(0)->text().isEmpty()) delete takeItem(0);
+  addItem(Text);
+  setCurrentRow(count() - 1);
+  scrollToBottom();
 }
 
 void TNmPaperList::SetColors(const QColor& Back, const QColor& Text) {

@@ -7,6 +7,9 @@
 
 namespace numora {
 
+// Empty, or only spaces and control characters.
+bool IsBlankLine(const QString& S);
+
 class TNmPaperDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -25,6 +28,9 @@ class TNmPaperList : public QListWidget {
 
   QStringList Lines() const;
   void SetLines(const QStringList& Lines);
+  // Appends Text, first dropping one empty line from the top (the blank lines of a cleared
+  // tape scroll away one by one), and selects the new last line.
+  void AppendLine(const QString& Text);
   // The list's background and text colours.
   void SetColors(const QColor& Back, const QColor& Text);
   bool LeftAligned() const { return FLeftAligned; }

@@ -40,6 +40,8 @@ class TNmCalcForm : public QWidget {
   bool OperatorPending = false;
   bool PaperVisible = true;
   bool InitialRun = true;
+  bool FirstRun = false;  // "Initial" was set at this start
+  QPoint SavedPos;        // the position the settings ask for
 
   // Settings of the window kept in the settings file.
   QString DisplayFontName = QStringLiteral("Arial");
