@@ -82,7 +82,7 @@ TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWi
   }
   DL->addWidget(Group);
   PrefixFnCB = new QCheckBox(
-      QStringLiteral("Prefix Operation for Trigonometric, Logarithmic && Other Functions?"));
+      QStringLiteral("Prefix Operation for Trigonometric, Logarithmic &&\nOther Functions?"));
   Tip(PrefixFnCB, QStringLiteral("If checked, then the Trigonometric and Logarithmic Functions are "
                                  "treated as\r\nPrefix Functions - thus you would press 5 + Log 10 "
                                  "rather than 5 + 10 Log"));
