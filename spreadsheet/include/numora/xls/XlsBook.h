@@ -1,0 +1,128 @@
+#pragma once
+// An Excel 97 workbook as its records describe it: the codec's own view, between the
+// record stream and the workbook model. Indices are those of the file: cell formats
+// (xfs) keep the file's numbering, style formats included; font numbers skip nothing
+// (the file's gap at font 4 is closed on reading and reopened on writing).
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace numora::xls {
+
+struct XlsFont {
+  std::string name = "Arial";
+  int heightTwips = 200;  // 1/20 point
+  bool bold = false;
+  bool italic = false;
+  bool strikeout = false;
+  int underline = 0;   // 0 none, 1 single, 2 double, 0x21, 0x22 accounting
+  int color = 0x7FFF;  // colour index; 0x7FFF automatic
+  bool operator==(const XlsFont&) const = default;
+};
+
+// Edges in the order left, top, right, bottom.
+enum XlsEdge { kLeft = 0, kTop = 1, kRight = 2, kBottom = 3 };
+
+struct XlsXf {
+  int font = 0;
+  int format = 0;
+  bool style = false;  // a style format rather than a cell format
+  int halign = 0;      // 0 general, 1 left, 2 centre, 3 right, 4 fill, 5 justify, ...
+  int valign = 2;      // 0 top, 1 centre, 2 bottom, ...
+  bool wrap = false;
+  std::array<int, 4> border{};       // line styles 0 (none) to 13
+  std::array<int, 4> borderColor{};  // colour indices
+  int pattern = 0;                   // 0 none, 1 solid, ...
+  int patternColor = 64;             // foreground colour of the pattern
+  int patternBack = 65;
+  bool operator==(const XlsXf&) const = default;
+};
+
+enum class XlsKind { Blank, Number, Text, Boolean, Error, Formula };
+
+// Error values as the file codes them.
+enum XlsErrorCode : std::uint8_t {
+  kErrNull = 0x00,
+  kErrDiv0 = 0x07,
+  kErrValue = 0x0F,
+  kErrRef = 0x17,
+  kErrName = 0x1D,
+  kErrNum = 0x24,
+  kErrNA = 0x2A,
+};
+// "#DIV/0!" and the others; "" for an unknown code.
+const char* ErrorText(int code);
+// The code of an error text, or -1.
+int ErrorCode(const std::string& text);
+
+struct XlsValue {
+  XlsKind kind = XlsKind::Blank;  // Blank, Number, Text, Boolean or Error
+  double number = 0;
+  std::string text;
+  bool boolean = false;
+  int error = 0;
+};
+
+struct XlsCell {
+  int row = 0;
+  int col = 0;
+  int xf = 15;
+  XlsKind kind = XlsKind::Blank;
+  XlsValue value;       // the cell's value; for a formula its cached result
+  std::string formula;  // formula text without the leading "="
+};
+
+struct XlsColInfo {
+  int first = 0;
+  int last = 0;
+  int width = 2340;  // 1/256 of the width of the digit zero
+  int xf = 15;
+  bool hidden = false;
+};
+
+struct XlsRowInfo {
+  int heightTwips = 255;
+  bool hidden = false;
+  bool customHeight = false;
+};
+
+struct XlsRange {
+  int firstRow = 0, lastRow = 0, firstCol = 0, lastCol = 0;
+  bool operator==(const XlsRange&) const = default;
+};
+
+struct XlsSheet {
+  std::string name;
+  bool hidden = false;
+  std::vector<XlsCell> cells;  // row-major order
+  std::vector<XlsColInfo> cols;
+  std::map<int, XlsRowInfo> rows;
+  std::vector<XlsRange> merges;
+  int defaultColWidth = 8;  // characters
+  int defaultRowHeightTwips = 255;
+  bool showGrid = true;
+};
+
+struct XlsBook {
+  std::vector<XlsSheet> sheets;
+  std::vector<XlsFont> fonts;
+  std::map<int, std::string> formats;  // custom number formats by index
+  std::vector<XlsXf> xfs;
+  std::optional<std::array<std::uint32_t, 56>> palette;  // 0xRRGGBB for indices 8 to 63
+  bool date1904 = false;
+  // What the reader skipped or could not take, for the caller to show.
+  std::vector<std::string> warnings;
+};
+
+// The 56 colours of the default palette (indices 8 to 63), 0xRRGGBB.
+const std::array<std::uint32_t, 56>& DefaultPalette();
+
+// Gives BOOK the fonts and the 16 formats that every workbook starts with (the style
+// formats 0 to 14 and the default cell format 15), when it has none.
+void AddStandardFormats(XlsBook& book);
+
+}  // namespace numora::xls

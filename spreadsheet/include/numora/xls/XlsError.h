@@ -1,0 +1,24 @@
+#pragma once
+// Errors of the Excel 97 workbook codec. Faults that come from the file are XlsError and
+// say where they were found; the file's byte offset is -1 when it does not apply (a
+// write error, a missing file).
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace numora::xls {
+
+class XlsError : public std::runtime_error {
+ public:
+  explicit XlsError(const std::string& what, std::int64_t offset = -1)
+      : std::runtime_error(offset >= 0 ? what + " (at byte " + std::to_string(offset) + ")" : what),
+        offset_(offset) {}
+  // Offset in the workbook stream, or -1.
+  std::int64_t offset() const { return offset_; }
+
+ private:
+  std::int64_t offset_;
+};
+
+}  // namespace numora::xls

@@ -1,0 +1,27 @@
+#pragma once
+// The compound-file (OLE2) container around an Excel 97 workbook: the "Workbook" stream
+// in and out, and writing a file so that a failed save leaves the previous one intact.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace numora::xls {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The workbook stream of the compound file at PATH; XlsError when the file is missing,
+// is not a compound file, or holds no Excel 97 workbook stream.
+Bytes ReadWorkbookStream(const std::string& path);
+// The same, for a compound file held in memory.
+Bytes ReadWorkbookStream(const std::uint8_t* data, std::size_t size);
+
+// A compound file holding STREAM as its "Workbook" stream.
+Bytes MakeCompoundFile(const Bytes& stream);
+
+// Writes BYTES to PATH through a temporary file in the same folder that is renamed over
+// PATH only once it is complete; on any failure PATH is untouched and XlsError is thrown.
+void WriteFileAtomically(const std::string& path, const Bytes& bytes);
+
+}  // namespace numora::xls

@@ -1,0 +1,1012 @@
+// Formula tokens to text and back.
+#include "numora/xls/XlsFormula.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "numora/xls/XlsBook.h"
+#include "numora/xls/XlsError.h"
+#include "numora/xls/XlsRecords.h"
+
+namespace numora::xls {
+
+namespace {
+
+// Token ids; classed tokens are given by their reference-class form (0x20 to 0x3F).
+enum Ptg : std::uint8_t {
+  kExp = 0x01,
+  kTbl = 0x02,
+  kAdd = 0x03,
+  kSub = 0x04,
+  kMul = 0x05,
+  kDiv = 0x06,
+  kPower = 0x07,
+  kConcat = 0x08,
+  kLt = 0x09,
+  kLe = 0x0A,
+  kEq = 0x0B,
+  kGe = 0x0C,
+  kGt = 0x0D,
+  kNe = 0x0E,
+  kIsect = 0x0F,
+  kUnion = 0x10,
+  kRange = 0x11,
+  kUplus = 0x12,
+  kUminus = 0x13,
+  kPercent = 0x14,
+  kParen = 0x15,
+  kMissArg = 0x16,
+  kStr = 0x17,
+  kAttr = 0x19,
+  kErr = 0x1C,
+  kBool = 0x1D,
+  kInt = 0x1E,
+  kNum = 0x1F,
+  kArray = 0x20,
+  kFunc = 0x21,
+  kFuncVar = 0x22,
+  kName = 0x23,
+  kRef = 0x24,
+  kArea = 0x25,
+  kMemArea = 0x26,
+  kMemErr = 0x27,
+  kMemNoMem = 0x28,
+  kMemFunc = 0x29,
+  kRefErr = 0x2A,
+  kAreaErr = 0x2B,
+  kRefN = 0x2C,
+  kAreaN = 0x2D,
+  kNameX = 0x39,
+  kRef3d = 0x3A,
+  kArea3d = 0x3B,
+  kRefErr3d = 0x3C,
+  kAreaErr3d = 0x3D,
+};
+
+// Operator precedence of the text, lowest first.
+enum Prec {
+  kPrecCompare = 1,
+  kPrecConcat,
+  kPrecAdd,
+  kPrecMul,
+  kPrecPower,
+  kPrecPercent,
+  kPrecUnary,
+  kPrecUnion,
+  kPrecIsect,
+  kPrecRange,
+  kPrecAtom,
+};
+
+constexpr std::size_t kMaxFormulaText = 8192;
+constexpr int kMaxRows = 65536;
+constexpr int kMaxCols = 256;
+
+std::string NumberText(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  std::string s(buf, r.ptr);
+  for (char& c : s)
+    if (c == 'e') c = 'E';
+  return s;
+}
+
+std::string QuoteString(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+bool IsNameChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// ---- decoding ----
+
+class TokenReader {
+ public:
+  TokenReader(const std::uint8_t* p, std::size_t n) : p_(p), n_(n) {}
+  bool done() const { return pos_ >= n_; }
+  std::size_t pos() const { return pos_; }
+  void need(std::size_t k) const {
+    if (k > n_ - pos_)
+      throw XlsError("formula token data ends early at token byte " + std::to_string(pos_));
+  }
+  std::uint8_t u8() {
+    need(1);
+    return p_[pos_++];
+  }
+  std::uint16_t u16() {
+    need(2);
+    std::uint16_t v = std::uint16_t(p_[pos_] | (p_[pos_ + 1] << 8));
+    pos_ += 2;
+    return v;
+  }
+  double f64() {
+    need(8);
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | p_[pos_ + i];
+    pos_ += 8;
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+  }
+  void skip(std::size_t k) {
+    need(k);
+    pos_ += k;
+  }
+  std::string str8() {
+    std::size_t cch = u8();
+    bool wide = (u8() & 1) != 0;
+    std::u16string u;
+    for (std::size_t i = 0; i < cch; ++i) u += wide ? char16_t(u16()) : char16_t(u8());
+    std::string out;
+    for (char16_t c : u) AppendUtf8(out, (c >= 0xD800 && c < 0xE000) ? 0xFFFD : c);
+    return out;
+  }
+  std::string str16() {
+    std::size_t cch = u16();
+    bool wide = (u8() & 1) != 0;
+    std::string out;
+    for (std::size_t i = 0; i < cch; ++i) {
+      char16_t c = wide ? char16_t(u16()) : char16_t(u8());
+      AppendUtf8(out, (c >= 0xD800 && c < 0xE000) ? 0xFFFD : c);
+    }
+    return out;
+  }
+
+ private:
+  const std::uint8_t* p_;
+  std::size_t n_;
+  std::size_t pos_ = 0;
+};
+
+struct Item {
+  std::string text;
+  int prec;
+};
+
+std::string CellText(int row, int col, bool rowRel, bool colRel) {
+  return (colRel ? "" : "$") + ColumnName(col) + (rowRel ? "" : "$") + std::to_string(row + 1);
+}
+
+std::string SheetPrefix(const FormulaDecodeContext& ctx, int ixti) {
+  if (!ctx.sheets || ixti < 0 || std::size_t(ixti) >= ctx.sheets->size() ||
+      (*ctx.sheets)[std::size_t(ixti)].empty())
+    throw XlsError("formula refers to an unknown sheet (reference entry " + std::to_string(ixti) +
+                   ")");
+  return QuoteSheetName((*ctx.sheets)[std::size_t(ixti)]) + "!";
+}
+
+// A cell reference: ROW and the column word with its relative flags; relative parts of
+// shared-formula references are offsets from the formula's own cell.
+std::string RefText(std::uint16_t row, std::uint16_t colWord, bool offsets,
+                    const FormulaDecodeContext& ctx) {
+  bool rowRel = (colWord & 0x8000) != 0;
+  bool colRel = (colWord & 0x4000) != 0;
+  int r = row;
+  int c = colWord & 0xFF;
+  if (offsets) {
+    if (rowRel) r = (ctx.row + std::int16_t(row)) & 0xFFFF;
+    if (colRel) c = (ctx.col + std::int8_t(colWord & 0xFF)) & 0xFF;
+  }
+  return CellText(r, c, rowRel, colRel);
+}
+
+std::string ArrayConstant(TokenReader& extra) {
+  int cols = extra.u8() + 1;
+  int rows = extra.u16() + 1;
+  std::string out = "{";
+  for (int r = 0; r < rows; ++r) {
+    if (r) out += ';';
+    for (int c = 0; c < cols; ++c) {
+      if (c) out += ',';
+      std::uint8_t type = extra.u8();
+      switch (type) {
+        case 0x00:
+          extra.skip(8);
+          break;
+        case 0x01:
+          out += NumberText(extra.f64());
+          break;
+        case 0x02:
+          out += QuoteString(extra.str16());
+          break;
+        case 0x04:
+          out += extra.u8() ? "TRUE" : "FALSE";
+          extra.skip(7);
+          break;
+        case 0x10: {
+          const char* e = ErrorText(extra.u8());
+          out += *e ? e : "#N/A";
+          extra.skip(7);
+          break;
+        }
+        default:
+          throw XlsError("damaged constant array in formula");
+      }
+      if (out.size() > kMaxFormulaText) throw XlsError("formula text too long");
+    }
+  }
+  return out + "}";
+}
+
+const char* BinaryOperator(std::uint8_t ptg, int& prec) {
+  switch (ptg) {
+    case kAdd:
+      prec = kPrecAdd;
+      return "+";
+    case kSub:
+      prec = kPrecAdd;
+      return "-";
+    case kMul:
+      prec = kPrecMul;
+      return "*";
+    case kDiv:
+      prec = kPrecMul;
+      return "/";
+    case kPower:
+      prec = kPrecPower;
+      return "^";
+    case kConcat:
+      prec = kPrecConcat;
+      return "&";
+    case kLt:
+      prec = kPrecCompare;
+      return "<";
+    case kLe:
+      prec = kPrecCompare;
+      return "<=";
+    case kEq:
+      prec = kPrecCompare;
+      return "=";
+    case kGe:
+      prec = kPrecCompare;
+      return ">=";
+    case kGt:
+      prec = kPrecCompare;
+      return ">";
+    case kNe:
+      prec = kPrecCompare;
+      return "<>";
+    case kIsect:
+      prec = kPrecIsect;
+      return " ";
+    case kUnion:
+      prec = kPrecUnion;
+      return ",";
+    case kRange:
+      prec = kPrecRange;
+      return ":";
+    default:
+      return nullptr;
+  }
+}
+
+std::string Wrap(const Item& it, bool paren) {
+  return paren ? "(" + it.text + ")" : it.text;
+}
+
+}  // namespace
+
+std::string ColumnName(int col) {
+  std::string s;
+  for (int c = col + 1; c > 0; c = (c - 1) / 26) s.insert(s.begin(), char('A' + (c - 1) % 26));
+  return s;
+}
+
+std::string QuoteSheetName(const std::string& name) {
+  bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
+  for (char c : name)
+    if (!IsNameChar(c)) plain = false;
+  // Names that read as a cell reference or a boolean need quotes too.
+  if (plain) {
+    std::size_t i = 0;
+    while (i < name.size() && std::isalpha(static_cast<unsigned char>(name[i]))) ++i;
+    std::size_t letters = i;
+    while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
+    if (letters > 0 && letters <= 3 && i == name.size() && i > letters) plain = false;
+    if (name == "TRUE" || name == "FALSE") plain = false;
+  }
+  if (plain) return name;
+  std::string out = "'";
+  for (char c : name) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
+}
+
+std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::uint8_t* extraData,
+                          std::size_t extraLen, const FormulaDecodeContext& ctx) {
+  TokenReader in(rgce, cce);
+  TokenReader extra(extraData, extraLen);
+  std::vector<Item> stack;
+  auto pop = [&]() {
+    if (stack.empty()) throw XlsError("damaged formula: an operator lacks its operand");
+    Item it = std::move(stack.back());
+    stack.pop_back();
+    return it;
+  };
+  auto push = [&](std::string text, int prec) {
+    if (text.size() > kMaxFormulaText) throw XlsError("formula text too long");
+    stack.push_back({std::move(text), prec});
+  };
+  auto function = [&](int number, int argc) {
+    const XlsFunction* f = FindFunction(number);
+    if (!f)
+      throw XlsError("formula uses an unknown function (number " + std::to_string(number) + ")");
+    if (argc < 0) argc = f->minArgs;
+    if (std::size_t(argc) > stack.size()) throw XlsError("damaged formula: too few arguments");
+    std::string text = std::string(f->name) + "(";
+    for (std::size_t i = stack.size() - std::size_t(argc); i < stack.size(); ++i) {
+      if (i > stack.size() - std::size_t(argc)) text += ',';
+      text += Wrap(stack[i], stack[i].prec == kPrecUnion);
+      if (text.size() > kMaxFormulaText) throw XlsError("formula text too long");
+    }
+    stack.resize(stack.size() - std::size_t(argc));
+    push(text + ")", kPrecAtom);
+  };
+
+  while (!in.done()) {
+    std::size_t at = in.pos();
+    std::uint8_t ptg = in.u8();
+    std::uint8_t id = ptg < 0x20 ? ptg : std::uint8_t((ptg & 0x1F) | 0x20);
+    if (ptg >= 0x80) id = 0xFF;
+    int prec = 0;
+    if (const char* op = BinaryOperator(id, prec)) {
+      Item r = pop();
+      Item l = pop();
+      push(Wrap(l, l.prec < prec) + op + Wrap(r, r.prec <= prec), prec);
+      continue;
+    }
+    switch (id) {
+      case kUplus:
+      case kUminus: {
+        Item x = pop();
+        push((id == kUminus ? "-" : "+") + Wrap(x, x.prec < kPrecUnary), kPrecUnary);
+        break;
+      }
+      case kPercent: {
+        Item x = pop();
+        push(Wrap(x, x.prec < kPrecPercent) + "%", kPrecPercent);
+        break;
+      }
+      case kParen: {
+        Item x = pop();
+        push("(" + x.text + ")", kPrecAtom);
+        break;
+      }
+      case kMissArg:
+        push("", kPrecAtom);
+        break;
+      case kStr:
+        push(QuoteString(in.str8()), kPrecAtom);
+        break;
+      case kAttr: {
+        std::uint8_t grbit = in.u8();
+        std::uint16_t w = in.u16();
+        if (grbit & 0x04) in.skip((std::size_t(w) + 1) * 2);  // the jump table of CHOOSE
+        if (grbit & 0x10) function(4, 1);                     // SUM of one argument
+        break;
+      }
+      case kErr: {
+        const char* e = ErrorText(in.u8());
+        push(*e ? e : "#N/A", kPrecAtom);
+        break;
+      }
+      case kBool:
+        push(in.u8() ? "TRUE" : "FALSE", kPrecAtom);
+        break;
+      case kInt:
+        push(std::to_string(in.u16()), kPrecAtom);
+        break;
+      case kNum:
+        push(NumberText(in.f64()), kPrecAtom);
+        break;
+      case kArray:
+        in.skip(7);
+        push(ArrayConstant(extra), kPrecAtom);
+        break;
+      case kFunc:
+        function(in.u16(), -1);
+        break;
+      case kFuncVar: {
+        int argc = in.u8() & 0x7F;
+        int number = in.u16() & 0x7FFF;
+        if (number == 255)
+          throw XlsError("formula calls an add-in or macro function, which is not supported");
+        const XlsFunction* f = FindFunction(number);
+        if (f && (argc < f->minArgs || argc > f->maxArgs))
+          throw XlsError(std::string("formula calls ") + f->name + " with " + std::to_string(argc) +
+                         " arguments");
+        function(number, argc);
+        break;
+      }
+      case kName:
+        throw XlsError("formula uses a defined name, which is not supported");
+      case kNameX:
+        throw XlsError("formula uses an external name, which is not supported");
+      case kRef: {
+        std::uint16_t row = in.u16();
+        push(RefText(row, in.u16(), false, ctx), kPrecAtom);
+        break;
+      }
+      case kRefN: {
+        std::uint16_t row = in.u16();
+        push(RefText(row, in.u16(), true, ctx), kPrecAtom);
+        break;
+      }
+      case kArea:
+      case kAreaN: {
+        std::uint16_t r1 = in.u16(), r2 = in.u16(), c1 = in.u16(), c2 = in.u16();
+        bool n = id == kAreaN;
+        push(RefText(r1, c1, n, ctx) + ":" + RefText(r2, c2, n, ctx), kPrecAtom);
+        break;
+      }
+      case kRef3d: {
+        std::string sheet = SheetPrefix(ctx, in.u16());
+        std::uint16_t row = in.u16();
+        push(sheet + RefText(row, in.u16(), false, ctx), kPrecAtom);
+        break;
+      }
+      case kArea3d: {
+        std::string sheet = SheetPrefix(ctx, in.u16());
+        std::uint16_t r1 = in.u16(), r2 = in.u16(), c1 = in.u16(), c2 = in.u16();
+        push(sheet + RefText(r1, c1, false, ctx) + ":" + RefText(r2, c2, false, ctx), kPrecAtom);
+        break;
+      }
+      case kRefErr:
+        in.skip(4);
+        push("#REF!", kPrecAtom);
+        break;
+      case kAreaErr:
+        in.skip(8);
+        push("#REF!", kPrecAtom);
+        break;
+      case kRefErr3d:
+        in.skip(6);
+        push("#REF!", kPrecAtom);
+        break;
+      case kAreaErr3d:
+        in.skip(10);
+        push("#REF!", kPrecAtom);
+        break;
+      case kMemArea:
+      case kMemErr:
+      case kMemNoMem:
+        in.skip(6);  // the reference tokens that follow stand for themselves
+        break;
+      case kMemFunc:
+        in.skip(2);
+        break;
+      case kExp:
+        throw XlsError("shared or array formula outside its range");
+      case kTbl:
+        throw XlsError("data tables are not supported");
+      default:
+        throw XlsError(
+            "formula holds an unknown token 0x" + std::string(1, "0123456789ABCDEF"[ptg >> 4]) +
+            std::string(1, "0123456789ABCDEF"[ptg & 15]) + " at token byte " + std::to_string(at));
+    }
+  }
+  if (stack.size() != 1) throw XlsError("damaged formula: its tokens do not form one expression");
+  return stack.back().text;
+}
+
+// ---- encoding ----
+
+namespace {
+
+struct Node {
+  enum Kind { Num, Str, Bool, Err, Ref, Area, Func, Unary, Binary, Percent, Paren, Missing, Array };
+  Kind kind;
+  double num = 0;
+  std::string str;
+  int ixti = -1;  // sheet reference entry, or -1 for the formula's own sheet
+  int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+  bool r1Rel = true, c1Rel = true, r2Rel = true, c2Rel = true;
+  std::uint8_t op = 0;
+  const XlsFunction* func = nullptr;
+  std::vector<std::unique_ptr<Node>> kids;
+  // Constant arrays: rows of values (kind Num, Str, Bool or Err).
+  int arrayCols = 0;
+};
+
+using NodePtr = std::unique_ptr<Node>;
+
+class Parser {
+ public:
+  Parser(std::string_view text, const FormulaEncodeContext& ctx) : s_(text), ctx_(ctx) {
+    if (!s_.empty() && s_[0] == '=') pos_ = 1;
+  }
+
+  NodePtr parse() {
+    NodePtr n = comparison();
+    space();
+    if (pos_ < s_.size()) fail("unexpected '" + std::string(1, s_[pos_]) + "'");
+    return n;
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& what) const {
+    throw XlsError("cannot store formula \"" + std::string(s_) + "\": " + what + " at character " +
+                   std::to_string(pos_ + 1));
+  }
+  void space() {
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\n' || s_[pos_] == '\r')) ++pos_;
+  }
+  bool eat(std::string_view t) {
+    space();
+    if (s_.substr(pos_, t.size()) == t) {
+      pos_ += t.size();
+      return true;
+    }
+    return false;
+  }
+  static NodePtr binary(std::uint8_t op, NodePtr l, NodePtr r) {
+    auto n = std::make_unique<Node>();
+    n->kind = Node::Binary;
+    n->op = op;
+    n->kids.push_back(std::move(l));
+    n->kids.push_back(std::move(r));
+    return n;
+  }
+  NodePtr comparison() {
+    NodePtr l = concat();
+    for (;;) {
+      std::uint8_t op;
+      if (eat("<>"))
+        op = kNe;
+      else if (eat("<="))
+        op = kLe;
+      else if (eat(">="))
+        op = kGe;
+      else if (eat("<"))
+        op = kLt;
+      else if (eat(">"))
+        op = kGt;
+      else if (eat("="))
+        op = kEq;
+      else
+        return l;
+      l = binary(op, std::move(l), concat());
+    }
+  }
+  NodePtr concat() {
+    NodePtr l = additive();
+    while (eat("&")) l = binary(kConcat, std::move(l), additive());
+    return l;
+  }
+  NodePtr additive() {
+    NodePtr l = term();
+    for (;;) {
+      if (eat("+"))
+        l = binary(kAdd, std::move(l), term());
+      else if (eat("-"))
+        l = binary(kSub, std::move(l), term());
+      else
+        return l;
+    }
+  }
+  NodePtr term() {
+    NodePtr l = power();
+    for (;;) {
+      if (eat("*"))
+        l = binary(kMul, std::move(l), power());
+      else if (eat("/"))
+        l = binary(kDiv, std::move(l), power());
+      else
+        return l;
+    }
+  }
+  NodePtr power() {
+    NodePtr l = unary();
+    while (eat("^")) l = binary(kPower, std::move(l), unary());
+    return l;
+  }
+  NodePtr unary() {
+    if (++depth_ > 200) fail("formula nested too deeply");
+    NodePtr n;
+    if (eat("-") || eat("+")) {
+      n = std::make_unique<Node>();
+      n->kind = Node::Unary;
+      n->op = s_[pos_ - 1] == '-' ? kUminus : kUplus;
+      n->kids.push_back(unary());
+    } else {
+      n = primary();
+      while (eat("%")) {
+        auto p = std::make_unique<Node>();
+        p->kind = Node::Percent;
+        p->kids.push_back(std::move(n));
+        n = std::move(p);
+      }
+    }
+    --depth_;
+    return n;
+  }
+
+  NodePtr primary() {
+    space();
+    if (pos_ >= s_.size()) fail("formula ends early");
+    char c = s_[pos_];
+    auto n = std::make_unique<Node>();
+    if (c == '(') {
+      ++pos_;
+      n->kind = Node::Paren;
+      n->kids.push_back(comparison());
+      if (!eat(")")) fail("missing ')'");
+      return n;
+    }
+    if (c == '"') {
+      n->kind = Node::Str;
+      n->str = quoted('"');
+      if (Utf8ToUtf16(n->str).size() > 255) fail("text constant longer than 255 characters");
+      return n;
+    }
+    if (c == '#') return errorLiteral();
+    if (c == '{') return arrayLiteral();
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
+      // A number, unless it is the start of a sheet name such as 2020!A1.
+      n->kind = Node::Num;
+      n->num = number();
+      return n;
+    }
+    int ixti = -1;
+    std::size_t start = pos_;
+    if (c == '\'') {
+      std::string sheet = quoted('\'');
+      if (!eat("!")) fail("expected '!' after the sheet name");
+      ixti = sheetRef(sheet, start);
+    } else {
+      std::size_t p = pos_;
+      while (p < s_.size() && (IsNameChar(s_[p]) || s_[p] == '$')) ++p;
+      if (p == pos_) fail("unexpected '" + std::string(1, c) + "'");
+      std::string word(s_.substr(pos_, p - pos_));
+      if (p < s_.size() && s_[p] == '!') {
+        pos_ = p + 1;
+        ixti = sheetRef(word, start);
+      } else {
+        std::size_t q = p;
+        while (q < s_.size() && s_[q] == ' ') ++q;
+        if (q < s_.size() && s_[q] == '(' && word.find('$') == std::string::npos) {
+          pos_ = q + 1;
+          return call(word);
+        }
+        if (word == "TRUE" || word == "FALSE" || word == "true" || word == "false") {
+          pos_ = p;
+          n->kind = Node::Bool;
+          n->num = (word[0] == 'T' || word[0] == 't') ? 1 : 0;
+          return n;
+        }
+      }
+    }
+    return reference(ixti);
+  }
+
+  int sheetRef(const std::string& sheet, std::size_t at) {
+    int ixti = ctx_.sheetRef ? ctx_.sheetRef(sheet) : -1;
+    if (ixti < 0) {
+      pos_ = at;
+      fail("unknown sheet '" + sheet + "'");
+    }
+    return ixti;
+  }
+
+  // [$]COL[$]ROW, with the position advanced past it.
+  bool cell(int& row, int& col, bool& rowRel, bool& colRel) {
+    std::size_t p = pos_;
+    colRel = !(p < s_.size() && s_[p] == '$');
+    if (!colRel) ++p;
+    std::size_t l = p;
+    long c = 0;
+    while (p < s_.size() && std::isalpha(static_cast<unsigned char>(s_[p])) && p - l < 4)
+      c = c * 26 + (std::toupper(static_cast<unsigned char>(s_[p++])) - 'A' + 1);
+    if (p == l) return false;
+    rowRel = !(p < s_.size() && s_[p] == '$');
+    if (!rowRel) ++p;
+    std::size_t d = p;
+    long r = 0;
+    while (p < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p])) && p - d < 7)
+      r = r * 10 + (s_[p++] - '0');
+    if (p == d || (p < s_.size() && (IsNameChar(s_[p]) || s_[p] == '('))) return false;
+    if (c > kMaxCols || r < 1 || r > kMaxRows) fail("reference outside the sheet");
+    row = int(r - 1);
+    col = int(c - 1);
+    pos_ = p;
+    return true;
+  }
+
+  NodePtr reference(int ixti) {
+    auto n = std::make_unique<Node>();
+    n->ixti = ixti;
+    std::size_t start = pos_;
+    if (!cell(n->r1, n->c1, n->r1Rel, n->c1Rel)) {
+      std::size_t p = pos_;
+      while (p < s_.size() && IsNameChar(s_[p])) ++p;
+      fail("unknown name '" + std::string(s_.substr(start, p - start)) + "'");
+    }
+    n->kind = Node::Ref;
+    std::size_t save = pos_;
+    if (pos_ < s_.size() && s_[pos_] == ':') {
+      ++pos_;
+      if (cell(n->r2, n->c2, n->r2Rel, n->c2Rel)) {
+        n->kind = Node::Area;
+        if (n->r2 < n->r1) std::swap(n->r1, n->r2), std::swap(n->r1Rel, n->r2Rel);
+        if (n->c2 < n->c1) std::swap(n->c1, n->c2), std::swap(n->c1Rel, n->c2Rel);
+      } else {
+        pos_ = save;
+      }
+    }
+    return n;
+  }
+
+  NodePtr call(const std::string& name) {
+    const XlsFunction* f = FindFunction(name);
+    if (!f) fail("unknown function " + name);
+    auto n = std::make_unique<Node>();
+    n->kind = Node::Func;
+    n->func = f;
+    if (!eat(")")) {
+      for (;;) {
+        space();
+        if (pos_ < s_.size() && (s_[pos_] == ',' || s_[pos_] == ')')) {
+          auto m = std::make_unique<Node>();
+          m->kind = Node::Missing;
+          n->kids.push_back(std::move(m));
+        } else {
+          n->kids.push_back(comparison());
+        }
+        if (eat(")")) break;
+        if (!eat(",")) fail("expected ',' or ')'");
+      }
+    }
+    int argc = int(n->kids.size());
+    if (argc < f->minArgs || argc > f->maxArgs)
+      fail(std::string(f->name) + " takes " + std::to_string(f->minArgs) +
+           (f->maxArgs != f->minArgs ? " to " + std::to_string(f->maxArgs) : "") +
+           " arguments, not " + std::to_string(argc));
+    return n;
+  }
+
+  std::string quoted(char q) {
+    std::string out;
+    ++pos_;
+    for (;;) {
+      if (pos_ >= s_.size()) fail("missing closing quote");
+      char c = s_[pos_++];
+      if (c == q) {
+        if (pos_ < s_.size() && s_[pos_] == q) {
+          out += q;
+          ++pos_;
+          continue;
+        }
+        return out;
+      }
+      out += c;
+    }
+  }
+
+  double number() {
+    std::size_t p = pos_;
+    while (p < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[p])) || s_[p] == '.')) ++p;
+    if (p < s_.size() && (s_[p] == 'e' || s_[p] == 'E')) {
+      std::size_t q = p + 1;
+      if (q < s_.size() && (s_[q] == '+' || s_[q] == '-')) ++q;
+      if (q < s_.size() && std::isdigit(static_cast<unsigned char>(s_[q]))) {
+        p = q;
+        while (p < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p]))) ++p;
+      }
+    }
+    double v = 0;
+    auto r = std::from_chars(s_.data() + pos_, s_.data() + p, v);
+    if (r.ec != std::errc() || r.ptr != s_.data() + p) fail("bad number");
+    pos_ = p;
+    return v;
+  }
+
+  NodePtr errorLiteral() {
+    static const char* kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
+                                    "#NAME?", "#NUM!",   "#N/A"};
+    for (const char* e : kErrors) {
+      std::size_t len = std::strlen(e);
+      if (s_.substr(pos_, len) == e) {
+        pos_ += len;
+        auto n = std::make_unique<Node>();
+        n->kind = Node::Err;
+        n->num = ErrorCode(e);
+        return n;
+      }
+    }
+    fail("unknown error value");
+  }
+
+  NodePtr arrayLiteral() {
+    ++pos_;
+    auto n = std::make_unique<Node>();
+    n->kind = Node::Array;
+    int col = 0;
+    for (;;) {
+      space();
+      NodePtr v;
+      bool neg = eat("-");
+      space();
+      if (pos_ >= s_.size()) fail("missing '}'");
+      char c = s_[pos_];
+      if (c == '"' && !neg) {
+        v = std::make_unique<Node>();
+        v->kind = Node::Str;
+        v->str = quoted('"');
+      } else if (c == '#' && !neg) {
+        v = errorLiteral();
+      } else if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
+        v = std::make_unique<Node>();
+        v->kind = Node::Num;
+        v->num = neg ? -number() : number();
+      } else if (!neg && (eat("TRUE") || eat("FALSE"))) {
+        v = std::make_unique<Node>();
+        v->kind = Node::Bool;
+        v->num = s_[pos_ - 1] == 'E' && s_[pos_ - 2] == 'U' ? 1 : 0;
+      } else {
+        fail("bad value in a constant array");
+      }
+      n->kids.push_back(std::move(v));
+      ++col;
+      if (eat(",")) continue;
+      if (n->arrayCols == 0) n->arrayCols = col;
+      if (col != n->arrayCols) fail("rows of a constant array differ in length");
+      col = 0;
+      if (eat(";")) continue;
+      if (eat("}")) break;
+      fail("expected ',', ';' or '}'");
+    }
+    if (n->arrayCols > 256 || n->kids.size() / std::size_t(n->arrayCols) > 65536)
+      fail("constant array too large");
+    return n;
+  }
+
+  std::string_view s_;
+  const FormulaEncodeContext& ctx_;
+  std::size_t pos_ = 0;
+  int depth_ = 0;
+};
+
+class Emitter {
+ public:
+  EncodedFormula out;
+
+  // CLS: the operand class the context wants, 'V', 'R' or 'A'.
+  void emit(const Node& n, char cls) {
+    RecordBuilder& b = tokens_;
+    switch (n.kind) {
+      case Node::Num:
+        if (n.num >= 0 && n.num <= 65535 && n.num == std::floor(n.num) && !std::signbit(n.num))
+          b.u8(kInt).u16(std::uint16_t(n.num));
+        else
+          b.u8(kNum).f64(n.num);
+        break;
+      case Node::Str: {
+        b.u8(kStr);
+        std::u16string u = Utf8ToUtf16(n.str);
+        b.u8(std::uint8_t(u.size()));
+        bool wide = false;
+        for (char16_t c : u) wide |= c > 0xFF;
+        b.u8(wide ? 1 : 0);
+        for (char16_t c : u) wide ? (void)b.u16(c) : (void)b.u8(std::uint8_t(c));
+        break;
+      }
+      case Node::Bool:
+        b.u8(kBool).u8(n.num != 0 ? 1 : 0);
+        break;
+      case Node::Err:
+        b.u8(kErr).u8(std::uint8_t(n.num));
+        break;
+      case Node::Missing:
+        b.u8(kMissArg);
+        break;
+      case Node::Ref:
+      case Node::Area: {
+        bool area = n.kind == Node::Area;
+        std::uint8_t id = n.ixti >= 0 ? (area ? kArea3d : kRef3d) : (area ? kArea : kRef);
+        b.u8(Classed(id, cls));
+        if (n.ixti >= 0) b.u16(std::uint16_t(n.ixti));
+        auto colWord = [](int c, bool rowRel, bool colRel) {
+          return std::uint16_t(c | (colRel ? 0x4000 : 0) | (rowRel ? 0x8000 : 0));
+        };
+        if (area)
+          b.u16(std::uint16_t(n.r1))
+              .u16(std::uint16_t(n.r2))
+              .u16(colWord(n.c1, n.r1Rel, n.c1Rel))
+              .u16(colWord(n.c2, n.r2Rel, n.c2Rel));
+        else
+          b.u16(std::uint16_t(n.r1)).u16(colWord(n.c1, n.r1Rel, n.c1Rel));
+        break;
+      }
+      case Node::Func: {
+        const XlsFunction& f = *n.func;
+        std::size_t nc = std::strlen(f.classes);
+        for (std::size_t i = 0; i < n.kids.size(); ++i) {
+          char pc = f.classes[std::min(i, nc - 1)];
+          emit(*n.kids[i], pc == 'V' && cls == 'A' ? 'A' : pc);
+        }
+        char fc = cls == 'A' ? 'A' : 'V';
+        if (f.minArgs == f.maxArgs)
+          b.u8(Classed(kFunc, fc)).u16(std::uint16_t(f.number));
+        else
+          b.u8(Classed(kFuncVar, fc)).u8(std::uint8_t(n.kids.size())).u16(std::uint16_t(f.number));
+        break;
+      }
+      case Node::Unary:
+        emit(*n.kids[0], cls == 'A' ? 'A' : 'V');
+        b.u8(n.op);
+        break;
+      case Node::Percent:
+        emit(*n.kids[0], cls == 'A' ? 'A' : 'V');
+        b.u8(kPercent);
+        break;
+      case Node::Paren:
+        emit(*n.kids[0], cls);
+        b.u8(kParen);
+        break;
+      case Node::Binary:
+        emit(*n.kids[0], cls == 'A' ? 'A' : 'V');
+        emit(*n.kids[1], cls == 'A' ? 'A' : 'V');
+        b.u8(n.op);
+        break;
+      case Node::Array: {
+        b.u8(Classed(kArray, 'A')).zeros(7);
+        RecordBuilder x;
+        int rows = int(n.kids.size()) / n.arrayCols;
+        x.u8(std::uint8_t(n.arrayCols - 1)).u16(std::uint16_t(rows - 1));
+        for (const auto& v : n.kids) {
+          switch (v->kind) {
+            case Node::Num:
+              x.u8(0x01).f64(v->num);
+              break;
+            case Node::Str:
+              x.u8(0x02).unicodeString16(v->str);
+              break;
+            case Node::Bool:
+              x.u8(0x04).u8(v->num != 0).zeros(7);
+              break;
+            default:
+              x.u8(0x10).u8(std::uint8_t(v->num)).zeros(7);
+              break;
+          }
+        }
+        out.extra.insert(out.extra.end(), x.data().begin(), x.data().end());
+        break;
+      }
+    }
+  }
+
+  void finish() { out.tokens = std::move(tokens_.data()); }
+
+ private:
+  static std::uint8_t Classed(std::uint8_t id, char cls) {
+    std::uint8_t base = id & 0x1F;
+    return std::uint8_t(base | (cls == 'R' ? 0x20 : cls == 'A' ? 0x60 : 0x40));
+  }
+  RecordBuilder tokens_;
+};
+
+}  // namespace
+
+EncodedFormula EncodeFormula(std::string_view text, const FormulaEncodeContext& ctx) {
+  Parser parser(text, ctx);
+  NodePtr root = parser.parse();
+  Emitter e;
+  e.emit(*root, 'V');
+  e.finish();
+  if (e.out.tokens.size() > 0xFFFF) throw XlsError("formula too long to store");
+  return std::move(e.out);
+}
+
+}  // namespace numora::xls

@@ -1,0 +1,551 @@
+#include "numora/xls/XlsWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "numora/xls/XlsError.h"
+#include "numora/xls/XlsFormula.h"
+#include "numora/xls/XlsRecords.h"
+
+namespace numora::xls {
+
+namespace {
+
+constexpr int kMaxRows = 65536;
+constexpr int kMaxCols = 256;
+constexpr std::size_t kMaxCellText = 32767;
+constexpr std::size_t kMaxSheetName = 31;
+
+void Put(Bytes& out, std::uint16_t code, RecordBuilder b) {
+  AppendRecord(out, code, b);
+}
+
+void Put16(Bytes& out, std::uint16_t code, std::uint16_t v) {
+  RecordBuilder b;
+  b.u16(v);
+  AppendRecord(out, code, b);
+}
+
+void PutBof(Bytes& out, std::uint16_t type) {
+  RecordBuilder b;
+  b.u16(kBiff8Version).u16(type).u16(0x0DBB).u16(0x07CC).u32(0).u32(0x06);
+  AppendRecord(out, rec::kBof, b);
+}
+
+// An RK value when V fits one exactly.
+bool EncodeRk(double v, std::uint32_t& rk) {
+  if (v == std::floor(v) && v >= -(1 << 29) && v < (1 << 29) && !(v == 0 && std::signbit(v))) {
+    rk = (std::uint32_t(std::int32_t(v)) << 2) | 0x02;
+    return true;
+  }
+  return false;
+}
+
+std::string CutText(const std::string& s, std::size_t units) {
+  std::u16string u = Utf8ToUtf16(s);
+  if (u.size() <= units) return s;
+  std::string out;
+  std::u16string cut = u.substr(0, units);
+  if (!cut.empty() && cut.back() >= 0xD800 && cut.back() < 0xDC00) cut.pop_back();
+  for (std::size_t i = 0; i < cut.size(); ++i) {
+    char32_t c = cut[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < cut.size())
+      c = 0x10000 + ((c - 0xD800) << 10) + (cut[++i] - 0xDC00);
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+class Writer {
+ public:
+  Writer(const XlsBook& book, std::vector<std::string>* warnings)
+      : book_(book), warnings_(warnings) {}
+
+  Bytes write() {
+    if (book_.sheets.empty()) throw XlsError("a workbook needs at least one sheet");
+    std::vector<std::string> names = sheetNames();
+    FormulaEncodeContext ctx;
+    ctx.sheetRef = [&names](const std::string& sheet) {
+      for (std::size_t i = 0; i < names.size(); ++i)
+        if (SameName(names[i], sheet)) return int(i);
+      return -1;
+    };
+    xfCount_ = book_.xfs.empty() ? 16 : book_.xfs.size();
+    std::vector<Bytes> sheets;
+    for (std::size_t i = 0; i < book_.sheets.size(); ++i)
+      sheets.push_back(writeSheet(book_.sheets[i], names[i], ctx, i == 0));
+
+    Bytes out;
+    std::vector<std::size_t> boundSheetAt;
+    writeGlobals(out, names, boundSheetAt);
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+      std::uint32_t at = std::uint32_t(out.size());
+      for (int k = 0; k < 4; ++k)
+        out[boundSheetAt[i] + std::size_t(k)] = std::uint8_t(at >> (8 * k));
+      out.insert(out.end(), sheets[i].begin(), sheets[i].end());
+    }
+    return out;
+  }
+
+ private:
+  void warn(const std::string& s) {
+    if (warnings_ && warnings_->size() < 1000) warnings_->push_back(s);
+  }
+
+  static bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::toupper(static_cast<unsigned char>(x)) ==
+                    std::toupper(static_cast<unsigned char>(y));
+           });
+  }
+
+  // Sheet names as Excel accepts them: 1 to 31 characters, none of []:*?/\ .
+  std::vector<std::string> sheetNames() {
+    std::vector<std::string> names;
+    for (const XlsSheet& s : book_.sheets) {
+      std::string n = s.name;
+      for (char& c : n)
+        if (std::string_view("[]:*?/\\").find(c) != std::string_view::npos) c = '_';
+      n = CutText(n, kMaxSheetName);
+      if (n.empty()) n = "Sheet" + std::to_string(names.size() + 1);
+      if (n != s.name) warn("sheet '" + s.name + "' is stored as '" + n + "'");
+      for (const std::string& other : names)
+        if (SameName(other, n)) throw XlsError("two sheets are named '" + n + "'");
+      names.push_back(n);
+    }
+    return names;
+  }
+
+  std::uint32_t sstIndex(const std::string& s) {
+    ++sstTotal_;
+    auto [it, added] = sstIndex_.try_emplace(s, std::uint32_t(sst_.size()));
+    if (added) sst_.push_back(&it->first);
+    return it->second;
+  }
+
+  int xfOf(const XlsCell& c) const { return c.xf >= 0 && std::size_t(c.xf) < xfCount_ ? c.xf : 15; }
+
+  Bytes writeSheet(const XlsSheet& s, const std::string& name, const FormulaEncodeContext& ctx,
+                   bool first) {
+    Bytes out;
+    PutBof(out, kBofWorksheet);
+    Put16(out, rec::kCalcMode, 1);
+    Put16(out, rec::kCalcCount, 100);
+    Put16(out, rec::kRefMode, 1);
+    Put16(out, rec::kIteration, 0);
+    {
+      RecordBuilder b;
+      b.f64(0.001);
+      Put(out, rec::kDelta, b);
+    }
+    Put16(out, rec::kSaveRecalc, 1);
+    Put16(out, rec::kPrintHeaders, 0);
+    Put16(out, rec::kPrintGridlines, 0);
+    Put16(out, rec::kGridSet, 1);
+    {
+      RecordBuilder b;
+      b.u16(0).u16(0).u16(0).u16(0);
+      Put(out, rec::kGuts, b);
+    }
+    {
+      RecordBuilder b;
+      b.u16(0).u16(std::uint16_t(std::clamp(s.defaultRowHeightTwips, 1, 0x7FFF)));
+      Put(out, rec::kDefaultRowHeight, b);
+    }
+    Put16(out, rec::kWsBool, 0x04C1);
+    Put16(out, rec::kDefColWidth, std::uint16_t(std::clamp(s.defaultColWidth, 0, 255)));
+    for (const XlsColInfo& ci : s.cols) {
+      if (ci.first < 0 || ci.first >= kMaxCols || ci.last < ci.first) continue;
+      RecordBuilder b;
+      b.u16(std::uint16_t(ci.first))
+          .u16(std::uint16_t(std::min(ci.last, kMaxCols - 1)))
+          .u16(std::uint16_t(std::clamp(ci.width, 0, 0xFFFF)))
+          .u16(std::uint16_t(ci.xf >= 0 && std::size_t(ci.xf) < xfCount_ ? ci.xf : 15))
+          .u16(ci.hidden ? 1 : 0)
+          .u16(0);
+      Put(out, rec::kColInfo, b);
+    }
+
+    // Cells inside the grid, in row-major order.
+    std::vector<const XlsCell*> cells;
+    cells.reserve(s.cells.size());
+    std::size_t outside = 0;
+    for (const XlsCell& c : s.cells) {
+      if (c.row < 0 || c.row >= kMaxRows || c.col < 0 || c.col >= kMaxCols)
+        ++outside;
+      else
+        cells.push_back(&c);
+    }
+    if (outside)
+      warn("sheet '" + name + "': " + std::to_string(outside) +
+           " cells beyond row 65536 or column IV were dropped");
+    if (!std::is_sorted(cells.begin(), cells.end(), RowMajor))
+      std::stable_sort(cells.begin(), cells.end(), RowMajor);
+
+    // Dimensions and rows.
+    std::map<int, std::pair<int, int>> rowSpan;  // row: first column, last column + 1
+    int r0 = kMaxRows, r1 = -1, c0 = kMaxCols, c1 = -1;
+    for (const XlsCell* c : cells) {
+      r0 = std::min(r0, c->row), r1 = std::max(r1, c->row);
+      c0 = std::min(c0, c->col), c1 = std::max(c1, c->col);
+      auto [it, added] = rowSpan.try_emplace(c->row, c->col, c->col + 1);
+      if (!added) it->second.second = std::max(it->second.second, c->col + 1);
+    }
+    {
+      RecordBuilder b;
+      if (r1 < 0)
+        b.u32(0).u32(0).u16(0).u16(0).u16(0);
+      else
+        b.u32(std::uint32_t(r0))
+            .u32(std::uint32_t(r1 + 1))
+            .u16(std::uint16_t(c0))
+            .u16(std::uint16_t(c1 + 1))
+            .u16(0);
+      Put(out, rec::kDimensions, b);
+    }
+    for (const auto& [row, info] : s.rows)
+      if (row >= 0 && row < kMaxRows) rowSpan.try_emplace(row, 0, 0);
+    for (const auto& [row, span] : rowSpan) {
+      auto it = s.rows.find(row);
+      XlsRowInfo info = it != s.rows.end() ? it->second : XlsRowInfo{};
+      if (it == s.rows.end()) info.heightTwips = s.defaultRowHeightTwips;
+      std::uint32_t flags = 0x100;
+      if (info.hidden) flags |= 0x20;
+      if (info.customHeight) flags |= 0x40;
+      RecordBuilder b;
+      b.u16(std::uint16_t(row))
+          .u16(std::uint16_t(span.first))
+          .u16(std::uint16_t(span.second))
+          .u16(std::uint16_t(std::clamp(info.heightTwips, 0, 0x7FFF)))
+          .u16(0)
+          .u16(0)
+          .u32(flags);
+      Put(out, rec::kRow, b);
+    }
+
+    for (const XlsCell* c : cells) writeCell(out, *c, name, ctx);
+
+    {
+      RecordBuilder b;
+      std::uint16_t grbit = 0x00B4 | (s.showGrid ? 0x0002 : 0) | (first ? 0x0600 : 0);
+      b.u16(grbit).u16(0).u16(0).u16(0x40).u16(0).u16(0).u16(0).u32(0);
+      Put(out, rec::kWindow2, b);
+    }
+    std::vector<XlsRange> merges;
+    for (const XlsRange& m : s.merges)
+      if (m.firstRow >= 0 && m.firstRow <= m.lastRow && m.lastRow < kMaxRows && m.firstCol >= 0 &&
+          m.firstCol <= m.lastCol && m.lastCol < kMaxCols)
+        merges.push_back(m);
+    for (std::size_t i = 0; i < merges.size(); i += 1026) {
+      std::size_t n = std::min<std::size_t>(1026, merges.size() - i);
+      RecordBuilder b;
+      b.u16(std::uint16_t(n));
+      for (std::size_t k = i; k < i + n; ++k)
+        b.u16(std::uint16_t(merges[k].firstRow))
+            .u16(std::uint16_t(merges[k].lastRow))
+            .u16(std::uint16_t(merges[k].firstCol))
+            .u16(std::uint16_t(merges[k].lastCol));
+      Put(out, rec::kMergedCells, b);
+    }
+    AppendRecord(out, rec::kEof, {});
+    return out;
+  }
+
+  static bool RowMajor(const XlsCell* a, const XlsCell* b) {
+    return a->row != b->row ? a->row < b->row : a->col < b->col;
+  }
+
+  std::string cellName(const std::string& sheet, const XlsCell& c) {
+    return "sheet '" + sheet + "' cell " + ColumnName(c.col) + std::to_string(c.row + 1);
+  }
+
+  void writeValue(Bytes& out, const XlsCell& c, const XlsValue& v, const std::string& sheet) {
+    RecordBuilder b;
+    b.u16(std::uint16_t(c.row)).u16(std::uint16_t(c.col)).u16(std::uint16_t(xfOf(c)));
+    switch (v.kind) {
+      case XlsKind::Number: {
+        std::uint32_t rk;
+        if (EncodeRk(v.number, rk)) {
+          b.u32(rk);
+          Put(out, rec::kRk, b);
+        } else {
+          b.f64(v.number);
+          Put(out, rec::kNumber, b);
+        }
+        break;
+      }
+      case XlsKind::Text: {
+        std::string t = v.text;
+        if (Utf8ToUtf16(t).size() > kMaxCellText) {
+          warn(cellName(sheet, c) + ": text cut to 32767 characters");
+          t = CutText(t, kMaxCellText);
+        }
+        b.u32(sstIndex(t));
+        Put(out, rec::kLabelSst, b);
+        break;
+      }
+      case XlsKind::Boolean:
+        b.u8(v.boolean ? 1 : 0).u8(0);
+        Put(out, rec::kBoolErr, b);
+        break;
+      case XlsKind::Error:
+        b.u8(std::uint8_t(*ErrorText(v.error) ? v.error : kErrNA)).u8(1);
+        Put(out, rec::kBoolErr, b);
+        break;
+      default:
+        Put(out, rec::kBlank, b);
+        break;
+    }
+  }
+
+  void writeCell(Bytes& out, const XlsCell& c, const std::string& sheet,
+                 const FormulaEncodeContext& ctx) {
+    if (c.kind != XlsKind::Formula) {
+      writeValue(out, c, c.value, sheet);
+      return;
+    }
+    EncodedFormula f;
+    try {
+      f = EncodeFormula(c.formula, ctx);
+    } catch (const XlsError& e) {
+      warn(cellName(sheet, c) + ": " + e.what() + "; its value is stored instead");
+      writeValue(out, c, c.value, sheet);
+      return;
+    }
+    RecordBuilder b;
+    b.u16(std::uint16_t(c.row)).u16(std::uint16_t(c.col)).u16(std::uint16_t(xfOf(c)));
+    const XlsValue& v = c.value;
+    bool stringFollows = false;
+    switch (v.kind) {
+      case XlsKind::Number:
+        b.f64(v.number);
+        break;
+      case XlsKind::Text:
+        stringFollows = !v.text.empty();
+        b.u8(stringFollows ? 0 : 3).zeros(5).u16(0xFFFF);
+        break;
+      case XlsKind::Boolean:
+        b.u8(1).u8(0).u8(v.boolean ? 1 : 0).zeros(3).u16(0xFFFF);
+        break;
+      case XlsKind::Error:
+        b.u8(2).u8(0).u8(std::uint8_t(*ErrorText(v.error) ? v.error : kErrNA)).zeros(3).u16(0xFFFF);
+        break;
+      default:
+        b.u8(3).zeros(5).u16(0xFFFF);
+        break;
+    }
+    b.u16(0).u32(0).u16(std::uint16_t(f.tokens.size()));
+    b.bytes(f.tokens.data(), f.tokens.size());
+    b.bytes(f.extra.data(), f.extra.size());
+    Put(out, rec::kFormula, b);
+    if (stringFollows) {
+      RecordBuilder s;
+      s.unicodeString16(CutText(v.text, kMaxCellText));
+      Put(out, rec::kString, s);
+    }
+  }
+
+  void writeGlobals(Bytes& out, const std::vector<std::string>& names,
+                    std::vector<std::size_t>& boundSheetAt) {
+    PutBof(out, kBofGlobals);
+    Put16(out, rec::kInterfaceHdr, 0x04B0);
+    Put16(out, rec::kMms, 0);
+    AppendRecord(out, rec::kInterfaceEnd, {});
+    {
+      RecordBuilder b;
+      b.unicodeString16("Numora Pro");
+      b.data().resize(112, ' ');
+      Put(out, rec::kWriteAccess, b);
+    }
+    Put16(out, rec::kCodePage, 0x04B0);
+    Put16(out, rec::kDsf, 0);
+    {
+      RecordBuilder b;
+      for (std::size_t i = 0; i < names.size(); ++i) b.u16(std::uint16_t(i + 1));
+      Put(out, rec::kTabId, b);
+    }
+    Put16(out, rec::kFnGroupCount, 0x0E);
+    Put16(out, rec::kWindowProtect, 0);
+    Put16(out, rec::kProtect, 0);
+    Put16(out, rec::kPassword, 0);
+    Put16(out, rec::kProt4Rev, 0);
+    Put16(out, rec::kProt4RevPass, 0);
+    Put16(out, rec::kBackup, 0);
+    Put16(out, rec::kHideObj, 0);
+    {
+      RecordBuilder b;
+      b.u16(0x0168).u16(0x001E).u16(0x3A5C).u16(0x2B5C).u16(0x0038).u16(0).u16(0).u16(1).u16(
+          0x0258);
+      Put(out, rec::kWindow1, b);
+    }
+    Put16(out, rec::kDateMode, book_.date1904 ? 1 : 0);
+    Put16(out, rec::kPrecision, 1);
+    Put16(out, rec::kRefreshAll, 0);
+    Put16(out, rec::kBookBool, 0);
+
+    // Fonts: the file numbers them without a font 4, and wants at least four before it.
+    std::vector<XlsFont> fonts = book_.fonts;
+    if (fonts.empty()) fonts.push_back(XlsFont{});
+    while (fonts.size() < 4) fonts.push_back(fonts[0]);
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+      const XlsFont& f = fonts[i];
+      RecordBuilder b;
+      b.u16(std::uint16_t(std::clamp(f.heightTwips, 20, 8191)))
+          .u16(std::uint16_t((f.italic ? 0x02 : 0) | (f.strikeout ? 0x08 : 0)))
+          .u16(std::uint16_t(f.color))
+          .u16(f.bold ? 700 : 400)
+          .u16(0)
+          .u8(std::uint8_t(f.underline))
+          .u8(0)
+          .u8(0)
+          .u8(0)
+          .unicodeString8(f.name.empty() ? "Arial" : f.name);
+      Put(out, rec::kFont, b);
+    }
+    for (const auto& [index, code] : book_.formats) {
+      if (index < 0 || index > 0xFFFF) continue;
+      RecordBuilder b;
+      b.u16(std::uint16_t(index)).unicodeString16(CutText(code, 255));
+      Put(out, rec::kFormat, b);
+    }
+    XlsBook standard;
+    const std::vector<XlsXf>* xfs = &book_.xfs;
+    if (xfs->empty()) {
+      AddStandardFormats(standard);
+      xfs = &standard.xfs;
+    }
+    for (const XlsXf& x : *xfs) writeXf(out, x, fonts.size());
+    {
+      RecordBuilder b;  // the built-in Normal style
+      b.u16(0x8000).u8(0).u8(0xFF);
+      Put(out, rec::kStyle, b);
+    }
+    if (book_.palette) {
+      RecordBuilder b;
+      b.u16(56);
+      for (std::uint32_t rgb : *book_.palette)
+        b.u8(std::uint8_t(rgb >> 16)).u8(std::uint8_t(rgb >> 8)).u8(std::uint8_t(rgb)).u8(0);
+      Put(out, rec::kPalette, b);
+    }
+    Put16(out, rec::kUsesElfs, 0);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      RecordBuilder b;
+      b.u32(0).u8(book_.sheets[i].hidden ? 1 : 0).u8(0).unicodeString8(names[i]);
+      boundSheetAt.push_back(out.size() + 4);
+      Put(out, rec::kBoundSheet, b);
+    }
+    {
+      RecordBuilder b;
+      b.u16(1).u16(1);
+      Put(out, rec::kCountry, b);
+    }
+    {
+      // Formulas refer to sheet i through reference entry i.
+      RecordBuilder sb;
+      sb.u16(std::uint16_t(names.size())).u16(0x0401);
+      Put(out, rec::kSupBook, sb);
+      RecordBuilder xs;
+      xs.u16(std::uint16_t(names.size()));
+      for (std::size_t i = 0; i < names.size(); ++i)
+        xs.u16(0).u16(std::uint16_t(i)).u16(std::uint16_t(i));
+      Put(out, rec::kExternSheet, xs);
+    }
+    writeSst(out);
+    AppendRecord(out, rec::kEof, {});
+  }
+
+  void writeXf(Bytes& out, const XlsXf& x, std::size_t fontCount) {
+    int font = x.font >= 0 && std::size_t(x.font) < fontCount ? x.font : 0;
+    RecordBuilder b;
+    b.u16(std::uint16_t(font >= 4 ? font + 1 : font)).u16(std::uint16_t(x.format));
+    b.u16(x.style ? 0xFFF5 : 0x0001);  // style: locked, parent none; cell: locked, parent 0
+    b.u8(std::uint8_t((x.halign & 7) | (x.wrap ? 0x08 : 0) | ((x.valign & 7) << 4)));
+    b.u8(0).u8(0);
+    b.u8(x.style ? 0 : 0xFC);  // a cell format sets all its attributes itself
+    auto style = [&](int e) { return std::uint32_t(std::clamp(x.border[std::size_t(e)], 0, 13)); };
+    auto color = [&](int e) {
+      int c = x.borderColor[std::size_t(e)];
+      return std::uint32_t(c > 0 && c < 0x80 ? c : 0x40);
+    };
+    std::uint32_t b1 = style(kLeft) | (style(kRight) << 4) | (style(kTop) << 8) |
+                       (style(kBottom) << 12) | (color(kLeft) << 16) | (color(kRight) << 23);
+    std::uint32_t b2 =
+        color(kTop) | (color(kBottom) << 7) | (std::uint32_t(x.pattern & 0x3F) << 26);
+    b.u32(b1).u32(b2);
+    b.u16(std::uint16_t((x.patternColor & 0x7F) | ((x.patternBack & 0x7F) << 7)));
+    Put(out, rec::kXf, b);
+  }
+
+  // The shared string table, split over CONTINUE records where a string crosses the
+  // record size, with its index (EXTSST) of every eighth string.
+  void writeSst(Bytes& out) {
+    // Excel keeps at most 128 index entries.
+    const std::size_t kBucket = std::max<std::size_t>(8, (sst_.size() + 127) / 128);
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> index;
+    std::vector<std::uint8_t> cur;
+    std::uint16_t code = rec::kSst;
+    auto put = [&](std::uint8_t v) { cur.push_back(v); };
+    auto put16 = [&](std::uint16_t v) { put(std::uint8_t(v)), put(std::uint8_t(v >> 8)); };
+    auto put32 = [&](std::uint32_t v) { put16(std::uint16_t(v)), put16(std::uint16_t(v >> 16)); };
+    auto flush = [&]() {
+      AppendRecord(out, code, cur);
+      cur.clear();
+      code = rec::kContinue;
+    };
+    put32(sstTotal_);
+    put32(std::uint32_t(sst_.size()));
+    for (std::size_t i = 0; i < sst_.size(); ++i) {
+      std::u16string u = Utf8ToUtf16(*sst_[i]);
+      bool wide = std::any_of(u.begin(), u.end(), [](char16_t c) { return c > 0xFF; });
+      std::size_t unit = wide ? 2 : 1;
+      if (cur.size() + 3 + (u.empty() ? 0 : unit) > kMaxRecordData) flush();
+      if (i % kBucket == 0)
+        index.push_back(
+            {std::uint32_t(out.size() + 4 + cur.size()), std::uint16_t(4 + cur.size())});
+      put16(std::uint16_t(u.size()));
+      put(wide ? 1 : 0);
+      std::size_t done = 0;
+      while (done < u.size()) {
+        std::size_t n = std::min((kMaxRecordData - cur.size()) / unit, u.size() - done);
+        if (n == 0) {
+          flush();
+          put(wide ? 1 : 0);  // the string goes on with its flag byte
+          continue;
+        }
+        for (std::size_t k = done; k < done + n; ++k) {
+          if (wide)
+            put16(u[k]);
+          else
+            put(std::uint8_t(u[k]));
+        }
+        done += n;
+      }
+    }
+    flush();
+    RecordBuilder b;
+    b.u16(std::uint16_t(kBucket));
+    for (const auto& [pos, off] : index) b.u32(pos).u16(off).u16(0);
+    AppendRecord(out, rec::kExtSst, b);
+  }
+
+  const XlsBook& book_;
+  std::vector<std::string>* warnings_;
+  std::size_t xfCount_ = 16;
+  std::unordered_map<std::string, std::uint32_t> sstIndex_;
+  std::vector<const std::string*> sst_;
+  std::uint32_t sstTotal_ = 0;
+};
+
+}  // namespace
+
+Bytes WriteBook(const XlsBook& book, std::vector<std::string>* warnings) {
+  return Writer(book, warnings).write();
+}
+
+void WriteBookFile(const std::string& path, const XlsBook& book,
+                   std::vector<std::string>* warnings) {
+  WriteFileAtomically(path, MakeCompoundFile(WriteBook(book, warnings)));
+}
+
+}  // namespace numora::xls
