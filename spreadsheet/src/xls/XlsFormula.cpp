@@ -735,8 +735,10 @@ class Parser {
     }
     n->kind = Node::Ref;
     std::size_t save = pos_;
+    space();
     if (pos_ < s_.size() && s_[pos_] == ':') {
       ++pos_;
+      space();
       if (cell(n->r2, n->c2, n->r2Rel, n->c2Rel)) {
         n->kind = Node::Area;
         if (n->r2 < n->r1) std::swap(n->r1, n->r2), std::swap(n->r1Rel, n->r2Rel);

@@ -116,7 +116,6 @@ Bytes MakeCompoundFile(const Bytes& stream) {
   const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
   if (!bytes || size <= 0) throw XlsError("cannot build the compound file");
   Bytes out(bytes, bytes + size);
-  gsf_output_close(sink.get());
   return out;
 }
 

@@ -464,10 +464,7 @@ class Writer {
     b.u8(0).u8(0);
     b.u8(x.style ? 0 : 0xFC);  // a cell format sets all its attributes itself
     auto style = [&](int e) { return std::uint32_t(std::clamp(x.border[std::size_t(e)], 0, 13)); };
-    auto color = [&](int e) {
-      int c = x.borderColor[std::size_t(e)];
-      return std::uint32_t(c > 0 && c < 0x80 ? c : 0x40);
-    };
+    auto color = [&](int e) { return std::uint32_t(x.borderColor[std::size_t(e)] & 0x7F); };
     std::uint32_t b1 = style(kLeft) | (style(kRight) << 4) | (style(kTop) << 8) |
                        (style(kBottom) << 12) | (color(kLeft) << 16) | (color(kRight) << 23);
     std::uint32_t b2 =
