@@ -166,7 +166,8 @@ class Reader {
           break;
         }
         case rec::kName:
-          if (!namesWarned_) {
+          // Built-in names (print areas and the like) mean nothing to the model.
+          if (!(r.u16() & 0x0020) && !namesWarned_) {
             warn("defined names are not supported and were skipped");
             namesWarned_ = true;
           }

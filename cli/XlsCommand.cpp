@@ -1,0 +1,572 @@
+// numora-cli xls: Excel 97 workbooks seen from the terminal: dump one as JSON, build one
+// from JSON, print a sheet's recalculated values as CSV.
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CliCommand.h"
+#include "Json.h"
+#include "numora/NumberFormat.h"
+#include "numora/Workbook.h"
+#include "numora/xls/XlsError.h"
+#include "numora/xls/XlsWorkbook.h"
+
+namespace numora::cli {
+namespace {
+
+using namespace numora::sheet;
+
+const char* kUsage =
+    "xls dump FILE.xls | xls build OUT.xls < JSON | xls csv FILE.xls [--sheet N]  "
+    "(Excel 97 workbooks; sheets count from 0)";
+
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// ---- a small JSON reader for `xls build` ----
+
+struct JsonValue {
+  enum Type { Null, Bool, Number, String, Array, Object } type = Null;
+  bool boolean = false;
+  double number = 0;
+  std::string text;
+  std::vector<JsonValue> items;
+  std::vector<std::pair<std::string, JsonValue>> members;
+
+  const JsonValue* find(const std::string& key) const {
+    for (const auto& [k, v] : members)
+      if (k == key) return &v;
+    return nullptr;
+  }
+};
+
+class JsonReader {
+ public:
+  explicit JsonReader(std::string s) : s_(std::move(s)) {}
+  JsonValue parse() {
+    JsonValue v = value(0);
+    space();
+    if (pos_ != s_.size()) fail("unexpected text after the JSON value");
+    return v;
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& what) const {
+    throw Failure("bad JSON input: " + what + " at byte " + std::to_string(pos_));
+  }
+  void space() {
+    while (pos_ < s_.size() &&
+           (s_[pos_] == ' ' || s_[pos_] == '\n' || s_[pos_] == '\r' || s_[pos_] == '\t'))
+      ++pos_;
+  }
+  bool eat(char c) {
+    space();
+    if (pos_ < s_.size() && s_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+  JsonValue value(int depth) {
+    if (depth > 64) fail("nesting too deep");
+    space();
+    if (pos_ >= s_.size()) fail("input ends early");
+    JsonValue v;
+    char c = s_[pos_];
+    if (c == '{') {
+      ++pos_;
+      v.type = JsonValue::Object;
+      if (eat('}')) return v;
+      do {
+        space();
+        if (pos_ >= s_.size() || s_[pos_] != '"') fail("expected a key");
+        std::string key = string();
+        if (!eat(':')) fail("expected ':'");
+        v.members.emplace_back(std::move(key), value(depth + 1));
+      } while (eat(','));
+      if (!eat('}')) fail("expected ',' or '}'");
+    } else if (c == '[') {
+      ++pos_;
+      v.type = JsonValue::Array;
+      if (eat(']')) return v;
+      do v.items.push_back(value(depth + 1));
+      while (eat(','));
+      if (!eat(']')) fail("expected ',' or ']'");
+    } else if (c == '"') {
+      v.type = JsonValue::String;
+      v.text = string();
+    } else if (s_.compare(pos_, 4, "true") == 0 || s_.compare(pos_, 5, "false") == 0) {
+      v.type = JsonValue::Bool;
+      v.boolean = c == 't';
+      pos_ += v.boolean ? 4 : 5;
+    } else if (s_.compare(pos_, 4, "null") == 0) {
+      pos_ += 4;
+    } else {
+      v.type = JsonValue::Number;
+      auto r = std::from_chars(s_.data() + pos_, s_.data() + s_.size(), v.number);
+      if (r.ec != std::errc()) fail("bad value");
+      pos_ = std::size_t(r.ptr - s_.data());
+    }
+    return v;
+  }
+  static void Utf8(std::string& out, unsigned c) {
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  unsigned hex4() {
+    if (s_.size() - pos_ < 4) fail("bad \\u escape");
+    unsigned v = 0;
+    auto r = std::from_chars(s_.data() + pos_, s_.data() + pos_ + 4, v, 16);
+    if (r.ptr != s_.data() + pos_ + 4) fail("bad \\u escape");
+    pos_ += 4;
+    return v;
+  }
+  std::string string() {
+    ++pos_;
+    std::string out;
+    for (;;) {
+      if (pos_ >= s_.size()) fail("unterminated string");
+      char c = s_[pos_++];
+      if (c == '"') return out;
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (pos_ >= s_.size()) fail("unterminated string");
+      char e = s_[pos_++];
+      switch (e) {
+        case 'n':
+          out += '\n';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'u': {
+          unsigned u = hex4();
+          if (u >= 0xD800 && u < 0xDC00 && s_.compare(pos_, 2, "\\u") == 0) {
+            pos_ += 2;
+            unsigned lo = hex4();
+            u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+          }
+          Utf8(out, u);
+          break;
+        }
+        default:
+          out += e;
+          break;
+      }
+    }
+  }
+  std::string s_;
+  std::size_t pos_ = 0;
+};
+
+// ---- helpers ----
+
+// "B12" to column 1, row 11.
+bool ParseRef(const std::string& ref, int& col, int& row) {
+  std::size_t i = 0;
+  long c = 0, r = 0;
+  while (i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i])) && i < 3)
+    c = c * 26 + (std::toupper(static_cast<unsigned char>(ref[i++])) - 'A' + 1);
+  std::size_t digits = i;
+  while (i < ref.size() && std::isdigit(static_cast<unsigned char>(ref[i])) && i - digits < 6)
+    r = r * 10 + (ref[i++] - '0');
+  if (digits == 0 || i == digits || i != ref.size() || c > kMaxColumns || r < 1 || r > kMaxRows)
+    return false;
+  col = int(c - 1);
+  row = int(r - 1);
+  return true;
+}
+
+Rect ParseRange(const std::string& text) {
+  auto colon = text.find(':');
+  Rect r;
+  bool ok = colon == std::string::npos ? ParseRef(text, r.Left, r.Top)
+                                       : ParseRef(text.substr(0, colon), r.Left, r.Top) &&
+                                             ParseRef(text.substr(colon + 1), r.Right, r.Bottom);
+  if (!ok) throw Failure("bad cell range '" + text + "'");
+  if (colon == std::string::npos) r.Right = r.Left, r.Bottom = r.Top;
+  return r;
+}
+
+int ParseColumn(const std::string& letters) {
+  int col, row;
+  if (!ParseRef(letters + "1", col, row)) throw Failure("bad column '" + letters + "'");
+  return col;
+}
+
+std::string NumberText(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string KindName(const Cell& cell, const CellValue& v) {
+  if (cell.IsFormula()) return "formula";
+  switch (v.Kind) {
+    case ValueKind::Number:
+      return "number";
+    case ValueKind::Text:
+      return "text";
+    case ValueKind::Boolean:
+      return "boolean";
+    case ValueKind::Error:
+      return "error";
+    default:
+      return "empty";
+  }
+}
+
+void WriteValue(JsonWriter& w, const CellValue& v) {
+  switch (v.Kind) {
+    case ValueKind::Number:
+      if (std::isfinite(v.Number))
+        w.Raw(NumberText(v.Number));
+      else
+        w.String(NumberText(v.Number));
+      break;
+    case ValueKind::Text:
+      w.String(v.Text);
+      break;
+    case ValueKind::Boolean:
+      w.Bool(v.Number != 0);
+      break;
+    case ValueKind::Error:
+      w.String(ErrorText(v.Error));
+      break;
+    default:
+      w.Raw("null");
+      break;
+  }
+}
+
+void PrintWarnings(const std::vector<std::string>& warnings) {
+  for (const std::string& w : warnings)
+    std::fprintf(stderr, "numora-cli xls: warning: %s\n", w.c_str());
+}
+
+std::unique_ptr<Workbook> Load(const std::string& path) {
+  auto book = std::make_unique<Workbook>();
+  PrintWarnings(xls::LoadWorkbook(path, *book));
+  book->Recalculate();
+  return book;
+}
+
+// ---- the three subcommands ----
+
+int Dump(const std::string& path) {
+  auto book = Load(path);
+  JsonWriter w;
+  w.BeginObject().Key("sheets").BeginArray();
+  for (int si = 0; si < book->SheetCount(); ++si) {
+    Sheet& sheet = book->GetSheet(si);
+    w.BeginObject();
+    w.Key("name").String(sheet.Name());
+    w.Key("used_cols").Int(sheet.UsedColumns());
+    w.Key("used_rows").Int(sheet.UsedRows());
+    w.Key("merges").BeginArray();
+    for (const Rect& m : sheet.MergedAreas()) w.String(RangeReferenceText(m));
+    w.EndArray();
+    w.Key("hidden_cols").BeginArray();
+    for (int c = 0; c < kMaxColumns; ++c)
+      if (sheet.IsColumnHidden(c)) w.String(ColumnName(c));
+    w.EndArray();
+    w.Key("hidden_rows").BeginArray();
+    for (int r = 0; r < kMaxRows; ++r)
+      if (sheet.IsRowHidden(r)) w.Int(r + 1);
+    w.EndArray();
+    w.Key("col_widths").BeginObject();
+    for (int c = 0; c < kMaxColumns; ++c)
+      if (sheet.ColumnWidth(c) != Sheet::kDefaultColumnWidth)
+        w.Key(ColumnName(c)).Int(sheet.ColumnWidth(c));
+    w.EndObject();
+    w.Key("row_heights").BeginObject();
+    for (int r = 0; r < kMaxRows; ++r)
+      if (sheet.RowHeight(r) != Sheet::kDefaultRowHeight)
+        w.Key(std::to_string(r + 1)).Int(sheet.RowHeight(r));
+    w.EndObject();
+    // Cells row by row.
+    std::vector<std::pair<int, int>> cells;
+    sheet.VisitCells([&](int col, int row) { cells.push_back({row, col}); });
+    std::sort(cells.begin(), cells.end());
+    w.Key("cells").BeginArray();
+    for (const auto& [row, col] : cells) {
+      Cell cell = sheet.GetCell(col, row);
+      CellValue v = cell.Value();
+      CellStyle s = cell.Style();
+      w.BeginObject();
+      w.Key("ref").String(ColumnName(col) + std::to_string(row + 1));
+      w.Key("input").String(cell.Text());
+      w.Key("kind").String(KindName(cell, v));
+      w.Key("value");
+      WriteValue(w, v);
+      w.Key("display").String(cell.DisplayText());
+      w.Key("format").Int(s.Format);
+      w.Key("align").Int(int(s.Align));
+      w.Key("font").BeginObject();
+      w.Key("name").String(s.FontName);
+      w.Key("size").Int(s.FontSize);
+      w.Key("bold").Bool(s.FontStyle & fsBold);
+      w.Key("italic").Bool(s.FontStyle & fsItalic);
+      w.Key("underline").Bool(s.FontStyle & fsUnderline);
+      w.Key("strikeout").Bool(s.FontStyle & fsStrikeOut);
+      w.Key("color").Int(s.FontColor);
+      w.EndObject();
+      w.Key("borders").BeginObject();
+      w.Key("left").Int(int(s.Edges[esLeft].Style));
+      w.Key("top").Int(int(s.Edges[esTop].Style));
+      w.Key("right").Int(int(s.Edges[esRight].Style));
+      w.Key("bottom").Int(int(s.Edges[esBottom].Style));
+      w.EndObject();
+      w.Key("fill").Int(s.Fill == fsNone ? -1 : s.BrushBackground);
+      w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+  }
+  w.EndArray().EndObject();
+  std::printf("%s\n", w.str().c_str());
+  return 0;
+}
+
+int IntOf(const JsonValue& v, const char* what) {
+  if (v.type != JsonValue::Number || v.number != std::floor(v.number))
+    throw Failure(std::string("\"") + what + "\" must be a whole number");
+  return int(v.number);
+}
+
+void ApplyStyle(Workbook& book, Cell& cell, const JsonValue& c) {
+  CellStyle s = cell.Style();
+  CellStyle before = s;
+  if (const JsonValue* f = c.find("format")) {
+    if (f->type == JsonValue::String) {
+      try {
+        s.Format = std::uint16_t(book.Formats().Add(f->text));
+      } catch (const std::invalid_argument& e) {
+        throw Failure("bad number format \"" + f->text + "\": " + e.what());
+      }
+    } else {
+      int index = IntOf(*f, "format");
+      if (!book.Formats().Contains(index))
+        throw Failure("unknown number format " + std::to_string(index));
+      s.Format = std::uint16_t(index);
+    }
+  }
+  if (const JsonValue* a = c.find("align")) {
+    int align = IntOf(*a, "align");
+    if (align < 0 || align > 5) throw Failure("\"align\" must be 0 to 5");
+    s.Align = HAlign(align);
+  }
+  if (const JsonValue* f = c.find("font")) {
+    if (const JsonValue* v = f->find("name")) s.FontName = v->text;
+    if (const JsonValue* v = f->find("size"))
+      s.FontSize = std::uint16_t(std::clamp(IntOf(*v, "size"), 1, 409));
+    auto bit = [&](const char* key, std::uint8_t mask) {
+      if (const JsonValue* v = f->find(key))
+        s.FontStyle = v->boolean ? (s.FontStyle | mask) : (s.FontStyle & ~mask);
+    };
+    bit("bold", fsBold);
+    bit("italic", fsItalic);
+    bit("underline", fsUnderline);
+    bit("strikeout", fsStrikeOut);
+    if (const JsonValue* v = f->find("color"))
+      s.FontColor = std::uint8_t(std::clamp(IntOf(*v, "color"), 0, 57));
+  }
+  if (const JsonValue* b = c.find("borders")) {
+    const char* sides[] = {"left", "top", "right", "bottom"};
+    for (int e = 0; e < 4; ++e)
+      if (const JsonValue* v = b->find(sides[e])) {
+        int style = IntOf(*v, sides[e]);
+        if (style < 0 || style > 14) throw Failure("border line styles are 0 to 14");
+        s.Edges[std::size_t(e)].Style = LineStyle(style);
+      }
+  }
+  if (const JsonValue* f = c.find("fill")) {
+    int color = IntOf(*f, "fill");
+    if (color < 0) {
+      s.Fill = fsNone;
+      s.BrushBackground = kColorWindow;
+    } else {
+      s.Fill = fsSolid;
+      s.BrushBackground = std::uint8_t(std::min(color, 57));
+    }
+  }
+  if (!(s == before)) cell.SetStyle(s);
+}
+
+int Build(const std::string& path) {
+  std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  JsonValue root = JsonReader(std::move(input)).parse();
+  const JsonValue* sheets = root.find("sheets");
+  if (!sheets || sheets->type != JsonValue::Array || sheets->items.empty())
+    throw Failure("the input needs \"sheets\": a list of at least one sheet");
+  Workbook book;
+  {
+    UpdateBatch batch(book);
+    for (std::size_t si = 0; si < sheets->items.size(); ++si) {
+      const JsonValue& js = sheets->items[si];
+      const JsonValue* name = js.find("name");
+      const JsonValue* cells = js.find("cells");
+      if (!name || name->type != JsonValue::String || !cells || cells->type != JsonValue::Array)
+        throw Failure("sheet " + std::to_string(si) + " needs \"name\" and \"cells\"");
+      if (si > 0) book.AppendSheet();
+      try {
+        book.RenameSheet(int(si), name->text);
+      } catch (const std::exception& e) {
+        throw Failure("sheet name '" + name->text + "': " + e.what());
+      }
+      Sheet& sheet = book.GetSheet(int(si));
+      for (const JsonValue& c : cells->items) {
+        const JsonValue* ref = c.find("ref");
+        const JsonValue* in = c.find("input");
+        if (!ref || ref->type != JsonValue::String || !in || in->type != JsonValue::String)
+          throw Failure("every cell needs \"ref\" and \"input\" texts");
+        int col, row;
+        if (!ParseRef(ref->text, col, row)) throw Failure("bad cell reference '" + ref->text + "'");
+        Cell cell = sheet.GetCell(col, row);
+        try {
+          cell.SetText(in->text);
+        } catch (const std::exception& e) {
+          throw Failure(name->text + "!" + ref->text + ": " + e.what());
+        }
+        ApplyStyle(book, cell, c);
+      }
+      if (const JsonValue* m = js.find("merges"))
+        for (const JsonValue& r : m->items) sheet.Merge(ParseRange(r.text));
+      if (const JsonValue* h = js.find("hidden_cols"))
+        for (const JsonValue& c : h->items) {
+          int col = ParseColumn(c.text);
+          sheet.HideColumns(col, col, true);
+        }
+      if (const JsonValue* h = js.find("hidden_rows"))
+        for (const JsonValue& r : h->items) {
+          int row = IntOf(r, "hidden_rows") - 1;
+          if (row < 0 || row >= kMaxRows) throw Failure("hidden row out of range");
+          sheet.HideRows(row, row, true);
+        }
+      if (const JsonValue* wd = js.find("col_widths"))
+        for (const auto& [letters, px] : wd->members)
+          sheet.SetColumnWidth(ParseColumn(letters), std::clamp(IntOf(px, "col_widths"), 0, 2000));
+      if (const JsonValue* ht = js.find("row_heights"))
+        for (const auto& [number, px] : ht->members) {
+          int row = std::atoi(number.c_str()) - 1;
+          if (row < 0 || row >= kMaxRows) throw Failure("bad row number '" + number + "'");
+          sheet.SetRowHeight(row, std::clamp(IntOf(px, "row_heights"), 0, 409));
+        }
+    }
+  }
+  book.Recalculate();
+  PrintWarnings(xls::SaveWorkbook(path, book));
+  return 0;
+}
+
+std::string CsvField(const std::string& s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos &&
+      (s.empty() || (s.front() != ' ' && s.back() != ' ')))
+    return s;
+  std::string out = "\"";
+  for (char c : s) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+int Csv(const std::string& path, int sheetIndex) {
+  auto book = Load(path);
+  if (sheetIndex < 0 || sheetIndex >= book->SheetCount())
+    throw Failure("the workbook has no sheet " + std::to_string(sheetIndex) + " (it has " +
+                  std::to_string(book->SheetCount()) + ", counted from 0)");
+  Sheet& sheet = book->GetSheet(sheetIndex);
+  int cols = sheet.UsedColumns(), rows = sheet.UsedRows();
+  std::string out;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      if (c) out += ',';
+      CellValue v = sheet.GetCell(c, r).Value();
+      switch (v.Kind) {
+        case ValueKind::Number:
+          out += NumberText(v.Number);
+          break;
+        case ValueKind::Text:
+          out += CsvField(v.Text);
+          break;
+        case ValueKind::Boolean:
+          out += v.Number != 0 ? "TRUE" : "FALSE";
+          break;
+        case ValueKind::Error:
+          out += ErrorText(v.Error);
+          break;
+        default:
+          break;
+      }
+    }
+    out += '\n';
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+int Run(const std::vector<std::string>& args) {
+  try {
+    if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
+    if (args.size() == 2 && args[0] == "build") return Build(args[1]);
+    if ((args.size() == 2 || args.size() == 4) && args[0] == "csv") {
+      int sheet = 0;
+      if (args.size() == 4) {
+        if (args[2] != "--sheet") throw Failure("unknown option '" + args[2] + "'");
+        auto r = std::from_chars(args[3].data(), args[3].data() + args[3].size(), sheet);
+        if (r.ec != std::errc() || r.ptr != args[3].data() + args[3].size())
+          throw Failure("--sheet needs a number, not '" + args[3] + "'");
+      }
+      return Csv(args[1], sheet);
+    }
+    std::fprintf(stderr, "usage: numora-cli %s\n", kUsage);
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "numora-cli xls: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace
+
+NUMORA_CLI_COMMAND(xls, "xls", kUsage, Run);
+
+}  // namespace numora::cli

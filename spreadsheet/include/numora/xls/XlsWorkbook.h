@@ -1,0 +1,36 @@
+#pragma once
+// Excel 97 workbook files for the spreadsheet component: loading a file into a workbook
+// and saving a workbook as a file. Both answer the warnings a caller can show: what the
+// file held that the workbook cannot (charts, macros, damaged formulas) and what the
+// workbook held that the file cannot.
+
+#include <string>
+#include <vector>
+
+#include "numora/Workbook.h"
+#include "numora/xls/XlsBook.h"
+#include "numora/xls/XlsOle.h"
+
+namespace numora::xls {
+
+// Replaces the contents of BOOK with the workbook in the file. On XlsError (a file that
+// cannot be read) BOOK is left as it was. Loading costs no undo history.
+std::vector<std::string> LoadWorkbook(const std::string& path, sheet::Workbook& book);
+std::vector<std::string> LoadWorkbookStream(const Bytes& stream, sheet::Workbook& book);
+
+// Writes BOOK to PATH, replacing the file atomically.
+std::vector<std::string> SaveWorkbook(const std::string& path, sheet::Workbook& book);
+Bytes SaveWorkbookStream(sheet::Workbook& book, std::vector<std::string>& warnings);
+
+// The two halves: the record view of a workbook and back.
+XlsBook BookFromWorkbook(sheet::Workbook& book, std::vector<std::string>& warnings);
+void WorkbookFromBook(const XlsBook& xls, sheet::Workbook& book,
+                      std::vector<std::string>& warnings);
+
+// Widths and heights: pixels of the workbook, units of the file.
+int ColumnPixelsFromFile(int width256);
+int ColumnWidthToFile(int pixels);
+int RowPixelsFromTwips(int twips);
+int RowHeightToTwips(int pixels);
+
+}  // namespace numora::xls

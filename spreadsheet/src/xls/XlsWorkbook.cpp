@@ -1,0 +1,417 @@
+#include "numora/xls/XlsWorkbook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <tuple>
+
+#include "numora/xls/XlsError.h"
+#include "numora/xls/XlsFormula.h"
+#include "numora/xls/XlsReader.h"
+#include "numora/xls/XlsWriter.h"
+
+namespace numora::xls {
+
+using namespace numora::sheet;
+
+namespace {
+
+// Width of the digit zero in the default font, in pixels: a file measures columns in
+// 1/256 of it.
+constexpr double kDigitPixels = 7.0;
+constexpr int kFileAutoColor = 0x7FFF;
+constexpr int kFileWindowText = 64;
+constexpr int kFileWindow = 65;
+// Built-in formats whose codes Excel leaves to the locale: written out with their codes.
+constexpr int kLocaleFormats[] = {5, 6, 7, 8, 41, 42, 43, 44};
+
+// Palette index of the workbook from a colour index of the file.
+std::uint8_t ModelColor(int icv, std::uint8_t automatic) {
+  if (icv >= 8 && icv < 64) return std::uint8_t(icv - 8);
+  if (icv >= 0 && icv < 8) return std::uint8_t(icv);  // the eight fixed colours lead the palette
+  if (icv == kFileWindowText) return kColorWindowText;
+  if (icv == kFileWindow) return kColorWindow;
+  return automatic;
+}
+
+int FileColor(std::uint8_t color) {
+  return color <= kColorWindow ? color + 8 : kFileWindowText;
+}
+
+CellStyle StyleFromXf(const XlsBook& xls, const XlsXf& xf, const std::map<int, int>& formatMap,
+                      const CellStyle& base) {
+  CellStyle s = base;
+  s.Align = xf.halign <= 5 ? HAlign(xf.halign) : xf.halign == 6 ? HAlign::Center : HAlign::Justify;
+  s.VerticalAlign = xf.valign <= 3 ? VAlign(xf.valign) : VAlign::Justify;
+  s.WordWrap = xf.wrap;
+  auto fm = formatMap.find(xf.format);
+  s.Format = std::uint16_t(fm != formatMap.end() ? fm->second : 0);
+  if (xf.font >= 0 && std::size_t(xf.font) < xls.fonts.size()) {
+    const XlsFont& f = xls.fonts[std::size_t(xf.font)];
+    s.FontName = f.name;
+    s.FontSize = std::uint16_t(std::clamp((f.heightTwips + 10) / 20, 1, 409));
+    s.FontStyle = std::uint8_t((f.bold ? fsBold : 0) | (f.italic ? fsItalic : 0) |
+                               (f.underline ? fsUnderline : 0) | (f.strikeout ? fsStrikeOut : 0));
+    s.FontColor = ModelColor(f.color, kColorBlack);
+  }
+  for (int e = 0; e < 4; ++e) {
+    int style = xf.border[std::size_t(e)];
+    s.Edges[std::size_t(e)].Style =
+        style >= 1 && style <= 13 ? LineStyle(style) : LineStyle::Default;
+    s.Edges[std::size_t(e)].Color = ModelColor(xf.borderColor[std::size_t(e)], kColorBlack);
+  }
+  s.Fill = std::uint8_t(std::clamp(xf.pattern, 0, 18));
+  if (xf.pattern == 0) {
+    s.BrushBackground = kColorWindow;
+    s.BrushForeground = kColorWindow;
+  } else if (xf.pattern == 1) {
+    // A solid fill shows the pattern colour: the brush's background in the workbook.
+    s.BrushBackground = ModelColor(xf.patternColor, kColorWindow);
+    s.BrushForeground = ModelColor(xf.patternBack, kColorWindow);
+  } else {
+    s.BrushForeground = ModelColor(xf.patternColor, kColorWindowText);
+    s.BrushBackground = ModelColor(xf.patternBack, kColorWindow);
+  }
+  return s;
+}
+
+std::string CellName(const std::string& sheet, int col, int row) {
+  return "sheet '" + sheet + "' cell " + ColumnName(col) + std::to_string(row + 1);
+}
+
+CellValue ValueOf(const XlsValue& v) {
+  switch (v.kind) {
+    case XlsKind::Number:
+      return CellValue::FromNumber(v.number);
+    case XlsKind::Text:
+      return CellValue::FromText(v.text);
+    case XlsKind::Boolean:
+      return CellValue::FromBoolean(v.boolean);
+    case XlsKind::Error:  // the file and the workbook number errors alike
+      return CellValue::FromError(*ErrorText(v.error) ? sheet::ErrorCode(v.error)
+                                                      : sheet::ErrorCode::NA);
+    default:
+      return CellValue{};
+  }
+}
+
+XlsValue XlsValueOf(const CellValue& v) {
+  XlsValue x;
+  switch (v.Kind) {
+    case ValueKind::Number:
+      x.kind = XlsKind::Number;
+      x.number = v.Number;
+      break;
+    case ValueKind::Text:
+      x.kind = XlsKind::Text;
+      x.text = v.Text;
+      break;
+    case ValueKind::Boolean:
+      x.kind = XlsKind::Boolean;
+      x.boolean = v.Number != 0;
+      break;
+    case ValueKind::Error:
+      x.kind = XlsKind::Error;
+      x.error = int(v.Error);
+      break;
+    default:
+      break;
+  }
+  return x;
+}
+
+// Keeps a workbook's reference style at A1 while files are read or written, and turns
+// history recording off while loading.
+class StyleGuard {
+ public:
+  StyleGuard(Workbook& book, bool recordingOff)
+      : book_(book), r1c1_(book.R1C1ReferenceStyle()), recording_(book.Recording()) {
+    if (r1c1_) book_.SetR1C1ReferenceStyle(false);
+    if (recordingOff) book_.SetRecording(false);
+  }
+  ~StyleGuard() {
+    if (r1c1_) book_.SetR1C1ReferenceStyle(true);
+    book_.SetRecording(recording_);
+  }
+
+ private:
+  Workbook& book_;
+  bool r1c1_;
+  bool recording_;
+};
+
+}  // namespace
+
+int ColumnPixelsFromFile(int width256) {
+  return int(std::lround(width256 * kDigitPixels / 256.0));
+}
+int ColumnWidthToFile(int pixels) {
+  return int(std::lround(pixels * 256.0 / kDigitPixels));
+}
+int RowPixelsFromTwips(int twips) {
+  return int(std::lround(twips / 15.0));
+}
+int RowHeightToTwips(int pixels) {
+  return pixels * 15;
+}
+
+void WorkbookFromBook(const XlsBook& xls, Workbook& book, std::vector<std::string>& warnings) {
+  if (xls.sheets.empty()) throw XlsError("the workbook has no worksheets");
+  warnings.insert(warnings.end(), xls.warnings.begin(), xls.warnings.end());
+  if (xls.palette && *xls.palette != DefaultPalette())
+    warnings.push_back(
+        "the workbook's own colour palette is not kept; its colours use the standard palette");
+  if (xls.date1904)
+    warnings.push_back(
+        "the workbook counts dates from 1904; its dates are shown counted from 1900");
+
+  StyleGuard guard(book, true);
+  UpdateBatch batch(book);
+  book.Reset();
+
+  // Number formats: built-in codes keep their index, others are registered.
+  NumberFormats& formats = book.Formats();
+  std::map<int, int> formatMap;
+  for (int i = 0; i < NumberFormats::kBuiltInCount; ++i) formatMap[i] = i;
+  for (const auto& [index, code] : xls.formats) {
+    int found = formats.Find(code);
+    if (found >= 0) {
+      formatMap[index] = found;
+      continue;
+    }
+    try {
+      formatMap[index] = formats.Add(code);
+    } catch (const std::invalid_argument& e) {
+      warnings.push_back("number format \"" + code +
+                         "\" cannot be shown and was replaced by General: " + e.what());
+      formatMap[index] = 0;
+    }
+  }
+
+  std::vector<CellStyle> styles;
+  styles.reserve(xls.xfs.size());
+  const CellStyle base = book.DefaultStyle();
+  for (const XlsXf& xf : xls.xfs) styles.push_back(StyleFromXf(xls, xf, formatMap, base));
+  // The default cell format of the file stands for the workbook's default style.
+  CellStyle fileDefault = styles.size() > 15 ? styles[15] : base;
+
+  for (std::size_t si = 0; si < xls.sheets.size(); ++si) {
+    const XlsSheet& xs = xls.sheets[si];
+    Sheet& sheet = si == 0 ? book.GetSheet(0) : book.AppendSheet();
+    try {
+      book.RenameSheet(int(si), xs.name);
+    } catch (const std::exception& e) {
+      warnings.push_back("sheet '" + xs.name + "' is named '" + sheet.Name() + "': " + e.what());
+    }
+    if (xs.hidden) warnings.push_back("sheet '" + xs.name + "' was hidden and is shown");
+    sheet.SetShowGrid(xs.showGrid);
+  }
+
+  for (std::size_t si = 0; si < xls.sheets.size(); ++si) {
+    const XlsSheet& xs = xls.sheets[si];
+    Sheet& sheet = book.GetSheet(int(si));
+    // Column widths: a range running to the last column stands for the default width
+    // (that is how some writers store it).
+    int tailWidth = -1;
+    for (const XlsColInfo& ci : xs.cols)
+      if (ci.last >= kMaxColumns - 1 && !ci.hidden) tailWidth = ci.width;
+    for (const XlsColInfo& ci : xs.cols) {
+      int px = ColumnPixelsFromFile(ci.width);
+      for (int c = ci.first; c <= ci.last && c < kMaxColumns; ++c) {
+        if (ci.width != tailWidth && px != Sheet::kDefaultColumnWidth) sheet.SetColumnWidth(c, px);
+      }
+      if (ci.hidden) sheet.HideColumns(ci.first, std::min(ci.last, kMaxColumns - 1), true);
+    }
+    for (const auto& [row, info] : xs.rows) {
+      if (row < 0 || row >= kMaxRows) continue;
+      int px = RowPixelsFromTwips(info.heightTwips);
+      if (info.customHeight && px != Sheet::kDefaultRowHeight && px > 0)
+        sheet.SetRowHeight(row, px);
+      if (info.hidden) sheet.HideRows(row, row, true);
+    }
+
+    for (const XlsCell& c : xs.cells) {
+      Cell cell = sheet.GetCell(c.col, c.row);
+      if (c.xf >= 0 && std::size_t(c.xf) < styles.size() && styles[std::size_t(c.xf)] != base &&
+          !(std::size_t(c.xf) == 15 && fileDefault == base))
+        cell.SetStyle(styles[std::size_t(c.xf)]);
+      if (c.kind == XlsKind::Formula) {
+        try {
+          cell.SetText("=" + c.formula);
+          continue;
+        } catch (const std::exception& e) {
+          warnings.push_back(CellName(xs.name, c.col, c.row) + ": formula =" + c.formula +
+                             " cannot be calculated here (" + e.what() +
+                             "); its last value is kept");
+        }
+        cell.SetValue(ValueOf(c.value));
+      } else if (c.kind != XlsKind::Blank) {
+        cell.SetValue(ValueOf(c.value));
+      }
+    }
+    for (const XlsRange& m : xs.merges) {
+      try {
+        sheet.Merge(Rect{m.firstCol, m.firstRow, m.lastCol, m.lastRow});
+      } catch (const std::exception& e) {
+        warnings.push_back("sheet '" + xs.name + "': merged range " +
+                           RangeReferenceText(Rect{m.firstCol, m.firstRow, m.lastCol, m.lastRow}) +
+                           " skipped: " + e.what());
+      }
+    }
+  }
+  book.SetActiveSheet(0);
+  book.ClearHistory();
+}
+
+XlsBook BookFromWorkbook(Workbook& book, std::vector<std::string>& warnings) {
+  StyleGuard guard(book, false);
+  XlsBook xls;
+  xls.palette = DefaultPalette();
+
+  // Number formats: the locale-dependent built-in ones and every custom one.
+  const NumberFormats& formats = book.Formats();
+  for (int index : kLocaleFormats) xls.formats[index] = NumberFormats::BuiltInCode(index);
+  for (const auto& [index, code] : formats.Custom()) xls.formats[index] = code;
+
+  const CellStyle& base = book.DefaultStyle();
+  auto fontOf = [&](const CellStyle& s) {
+    XlsFont f;
+    f.name = s.FontName;
+    f.heightTwips = s.FontSize * 20;
+    f.bold = s.FontStyle & fsBold;
+    f.italic = s.FontStyle & fsItalic;
+    f.underline = (s.FontStyle & fsUnderline) ? 1 : 0;
+    f.strikeout = s.FontStyle & fsStrikeOut;
+    f.color = s.FontColor == kColorBlack ? kFileAutoColor : FileColor(s.FontColor);
+    return f;
+  };
+  auto fontIndex = [&](const XlsFont& f) {
+    for (std::size_t i = 0; i < xls.fonts.size(); ++i)
+      if (xls.fonts[i] == f) return int(i);
+    xls.fonts.push_back(f);
+    return int(xls.fonts.size() - 1);
+  };
+  xls.fonts.push_back(fontOf(base));
+  AddStandardFormats(xls);
+
+  auto xfOf = [&](const CellStyle& s) {
+    XlsXf x;
+    x.font = fontIndex(fontOf(s));
+    x.format = s.Format;
+    x.halign = int(s.Align);
+    x.valign = int(s.VerticalAlign);
+    x.wrap = s.WordWrap;
+    for (int e = 0; e < 4; ++e) {
+      LineStyle ls = s.Edges[std::size_t(e)].Style;
+      int style = ls == LineStyle::None ? 0 : int(ls);
+      x.border[std::size_t(e)] = style;
+      x.borderColor[std::size_t(e)] =
+          style ? FileColor(s.Edges[std::size_t(e)].Color) : kFileWindowText;
+    }
+    x.pattern = s.Fill;
+    if (s.Fill == fsSolid) {
+      x.patternColor = FileColor(s.BrushBackground);
+      x.patternBack = kFileWindow;
+    } else if (s.Fill != fsNone) {
+      x.patternColor = FileColor(s.BrushForeground);
+      x.patternBack = FileColor(s.BrushBackground);
+    }
+    return x;
+  };
+  xls.xfs[15] = xfOf(base);
+  // Cell formats shared by equal styles.
+  std::vector<std::pair<CellStyle, int>> known = {{base, 15}};
+  auto styleIndex = [&](const CellStyle& s) {
+    for (auto it = known.rbegin(); it != known.rend(); ++it)
+      if (it->first == s) return it->second;
+    xls.xfs.push_back(xfOf(s));
+    known.push_back({s, int(xls.xfs.size() - 1)});
+    return int(xls.xfs.size() - 1);
+  };
+
+  for (int si = 0; si < book.SheetCount(); ++si) {
+    Sheet& sheet = book.GetSheet(si);
+    XlsSheet xs;
+    xs.name = sheet.Name();
+    xs.showGrid = sheet.ShowGrid();
+    xs.defaultRowHeightTwips = RowHeightToTwips(Sheet::kDefaultRowHeight);
+    sheet.VisitCells([&](int col, int row) {
+      Cell cell = sheet.GetCell(col, row);
+      XlsCell c;
+      c.row = row;
+      c.col = col;
+      CellStyle style = cell.Style();
+      c.xf = style == base ? 15 : styleIndex(style);
+      c.value = XlsValueOf(cell.Value());
+      if (cell.IsFormula()) {
+        c.kind = XlsKind::Formula;
+        std::string text = cell.Text();
+        c.formula = text.size() > 1 && text[0] == '=' ? text.substr(1) : text;
+      } else {
+        c.kind = c.value.kind;
+      }
+      xs.cells.push_back(std::move(c));
+    });
+    std::sort(xs.cells.begin(), xs.cells.end(), [](const XlsCell& a, const XlsCell& b) {
+      return a.row != b.row ? a.row < b.row : a.col < b.col;
+    });
+    // Columns: runs of equal width and visibility that differ from the default.
+    for (int c = 0; c < kMaxColumns;) {
+      int px = sheet.ColumnWidth(c);
+      bool hidden = sheet.IsColumnHidden(c);
+      int end = c;
+      while (end + 1 < kMaxColumns && sheet.ColumnWidth(end + 1) == px &&
+             sheet.IsColumnHidden(end + 1) == hidden)
+        ++end;
+      if (hidden || px != Sheet::kDefaultColumnWidth) {
+        XlsColInfo ci;
+        ci.first = c;
+        ci.last = end;
+        ci.width = ColumnWidthToFile(px > 0 ? px : Sheet::kDefaultColumnWidth);
+        ci.hidden = hidden;
+        xs.cols.push_back(ci);
+      }
+      c = end + 1;
+    }
+    for (int r = 0; r < kMaxRows; ++r) {
+      int px = sheet.RowHeight(r);
+      bool hidden = sheet.IsRowHidden(r);
+      if (!hidden && px == Sheet::kDefaultRowHeight) continue;
+      XlsRowInfo info;
+      info.hidden = hidden;
+      info.customHeight = px != Sheet::kDefaultRowHeight;
+      info.heightTwips = RowHeightToTwips(px > 0 ? px : Sheet::kDefaultRowHeight);
+      xs.rows[r] = info;
+    }
+    for (const Rect& m : sheet.MergedAreas())
+      xs.merges.push_back(XlsRange{m.Top, m.Bottom, m.Left, m.Right});
+    xls.sheets.push_back(std::move(xs));
+  }
+  (void)warnings;
+  return xls;
+}
+
+std::vector<std::string> LoadWorkbookStream(const Bytes& stream, Workbook& book) {
+  XlsBook xls = ReadBook(stream);  // a file that cannot be read leaves the workbook alone
+  std::vector<std::string> warnings;
+  WorkbookFromBook(xls, book, warnings);
+  return warnings;
+}
+
+std::vector<std::string> LoadWorkbook(const std::string& path, Workbook& book) {
+  return LoadWorkbookStream(ReadWorkbookStream(path), book);
+}
+
+Bytes SaveWorkbookStream(Workbook& book, std::vector<std::string>& warnings) {
+  XlsBook xls = BookFromWorkbook(book, warnings);
+  return WriteBook(xls, &warnings);
+}
+
+std::vector<std::string> SaveWorkbook(const std::string& path, Workbook& book) {
+  std::vector<std::string> warnings;
+  WriteFileAtomically(path, MakeCompoundFile(SaveWorkbookStream(book, warnings)));
+  return warnings;
+}
+
+}  // namespace numora::xls
