@@ -439,18 +439,24 @@ int Build(const std::string& path) {
   Workbook book;
   {
     UpdateBatch batch(book);
+    // Every sheet first, so that formulas may refer to sheets further on.
     for (std::size_t si = 0; si < sheets->items.size(); ++si) {
-      const JsonValue& js = sheets->items[si];
-      const JsonValue* name = js.find("name");
-      const JsonValue* cells = js.find("cells");
-      if (!name || name->type != JsonValue::String || !cells || cells->type != JsonValue::Array)
-        throw Failure("sheet " + std::to_string(si) + " needs \"name\" and \"cells\"");
+      const JsonValue* name = sheets->items[si].find("name");
+      if (!name || name->type != JsonValue::String)
+        throw Failure("sheet " + std::to_string(si) + " needs a \"name\"");
       if (si > 0) book.AppendSheet();
       try {
         book.RenameSheet(int(si), name->text);
       } catch (const std::exception& e) {
         throw Failure("sheet name '" + name->text + "': " + e.what());
       }
+    }
+    for (std::size_t si = 0; si < sheets->items.size(); ++si) {
+      const JsonValue& js = sheets->items[si];
+      const JsonValue* name = js.find("name");
+      const JsonValue* cells = js.find("cells");
+      if (!cells || cells->type != JsonValue::Array)
+        throw Failure("sheet '" + name->text + "' needs \"cells\"");
       Sheet& sheet = book.GetSheet(int(si));
       for (const JsonValue& c : cells->items) {
         const JsonValue* ref = c.find("ref");

@@ -59,7 +59,10 @@ CellStyle StyleFromXf(const XlsBook& xls, const XlsXf& xf, const std::map<int, i
     int style = xf.border[std::size_t(e)];
     s.Edges[std::size_t(e)].Style =
         style >= 1 && style <= 13 ? LineStyle(style) : LineStyle::Default;
-    s.Edges[std::size_t(e)].Color = ModelColor(xf.borderColor[std::size_t(e)], kColorBlack);
+    // An edge without a line has no colour; the automatic colour draws black.
+    int icv = xf.borderColor[std::size_t(e)];
+    s.Edges[std::size_t(e)].Color =
+        style == 0 || icv == kFileWindowText ? kColorBlack : ModelColor(icv, kColorBlack);
   }
   s.Fill = std::uint8_t(std::clamp(xf.pattern, 0, 18));
   if (xf.pattern == 0) {
@@ -312,7 +315,7 @@ XlsBook BookFromWorkbook(Workbook& book, std::vector<std::string>& warnings) {
     x.pattern = s.Fill;
     if (s.Fill == fsSolid) {
       x.patternColor = FileColor(s.BrushBackground);
-      x.patternBack = kFileWindow;
+      x.patternBack = FileColor(s.BrushForeground);
     } else if (s.Fill != fsNone) {
       x.patternColor = FileColor(s.BrushForeground);
       x.patternBack = FileColor(s.BrushBackground);

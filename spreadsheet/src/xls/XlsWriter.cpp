@@ -392,7 +392,8 @@ class Writer {
       const XlsFont& f = fonts[i];
       RecordBuilder b;
       b.u16(std::uint16_t(std::clamp(f.heightTwips, 20, 8191)))
-          .u16(std::uint16_t((f.italic ? 0x02 : 0) | (f.strikeout ? 0x08 : 0)))
+          .u16(
+              std::uint16_t((f.bold ? 0x01 : 0) | (f.italic ? 0x02 : 0) | (f.strikeout ? 0x08 : 0)))
           .u16(std::uint16_t(f.color))
           .u16(f.bold ? 700 : 400)
           .u16(0)

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# numora-cli xls: dump, build and csv of Excel 97 workbooks, checked against the values the
+# peers computed (the fixtures' CSV files) and read back by xlrd.
+set -u
+cli=$1
+here=$(cd "$(dirname "$0")" && pwd)
+fixtures="$here/../../../shared/fixtures/xls"
+py=/usr/bin/python3
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+pass=0 fail=0
+check() {  # name, then a command that must succeed
+  local name=$1; shift
+  if "$@"; then pass=$((pass + 1)); else echo "FAIL: $name"; fail=$((fail + 1)); fi
+}
+
+# CSV of the recalculated sheets equals the peer's values (numbers to 15 digits).
+same_csv() {
+  $py - "$1" "$2" <<'PY'
+import csv, sys
+ours = list(csv.reader(open(sys.argv[1], newline='')))
+theirs = list(csv.reader(open(sys.argv[2], newline='')))
+def norm(row):
+    while row and row[-1] == '': row = row[:-1]
+    return row
+ours = [norm(r) for r in ours]; theirs = [norm(r) for r in theirs]
+while ours and not ours[-1]: ours.pop()
+while theirs and not theirs[-1]: theirs.pop()
+if len(ours) != len(theirs): sys.exit("rows %d != %d" % (len(ours), len(theirs)))
+for a, b in zip(ours, theirs):
+    if len(a) != len(b): sys.exit("row %r != %r" % (a, b))
+    for x, y in zip(a, b):
+        try:
+            fx, fy = float(x), float(y)
+            if abs(fx - fy) > 1e-14 * max(1.0, abs(fy)): sys.exit("%s != %s" % (x, y))
+        except ValueError:
+            if x != y: sys.exit("%r != %r" % (x, y))
+PY
+}
+for writer in xlwt gnumeric; do
+  for n in 0 1; do
+    "$cli" xls csv "$fixtures/$writer-basic.xls" --sheet $n > "$tmp/out.csv" 2>/dev/null
+    check "csv $writer sheet $n" same_csv "$tmp/out.csv" "$fixtures/gnumeric-basic.sheet$n.csv"
+  done
+done
+
+# dump: the layout of the fixture as JSON.
+"$cli" xls dump "$fixtures/xlwt-basic.xls" > "$tmp/dump.json" 2>/dev/null
+check "dump layout" $py - "$tmp/dump.json" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1]))
+s = d["sheets"][0]
+assert s["name"] == "Numbers" and d["sheets"][1]["name"] == "Text & Refs"
+assert s["merges"] == ["A15:C16"], s["merges"]
+assert s["hidden_cols"] == ["D"] and s["hidden_rows"] == [14]
+assert s["col_widths"]["A"] == 140 and s["row_heights"]["1"] == 32
+cells = {c["ref"]: c for c in s["cells"]}
+assert cells["B6"]["input"] == "=SUM(B2:B5)" and cells["B6"]["kind"] == "formula"
+assert abs(cells["B6"]["value"] - 1735.74) < 1e-9
+assert cells["C2"]["display"] == "69.16%" and cells["C2"]["format"] == 10
+assert cells["A1"]["font"]["bold"] and cells["A1"]["font"]["size"] == 12 and cells["A1"]["align"] == 2
+assert cells["A6"]["borders"] == {"left": 1, "top": 1, "right": 1, "bottom": 6}
+assert cells["A6"]["fill"] >= 0 and cells["A7"]["fill"] == -1
+assert cells["B11"]["kind"] == "boolean" and cells["B11"]["value"] is True
+PY
+
+# build: a workbook from JSON, read by us and by xlrd.
+cat > "$tmp/in.json" <<'JSON'
+{"sheets": [{"name": "Data", "cells": [
+  {"ref": "A1", "input": "Total", "font": {"bold": true, "size": 14}, "align": 2},
+  {"ref": "B1", "input": "=SUM(B2:B4)", "format": 4},
+  {"ref": "B2", "input": "1.5"}, {"ref": "B3", "input": "2.25", "fill": 5},
+  {"ref": "B4", "input": "=Other!A1*2", "borders": {"bottom": 6}},
+  {"ref": "C1", "input": "caf\u00e9, \"quoted\""}],
+  "merges": ["D1:E2"], "hidden_cols": ["F"], "hidden_rows": [7], "col_widths": {"A": 100}},
+ {"name": "Other", "cells": [{"ref": "A1", "input": "10"}]}]}
+JSON
+"$cli" xls build "$tmp/built.xls" < "$tmp/in.json"
+check "build writes the file" test -s "$tmp/built.xls"
+"$cli" xls csv "$tmp/built.xls" > "$tmp/built.csv"
+check "build values" $py - "$tmp/built.csv" <<'PY'
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline='')))
+assert rows[0][:3] == ["Total", "23.75", 'café, "quoted"'], rows[0]
+assert rows[3][1] == "20", rows
+PY
+check "xlrd reads the built file" $py - "$tmp/built.xls" <<'PY'
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(0)
+assert b.sheet_names() == ["Data", "Other"]
+assert s.cell_value(0, 1) == 23.75 and s.cell_value(3, 1) == 20 and s.cell_value(0, 2) == 'café, "quoted"'
+assert (0, 2, 3, 5) in s.merged_cells, s.merged_cells
+assert s.colinfo_map[5].hidden and s.rowinfo_map[6].hidden
+f = b.font_list[b.xf_list[s.cell_xf_index(0, 0)].font_index]
+assert f.bold and f.height == 280
+assert b.xf_list[s.cell_xf_index(0, 1)].format_key == 4
+PY
+
+# Errors: a clear message on standard error and exit status 1.
+expect_error() {  # name, expected text, command...
+  local name=$1 text=$2; shift 2
+  local err status
+  err=$("$@" 2>&1 >/dev/null); status=$?
+  if [ $status -eq 1 ] && grep -q -- "$text" <<<"$err"; then pass=$((pass + 1));
+  else echo "FAIL: $name (status $status: $err)"; fail=$((fail + 1)); fi
+}
+expect_error "missing file" "cannot open" "$cli" xls dump "$tmp/none.xls"
+echo "plain text" > "$tmp/text.xls"
+expect_error "not a workbook" "not an Excel 97 workbook" "$cli" xls csv "$tmp/text.xls"
+expect_error "no such sheet" "has no sheet 5" "$cli" xls csv "$fixtures/xlwt-basic.xls" --sheet 5
+expect_error "bad json" "bad JSON input" "$cli" xls build "$tmp/x.xls" <<<'{"sheets": ['
+expect_error "bad formula" "Data!A1" "$cli" xls build "$tmp/x.xls" <<<'{"sheets":[{"name":"Data","cells":[{"ref":"A1","input":"=SUM("}]}]}'
+expect_error "usage" "usage" "$cli" xls frobnicate
+
+echo "$pass passed, $fail failed"
+[ $fail -eq 0 ]

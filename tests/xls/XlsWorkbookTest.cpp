@@ -1,0 +1,261 @@
+// Workbook files through the workbook model: the fixtures recalculated against the values
+// their writer computed, and workbooks saved and loaded again.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "XlsTestUtil.h"
+#include "numora/Workbook.h"
+#include "numora/xls/XlsError.h"
+#include "numora/xls/XlsWorkbook.h"
+
+namespace numora::xls {
+namespace {
+
+using namespace numora::sheet;
+using test::Fixture;
+
+std::string StyleText(const CellStyle& s) {
+  std::string t = "align " + std::to_string(int(s.Align)) + " valign " +
+                  std::to_string(int(s.VerticalAlign)) + " wrap " + std::to_string(s.WordWrap) +
+                  " font " + s.FontName + " " + std::to_string(s.FontSize) + " style " +
+                  std::to_string(s.FontStyle) + " color " + std::to_string(s.FontColor) + " edges";
+  for (const Edge& e : s.Edges)
+    t += " " + std::to_string(int(e.Style)) + "/" + std::to_string(e.Color);
+  return t + " brush " + std::to_string(s.BrushBackground) + "/" +
+         std::to_string(s.BrushForeground) + " fill " + std::to_string(s.Fill);
+}
+
+// Compares the recalculated values of a sheet with the CSV another program computed.
+void ExpectSheetLikeCsv(Sheet& sheet, const std::string& csvPath) {
+  auto rows = test::ReadCsv(csvPath);
+  ASSERT_FALSE(rows.empty());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      const std::string& want = rows[r][c];
+      CellValue v = sheet.GetCell(int(c), int(r)).Value();
+      std::string where = sheet.Name() + "!" + ColumnName(int(c)) + std::to_string(r + 1);
+      char* end = nullptr;
+      double number = std::strtod(want.c_str(), &end);
+      if (want.empty()) {
+        EXPECT_EQ(v.Kind, ValueKind::Empty) << where;
+      } else if (*end == '\0') {
+        ASSERT_EQ(v.Kind, ValueKind::Number) << where;
+        EXPECT_NEAR(v.Number, number, std::fabs(number) * 1e-15) << where;
+      } else if (want == "TRUE" || want == "FALSE") {
+        ASSERT_EQ(v.Kind, ValueKind::Boolean) << where;
+        EXPECT_EQ(v.Number != 0, want == "TRUE") << where;
+      } else {
+        ASSERT_EQ(v.Kind, ValueKind::Text) << where;
+        EXPECT_EQ(v.Text, want) << where;
+      }
+    }
+  }
+}
+
+class XlsFixtureValues : public testing::TestWithParam<const char*> {};
+
+// xlwt stores no results, so these values come from our own recalculation; gnumeric's
+// file carries its results but they are recalculated all the same.
+TEST_P(XlsFixtureValues, RecalculatedValuesMatchThePeer) {
+  Workbook book;
+  LoadWorkbook(Fixture(std::string(GetParam()) + "-basic.xls"), book);
+  book.Recalculate();
+  ASSERT_EQ(book.SheetCount(), 2);
+  ExpectSheetLikeCsv(book.GetSheet(0), Fixture("gnumeric-basic.sheet0.csv"));
+  ExpectSheetLikeCsv(book.GetSheet(1), Fixture("gnumeric-basic.sheet1.csv"));
+  Sheet& s = book.GetSheet(0);
+  EXPECT_EQ(s.GetCell(1, 5).Text(), "=SUM(B2:B5)");
+  EXPECT_EQ(book.GetSheet(1).GetCell(0, 1).Text(), "=Numbers!B6*2");
+  EXPECT_TRUE(s.IsColumnHidden(3));
+  EXPECT_TRUE(s.IsRowHidden(13));
+  EXPECT_FALSE(s.IsRowHidden(12));
+  EXPECT_EQ(s.RowHeight(0), 32);     // 480 twips
+  EXPECT_EQ(s.ColumnWidth(0), 140);  // 5120 / 256 digit widths
+  ASSERT_EQ(s.MergedAreas().size(), 1u);
+  EXPECT_EQ(s.MergedAreas()[0], (Rect{0, 14, 2, 15}));
+  CellStyle a1 = s.GetCell(0, 0).Style();
+  EXPECT_EQ(a1.FontStyle & fsBold, fsBold);
+  EXPECT_EQ(a1.FontSize, 12);
+  EXPECT_EQ(a1.Align, HAlign::Center);
+  CellStyle a2 = s.GetCell(0, 1).Style();
+  EXPECT_EQ(a2.FontStyle & fsItalic, fsItalic);
+  EXPECT_EQ(a2.FontColor, 2);  // red
+  EXPECT_EQ(a2.Align, HAlign::Right);
+  EXPECT_EQ(book.Formats().Code(s.GetCell(1, 1).Style().Format), "_($#,##0.00_);[Red]($#,##0.00)");
+  EXPECT_EQ(s.GetCell(2, 1).Style().Format, 10);  // 0.00%
+  EXPECT_EQ(s.GetCell(2, 1).DisplayText(), "69.16%");
+  CellStyle a6 = s.GetCell(0, 5).Style();
+  EXPECT_EQ(a6.Edges[esBottom].Style, LineStyle::Double);
+  EXPECT_EQ(a6.Edges[esTop].Style, LineStyle::Thin);
+  EXPECT_EQ(a6.Fill, fsSolid);
+  EXPECT_TRUE(book.UndoList().empty());  // loading costs no history
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, XlsFixtureValues, testing::Values("xlwt", "gnumeric"));
+
+TEST(XlsWorkbook, GridOf3000RowsRecalculates) {
+  for (const char* name : {"xlwt-grid-3000x11.xls", "gnumeric-grid-3000x11.xls"}) {
+    Workbook book;
+    LoadWorkbook(Fixture(name), book);
+    book.Recalculate();
+    Sheet& s = book.GetSheet(0);
+    ASSERT_EQ(s.UsedRows(), 3000) << name;
+    for (int r = 0; r < 3000; r += 37) {
+      double sum = 0;
+      for (int c = 0; c < 10; ++c) sum += s.GetCell(c, r).Value().Number;
+      EXPECT_NEAR(s.GetCell(10, r).Value().Number, sum, 1e-9) << name << " row " << r;
+    }
+  }
+}
+
+// Everything the workbook keeps, saved and loaded again.
+void ExpectSameWorkbook(Workbook& a, Workbook& b) {
+  ASSERT_EQ(a.SheetCount(), b.SheetCount());
+  for (int i = 0; i < a.SheetCount(); ++i) {
+    Sheet& sa = a.GetSheet(i);
+    Sheet& sb = b.GetSheet(i);
+    EXPECT_EQ(sa.Name(), sb.Name());
+    EXPECT_EQ(sa.UsedColumns(), sb.UsedColumns());
+    EXPECT_EQ(sa.UsedRows(), sb.UsedRows());
+    EXPECT_EQ(sa.MergedAreas(), sb.MergedAreas());
+    EXPECT_EQ(sa.ShowGrid(), sb.ShowGrid());
+    for (int c = 0; c < kMaxColumns; ++c) {
+      EXPECT_EQ(sa.ColumnWidth(c), sb.ColumnWidth(c)) << c;
+      EXPECT_EQ(sa.IsColumnHidden(c), sb.IsColumnHidden(c)) << c;
+    }
+    for (int r = 0; r < 200; ++r) {
+      EXPECT_EQ(sa.RowHeight(r), sb.RowHeight(r)) << r;
+      EXPECT_EQ(sa.IsRowHidden(r), sb.IsRowHidden(r)) << r;
+    }
+    int cells = 0;
+    sa.VisitCells([&](int col, int row) {
+      ++cells;
+      Cell ca = sa.GetCell(col, row);
+      Cell cb = sb.GetCell(col, row);
+      std::string where = sa.Name() + "!" + ColumnName(col) + std::to_string(row + 1);
+      EXPECT_EQ(ca.Text(), cb.Text()) << where;
+      EXPECT_EQ(ca.Value(), cb.Value()) << where;
+      EXPECT_EQ(ca.DisplayText(), cb.DisplayText()) << where;
+      CellStyle x = ca.Style(), y = cb.Style();
+      EXPECT_EQ(a.Formats().Code(x.Format), b.Formats().Code(y.Format)) << where;
+      x.Format = y.Format = 0;
+      EXPECT_TRUE(x == y) << where << "\n" << StyleText(x) << "\n" << StyleText(y);
+    });
+    int cellsB = 0;
+    sb.VisitCells([&](int, int) { ++cellsB; });
+    EXPECT_EQ(cells, cellsB);
+  }
+}
+
+TEST(XlsWorkbook, FixturesSurviveSavingAndLoading) {
+  test::TempDir dir;
+  for (const char* name : {"xlwt-basic.xls", "gnumeric-basic.xls"}) {
+    Workbook a;
+    LoadWorkbook(Fixture(name), a);
+    a.Recalculate();
+    std::vector<std::string> warnings = SaveWorkbook(dir.file("out.xls"), a);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    Workbook b;
+    LoadWorkbook(dir.file("out.xls"), b);
+    b.Recalculate();
+    ExpectSameWorkbook(a, b);
+  }
+}
+
+// A workbook made by typing, with the styles the window's commands give.
+void MakeStyledBook(Workbook& book) {
+  Sheet& s = book.GetSheet(0);
+  book.RenameSheet(0, "Budget 2024");
+  Sheet& o = book.AppendSheet("Other sheet");
+  s.GetCell(0, 0).SetText("Label");
+  s.GetCell(1, 0).SetText("12.5");
+  s.GetCell(1, 1).SetText("=B1*2");
+  s.GetCell(1, 2).SetText("=IF(B2>20,\"high\",\"low\")");
+  s.GetCell(1, 3).SetText("TRUE");
+  s.GetCell(1, 4).SetText("=1/0");
+  s.GetCell(1, 5).SetText("=SUM(B1:B2)+'Other sheet'!A1");
+  s.GetCell(2, 0).SetText("caf\xC3\xA9 \xE2\x82\xAC");
+  o.GetCell(0, 0).SetText("7");
+  Cell styled = s.GetCell(0, 0);
+  CellStyle st = styled.Style();
+  st.Align = HAlign::Right;
+  st.FontName = "Courier New";
+  st.FontSize = 14;
+  st.FontStyle = fsBold | fsItalic | fsUnderline | fsStrikeOut;
+  st.FontColor = 5;
+  st.Edges[esLeft].Style = LineStyle::Thin;
+  st.Edges[esTop].Style = LineStyle::MediumDashDotDot;
+  st.Edges[esRight].Style = LineStyle::Double;
+  st.Edges[esBottom].Style = LineStyle::Medium;
+  st.Edges[esBottom].Color = 2;
+  st.BrushBackground = 18;
+  st.Fill = fsSolid;
+  st.Format = std::uint16_t(book.Formats().Add("0.000;[Red]-0.000"));
+  styled.SetStyle(st);
+  s.GetCell(1, 0).SetFormat(8);
+  s.GetCell(3, 7).SetFontColor(34);  // a styled blank
+  s.Merge(Rect{0, 10, 2, 11});
+  s.HideColumns(4, 5, true);
+  s.HideRows(20, 20, true);
+  s.SetColumnWidth(0, 120);
+  s.SetRowHeight(2, 30);
+  o.SetShowGrid(false);
+  book.Recalculate();
+}
+
+TEST(XlsWorkbook, StyledWorkbookSurvivesSavingAndLoading) {
+  Workbook a;
+  MakeStyledBook(a);
+  std::vector<std::string> warnings;
+  Bytes stream = SaveWorkbookStream(a, warnings);
+  EXPECT_TRUE(warnings.empty());
+  Workbook b;
+  LoadWorkbookStream(stream, b);
+  b.Recalculate();
+  ExpectSameWorkbook(a, b);
+  EXPECT_EQ(b.GetSheet(0).GetCell(1, 5).Value().Number, 12.5 + 25 + 7);
+}
+
+TEST(XlsWorkbook, ReferenceStyleDoesNotChangeTheFile) {
+  Workbook a;
+  MakeStyledBook(a);
+  a.SetR1C1ReferenceStyle(true);
+  std::vector<std::string> warnings;
+  Bytes stream = SaveWorkbookStream(a, warnings);
+  EXPECT_TRUE(a.R1C1ReferenceStyle());
+  Workbook b;
+  b.SetR1C1ReferenceStyle(true);
+  LoadWorkbookStream(stream, b);
+  b.SetR1C1ReferenceStyle(false);
+  EXPECT_EQ(b.GetSheet(0).GetCell(1, 1).Text(), "=B1*2");
+}
+
+TEST(XlsWorkbook, WhatTheFileCannotHoldIsDroppedWithAReason) {
+  Workbook a;
+  a.GetSheet(0).GetCell(0, 0).SetValue(CellValue::FromText(std::string(40000, 'x')));
+  std::vector<std::string> warnings;
+  Bytes stream = SaveWorkbookStream(a, warnings);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("cell A1: text cut to 32767 characters"), std::string::npos)
+      << warnings[0];
+  Workbook b;
+  LoadWorkbookStream(stream, b);
+  EXPECT_EQ(b.GetSheet(0).GetCell(0, 0).Value().Text.size(), 32767u);
+}
+
+TEST(XlsWorkbook, AFileThatCannotBeReadLeavesTheWorkbookAlone) {
+  test::TempDir dir;
+  { std::ofstream(dir.file("bad.xls")) << "not a workbook"; }
+  Workbook book;
+  book.GetSheet(0).GetCell(0, 0).SetText("keep me");
+  EXPECT_THROW(LoadWorkbook(dir.file("bad.xls"), book), XlsError);
+  EXPECT_THROW(LoadWorkbook(dir.file("missing.xls"), book), XlsError);
+  EXPECT_EQ(book.GetSheet(0).GetCell(0, 0).Text(), "keep me");
+}
+
+}  // namespace
+}  // namespace numora::xls
