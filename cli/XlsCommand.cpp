@@ -19,6 +19,7 @@
 #include "numora/NumberFormat.h"
 #include "numora/Workbook.h"
 #include "numora/xls/XlsError.h"
+#include "numora/xls/XlsRecords.h"
 #include "numora/xls/XlsWorkbook.h"
 
 namespace numora::cli {
@@ -120,23 +121,6 @@ class JsonReader {
     }
     return v;
   }
-  static void Utf8(std::string& out, unsigned c) {
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
   unsigned hex4() {
     if (s_.size() - pos_ < 4) fail("bad \\u escape");
     unsigned v = 0;
@@ -181,7 +165,7 @@ class JsonReader {
             unsigned lo = hex4();
             u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
           }
-          Utf8(out, u);
+          xls::AppendUtf8(out, u);
           break;
         }
         default:

@@ -296,12 +296,6 @@ std::string Wrap(const Item& it, bool paren) {
 
 }  // namespace
 
-std::string ColumnName(int col) {
-  std::string s;
-  for (int c = col + 1; c > 0; c = (c - 1) / 26) s.insert(s.begin(), char('A' + (c - 1) % 26));
-  return s;
-}
-
 std::string QuoteSheetName(const std::string& name) {
   bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
   for (char c : name)

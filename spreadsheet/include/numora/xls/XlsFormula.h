@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "numora/SheetStyle.h"
+
 namespace numora::xls {
 
 struct XlsFunction {
@@ -53,7 +55,7 @@ struct EncodedFormula {
 EncodedFormula EncodeFormula(std::string_view text, const FormulaEncodeContext& ctx);
 
 // "A", "Z", "AA", ... for a 0-based column.
-std::string ColumnName(int col);
+using sheet::ColumnName;
 // "'My sheet'" or "Sheet1": a sheet name as formulas write it.
 std::string QuoteSheetName(const std::string& name);
 
