@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 
 #include "numora/NmLocale.h"
@@ -374,13 +375,16 @@ std::string RenderNumber(const Section& sec, double value, bool negative) {
   int intEnd = point >= 0 ? point : exponent >= 0 ? exponent : lastDigit + 1;
   for (int i = 0; i < static_cast<int>(t.size()); ++i) {
     if (t[static_cast<size_t>(i)].Kind != Tok::Comma) continue;
-    bool digitBefore = false, digitAfterInInt = false;
+    bool digitBefore = false, digitAfterInInt = false, digitAfter = false;
     for (int j = 0; j < i; ++j) digitBefore |= t[static_cast<size_t>(j)].Kind == Tok::Digit;
-    for (int j = i + 1; j < intEnd; ++j)
-      digitAfterInInt |= t[static_cast<size_t>(j)].Kind == Tok::Digit;
+    for (int j = i + 1; j < static_cast<int>(t.size()); ++j) {
+      bool d = t[static_cast<size_t>(j)].Kind == Tok::Digit;
+      digitAfter |= d;
+      digitAfterInInt |= d && j < intEnd;
+    }
     if (digitBefore && digitAfterInInt && i < intEnd) {
       grouping = true;
-    } else if (digitBefore && (i == intEnd - 1 || i >= intEnd - 1) && (point < 0 || i < point)) {
+    } else if (digitBefore && !digitAfter) {
       ++scale;
     }
   }
@@ -517,13 +521,27 @@ std::string RenderNumber(const Section& sec, double value, bool negative) {
       exp10 += engineering ? intCount : 1;
     }
   }
-  // Round to the shown decimals.
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", decCount, v);
-  std::string fixed = buf;
-  size_t dot = fixed.find('.');
-  std::string intDigits = fixed.substr(0, dot);
-  std::string decDigits = dot == std::string::npos ? "" : fixed.substr(dot + 1);
+  // Round half away from zero to the shown decimals (printf would round half to even).
+  std::string intDigits, decDigits;
+  {
+    char buf[512];
+    double scaled = v * std::pow(10.0, decCount);
+    if (scaled < 9e15) {
+      scaled = std::round(scaled * (1 + 4 * std::numeric_limits<double>::epsilon()));
+      std::snprintf(buf, sizeof buf, "%.0f", scaled);
+      std::string all = buf;
+      if (static_cast<int>(all.size()) <= decCount)
+        all = std::string(static_cast<size_t>(decCount) + 1 - all.size(), '0') + all;
+      intDigits = all.substr(0, all.size() - static_cast<size_t>(decCount));
+      decDigits = all.substr(all.size() - static_cast<size_t>(decCount));
+    } else {
+      std::snprintf(buf, sizeof buf, "%.*f", decCount, v);
+      std::string fixed = buf;
+      size_t dot = fixed.find('.');
+      intDigits = fixed.substr(0, dot);
+      decDigits = dot == std::string::npos ? "" : fixed.substr(dot + 1);
+    }
+  }
   if (intDigits == "0") intDigits.clear();
   if (negative && intDigits.empty() && decDigits.find_first_not_of('0') == std::string::npos &&
       exponent < 0) {

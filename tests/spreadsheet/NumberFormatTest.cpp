@@ -1,0 +1,104 @@
+// Number format codes against the texts a spreadsheet shows for them.
+
+#include <gtest/gtest.h>
+
+#include "numora/NmLocale.h"
+#include "numora/NumberFormat.h"
+
+using namespace numora::sheet;
+
+namespace {
+
+struct FormatCase {
+  double Value;
+  const char* Code;
+  const char* Shown;
+};
+
+class Formats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(Formats, ShowWhatASpreadsheetShows) {
+  const FormatCase& c = GetParam();
+  EXPECT_EQ(FormatNumber(c.Value, c.Code), c.Shown) << c.Value << " with " << c.Code;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Formats,
+    ::testing::Values(
+        FormatCase{1234.5678, "General", "1234.5678"},
+        FormatCase{1.0 / 3, "General", "0.333333333"},
+        FormatCase{-2.0 / 3, "General", "-0.666666667"},
+        FormatCase{123456789012.0, "General", "1.23457E+11"},
+        FormatCase{0.00000000012, "General", "1.2E-10"}, FormatCase{0, "General", "0"},
+        FormatCase{1234.5678, "0", "1235"}, FormatCase{1234.5678, "0.00", "1234.57"},
+        FormatCase{1234.5678, "#,##0", "1,235"},
+        FormatCase{-1234567.891, "#,##0.00", "-1,234,567.89"}, FormatCase{0.5, "#.##", ".5"},
+        FormatCase{5, "000", "005"}, FormatCase{1.5, "0.0#", "1.5"},
+        FormatCase{1.256, "0.0#", "1.26"}, FormatCase{2.5, "?.??", "2.5 "},
+        FormatCase{0.256, "0%", "26%"}, FormatCase{0.25678, "0.00%", "25.68%"},
+        FormatCase{12345.678, "0.00E+00", "1.23E+04"}, FormatCase{0.00012, "0.00E+00", "1.20E-04"},
+        FormatCase{12345, "##0.0E+0", "12.3E+3"}, FormatCase{1.25, "# ?/?", "1 1/4"},
+        FormatCase{0.3333, "# ?\?/??", "  1/3 "}, FormatCase{2.0, "# ?/?", "2    "},
+        FormatCase{0.5, "?/8", "4/8"}, FormatCase{1234.5, "$#,##0_);($#,##0)", "$1,235 "},
+        FormatCase{-1234.5, "$#,##0_);($#,##0)", "($1,235)"},
+        FormatCase{-5, "_($#,##0.00_);[Red]($#,##0.00)", "($5.00)"},
+        FormatCase{5, "_($#,##0.00_);[Red]($#,##0.00)", " $5.00 "},
+        FormatCase{0, "0.00;-0.00;\"zero\"", "zero"}, FormatCase{-3, "0;0", "3"},
+        FormatCase{123456789, "000-00-0000", "123-45-6789"},
+        FormatCase{1500000, "0.0,,\"M\"", "1.5M"}, FormatCase{12000, "#,", "12"},
+        FormatCase{50, "[<100]\"low\";\"high\"", "low"},
+        FormatCase{150, "[<100]\"low\";\"high\"", "high"}, FormatCase{39448, "m/d/yy", "1/1/08"},
+        FormatCase{39448, "d-mmm-yy", "1-Jan-08"},
+        FormatCase{39448, "dddd, mmmm d, yyyy", "Tuesday, January 1, 2008"},
+        FormatCase{39448.75, "h:mm AM/PM", "6:00 PM"}, FormatCase{0.5, "h:mm:ss", "12:00:00"},
+        FormatCase{1.5, "[h]:mm:ss", "36:00:00"}, FormatCase{0.000123, "mm:ss.0", "00:10.6"},
+        FormatCase{60, "yyyy-mm-dd", "1900-02-29"}, FormatCase{61, "yyyy-mm-dd", "1900-03-01"},
+        FormatCase{1, "yyyy-mm-dd", "1900-01-01"}, FormatCase{45000.0, "mmm yy", "Mar 23"},
+        FormatCase{0.99999999, "h:mm", "0:00"}, FormatCase{7, "\"No. \"0", "No. 7"},
+        FormatCase{7, "0\\%", "7%"}));
+
+TEST(FormatsText, TextSectionAndColours) {
+  FormattedText t = FormatValue(CellValue::FromText("abc"), "0;0;0;\"<\"@\">\"");
+  EXPECT_EQ(t.Text, "<abc>");
+  t = FormatValue(CellValue::FromText("abc"), "0.00");
+  EXPECT_EQ(t.Text, "abc");
+  t = FormatValue(CellValue::FromNumber(-1), "0;[Red]-0");
+  EXPECT_EQ(t.Text, "-1");
+  EXPECT_EQ(t.Color, 2);
+  t = FormatValue(CellValue::FromNumber(1), "[Color10]0");
+  EXPECT_EQ(t.Color, 9);
+  EXPECT_EQ(FormatValue(CellValue::FromBoolean(true), "0.00").Text, "TRUE");
+  EXPECT_EQ(FormatValue(CellValue::FromError(ErrorCode::Div0), "0.00").Text, "#DIV/0!");
+}
+
+TEST(FormatsText, LocaleSeparatorsAreUsed) {
+  numora::SetLocaleHook([] { return numora::TNmSeparators{",", "."}; });
+  EXPECT_EQ(FormatNumber(1234567.891, "#,##0.00"), "1.234.567,89");
+  EXPECT_EQ(GeneralNumberText(0.5), "0,5");
+  numora::SetLocaleHook({});
+  EXPECT_EQ(FormatNumber(1234567.891, "#,##0.00"), "1,234,567.89");
+}
+
+TEST(FormatRegistry, BuiltInAndCustomIndices) {
+  NumberFormats f;
+  EXPECT_EQ(f.Code(0), "General");
+  EXPECT_EQ(f.Code(1), "0");
+  EXPECT_EQ(f.Code(8), "_($#,##0.00_);[Red]($#,##0.00)");
+  EXPECT_EQ(f.Code(10), "0.00%");
+  EXPECT_EQ(f.Code(49), "@");
+  EXPECT_EQ(f.Find("0.00%"), 10);
+  int a = f.Add("0.000");
+  EXPECT_EQ(a, NumberFormats::kFirstCustom);
+  EXPECT_EQ(f.Add("0.000"), a);
+  EXPECT_EQ(f.Add("0.00"), 2);
+  EXPECT_EQ(f.Code(a), "0.000");
+  EXPECT_TRUE(f.Contains(a));
+  EXPECT_FALSE(f.Contains(a + 1));
+  EXPECT_THROW(f.Add("0\"unclosed"), std::invalid_argument);
+  EXPECT_THROW(f.Add("[Bogus]0"), std::invalid_argument);
+  EXPECT_EQ(f.Custom().size(), 1u);
+  EXPECT_TRUE(IsDateTimeFormat(f.Code(14)));
+  EXPECT_FALSE(IsDateTimeFormat(f.Code(11)));
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// Workbook and cell basics: sheets, typed text, view flags, used area, notices.
+
+#include <gtest/gtest.h>
+
+#include "numora/NmLocale.h"
+#include "numora/Workbook.h"
+
+using namespace numora::sheet;
+
+namespace {
+
+struct TypedCase {
+  const char* Typed;
+  ValueKind Kind;
+  double Number;
+  const char* Shown;    // display text with the cell's resulting format
+  const char* AsTyped;  // the text as typed read back
+};
+
+class Typing : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(Typing, RecognisesNumbersPercentagesAndBooleans) {
+  Workbook book;
+  Cell c = book.GetSheet(0).GetCell(2, 3);
+  const TypedCase& t = GetParam();
+  c.SetText(t.Typed);
+  CellValue v = c.Value();
+  EXPECT_EQ(static_cast<int>(v.Kind), static_cast<int>(t.Kind)) << t.Typed;
+  if (t.Kind == ValueKind::Number) {
+    EXPECT_DOUBLE_EQ(v.Number, t.Number) << t.Typed;
+  }
+  EXPECT_EQ(c.DisplayText(), t.Shown) << t.Typed;
+  EXPECT_EQ(c.Text(), t.AsTyped) << t.Typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Typing,
+    ::testing::Values(TypedCase{"42", ValueKind::Number, 42, "42", "42"},
+                      TypedCase{"-1.25", ValueKind::Number, -1.25, "-1.25", "-1.25"},
+                      TypedCase{"1,234.5", ValueKind::Number, 1234.5, "1234.5", "1234.5"},
+                      TypedCase{"1e3", ValueKind::Number, 1000, "1000", "1000"},
+                      TypedCase{"15%", ValueKind::Number, 0.15, "15%", "15%"},
+                      TypedCase{"12.5%", ValueKind::Number, 0.125, "12.50%", "12.5%"},
+                      TypedCase{"true", ValueKind::Boolean, 1, "TRUE", "TRUE"},
+                      TypedCase{"1,23", ValueKind::Text, 0, "1,23", "1,23"},
+                      TypedCase{"12abc", ValueKind::Text, 0, "12abc", "12abc"},
+                      TypedCase{"#N/A", ValueKind::Error, 0, "#N/A", "#N/A"},
+                      TypedCase{"=", ValueKind::Text, 0, "=", "="},
+                      TypedCase{"", ValueKind::Empty, 0, "", ""}));
+
+TEST(TypingLocale, UsesTheLocaleSeparators) {
+  numora::SetLocaleHook([] { return numora::TNmSeparators{",", "."}; });
+  Workbook book;
+  Cell c = book.GetSheet(0).GetCell(0, 0);
+  c.SetText("1.234,5");
+  EXPECT_EQ(c.Value(), CellValue::FromNumber(1234.5));
+  EXPECT_EQ(c.Text(), "1234,5");
+  c.SetText("1.5");  // a "." is no decimal point here
+  EXPECT_EQ(c.Value().Kind, ValueKind::Text);
+  numora::SetLocaleHook({});
+}
+
+TEST(Cells, RawTextStaysText) {
+  Workbook book;
+  Cell c = book.GetSheet(0).GetCell(0, 0);
+  c.SetTextRaw("=1+2");
+  EXPECT_EQ(c.Value(), CellValue::FromText("=1+2"));
+  EXPECT_FALSE(c.IsFormula());
+  c.SetText("=1+2");
+  EXPECT_TRUE(c.IsFormula());
+  EXPECT_EQ(c.Value().Number, 3);
+  book.SetShowFormulas(true);
+  EXPECT_EQ(c.DisplayText(), "=1+2");
+  book.SetShowFormulas(false);
+  EXPECT_EQ(c.DisplayText(), "3");
+  EXPECT_THROW(book.GetSheet(0).GetCell(kMaxColumns, 0), std::out_of_range);
+  EXPECT_THROW(book.GetSheet(0).GetCell(0, kMaxRows), std::out_of_range);
+}
+
+TEST(Sheets, AppendDeleteRenameAndCount) {
+  Workbook book;
+  EXPECT_EQ(book.SheetCount(), 1);
+  EXPECT_EQ(book.GetSheet(0).Name(), "Sheet1");
+  book.SetSheetCount(3);
+  EXPECT_EQ(book.GetSheet(2).Name(), "Sheet3");
+  EXPECT_THROW(book.RenameSheet(2, "sheet1"), SheetError);
+  EXPECT_THROW(book.RenameSheet(2, "a/b"), SheetError);
+  book.RenameSheet(2, "Totals");
+  EXPECT_EQ(book.FindSheet("TOTALS"), 2);
+  book.SetActiveSheet(2);
+  EXPECT_EQ(&book.ActiveSheet(), &book.GetSheet(2));
+  book.DeleteSheet(2);
+  EXPECT_EQ(book.ActiveSheetIndex(), 1);
+  EXPECT_EQ(book.SheetCount(), 2);
+  book.DeleteSheet(0);
+  EXPECT_THROW(book.DeleteSheet(0), SheetError);
+  EXPECT_EQ(book.GetSheet(0).Name(), "Sheet2");
+  book.Undo(3);
+  EXPECT_EQ(book.SheetCount(), 3);
+  EXPECT_EQ(book.GetSheet(2).Name(), "Sheet3");
+  // Raising the count is one action however many sheets it adds.
+  EXPECT_EQ(book.UndoList(), (std::vector<std::string>{"Add sheet"}));
+}
+
+TEST(Sheets, FlagsAndLayout) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  EXPECT_TRUE(book.ShowCaptionBar() && book.ShowHeaders() && s.ShowGrid());
+  EXPECT_FALSE(book.ShowFormulas() || book.R1C1ReferenceStyle());
+  EXPECT_TRUE(book.AutoRecalc());
+  s.SetShowGrid(false);
+  EXPECT_FALSE(s.ShowGrid());
+  s.SetRowHeight(3, 30);
+  EXPECT_EQ(s.RowHeight(3), 30);
+  EXPECT_EQ(s.RowHeight(4), Sheet::kDefaultRowHeight);
+  EXPECT_EQ(s.UsedColumns(), 0);
+  s.GetCell(4, 9).SetText("x");
+  s.GetCell(7, 2).SetFontStyle(fsBold);  // formatting alone is no data
+  EXPECT_EQ(s.UsedColumns(), 5);
+  EXPECT_EQ(s.UsedRows(), 10);
+  s.SetSelection(Rect{3, 3, 1, 1});
+  EXPECT_EQ(s.Selection(), (Rect{1, 1, 3, 3}));
+}
+
+struct Recorder : WorkbookObserver {
+  std::vector<ChangeNotice> Notices;
+  void WorkbookChanged(const ChangeNotice& n) override { Notices.push_back(n); }
+};
+
+TEST(Notices, EachKindOfChangeIsReported) {
+  Workbook book;
+  Recorder rec;
+  book.AddObserver(&rec);
+  Sheet& s = book.GetSheet(0);
+  s.GetCell(1, 1).SetText("1");
+  uint32_t all = 0;
+  for (auto& n : rec.Notices) all |= n.What;
+  EXPECT_TRUE(all & chCells);
+  EXPECT_TRUE(all & chHistory);
+  rec.Notices.clear();
+  s.ClearCells(Rect{0, 0, 2, 2}, true);
+  all = 0;
+  for (auto& n : rec.Notices) all |= n.What;
+  EXPECT_TRUE(all & chCleared);
+  rec.Notices.clear();
+  book.AppendSheet();
+  book.DeleteSheet(1);
+  all = 0;
+  for (auto& n : rec.Notices) all |= n.What;
+  EXPECT_TRUE(all & chSheetDeleted);
+  rec.Notices.clear();
+  s.SetSelection(Rect{2, 2, 2, 2});
+  ASSERT_EQ(rec.Notices.size(), 1u);
+  EXPECT_EQ(rec.Notices[0].What, chSelection);
+  book.RemoveObserver(&rec);
+}
+
+}  // namespace
