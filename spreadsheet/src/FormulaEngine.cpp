@@ -1007,13 +1007,16 @@ void FormulaEngine::NoteModified(int sheet, const Rect& r) {
 
 void FormulaEngine::NoteFormula(int sheet, int col, int row) {
   impl_->Dirty.insert(abs_range_t(abs_address_t(sheet, row, col)));
+  impl_->Modified.insert(abs_range_t(abs_address_t(sheet, row, col)));
 }
 
 bool FormulaEngine::HasPending() const {
   return impl_->Full || !impl_->Modified.empty() || !impl_->Dirty.empty();
 }
 
-void FormulaEngine::Rebuild() {
+void FormulaEngine::Rebuild(bool recalculate) {
+  // Pending changes carry positions from before the move: calculate everything then.
+  if (HasPending()) recalculate = true;
   if (impl_->Next) {
     impl_->Install(std::move(impl_->Next));
     impl_->NextA1.reset();
@@ -1034,7 +1037,7 @@ void FormulaEngine::Rebuild() {
       }
     }
   }
-  impl_->Full = true;
+  impl_->Full = recalculate;
 }
 
 std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, int deletedSheet,
@@ -1058,6 +1061,10 @@ std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, in
         abs_address_t to(newSheet, nrow, ncol);
         const auto& tokens = d.Formulas[rec.Ref].Tokens->get();
         bool change = deletedSheet >= 0;
+        // Value may change without the tokens changing: a range that only partly lies in
+        // the moving band, or a position function on a moved formula.
+        bool dirty = false;
+        bool moved = ncol != col || nrow != row || newSheet != sheet;
         for (size_t k = 0; k < tokens.size() && !change; ++k) {
           const auto& tok = *tokens[k];
           if (tok.get_opcode() == ixion::fop_single_ref) {
@@ -1072,8 +1079,17 @@ std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, in
             change = oc != a.column || orow != a.row;
           } else if (tok.get_opcode() == ixion::fop_range_ref) {
             ixion::range_t r = tok.get_range_ref();
-            if (r.all_rows() || r.all_columns()) continue;
             abs_range_t t = r.to_abs(from);
+            if (shift && t.first.sheet == shift->Sheet) {
+              int lo = shift->Vertical ? t.first.column : t.first.row;
+              int hi = shift->Vertical ? t.last.column : t.last.row;
+              int end = shift->Vertical ? t.last.row : t.last.column;
+              bool whole = r.all_rows() || r.all_columns();
+              if ((whole || lo < shift->Lo || hi > shift->Hi) && hi >= shift->Lo &&
+                  lo <= shift->Hi && (whole || end >= shift->At))
+                dirty = true;
+            }
+            if (r.all_rows() || r.all_columns()) continue;
             int c1 = t.first.column, r1 = t.first.row, c2 = t.last.column, r2 = t.last.row;
             if (shift && !shift->MoveRange(t.first.sheet, c1, r1, c2, r2)) {
               change = true;
@@ -1084,9 +1100,16 @@ std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, in
                      (a.abs_row ? tr : tr - nrow) != a.row;
             };
             change = stored(r.first, c1, r1) || stored(r.last, c2, r2);
+          } else if (moved && tok.get_opcode() == ixion::fop_function) {
+            auto f = static_cast<ixion::formula_function_t>(tok.get_uint32());
+            std::string_view name = ixion::get_formula_function_name(f);
+            if (name == "ROW" || name == "COLUMN") dirty = true;
           }
         }
-        if (!change) continue;
+        if (!change) {
+          if (dirty) out.push_back({sheet, col, row, nullptr, newSheet, ncol, nrow});
+          continue;
+        }
         std::string text =
             PrintMoved(*impl_->Cxt, *impl_->A1, from, to, shift, deletedSheet, tokens);
         ixion::formula_tokens_t parsed;
@@ -1095,7 +1118,7 @@ std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, in
         } catch (const std::exception&) {
           parsed = ixion::parse_formula_string(*impl_->Next, to, *impl_->NextA1, "#REF!");
         }
-        out.push_back({sheet, col, row, Store(std::move(parsed))});
+        out.push_back({sheet, col, row, Store(std::move(parsed)), newSheet, ncol, nrow});
       }
     }
   }

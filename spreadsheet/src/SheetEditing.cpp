@@ -258,7 +258,7 @@ static void ChangeCells(Sheet& self, SheetData& data, const Rect& area, ShiftMod
   }
   for (const auto& w : rewrites) {
     SheetData& d = book.Data(w.Sheet);
-    d.Formulas[d.Find(w.Col, w.Row)->Ref].Tokens = w.Tokens;
+    if (w.Tokens) d.Formulas[d.Find(w.Col, w.Row)->Ref].Tokens = w.Tokens;
   }
   MoveCells(data, s);
 
@@ -274,7 +274,10 @@ static void ChangeCells(Sheet& self, SheetData& data, const Rect& area, ShiftMod
     ShiftVector(data.ColumnWidths, insert, s.At, s.N);
     ShiftVector(data.ColumnHidden, insert, s.At, s.N);
   }
-  book.Engine->Rebuild();
+  // Formulas moved together with their data keep their values; only those Adjust reported
+  // are calculated again, with what depends on them.
+  book.Engine->Rebuild(false);
+  for (const auto& w : rewrites) book.Engine->NoteFormula(w.NewSheet, w.NewCol, w.NewRow);
   Rect changed =
       s.Vertical ? Rect{s.Lo, s.At, s.Hi, kMaxRows - 1} : Rect{s.At, s.Lo, kMaxColumns - 1, s.Hi};
   book.Notify(chStructure | chCells, sheet, changed);

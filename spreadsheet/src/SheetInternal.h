@@ -147,13 +147,18 @@ class FormulaEngine {
   void NoteFormula(int sheet, int col, int row);
   // A new dependency context from the sheets as they are (after structural changes and
   // their undo), every formula calculated again.
-  void Rebuild();
+  // `recalculate` false keeps the results: for changes that move formulas together with
+  // their data (what Adjust reports as dirty must then be noted).
+  void Rebuild(bool recalculate = true);
   // Rebuild with every formula rewritten for a change of cell positions. `shift` moves
   // cells; `deletedSheet` (or -1) turns references to that sheet into #REF!. Must be called
   // before the cells move; answers the new tokens by (sheet, old col, old row).
+  // A formula whose value may change: new tokens (or null when they stay) and where the
+  // formula will stand.
   struct Rewrite {
     int Sheet, Col, Row;
     ixion::formula_tokens_store_ptr_t Tokens;
+    int NewSheet, NewCol, NewRow;
   };
   std::vector<Rewrite> Adjust(const Shift* shift, int deletedSheet,
                               const std::vector<std::string>& newNames);

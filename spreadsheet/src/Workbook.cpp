@@ -871,7 +871,7 @@ Sheet& Workbook::AppendSheet(std::string_view name) {
   if (FindSheet(n) >= 0) throw SheetError("A sheet named \"" + n + "\" exists already");
   state_->RecordBook("Add sheet");
   state_->Sheets.push_back(std::unique_ptr<Sheet>(new Sheet(*this, n)));
-  state_->Engine->Rebuild();
+  state_->Engine->Rebuild(false);
   state_->Notify(chSheets, SheetCount() - 1, Rect{0, 0, -1, -1});
   state_->AfterEdit();
   return *state_->Sheets.back();
@@ -888,7 +888,7 @@ void Workbook::DeleteSheet(int index) {
   auto rewrites = state_->Engine->Adjust(nullptr, index, names);
   for (const auto& r : rewrites) {
     SheetData& d = state_->Data(r.Sheet);
-    d.Formulas[d.Find(r.Col, r.Row)->Ref].Tokens = r.Tokens;
+    if (r.Tokens) d.Formulas[d.Find(r.Col, r.Row)->Ref].Tokens = r.Tokens;
   }
   state_->Sheets.erase(state_->Sheets.begin() + index);
   if (state_->Active >= SheetCount()) state_->Active = SheetCount() - 1;
@@ -905,7 +905,7 @@ void Workbook::RenameSheet(int index, std::string_view name) {
     throw SheetError("A sheet named \"" + std::string(name) + "\" exists already");
   state_->RecordBook("Rename sheet");
   s.data_->Name = std::string(name);
-  state_->Engine->Rebuild();
+  state_->Engine->Rebuild(false);
   state_->Notify(chSheets, index, Rect{0, 0, -1, -1});
   state_->AfterEdit();
 }

@@ -1,0 +1,139 @@
+// Speed and memory of the spreadsheet model: filling, recalculating, inserting, sorting.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "numora/Workbook.h"
+
+using namespace numora::sheet;
+
+namespace {
+
+size_t HeapInUse() {
+  return mallinfo2().uordblks;
+}
+
+// 65536 x 16 numbers through the public interface, the way a file loader writes them
+// (history off); the memory counter is the heap growth per cell.
+void BM_FillNumbers(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto book = std::make_unique<Workbook>();
+    book->SetRecording(false);
+    Sheet& s = book->GetSheet(0);
+    size_t before = HeapInUse();
+    state.ResumeTiming();
+    book->BeginUpdate();
+    for (int c = 0; c < 16; ++c) {
+      for (int r = 0; r < kMaxRows; ++r)
+        s.GetCell(c, r).SetValue(CellValue::FromNumber(r * 0.5 + c));
+    }
+    book->EndUpdate();
+    state.PauseTiming();
+    state.counters["bytes_per_cell"] =
+        static_cast<double>(HeapInUse() - before) / (16.0 * kMaxRows);
+    book.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FillNumbers)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same fill typed, as one undoable batch.
+void BM_FillNumbersUndoable(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto book = std::make_unique<Workbook>();
+    Sheet& s = book->GetSheet(0);
+    state.ResumeTiming();
+    book->BeginUpdate();
+    for (int c = 0; c < 16; ++c) {
+      for (int r = 0; r < kMaxRows; ++r) s.GetCell(c, r).SetValue(CellValue::FromNumber(r + c));
+    }
+    book->EndUpdate();
+    state.PauseTiming();
+    book.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FillNumbersUndoable)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 100000 formulas of ten cells each in columns B and C (50000 rows each), over 50009 inputs
+// in column A. `shared`: all of them sum $A$1:$A$10, so changing A1 recalculates every one;
+// otherwise each sums its own window A(r):A(r+9).
+constexpr int kFormulaRows = 50000;
+
+std::unique_ptr<Workbook> SumSheet(bool shared) {
+  auto book = std::make_unique<Workbook>();
+  book->SetRecording(false);
+  Sheet& s = book->GetSheet(0);
+  book->BeginUpdate();
+  for (int r = 0; r < kFormulaRows + 9; ++r) s.GetCell(0, r).SetValue(CellValue::FromNumber(r % 7));
+  for (int k = 0; k < 2 * kFormulaRows; ++k) {
+    int r = k % kFormulaRows;
+    std::string f = shared ? "=SUM($A$1:$A$10)"
+                           : "=SUM(A" + std::to_string(r + 1) + ":A" + std::to_string(r + 10) + ")";
+    s.GetCell(1 + k / kFormulaRows, r).SetText(f);
+  }
+  book->EndUpdate();
+  book->SetRecording(true);
+  return book;
+}
+
+void BM_RecalcSumsAllDirty(benchmark::State& state) {
+  auto book = SumSheet(true);
+  Sheet& s = book->GetSheet(0);
+  int i = 0;
+  for (auto _ : state) s.GetCell(0, 0).SetValue(CellValue::FromNumber(++i));
+  // A2:A10 hold 1 2 3 4 5 6 0 1 2.
+  if (s.GetCell(2, kFormulaRows - 1).Value().Number != i + 24) state.SkipWithError("wrong sum");
+}
+BENCHMARK(BM_RecalcSumsAllDirty)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RecalcSumsOneWindow(benchmark::State& state) {
+  auto book = SumSheet(false);
+  Sheet& s = book->GetSheet(0);
+  int i = 0;
+  for (auto _ : state) s.GetCell(0, 25000).SetValue(CellValue::FromNumber(++i));
+}
+BENCHMARK(BM_RecalcSumsOneWindow)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+void BM_InsertRowAtTop(benchmark::State& state) {
+  auto book = SumSheet(false);
+  Sheet& s = book->GetSheet(0);
+  book->SetMaxUndo(25);
+  for (auto _ : state) s.InsertCells(Rect{0, 0, 0, 0}, ShiftMode::Rows);
+  // The formulas still sum the same ten inputs.
+  int n = static_cast<int>(state.iterations());
+  if (s.GetCell(1, n).Text() !=
+      "=SUM(A" + std::to_string(n + 1) + ":A" + std::to_string(n + 10) + ")")
+    state.SkipWithError("references not kept");
+}
+BENCHMARK(BM_InsertRowAtTop)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Sort65536Rows(benchmark::State& state) {
+  auto book = std::make_unique<Workbook>();
+  Sheet& s = book->GetSheet(0);
+  book->SetRecording(false);
+  std::mt19937 rng(42);
+  std::uniform_real_distribution<double> dist(0, 1e6);
+  book->BeginUpdate();
+  for (int r = 0; r < kMaxRows; ++r) {
+    s.GetCell(0, r).SetValue(CellValue::FromNumber(dist(rng)));
+    s.GetCell(1, r).SetValue(CellValue::FromNumber(r));
+  }
+  book->EndUpdate();
+  book->SetRecording(true);
+  book->SetMaxUndo(25);
+  bool ascending = true;
+  for (auto _ : state) {
+    s.Sort(Rect{0, 0, 1, kMaxRows - 1}, 0, ascending);
+    ascending = !ascending;
+  }
+}
+BENCHMARK(BM_Sort65536Rows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
