@@ -69,7 +69,8 @@ TAboutForm::TAboutForm(QWidget* Parent) : QDialog(Parent) {
     return L;
   };
   Row->addWidget(Link(QString::fromLatin1(WebAddress), QStringLiteral("Visit our web site")));
-  Row->addWidget(Link(QStringLiteral("mailto:") + QString::fromLatin1(MailAddress), QStringLiteral("Write to us")));
+  Row->addWidget(Link(QStringLiteral("mailto:") + QString::fromLatin1(MailAddress),
+                      QStringLiteral("Write to us")));
   Row->addStretch();
   auto* Cool = new QPushButton(QStringLiteral("Cool!"), this);
   Cool->setObjectName(QStringLiteral("CoolBtn"));

@@ -87,7 +87,8 @@ void SetLabelColors(QWidget* W, TNmColor Back, TNmColor Fore) {
 }  // namespace
 
 void RegisterNmTool(TNmTool Tool, TNmToolOpener Opener) {
-  Tools()[Tool] = std::move(Opener);
+  if (Opener) Tools()[Tool] = std::move(Opener);
+  else Tools().erase(Tool);
   if (DOZCalcForm) DOZCalcForm->UpdateToolButtons();
 }
 
@@ -840,13 +841,17 @@ void TNmCalcForm::AddCommentClick() {
 }
 
 void TNmCalcForm::PrintClick() {
+  QPrinter Printer;
+  QPrintDialog PrintDialog1(&Printer, this);
+  if (PrintDialog1.exec() != QDialog::Accepted) return;
+  PrintTape(Printer);
+}
+
+void TNmCalcForm::PrintTape(QPrinter& Printer) const {
   QTextDocument Memo1;
   Memo1.setDefaultFont(QFont(QStringLiteral("Arial"), 8, QFont::Bold));
   Memo1.setPlainText(TapeText());
-  QPrinter Printer;
   Printer.setDocName(QStringLiteral("Numora PaperTrail"));
-  QPrintDialog PrintDialog1(&Printer, this);
-  if (PrintDialog1.exec() != QDialog::Accepted) return;
   Memo1.print(&Printer);
 }
 
@@ -1099,6 +1104,10 @@ void TNmCalcForm::OptionsBtnClick() {
     Dialog.TTPause->setText(QString::number(HintPause));
     Dialog.TTHidePause->setText(QString::number(HintHidePause));
     Dialog.TTShortPause->setText(QString::number(HintShortPause));
+    // Where a font is missing the combos show its substitute; an untouched combo keeps
+    // the name the user chose.
+    const QString ShownCalcFont = Dialog.CalcFCB->currentFont().family();
+    const QString ShownPaperFont = Dialog.PaperFCB->currentFont().family();
     if (Dialog.exec() == QDialog::Accepted) {
       const int Index = Dialog.ThousSepIndex();
       Engine->SetUseThousandsSep(Index > 0);
@@ -1112,7 +1121,8 @@ void TNmCalcForm::OptionsBtnClick() {
       BackPanelColor = Dialog.BackPanelCCB->Color();
       UI.SetFocusColor(Dialog.FocusCCB->Color());
       UI.SetHotColor(Dialog.HotCCB->Color());
-      const QString CalcFont = Dialog.CalcFCB->currentFont().family();
+      QString CalcFont = Dialog.CalcFCB->currentFont().family();
+      if (CalcFont == ShownCalcFont) CalcFont = DisplayFontName;
       if (CalcFont != QLatin1String("Symbol")) {
         DisplayFontName = CalcFont;
         DisplayFontSize = Dialog.CalcFontSize->value();
@@ -1123,7 +1133,8 @@ void TNmCalcForm::OptionsBtnClick() {
       PaperColor = Dialog.PaperCCB->Color();
       PaperFontColor = Dialog.PaperFontCCB->Color();
       QFont PaperFont = LB->font();
-      PaperFont.setFamily(Dialog.PaperFCB->currentFont().family());
+      if (Dialog.PaperFCB->currentFont().family() != ShownPaperFont)
+        PaperFont.setFamily(Dialog.PaperFCB->currentFont().family());
       PaperFont.setPointSize(Dialog.PaperFontSize->value());
       LB->setFont(PaperFont);
       ApplyColors();

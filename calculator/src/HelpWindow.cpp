@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -32,6 +33,8 @@ THelpWindow::THelpWindow(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   auto* Layout = new QVBoxLayout(this);
   Layout->addLayout(Bar);
   Layout->addWidget(FBrowser, 1);
+  for (QKeySequence Key : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)})
+    connect(new QShortcut(Key, this), &QShortcut::activated, this, &QWidget::close);
   ShowContents();
 }
 

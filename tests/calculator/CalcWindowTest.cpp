@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QPrinter>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -20,6 +22,7 @@
 #include "PaperList.h"
 #include "numora/DOZCalcData.h"
 #include "numora/DOZCalcs.h"
+#include "numora/NmDataFolder.h"
 #include "numora/NmLocale.h"
 #include "numora/NmQtColors.h"
 #include "numora/NmQtLocale.h"
@@ -84,7 +87,10 @@ class CalcWindowTest : public QObject {
   QString Display() const { return Form->ValueDisplay->text(); }
 
  private slots:
-  void initTestCase() { InstallQtLocaleHook(); }
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);  // never the user's own folders
+    InstallQtLocaleHook();
+  }
 
   void init() {
     TNmCalcForm::ScreenHeightOverride = 0;
@@ -591,6 +597,47 @@ class CalcWindowTest : public QObject {
     Form->OptionsBtnClick();
     QVERIFY(!Form->Engine->GetUseThousandsSep());
     QVERIFY(!Form->Engine->GetUseLakhFormatting());
+  }
+
+  void printsTheTapeAsItsOwnJob() {
+    Type(QStringLiteral("1+2="));
+    QPrinter Printer(QPrinter::HighResolution);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString Pdf = Dir->filePath(QStringLiteral("tape.pdf"));
+    Printer.setOutputFileName(Pdf);
+    Form->PrintTape(Printer);
+    QCOMPARE(Printer.docName(), QStringLiteral("Numora PaperTrail"));
+    QFile F(Pdf);
+    QVERIFY(F.open(QIODevice::ReadOnly));
+    QVERIFY(F.readAll().startsWith("%PDF"));
+  }
+
+  void dataFolderFallsBackWhenTheProgramFolderIsReadOnly() {
+    QCOMPARE(NmDataFolderFor(Dir->path()), Dir->path());
+    const QString Fallback =
+        NmDataFolderFor(QStringLiteral("/proc"));  // not writable, even by root
+    QVERIFY(Fallback != QStringLiteral("/proc"));
+    QVERIFY(QFileInfo(Fallback).isDir());
+    QVERIFY(QFileInfo(Fallback).isWritable());
+    QVERIFY(NmTapeFile(Dir->path()).endsWith(QStringLiteral(".clc")));
+  }
+
+  void registeredToolsEnableTheirButtons() {
+    int Opened = 0;
+    RegisterNmTool(TNmTool::Conversion, [&Opened](TNmCalcForm& Calc) {
+      ++Opened;
+      Calc.OperatorPending = false;
+    });
+    QVERIFY(Form->LMDSpeedButton3->isEnabled());
+    QVERIFY(!Form->LMDSpeedButton7->isEnabled());
+    Form->OperatorPending = true;
+    Type(QStringLiteral("u"));
+    QCOMPARE(Opened, 1);
+    QVERIFY(!Form->OperatorPending);
+    RegisterNmTool(TNmTool::Conversion, {});
+    QVERIFY(!Form->LMDSpeedButton3->isEnabled());
+    Type(QStringLiteral("u"));
+    QCOMPARE(Opened, 1);
   }
 
   void colorComboKeepsAnyValue() {

@@ -15,6 +15,7 @@
 #include "numora/NmColors.h"
 
 class QMenu;
+class QPrinter;
 class QTimer;
 
 namespace numora {
@@ -24,7 +25,7 @@ class TNmPaperList;
 class TNmCalcForm;
 
 // The tool windows opened from the calculator's buttons. Their subsystems register an
-// opener; a tool without one shows its button disabled.
+// opener (an empty one withdraws it); a tool without one shows its button disabled.
 enum class TNmTool { Conversion, Fraction, HomeLoan, Plot, Spreadsheet };
 using TNmToolOpener = std::function<void(TNmCalcForm& Calc)>;
 void RegisterNmTool(TNmTool Tool, TNmToolOpener Opener);
@@ -113,6 +114,8 @@ class TNmCalcForm : public QWidget {
   void FxClick(int Tag);
   void HelpClick();
   void ShowAboutBox();
+  // Prints the tape as the job "Numora PaperTrail" on a chosen printer.
+  void PrintTape(QPrinter& Printer) const;
   // The tape as print text, each line followed by CR LF.
   QString TapeText() const;
 
