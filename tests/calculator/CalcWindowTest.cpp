@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "About.h"
 #include "CommentsDialog.h"
 #include "DOZCalcColOpt.h"
 #include "PaperList.h"
@@ -638,6 +641,23 @@ class CalcWindowTest : public QObject {
     QVERIFY(!Form->LMDSpeedButton3->isEnabled());
     Type(QStringLiteral("u"));
     QCOMPARE(Opened, 1);
+  }
+
+  void aboutBoxClosesWithCool() {
+    bool Seen = false;
+    OnModal<TAboutForm>([&Seen](TAboutForm& D) {
+      Seen = true;
+      QCOMPARE(D.windowTitle(), QStringLiteral("About Numora"));
+      QStringList Links;
+      for (QLabel* L : D.findChildren<QLabel*>()) Links << L->text();
+      QVERIFY(Links.join(QString()).contains(QStringLiteral("mailto:")));
+      QVERIFY(Links.join(QString()).contains(QStringLiteral("https://")));
+      D.findChild<QPushButton*>(QStringLiteral("CoolBtn"))->click();
+    });
+    const QStringList Before = Tape();
+    Form->AboutBtn->click();
+    QVERIFY(Seen);
+    QCOMPARE(Tape(), Before);
   }
 
   void colorComboKeepsAnyValue() {
