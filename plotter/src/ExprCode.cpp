@@ -1,5 +1,8 @@
 #include "numora/ExprCode.h"
 
+#include <cmath>
+#include <limits>
+
 #include "ExprRoutines.h"
 
 #if !defined(__x86_64__) && !defined(__i386__)
@@ -43,13 +46,14 @@ inline void ClearFaultFlags() {
 
 }  // namespace
 
-extended TExprCode::Walk() {
-  // Faults left over from the caller's own arithmetic are not this formula's.
+extended TExprCode::WalkWatched() {
+  ExprHiddenNonFinite = false;
   if (FaultFlags() != 0) ClearFaultFlags();
   const TExprRunStep* step = run_.data();
   const TExprRunStep* const last = step + run_.size() - 1;
   for (; step != last; ++step) *step->Result = step->Routine(*step);
   const extended value = last->Routine(*last);
+  ExprHiddenNonFinite = false;
   if (const int flags = FaultFlags(); flags != 0) RaiseFault(flags);
   return value;
 }
@@ -96,6 +100,14 @@ void TExprCode::Prepare() {
   run_.clear();
   for (size_t i = 0; i < n; ++i)
     if (!folded[i]) run_.push_back(prepared[i]);
+  for (int v = 0; v < VariableCells; ++v) {
+    usesVariable_[v] = false;
+    for (const TExprStep& s : steps_)
+      usesVariable_[v] |= s.First == &cells_[v] || s.Second == &cells_[v];
+  }
+  random_ = false;
+  for (const TExprStep& s : steps_)
+    random_ |= s.OpCode == TExprOp::eoRn || s.OpCode == TExprOp::eoRm;
 }
 
 }  // namespace numora

@@ -3,13 +3,24 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <utility>
 
 namespace numora {
 
+bool ExprHiddenNonFinite = false;
+
 namespace {
+
+// Passes V on, noting when it is an infinity or NaN that the caller may swallow. The
+// comparison is a quiet one: it raises no fault flag of its own.
+inline extended Watch(extended v) {
+  if (!std::isfinite(v)) [[unlikely]]
+    ExprHiddenNonFinite = true;
+  return v;
+}
 
 constexpr extended Pi = std::numbers::pi_v<extended>;
 
@@ -57,7 +68,7 @@ extended WholePower(extended a, extended n) {
       if (count != 0) a *= a;
     }
   }
-  if (n < 0) return product == 0 ? 0 : 1 / product;
+  if (n < 0) return Watch(product) == 0 ? 0 : 1 / product;
   return product;
 }
 
@@ -87,7 +98,7 @@ extended Apply(extended a, extended b) {
   else if constexpr (Op == eoDivide)
     return b == 0 ? 0 : a / b;
   else if constexpr (Op == eoPower)
-    return a > 0 ? std::exp(b * std::log(a)) : 0;
+    return a > 0 ? std::exp(Watch(b * std::log(a))) : 0;
   else if constexpr (Op == eoSquare)
     return a * a;
   else if constexpr (Op == eoCube)
@@ -134,9 +145,9 @@ extended Apply(extended a, extended b) {
     if (a == -1) return -Pi / 2;
     return 0;
   } else if constexpr (Op == eoArcCos) {
-    if (a > 0 && a <= 1) return std::atan(std::sqrt(1 - a * a) / a);
+    if (a > 0 && a <= 1) return std::atan(Watch(std::sqrt(1 - a * a) / a));
     if (a == 0) return Pi / 2;
-    if (a >= -1 && a < 0) return std::atan(std::sqrt(1 - a * a) / a) + Pi;
+    if (a >= -1 && a < 0) return std::atan(Watch(std::sqrt(1 - a * a) / a)) + Pi;
     return 0;
   } else if constexpr (Op == eoMin)
     return a <= b ? a : b;
@@ -147,9 +158,10 @@ extended Apply(extended a, extended b) {
     return UniformBelow(n) == m ? 1 : 0;
   } else if constexpr (Op == eoArg) {
     if (a == 0) return Pi / 2;
-    if (a > 0) return std::atan(b / a);
-    if (b > 0) return std::atan(b / a) + Pi;
-    return std::atan(b / a) - Pi;
+    const extended ratio = Watch(b / a);
+    if (a > 0) return std::atan(ratio);
+    if (b > 0) return std::atan(ratio) + Pi;
+    return std::atan(ratio) - Pi;
   } else if constexpr (Op == eoR)
     return std::sqrt(a * a + b * b);
   else if constexpr (Op == eoRm) {
@@ -211,16 +223,56 @@ bool TwoOperands(TExprOp op) {
   }
 }
 
+// The operations whose result can be a number although an operand is an infinity or NaN
+// (1 / inf is 0, sqrt(NaN) is 0, lt(inf, 1) is 0). They watch their operands; every other
+// operation passes an infinity or NaN on to its result, and so to the formula's value.
+constexpr bool Swallows(TExprOp op) {
+  using enum TExprOp;
+  switch (op) {
+    case eoDivide:
+    case eoPower:
+    case eoIntPower:
+    case eoExp:
+    case eoLn:
+    case eoArcTan:
+    case eoSqrt:
+    case eoHeav:
+    case eoArcSin:
+    case eoArcCos:
+    case eoMin:
+    case eoMax:
+    case eoRn:
+    case eoArg:
+    case eoRm:
+    case eoLt:
+    case eoLe:
+    case eoEq:
+    case eoNe:
+      return true;
+    default:
+      return false;
+  }
+}
+
+template <TExprOp Op, TExprFetch F>
+inline extended Operand(const extended* cell) {
+  if constexpr (Swallows(Op))
+    return Watch(Fetch<F>(cell));
+  else
+    return Fetch<F>(cell);
+}
+
 template <TExprOp Op, TExprFetch A, TExprFetch B>
 extended Routine(const TExprRunStep& step) {
+  const extended a = Operand<Op, A>(step.First);
   if constexpr (Op == TExprOp::eoIntPower) {
-    return Apply<Op>(Fetch<A>(step.First), *step.Second);
+    return Apply<Op>(a, *step.Second);
   } else if constexpr (B == TExprFetch::efCell) {
     // The second operand is read only by the operations that have one.
-    if (TwoOperands(Op)) return Apply<Op>(Fetch<A>(step.First), *step.Second);
-    return Apply<Op>(Fetch<A>(step.First), 0);
+    if (TwoOperands(Op)) return Apply<Op>(a, Operand<Op, B>(step.Second));
+    return Apply<Op>(a, 0);
   } else {
-    return Apply<Op>(Fetch<A>(step.First), Fetch<B>(step.Second));
+    return Apply<Op>(a, Operand<Op, B>(step.Second));
   }
 }
 

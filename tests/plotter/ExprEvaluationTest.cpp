@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -88,22 +90,55 @@ TEST(ExprCode, FoldedWalkGivesExactlyTheValuesOfTheStepList) {
   EXPECT_EQ(p.Code()->RunSteps().size(), 1u);
 }
 
+struct FaultCase {
+  const char* Text;
+  extended X, Y;
+};
+
+// Overflows, also those whose infinity a later operation turns back into a number.
 TEST(ExprCode, OverflowIsRaisedAsAnError) {
-  for (const char* f : {"exp(x)", "1/exp(x)", "x^2", "x^200", "tanh(x)", "x*x*x*x"}) {
+  for (const FaultCase& c : std::initializer_list<FaultCase>{
+           {"exp(x)", 100000, 0},
+           {"1/exp(x)", 100000, 0},
+           {"x^2", 1e3000L, 0},
+           {"x^200", 1e30L, 0},
+           {"tanh(x)", 100000, 0},
+           {"x*x*x*x", 1e2000L, 0},
+           {"1/x^4", 1e2000L, 0},
+           {"y-1/x^4", 1e2000L, 0},
+           {"arctan(x^2)", 1e3000L, 0},
+           {"heav(-x^3)", 1e2000L, 0},
+           {"x^-5", 1e1000L, 0},
+           {"x^y", 1e-4000L, 1e4931L},
+           {"arg(x,y)", 1e-4000L, 1e4000L},
+           {"arccos(x)", 1e-4940L, 0},
+           {"lt(x*y,1)", 1e4000L, 1e4000L},
+           {"min(exp(x),1)", 100000, 0},
+           {"sqrt(-exp(x))", 100000, 0},
+           {"ln(-x^2)", 1e3000L, 0},
+       }) {
     TExpress e;
-    e.SetExpression(f);
-    const extended big = std::string(f) == "x*x*x*x" || std::string(f) == "x^2" ? 1e3000L
-                         : std::string(f) == "x^200"                            ? 1e30L
-                                                                                : 100000;
+    e.SetExpression(c.Text);
     try {
-      e.Evaluate(big, 0, 0);
-      ADD_FAILURE() << f << " did not fail";
+      e.Evaluate(c.X, c.Y, 0);
+      ADD_FAILURE() << c.Text << " did not fail";
     } catch (const EMathError& error) {
-      EXPECT_STREQ(error.what(), "Floating point overflow") << f;
+      EXPECT_STREQ(error.what(), "Floating point overflow") << c.Text;
     }
     // The next evaluation starts clean.
-    EXPECT_TRUE(std::isfinite(e.Evaluate(0.5L, 0, 0))) << f;
+    EXPECT_TRUE(std::isfinite(e.Evaluate(0.5L, 0.5L, 0))) << c.Text;
   }
+}
+
+TEST(ExprCode, InfinitiesPassedInAreNoFault) {
+  const extended inf = std::numeric_limits<extended>::infinity();
+  TExpress e;
+  e.SetExpression("x+1");
+  EXPECT_EQ(e.Evaluate(inf, 0, 0), inf);
+  e.SetExpression("arctan(x)");
+  EXPECT_EQ(e.Evaluate(inf, 0, 0), std::atan(inf));
+  e.SetExpression("x-x");
+  EXPECT_THROW(e.Evaluate(inf, 0, 0), EMathError);  // inf - inf is an invalid operation
 }
 
 TEST(ExprCode, GuardedOperationsAndEarlierFaultsRaiseNothing) {

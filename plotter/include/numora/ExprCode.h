@@ -3,7 +3,9 @@
 // prepared steps. Evaluating stores the variables, walks the list once and allocates
 // nothing.
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +62,10 @@ inline constexpr int ExprOpCount = static_cast<int>(TExprOp::eoNe) + 1;
 // operation of the cell folded in from the step that would have computed it.
 enum class TExprFetch : uint8_t { efCell, efNegate, efSquare, efCube, efFourth };
 
+// Set by a routine when a value inside it left the extended range although its result
+// may not show it (a / inf is 0).
+extern bool ExprHiddenNonFinite;
+
 struct TExprRunStep;
 using TExprRunRoutine = extended (*)(const TExprRunStep& step);
 
@@ -101,9 +107,10 @@ class TExprCode {
   // Stores X, Y and Z in the variable cells and runs the steps. Raises EMathError when
   // an operation overflowed the extended range or was invalid.
   extended Evaluate(extended x, extended y, extended z) {
-    cells_[0] = x;
-    cells_[1] = y;
-    cells_[2] = z;
+    // A variable the formula does not use is not stored: every 80-bit store counts.
+    if (usesVariable_[0]) cells_[0] = x;
+    if (usesVariable_[1]) cells_[1] = y;
+    if (usesVariable_[2]) cells_[2] = z;
     return Walk();
   }
 
@@ -114,7 +121,23 @@ class TExprCode {
  private:
   friend class TExprBuilder;
   TExprCode() = default;
-  extended Walk();
+  extended Walk() {
+    // Faults are found without reading the fault flags on every walk, since reading them
+    // waits for every pending floating-point operation. An overflow or invalid operation
+    // leaves an infinity or NaN that the arithmetic passes on to the formula's value;
+    // the operations that could turn it back into a number set ExprHiddenNonFinite
+    // instead. Only then is the walk repeated watching the flags, which also tells a
+    // fault from an infinity the caller passed in.
+    if (random_) return WalkWatched();
+    const TExprRunStep* step = run_.data();
+    const TExprRunStep* const last = step + run_.size() - 1;
+    for (; step != last; ++step) *step->Result = step->Routine(*step);
+    const extended value = last->Routine(*last);
+    if (!(value - value == 0) || ExprHiddenNonFinite) [[unlikely]]
+      return WalkWatched();
+    return value;
+  }
+  extended WalkWatched();
   void Prepare();
 
   std::string text_;
@@ -122,6 +145,8 @@ class TExprCode {
   std::vector<TExprStep> steps_;
   int stepCount_ = 0;
   std::vector<TExprRunStep> run_;
+  bool random_ = false;  // draws random numbers, so a walk cannot be repeated
+  bool usesVariable_[VariableCells] = {true, true, true};
 };
 
 }  // namespace numora
