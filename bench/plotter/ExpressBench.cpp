@@ -28,11 +28,14 @@ std::string FlatChain() {
 }
 
 std::string DeepNesting() {
-  // 1+(1+(...)) with 30 plus signs, its numbers lengthened to fill 255 characters.
-  std::string inner = "1.000";
-  for (int i = 0; i < 30; ++i) inner = "1.000+(" + inner + ")";
-  while (inner.size() < 255) inner.insert(inner.find(')'), "0");
-  return inner;
+  // 1+(1+(...)) with 30 plus signs, the innermost number lengthened to fill 255 characters.
+  const std::string open = "1.000+(";
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += open;
+  text += "1.";
+  text.append(255 - text.size() - 30, '0');
+  text.append(30, ')');
+  return text;
 }
 
 std::string FunctionMix() {
