@@ -16,7 +16,7 @@ if [ -z "${NUMORA_BENCH_INNER:-}" ]; then
   # server lost on the way (exit 75) is tried again on another.
   for attempt in 1 2 3; do
     rc=0
-    NUMORA_BENCH_INNER=1 xvfb-run -a -n $((200 + RANDOM % 700)) -s '-screen 0 1280x1024x24' \
+    NUMORA_BENCH_INNER=1 xvfb-run -a -n $((200 + RANDOM % 700)) -s '-screen 0 1280x1024x24 -noreset' \
       "$0" "$@" || rc=$?
     [ "$rc" -ne 75 ] && exit "$rc"
     echo "startup.sh: the X server went away, trying again" >&2

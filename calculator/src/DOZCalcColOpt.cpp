@@ -228,6 +228,8 @@ TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWi
     W->setStyleSheet(NumberLook);
   FDM.UICtrl->Link(CalcFCB);
   FDM.UICtrl->Link(PaperFCB);
+  for (QCheckBox* C : {PrefixFnCB, MemoryPaperCB, ToolTipCB}) FDM.UICtrl->Link(C);
+  for (QAbstractButton* R : ThousSepRG->buttons()) FDM.GrpUICtrl->Link(R);
 
   auto* Main = new QVBoxLayout(this);
   Main->addLayout(Top);

@@ -87,8 +87,10 @@ void SetLabelColors(QWidget* W, TNmColor Back, TNmColor Fore) {
 }  // namespace
 
 void RegisterNmTool(TNmTool Tool, TNmToolOpener Opener) {
-  if (Opener) Tools()[Tool] = std::move(Opener);
-  else Tools().erase(Tool);
+  if (Opener)
+    Tools()[Tool] = std::move(Opener);
+  else
+    Tools().erase(Tool);
   if (DOZCalcForm) DOZCalcForm->UpdateToolButtons();
 }
 
@@ -97,6 +99,7 @@ void RegisterNmTool(TNmTool Tool, TNmToolOpener Opener) {
 
 TNmCalcForm::TNmCalcForm(TNmCalcDM& DM, const QString& DataFolder, QWidget* Parent)
     : QWidget(Parent), FDM(DM), FTapeFile(NmTapeFile(DataFolder)) {
+  HintStyle();  // before the controls exist, so that none is polished twice
   setObjectName(QStringLiteral("DOZCalcForm"));
   setWindowTitle(QStringLiteral("Numora Pro"));
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -670,7 +673,7 @@ void TNmCalcForm::keyPressEvent(QKeyEvent* Event) {
   const int Key = Event->key();
   // Virtual keys.
   if ((Event->modifiers() & Qt::KeypadModifier) &&
-      (Key == Qt::Key_Period || Key == Qt::Key_Comma || Key == Qt::Key_Delete)) {
+      (Key == Qt::Key_Period || Key == Qt::Key_Comma)) {
     Engine->EnterPoint();
     return;
   }

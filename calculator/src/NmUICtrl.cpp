@@ -32,6 +32,9 @@ QString TNmUICtrl::StyleSheet() const {
     Css += QStringLiteral("%1:focus { background: %2; border: 1px solid %3; }\n")
                .arg(K, CssColor(FColors.FocusColor), CssColor(FColors.BorderColor));
   }
+  // Check boxes and radio buttons show the hot colour only.
+  for (const QString& K : {QStringLiteral("QCheckBox"), QStringLiteral("QRadioButton")})
+    Css += QStringLiteral("%1:hover { background: %2; }\n").arg(K, CssColor(FColors.HotColor));
   return Css;
 }
 
