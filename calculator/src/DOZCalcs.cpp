@@ -84,6 +84,14 @@ void SetLabelColors(QWidget* W, TNmColor Back, TNmColor Fore) {
   W->setAutoFillBackground(true);
 }
 
+// Dialogs of the calculator open in the middle of the screen.
+void CentreOnScreen(QWidget* Dialog, QWidget* Near) {
+  QScreen* Screen = Near->screen() ? Near->screen() : QGuiApplication::primaryScreen();
+  if (!Screen) return;
+  const QRect Area = Screen->availableGeometry();
+  Dialog->move(Area.center() - QPoint(Dialog->width() / 2, Dialog->height() / 2));
+}
+
 }  // namespace
 
 void RegisterNmTool(TNmTool Tool, TNmToolOpener Opener) {
@@ -834,6 +842,7 @@ void TNmCalcForm::DeleteCurrentEntryClick() {
 
 void TNmCalcForm::AddCommentClick() {
   TForm2 Dialog(this);
+  CentreOnScreen(&Dialog, this);
   if (Dialog.exec() != QDialog::Accepted) return;
   const QStringList Lines = Dialog.Comments();
   if (Lines.isEmpty() || IsBlankLine(Lines.join(QString()))) return;
@@ -1111,6 +1120,7 @@ void TNmCalcForm::OptionsBtnClick() {
     // the name the user chose.
     const QString ShownCalcFont = Dialog.CalcFCB->currentFont().family();
     const QString ShownPaperFont = Dialog.PaperFCB->currentFont().family();
+    CentreOnScreen(&Dialog, this);
     if (Dialog.exec() == QDialog::Accepted) {
       const int Index = Dialog.ThousSepIndex();
       Engine->SetUseThousandsSep(Index > 0);
@@ -1159,6 +1169,7 @@ void TNmCalcForm::OptionsBtnClick() {
 
 void TNmCalcForm::ShowAboutBox() {
   TAboutForm About(this);
+  CentreOnScreen(&About, this);
   About.exec();
 }
 

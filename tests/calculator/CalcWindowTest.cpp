@@ -206,6 +206,16 @@ class CalcWindowTest : public QObject {
     for (auto& [Name, Spy] : Spies) QCOMPARE(Spy->count(), Name == button ? 1 : 0);
   }
 
+  void keysReachTheWindowAfterAMouseClick() {
+    Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+    QTest::mouseClick(Form->SevenBtn, Qt::LeftButton);
+    QTest::mouseClick(Form->DPSpin, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), Form->CalcPanel);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("+1="));
+    QCOMPARE(Display(), QStringLiteral("8.00"));
+  }
+
   void escapeAndCtrlXCloseTheWindow() {
     QVERIFY(Form->isVisible());
     QTest::keyClick(Form.get(), Qt::Key_X, Qt::ControlModifier);
@@ -490,7 +500,8 @@ class CalcWindowTest : public QObject {
     Stop();
     WriteText(IniPath(),
               "[Defaults]\nInitial=0\nPaper Visible=0\nDecimals=0x0A\nMemory=1E20\nRadians=maybe\n"
-              "DispFontSize=12\nPosLeft=-20000\nHint Pause=4294967296\nBackPanelColor=-16777201\n");
+              "DispFontSize=12\nPosLeft=-20000\nHint Pause=4294967296\nBackPanelColor=-16777201\n"
+              "ValueDisplayColor=255\n");
     Start();
     QCOMPARE(Form->Engine->GetDecimals(), 10);
     QCOMPARE(Form->Engine->GetMemory(), 1e20L);
@@ -498,6 +509,7 @@ class CalcWindowTest : public QObject {
     QCOMPARE(Form->LB->font().pointSize(), 10);  // "PaperFontSize" absent: display size - 2
     QCOMPARE(Form->HintPause, 500);
     QCOMPARE(Form->BackPanelColor, clBtnFace);
+    QCOMPARE(Form->ValueDisplayColor, cl3DLight);  // the angle mode's colour wins
     QVERIFY(!Form->PaperVisible);
     QCOMPARE(Form->size(), QSize(246, 299));
     Stop();
@@ -564,6 +576,7 @@ class CalcWindowTest : public QObject {
     QCOMPARE(Form->BackPanelColor, TNmColor(0x00123456));
     QCOMPARE(Form->LB->font().pointSize(), 11);
     QCOMPARE(Form->HintPause, 0);
+    QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 0);
     QCOMPARE(Form->HintState, 0);
     QVERIFY(Form->CopyBtn->toolTip().isEmpty());
     Type(QStringLiteral("12345678="));
