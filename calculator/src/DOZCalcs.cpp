@@ -1187,6 +1187,8 @@ void TNmCalcForm::closeEvent(QCloseEvent* Event) {
   SaveState();
   if (FHelpWindow) FHelpWindow->close();
   Event->accept();
+  // Closing the main window ends the program, also while a tool window is still open.
+  if (DOZCalcForm == this) QCoreApplication::quit();
 }
 
 void TNmCalcForm::changeEvent(QEvent* Event) {
