@@ -46,48 +46,48 @@ std::string ExprWithoutSpaces(std::string_view text) {
 }
 
 bool ReadExprNumber(std::string_view text, std::string_view decimalSeparator, extended* value) {
-  size_t i = 0;
+  // The syntax first, without building anything: most ranges a formula is cut into fail
+  // here at once.
   const size_t n = text.size();
-  std::string canonical;  // the same number in the "C" syntax, for strtold
-  canonical.reserve(n + 4);
-  if (i < n && (text[i] == '+' || text[i] == '-')) canonical += text[i++];
-  size_t digits = 0;
-  while (i < n && IsDigit(text[i])) {
-    canonical += text[i++];
-    ++digits;
-  }
-  bool separator = false;
-  if (!decimalSeparator.empty() && text.substr(i, decimalSeparator.size()) == decimalSeparator) {
-    separator = true;
+  size_t i = 0;
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  const size_t integerStart = i;
+  while (i < n && IsDigit(text[i])) ++i;
+  const size_t integerEnd = i;
+  size_t fractionStart = i, fractionEnd = i;
+  const bool separator =
+      !decimalSeparator.empty() && text.substr(i, decimalSeparator.size()) == decimalSeparator;
+  if (separator) {
     i += decimalSeparator.size();
-    if (digits == 0) canonical += '0';
-    canonical += '.';
-    while (i < n && IsDigit(text[i])) {
-      canonical += text[i++];
-      ++digits;
-    }
+    fractionStart = i;
+    while (i < n && IsDigit(text[i])) ++i;
+    fractionEnd = i;
   }
-  if (digits == 0 && !separator) return false;
+  if (integerEnd == integerStart && !separator) return false;
+  size_t exponentStart = i, exponentEnd = i;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
-    std::string exponent = "e";
-    if (i < n && (text[i] == '+' || text[i] == '-')) exponent += text[i++];
-    size_t exponentDigits = 0;
-    while (i < n && IsDigit(text[i])) {
-      exponent += text[i++];
-      ++exponentDigits;
-    }
-    if (exponentDigits > 0) canonical += exponent;
+    exponentStart = i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    const size_t digitsStart = i;
+    while (i < n && IsDigit(text[i])) ++i;
+    exponentEnd = i > digitsStart ? i : exponentStart;  // no digits: no exponent
   }
   if (i != n) return false;
-  if (value) {
-    const extended v = strtold_l(canonical.c_str(), nullptr, ClassicLocale());
-    if (std::isinf(v)) return false;
-    *value = v;
-  } else {
-    extended v = strtold_l(canonical.c_str(), nullptr, ClassicLocale());
-    if (std::isinf(v)) return false;
+
+  // The same number in the "C" syntax for strtold; a value beyond the range is no number.
+  std::string canonical(text.substr(0, integerStart));
+  canonical += integerEnd > integerStart ? text.substr(integerStart, integerEnd - integerStart)
+                                         : std::string_view("0");
+  canonical += '.';
+  canonical += text.substr(fractionStart, fractionEnd - fractionStart);
+  if (exponentEnd > exponentStart) {
+    canonical += 'e';
+    canonical += text.substr(exponentStart, exponentEnd - exponentStart);
   }
+  const extended v = strtold_l(canonical.c_str(), nullptr, ClassicLocale());
+  if (std::isinf(v)) return false;
+  if (value) *value = v;
   return true;
 }
 
@@ -99,7 +99,15 @@ TExprRecogniser::TExprRecogniser(std::string_view text, std::string_view variabl
       separator_(decimalSeparator),
       stride_(text.size() + 1),
       memo_(stride_ * stride_),
-      balanced_(stride_ * stride_) {
+      balanced_(stride_ * stride_),
+      nextRight_(stride_ * stride_),
+      rightDone_(stride_, -1) {
+  // The characters an expression can end with: its last is a closing parenthesis, the
+  // last of a number ("2", "2.", "2e", "2e+") or of "pi", or a variable or parameter.
+  for (char c : std::string_view("0123456789)eE+-i")) canEnd_[static_cast<unsigned char>(c)] = true;
+  for (char c : variables_) canEnd_[static_cast<unsigned char>(c)] = true;
+  for (char c : parameters_) canEnd_[static_cast<unsigned char>(c)] = true;
+  if (!separator_.empty()) canEnd_[static_cast<unsigned char>(separator_.back())] = true;
   // A range is balanced when no prefix closes more parentheses than it opened and the
   // counts are equal at its end.
   const int n = static_cast<int>(text_.size());
@@ -117,6 +125,31 @@ TExprRecogniser::TExprRecogniser(std::string_view text, std::string_view variabl
 
 bool TExprRecogniser::Balanced(int start, int length) const {
   return length > 0 && balanced_[static_cast<size_t>(start + length) * stride_ + start] != 0;
+}
+
+// Whether the part after the operator at P, up to END, may stand right of that operator
+// depends on nothing but P and END. For each END the answers are kept as a chain: the
+// entry at P is the first accepted position from P on (NoPosition when there is none),
+// filled from the right down to the START a range asks for.
+void TExprRecogniser::AcceptRightParts(int end, int start) {
+  uint8_t* next = &nextRight_[static_cast<size_t>(end) * stride_];
+  int& low = rightDone_[end];
+  if (low < 0) {
+    low = end - 1;
+    next[low] = NoPosition;
+  }
+  while (low > start + 1) {
+    const int p = low - 1;
+    const int priority = ExprPriority(text_[p]);
+    bool accepted = false;
+    if (priority != 0 && canEnd_[static_cast<unsigned char>(text_[p - 1])]) {
+      const TExprShape right = Recognise(p + 1, end - p - 1);
+      accepted = IsOperand(right) ||
+                 (right.Kind == TExprKind::ekBinary && ExprPriority(text_[right.Split]) > priority);
+    }
+    next[p] = accepted ? static_cast<uint8_t>(p) : next[p + 1];
+    low = p;
+  }
 }
 
 TExprShape TExprRecogniser::Recognise(int start, int length) {
@@ -176,20 +209,20 @@ TExprShape TExprRecogniser::Attempt(int start, int end) {
     if (p != std::string::npos) return {TExprKind::ekParameter, 0, static_cast<uint8_t>(p)};
   }
 
-  // Binary operation: the first operator position whose two parts are accepted.
-  for (int p = start + 1; p < end - 1; ++p) {
-    const int priority = ExprPriority(text_[p]);
-    if (priority == 0) continue;
-    if (!Balanced(start, p - start) || !Balanced(p + 1, end - p - 1)) continue;
-    const TExprShape right = Recognise(p + 1, end - p - 1);
-    const bool rightOk = IsOperand(right) || (right.Kind == TExprKind::ekBinary &&
-                                              ExprPriority(text_[right.Split]) > priority);
-    if (!rightOk) continue;
-    const TExprShape left = Recognise(start, p - start);
-    const bool leftOk =
-        IsOperand(left) || (left.Kind == TExprKind::ekUnaryMinus && priority < 3) ||
-        (left.Kind == TExprKind::ekBinary && ExprPriority(text_[left.Split]) >= priority);
-    if (leftOk) return {TExprKind::ekBinary, static_cast<uint8_t>(p), 0};
+  // Binary operation: the first operator position whose two parts are accepted. Only the
+  // positions whose right part is accepted are visited; in a balanced range their left
+  // part is balanced too.
+  if (length >= 3) {
+    AcceptRightParts(end, start);
+    const uint8_t* next = &nextRight_[static_cast<size_t>(end) * stride_];
+    for (int p = next[start + 1]; p < end - 1; p = next[p + 1]) {
+      const int priority = ExprPriority(text_[p]);
+      const TExprShape left = Recognise(start, p - start);
+      const bool leftOk =
+          IsOperand(left) || (left.Kind == TExprKind::ekUnaryMinus && priority < 3) ||
+          (left.Kind == TExprKind::ekBinary && ExprPriority(text_[left.Split]) >= priority);
+      if (leftOk) return {TExprKind::ekBinary, static_cast<uint8_t>(p), 0};
+    }
   }
 
   if (text_[start] == '-' && length >= 2) {

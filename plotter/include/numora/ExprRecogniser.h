@@ -75,6 +75,8 @@ class TExprRecogniser {
   TExprShape Attempt(int start, int end);
   bool IsNumber(int start, int end) const;
   bool IsOperand(TExprShape shape) const;
+  void AcceptRightParts(int end, int start);
+  static constexpr uint8_t NoPosition = 255;
   TExprShape& Memo(int start, int end) { return memo_[static_cast<size_t>(end) * stride_ + start]; }
 
   std::string text_;
@@ -82,8 +84,11 @@ class TExprRecogniser {
   std::string parameters_;
   std::string separator_;
   size_t stride_;
-  std::vector<TExprShape> memo_;   // by (end, start)
-  std::vector<uint8_t> balanced_;  // by (end, start)
+  std::vector<TExprShape> memo_;    // by (end, start)
+  std::vector<uint8_t> balanced_;   // by (end, start)
+  std::vector<uint8_t> nextRight_;  // by (end, operator position)
+  std::vector<int> rightDone_;      // by end: positions from here on are in nextRight_
+  std::array<bool, 256> canEnd_{};  // by character
 };
 
 }  // namespace numora
