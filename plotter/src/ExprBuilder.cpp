@@ -37,12 +37,6 @@ TExprOp BinaryOp(char c) {
   }
 }
 
-bool TwoOperandOp(TExprOp op) {
-  return op != TExprOp::eoNegate && op != TExprOp::eoPass &&
-         (op < TExprOp::eoSquare || op > TExprOp::eoFourth) &&
-         (op < TExprOp::eoCos || op > TExprOp::eoArcCos);
-}
-
 class TWalk {
  public:
   explicit TWalk(TExprRecogniser& recogniser) : rec_(recogniser) {}
@@ -174,7 +168,7 @@ std::unique_ptr<TExprCode> TExprBuilder::Build(std::string_view text, std::strin
                      [&](int a, int b) { return walk.Steps[a].Level > walk.Steps[b].Level; });
     for (int i : order) {
       const TPendingStep& s = walk.Steps[i];
-      code->steps_.push_back({cell(s.First), TwoOperandOp(s.Op) ? cell(s.Second) : nullptr,
+      code->steps_.push_back({cell(s.First), ExprTwoOperands(s.Op) ? cell(s.Second) : nullptr,
                               cell(-1 - i), ExprRoutine(s.Op), s.Op,
                               static_cast<uint8_t>(s.Level)});
       if (s.Op == TExprOp::eoRn || s.Op == TExprOp::eoRm) ReseedExprRandom();

@@ -198,31 +198,6 @@ inline extended Fetch(const extended* cell) {
 
 constexpr int FetchCount = 5;
 
-bool TwoOperands(TExprOp op) {
-  using enum TExprOp;
-  switch (op) {
-    case eoAdd:
-    case eoSubtract:
-    case eoMultiply:
-    case eoDivide:
-    case eoPower:
-    case eoIntPower:
-    case eoMin:
-    case eoMax:
-    case eoRn:
-    case eoArg:
-    case eoR:
-    case eoRm:
-    case eoLt:
-    case eoLe:
-    case eoEq:
-    case eoNe:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The operations whose result can be a number although an operand is an infinity or NaN
 // (1 / inf is 0, sqrt(NaN) is 0, lt(inf, 1) is 0). They watch their operands; every other
 // operation passes an infinity or NaN on to its result, and so to the formula's value.
@@ -269,14 +244,16 @@ extended Routine(const TExprRunStep& step) {
     return Apply<Op>(a, *step.Second);
   } else if constexpr (B == TExprFetch::efCell) {
     // The second operand is read only by the operations that have one.
-    if (TwoOperands(Op)) return Apply<Op>(a, Operand<Op, B>(step.Second));
+    if constexpr (ExprTwoOperands(Op)) return Apply<Op>(a, Operand<Op, B>(step.Second));
     return Apply<Op>(a, 0);
   } else {
     return Apply<Op>(a, Operand<Op, B>(step.Second));
   }
 }
 
-bool Arithmetic(TExprOp op) {
+// The four arithmetic operations take a folded operation for either operand, every
+// other one-operand operation for its operand.
+constexpr bool Arithmetic(TExprOp op) {
   return op == TExprOp::eoAdd || op == TExprOp::eoSubtract || op == TExprOp::eoMultiply ||
          op == TExprOp::eoDivide;
 }
@@ -287,14 +264,8 @@ using RoutineTable =
 template <int Op, int A, int B>
 constexpr TExprRunRoutine Entry() {
   constexpr auto op = static_cast<TExprOp>(Op);
-  constexpr bool arithmetic = op == TExprOp::eoAdd || op == TExprOp::eoSubtract ||
-                              op == TExprOp::eoMultiply || op == TExprOp::eoDivide;
-  constexpr bool oneOperand =
-      !(arithmetic || op == TExprOp::eoPower || op == TExprOp::eoMin || op == TExprOp::eoMax ||
-        op == TExprOp::eoRn || op == TExprOp::eoArg || op == TExprOp::eoR || op == TExprOp::eoRm ||
-        op == TExprOp::eoLt || op == TExprOp::eoLe || op == TExprOp::eoEq || op == TExprOp::eoNe ||
-        op == TExprOp::eoPass);
-  if constexpr ((A == 0 && B == 0) || arithmetic || (oneOperand && B == 0)) {
+  constexpr bool oneOperand = !ExprTwoOperands(op) && op != TExprOp::eoPass;
+  if constexpr ((A == 0 && B == 0) || Arithmetic(op) || (oneOperand && B == 0)) {
     return &Routine<op, static_cast<TExprFetch>(A), static_cast<TExprFetch>(B)>;
   } else {
     return nullptr;

@@ -48,6 +48,9 @@ done
 err=$("$cli" eval "exp(x)" 100000 0 2>&1 >/dev/null); rc=$?
 [ $rc -eq 1 ] && [ "$err" = "Floating point overflow" ] && ok || fail "overflow: rc $rc, '$err'"
 
+err=$("$cli" eval --grid 3 "exp(100000*x)" 2>&1 >/dev/null); rc=$?
+[ $rc -eq 1 ] && [ "$err" = "Floating point overflow" ] && ok || fail "grid overflow: rc $rc, '$err'"
+
 # Bad arguments are refused with a message.
 "$cli" eval "x" one 2 2>/dev/null && fail "non-numeric X accepted" || ok
 "$cli" eval --grid 0 "x" 2>/dev/null && fail "grid of 0 accepted" || ok

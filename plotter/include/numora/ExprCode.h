@@ -58,12 +58,19 @@ enum class TExprOp : uint16_t {
 
 inline constexpr int ExprOpCount = static_cast<int>(TExprOp::eoNe) + 1;
 
+// Whether OP has a second operand: the binary operators, the powers with an exponent cell
+// and the functions of two arguments.
+constexpr bool ExprTwoOperands(TExprOp op) {
+  using enum TExprOp;
+  return (op >= eoAdd && op <= eoPower) || op == eoIntPower || op >= eoMin;
+}
+
 // How a prepared step obtains an operand: the cell itself, or a cheap one-operand
 // operation of the cell folded in from the step that would have computed it.
 enum class TExprFetch : uint8_t { efCell, efNegate, efSquare, efCube, efFourth };
 
-// Set by a routine when a value inside it left the extended range although its result
-// may not show it (a / inf is 0).
+// Set by a routine when one of its operands or a value inside it is an infinity or NaN
+// that its result may not show (1 / inf is 0, lt(inf, 1) is 0).
 extern bool ExprHiddenNonFinite;
 
 struct TExprRunStep;
