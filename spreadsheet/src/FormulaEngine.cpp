@@ -917,6 +917,150 @@ bool Shift::MoveRange(int sheet, int& c1, int& r1, int& c2, int& r2) const {
 
 // ---- engine ----
 
+namespace {
+
+// Where formulas read from: each referenced rectangle of each formula, filed by sheet,
+// column and block of 64 rows so that "who reads this cell" is a few lookups. Rebuilt in
+// one pass after cells move; libixion's own tracker cannot move and re-registering every
+// formula there costs seconds on large sheets.
+class DependencyIndex {
+ public:
+  using Key = uint64_t;  // sheet << 24 | column << 16 | row
+  static Key MakeKey(int sheet, int col, int row) {
+    return static_cast<Key>(sheet) << 24 | static_cast<Key>(col) << 16 | static_cast<Key>(row);
+  }
+  static int SheetOf(Key k) { return static_cast<int>(k >> 24); }
+  static int ColOf(Key k) { return static_cast<int>(k >> 16 & 0xFF); }
+  static int RowOf(Key k) { return static_cast<int>(k & 0xFFFF); }
+
+  struct Area {
+    int Sheet;
+    Rect R;
+  };
+
+  void Clear() {
+    refs_.clear();
+    buckets_.clear();
+    big_.clear();
+  }
+
+  void Add(Key formula, std::vector<Area> areas) {
+    Remove(formula);
+    for (const Area& a : areas) {
+      if (Blocks(a) > kBigBlocks) {
+        big_.push_back(formula);
+        continue;
+      }
+      ForBuckets(a, [&](Key b) { buckets_[b].push_back(formula); });
+    }
+    if (!areas.empty()) refs_.emplace(formula, std::move(areas));
+  }
+
+  void Remove(Key formula) {
+    auto it = refs_.find(formula);
+    if (it == refs_.end()) return;
+    for (const Area& a : it->second) {
+      if (Blocks(a) > kBigBlocks) {
+        auto pos = std::find(big_.begin(), big_.end(), formula);
+        if (pos != big_.end()) big_.erase(pos);
+        continue;
+      }
+      ForBuckets(a, [&](Key b) {
+        auto bucket = buckets_.find(b);
+        if (bucket == buckets_.end()) return;
+        auto& v = bucket->second;
+        auto pos = std::find(v.begin(), v.end(), formula);
+        if (pos != v.end()) {
+          *pos = v.back();
+          v.pop_back();
+        }
+        if (v.empty()) buckets_.erase(bucket);
+      });
+    }
+    refs_.erase(it);
+  }
+
+  // Formulas that read any cell of the area.
+  template <typename Fn>
+  void Readers(const Area& area, Fn fn) const {
+    auto reads = [&](Key f) {
+      auto it = refs_.find(f);
+      if (it == refs_.end()) return false;
+      for (const Area& a : it->second) {
+        if (a.Sheet == area.Sheet && a.R.Intersects(area.R)) return true;
+      }
+      return false;
+    };
+    std::vector<Key> seen;
+    ForBuckets(area, [&](Key b) {
+      auto bucket = buckets_.find(b);
+      if (bucket == buckets_.end()) return;
+      for (Key f : bucket->second) {
+        if (reads(f)) seen.push_back(f);
+      }
+    });
+    for (Key f : big_) {
+      if (reads(f)) seen.push_back(f);
+    }
+    if (seen.size() > 1) {
+      std::sort(seen.begin(), seen.end());
+      seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    }
+    for (Key f : seen) fn(f);
+  }
+
+ private:
+  static constexpr int kBlock = 64;
+  static constexpr long kBigBlocks = 4096;
+
+  static long Blocks(const Area& a) {
+    return static_cast<long>(a.R.Width()) * (a.R.Bottom / kBlock - a.R.Top / kBlock + 1);
+  }
+  template <typename Fn>
+  static void ForBuckets(const Area& a, Fn fn) {
+    for (int c = a.R.Left; c <= a.R.Right; ++c) {
+      for (int b = a.R.Top / kBlock; b <= a.R.Bottom / kBlock; ++b)
+        fn(static_cast<Key>(a.Sheet) << 24 | static_cast<Key>(c) << 16 | static_cast<Key>(b));
+    }
+  }
+
+  std::unordered_map<Key, std::vector<Area>> refs_;
+  std::unordered_map<Key, std::vector<Key>> buckets_;
+  std::vector<Key> big_;
+};
+
+// The rectangles a formula at `pos` reads.
+std::vector<DependencyIndex::Area> ReadAreas(const abs_address_t& pos,
+                                             const ixion::formula_tokens_t& tokens) {
+  std::vector<DependencyIndex::Area> out;
+  for (const auto& tok : tokens) {
+    if (tok->get_opcode() == ixion::fop_single_ref) {
+      abs_address_t a = tok->get_single_ref().to_abs(pos);
+      if (InGrid(a.column, a.row)) out.push_back({a.sheet, CellRect(a.column, a.row)});
+    } else if (tok->get_opcode() == ixion::fop_range_ref) {
+      ixion::range_t r = tok->get_range_ref();
+      abs_range_t t = r.to_abs(pos);
+      Rect rect{t.first.column, t.first.row, t.last.column, t.last.row};
+      if (r.all_rows()) {
+        rect.Top = 0;
+        rect.Bottom = kMaxRows - 1;
+      }
+      if (r.all_columns()) {
+        rect.Left = 0;
+        rect.Right = kMaxColumns - 1;
+      }
+      rect.Left = std::clamp(rect.Left, 0, kMaxColumns - 1);
+      rect.Right = std::clamp(rect.Right, 0, kMaxColumns - 1);
+      rect.Top = std::clamp(rect.Top, 0, kMaxRows - 1);
+      rect.Bottom = std::clamp(rect.Bottom, 0, kMaxRows - 1);
+      out.push_back({t.first.sheet, rect});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 struct FormulaEngine::Impl {
   BookState& Book;
   std::unique_ptr<ixion::model_context> Cxt;
@@ -924,8 +1068,9 @@ struct FormulaEngine::Impl {
   std::unique_ptr<ixion::formula_name_resolver> R1C1;
   std::unique_ptr<ixion::model_context> Next;  // prepared by Adjust
   std::unique_ptr<ixion::formula_name_resolver> NextA1;
-  ixion::abs_range_set_t Modified;
-  ixion::abs_range_set_t Dirty;
+  DependencyIndex Index;
+  std::vector<DependencyIndex::Area> Modified;
+  std::vector<DependencyIndex::Key> Dirty;
   bool Full = false;
 
   explicit Impl(BookState& b) : Book(b) {}
@@ -950,10 +1095,27 @@ struct FormulaEngine::Impl {
     return names;
   }
 
+  bool NamesChanged() const {
+    if (Cxt->get_sheet_count() != Book.Sheets.size()) return true;
+    for (size_t i = 0; i < Book.Sheets.size(); ++i) {
+      if (Cxt->get_sheet_name(static_cast<ixion::sheet_t>(i)) != Book.Sheets[i]->Name())
+        return true;
+    }
+    return false;
+  }
+
   void Install(std::unique_ptr<ixion::model_context> cxt) {
     Cxt = std::move(cxt);
     A1 = ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_a1, Cxt.get());
     R1C1 = ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_r1c1, Cxt.get());
+  }
+
+  const CellRec* FormulaAt(DependencyIndex::Key k) const {
+    int sheet = DependencyIndex::SheetOf(k);
+    if (sheet >= static_cast<int>(Book.Sheets.size())) return nullptr;
+    const CellRec* rec =
+        Book.Data(sheet).Find(DependencyIndex::ColOf(k), DependencyIndex::RowOf(k));
+    return rec && rec->Kind == CellKind::Formula ? rec : nullptr;
   }
 };
 
@@ -985,29 +1147,31 @@ std::string FormulaEngine::Print(int sheet, int col, int row, const ixion::formu
 
 void FormulaEngine::Add(int sheet, int col, int row,
                         const ixion::formula_tokens_store_ptr_t& tokens) {
-  abs_address_t pos(sheet, row, col);
-  impl_->Cxt->set_formula_cell(pos, tokens);
-  ixion::register_formula_cell(*impl_->Cxt, pos);
-  impl_->Dirty.insert(abs_range_t(pos));
+  auto key = DependencyIndex::MakeKey(sheet, col, row);
+  impl_->Index.Add(key, ReadAreas(abs_address_t(sheet, row, col), tokens->get()));
+  impl_->Dirty.push_back(key);
 }
 
 void FormulaEngine::Remove(int sheet, int col, int row) {
-  abs_address_t pos(sheet, row, col);
-  if (impl_->Cxt->get_celltype(pos) == ixion::celltype_t::formula) {
-    ixion::unregister_formula_cell(*impl_->Cxt, pos);
-  }
-  impl_->Cxt->empty_cell(pos);
-  impl_->Dirty.erase(abs_range_t(pos));
+  impl_->Index.Remove(DependencyIndex::MakeKey(sheet, col, row));
 }
 
 void FormulaEngine::NoteModified(int sheet, const Rect& r) {
-  abs_range_t range(sheet, r.Top, r.Left, r.Height(), r.Width());
-  impl_->Modified.insert(range);
+  auto& m = impl_->Modified;
+  // Filling a column cell by cell makes one tall area, not thousands.
+  if (!m.empty()) {
+    auto& last = m.back();
+    if (last.Sheet == sheet && last.R.Left == r.Left && last.R.Right == r.Right &&
+        r.Top >= last.R.Top && r.Top <= last.R.Bottom + 1) {
+      last.R.Bottom = std::max(last.R.Bottom, r.Bottom);
+      return;
+    }
+  }
+  m.push_back({sheet, r});
 }
 
 void FormulaEngine::NoteFormula(int sheet, int col, int row) {
-  impl_->Dirty.insert(abs_range_t(abs_address_t(sheet, row, col)));
-  impl_->Modified.insert(abs_range_t(abs_address_t(sheet, row, col)));
+  impl_->Dirty.push_back(DependencyIndex::MakeKey(sheet, col, row));
 }
 
 bool FormulaEngine::HasPending() const {
@@ -1020,20 +1184,21 @@ void FormulaEngine::Rebuild(bool recalculate) {
   if (impl_->Next) {
     impl_->Install(std::move(impl_->Next));
     impl_->NextA1.reset();
-  } else {
+  } else if (impl_->NamesChanged()) {
     impl_->Install(impl_->NewContext(impl_->Names()));
   }
-  impl_->Modified.clear();
-  impl_->Dirty.clear();
+  std::vector<DependencyIndex::Area>().swap(impl_->Modified);
+  std::vector<DependencyIndex::Key>().swap(impl_->Dirty);
+  impl_->Index.Clear();
   for (size_t s = 0; s < impl_->Book.Sheets.size(); ++s) {
     SheetData& d = impl_->Book.Data(static_cast<int>(s));
     for (size_t c = 0; c < d.Columns.size(); ++c) {
       for (const CellRec& rec : d.Columns[c].Cells) {
         if (rec.Kind != CellKind::Formula) continue;
-        abs_address_t pos(static_cast<ixion::sheet_t>(s), static_cast<ixion::row_t>(rec.Row),
-                          static_cast<ixion::col_t>(c));
-        impl_->Cxt->set_formula_cell(pos, d.Formulas[rec.Ref].Tokens);
-        ixion::register_formula_cell(*impl_->Cxt, pos);
+        int sheet = static_cast<int>(s), col = static_cast<int>(c), row = static_cast<int>(rec.Row);
+        impl_->Index.Add(
+            DependencyIndex::MakeKey(sheet, col, row),
+            ReadAreas(abs_address_t(sheet, row, col), d.Formulas[rec.Ref].Tokens->get()));
       }
     }
   }
@@ -1153,49 +1318,76 @@ ixion::formula_tokens_store_ptr_t FormulaEngine::Move(int sheet, int col, int ro
 
 void FormulaEngine::Calculate() {
   if (!HasPending()) return;
-  ixion::abs_range_set_t dirty;
-  ixion::abs_range_set_t modified;
-  if (impl_->Full) {
-    for (size_t s = 0; s < impl_->Book.Sheets.size(); ++s) {
-      SheetData& d = impl_->Book.Data(static_cast<int>(s));
+  using Key = DependencyIndex::Key;
+  Impl& m = *impl_;
+  // Start: the formulas named dirty and those reading a modified cell (all when full).
+  std::vector<Key> starts;
+  if (m.Full) {
+    for (size_t s = 0; s < m.Book.Sheets.size(); ++s) {
+      const SheetData& d = m.Book.Data(static_cast<int>(s));
       for (size_t c = 0; c < d.Columns.size(); ++c) {
         for (const CellRec& rec : d.Columns[c].Cells) {
-          if (rec.Kind == CellKind::Formula) {
-            dirty.insert(abs_range_t(abs_address_t(static_cast<ixion::sheet_t>(s),
-                                                   static_cast<ixion::row_t>(rec.Row),
-                                                   static_cast<ixion::col_t>(c))));
-          }
+          if (rec.Kind == CellKind::Formula)
+            starts.push_back(DependencyIndex::MakeKey(static_cast<int>(s), static_cast<int>(c),
+                                                      static_cast<int>(rec.Row)));
         }
       }
     }
   } else {
-    dirty.swap(impl_->Dirty);
-    modified.swap(impl_->Modified);
+    starts = std::move(m.Dirty);
+    for (const auto& area : m.Modified) m.Index.Readers(area, [&](Key f) { starts.push_back(f); });
   }
-  impl_->Full = false;
-  impl_->Dirty.clear();
-  impl_->Modified.clear();
-  std::vector<abs_range_t> order;
-  try {
-    order = ixion::query_and_sort_dirty_cells(*impl_->Cxt, modified, &dirty);
-  } catch (const std::exception&) {
-    // A circular reference: calculate in any order, each cell once.
-    order.assign(dirty.begin(), dirty.end());
-  }
-  for (const abs_range_t& range : order) {
-    for (ixion::sheet_t s = range.first.sheet; s <= range.last.sheet; ++s) {
-      if (s < 0 || static_cast<size_t>(s) >= impl_->Book.Sheets.size()) continue;
-      SheetData& d = impl_->Book.Data(s);
-      for (ixion::col_t c = range.first.column; c <= range.last.column; ++c) {
-        for (ixion::row_t r = range.first.row; r <= range.last.row; ++r) {
-          CellRec* rec = d.Find(c, r);
-          if (!rec || rec->Kind != CellKind::Formula) continue;
-          FormulaRec& f = d.Formulas[rec->Ref];
-          Evaluator ev(impl_->Book, *impl_->Cxt, abs_address_t(s, r, c), f.Tokens->get());
-          f.Result = ev.Run();
+  m.Full = false;
+  std::vector<Key>().swap(m.Dirty);
+  std::vector<DependencyIndex::Area>().swap(m.Modified);
+
+  // Depth-first along "is read by"; the reverse finishing order puts every formula after
+  // the formulas it reads. A cycle is cut where it closes.
+  std::unordered_map<Key, uint8_t> state;  // 1 open, 2 done
+  std::vector<Key> order;
+  struct Frame {
+    Key F;
+    std::vector<Key> Next;
+    size_t I = 0;
+  };
+  std::vector<Frame> stack;
+  auto readers = [&](Key f) {
+    std::vector<Key> out;
+    m.Index.Readers({DependencyIndex::SheetOf(f),
+                     CellRect(DependencyIndex::ColOf(f), DependencyIndex::RowOf(f))},
+                    [&](Key g) { out.push_back(g); });
+    return out;
+  };
+  for (Key s : starts) {
+    if (state[s] != 0 || !m.FormulaAt(s)) continue;
+    state[s] = 1;
+    stack.push_back({s, readers(s)});
+    while (!stack.empty()) {
+      Frame& top = stack.back();
+      if (top.I < top.Next.size()) {
+        Key g = top.Next[top.I++];
+        uint8_t& st = state[g];
+        if (st == 0 && m.FormulaAt(g)) {
+          st = 1;
+          stack.push_back({g, readers(g)});
         }
+        continue;
       }
+      state[top.F] = 2;
+      order.push_back(top.F);
+      stack.pop_back();
     }
+  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    Key k = *it;
+    int s = DependencyIndex::SheetOf(k), c = DependencyIndex::ColOf(k),
+        r = DependencyIndex::RowOf(k);
+    SheetData& d = m.Book.Data(s);
+    const CellRec* rec = d.Find(c, r);
+    if (!rec || rec->Kind != CellKind::Formula) continue;
+    FormulaRec& f = d.Formulas[rec->Ref];
+    Evaluator ev(m.Book, *m.Cxt, abs_address_t(s, r, c), f.Tokens->get());
+    f.Result = ev.Run();
   }
 }
 

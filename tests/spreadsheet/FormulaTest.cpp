@@ -186,3 +186,57 @@ TEST(Formulas, ACircularReferenceDoesNotHang) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Recalculation, ALongChainIsCalculatedInOrder) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  book.BeginUpdate();
+  s.GetCell(0, 0).SetText("1");
+  for (int r = 1; r < 20000; ++r) s.GetCell(0, r).SetText("=A" + std::to_string(r) + "+1");
+  book.EndUpdate();
+  EXPECT_EQ(s.GetCell(0, 19999).Value().Number, 20000);
+  s.GetCell(0, 0).SetText("101");
+  EXPECT_EQ(s.GetCell(0, 19999).Value().Number, 20100);
+}
+
+TEST(Recalculation, ShiftingPartOfARangeRecalculatesItsReaders) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  for (int r = 0; r < 3; ++r) {
+    s.GetCell(0, r).SetText("1");
+    s.GetCell(1, r).SetText("10");
+  }
+  Cell total = s.GetCell(3, 0);
+  total.SetText("=SUM(A1:B3)");
+  Cell whole = s.GetCell(4, 0);
+  whole.SetText("=SUM(B:B)");
+  EXPECT_EQ(total.Value().Number, 33);
+  // Column B alone shifts down by two: B3 leaves the range, the reference stays.
+  s.InsertCells(Rect{1, 0, 1, 1}, ShiftMode::Vertically);
+  EXPECT_EQ(total.Text(), "=SUM(A1:B3)");
+  EXPECT_EQ(total.Value().Number, 13);
+  EXPECT_EQ(whole.Value().Number, 30);
+  Cell row = s.GetCell(5, 5);
+  row.SetText("=ROW()*10");
+  s.InsertCells(Rect{5, 0, 5, 0}, ShiftMode::Rows);
+  EXPECT_EQ(s.GetCell(5, 6).Value().Number, 70);
+}
+
+TEST(Recalculation, FormulasOnOtherSheetsFollowEdits) {
+  Workbook book;
+  book.AppendSheet();
+  Cell src = book.GetSheet(1).GetCell(0, 0);
+  Cell dst = book.GetSheet(0).GetCell(0, 0);
+  src.SetText("2");
+  dst.SetText("=Sheet2!A1*Sheet2!A1");
+  src.SetText("3");
+  EXPECT_EQ(dst.Value().Number, 9);
+  book.GetSheet(1).InsertCells(Rect{0, 0, 0, 0}, ShiftMode::Rows);
+  EXPECT_EQ(dst.Text(), "=Sheet2!A2*Sheet2!A2");
+  book.GetSheet(1).GetCell(0, 1).SetText("4");
+  EXPECT_EQ(dst.Value().Number, 16);
+}
+
+}  // namespace
