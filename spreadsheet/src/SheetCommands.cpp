@@ -96,11 +96,11 @@ Cell InsertSummary(Sheet& sheet, const Rect& sel, int index) {
 
 void SetCellStyled(Sheet& sheet, int col, int row, std::string_view text, int format, int align,
                    bool bottomBorder, bool bold, int fillColor, int fontColor) {
+  if (format >= 0 && !sheet.Book().Formats().Contains(format))
+    throw SheetError("Unknown number format " + std::to_string(format));
   UpdateBatch batch(sheet.Book());
   Cell cell = sheet.GetCell(col, row);
   cell.SetText(text);
-  if (format >= 0 && !sheet.Book().Formats().Contains(format))
-    throw SheetError("Unknown number format " + std::to_string(format));
   sheet.ModifyStyles(CellRect(col, row), [&](CellStyle& s, int, int) {
     s.Align = align == 0 ? HAlign::Left : align == 1 ? HAlign::Center : HAlign::Right;
     if (format >= 0) s.Format = static_cast<uint16_t>(format);

@@ -517,6 +517,15 @@ std::string Cell::Text() const {
   return {};
 }
 
+std::string Cell::FormulaText(bool r1c1) const {
+  BookState* book;
+  int sheet;
+  const SheetData& d = DataOf(*this, book, sheet);
+  const CellRec* rec = d.Find(col_, row_);
+  if (!rec || rec->Kind != CellKind::Formula) return {};
+  return book->Engine->Print(sheet, col_, row_, d.Formulas[rec->Ref].Tokens->get(), r1c1);
+}
+
 void Cell::SetText(std::string_view text) {
   BookState* book;
   int sheet;
@@ -891,6 +900,12 @@ void Workbook::DeleteSheet(int index) {
     if (r.Tokens) d.Formulas[d.Find(r.Col, r.Row)->Ref].Tokens = r.Tokens;
   }
   state_->Sheets.erase(state_->Sheets.begin() + index);
+  if (state_->HasClip && state_->ClipSheet == index) {
+    state_->HasClip = false;
+    state_->ClipCells.clear();
+  } else if (state_->ClipSheet > index) {
+    --state_->ClipSheet;
+  }
   if (state_->Active >= SheetCount()) state_->Active = SheetCount() - 1;
   state_->Engine->Rebuild();
   state_->Notify(chSheets | chSheetDeleted | chActiveSheet, index, Rect{0, 0, -1, -1});

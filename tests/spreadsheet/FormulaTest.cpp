@@ -156,8 +156,11 @@ TEST(Formulas, R1C1InputAndDisplay) {
   c.SetText("=R1C1+R[-2]C[-1]");
   EXPECT_EQ(c.Value().Number, 8);
   EXPECT_EQ(c.Text(), "=R1C1+R[-2]C[-1]");
+  EXPECT_EQ(c.FormulaText(), "$A$1+A1");
   book.SetR1C1ReferenceStyle(false);
   EXPECT_EQ(c.Text(), "=$A$1+A1");
+  EXPECT_EQ(c.FormulaText(true), "R1C1+R[-2]C[-1]");
+  EXPECT_EQ(s.GetCell(0, 0).FormulaText(), "");
 }
 
 TEST(Formulas, ManualRecalculationWaitsForRecalculate) {

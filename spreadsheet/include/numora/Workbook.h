@@ -73,6 +73,9 @@ class Cell {
   // The text as typed: a formula as "=..." in the workbook's reference style, a number in
   // general form with the locale's decimal separator (a percentage as "12.5%").
   std::string Text() const;
+  // The formula without its "=" in A1 or R1C1 style, whatever the workbook shows; empty
+  // when the cell holds no formula (for file writers).
+  std::string FormulaText(bool r1c1 = false) const;
   // Sets the text as if typed: a leading "=" makes a formula, numbers, percentages and
   // TRUE/FALSE are recognised with the locale's separators, anything else is text. Throws
   // SheetError for a formula that cannot be read.
