@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ struct Reference {
   const char* Offset = "0";
   bool Reciprocal = false;  // base = Definition / value
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const Reference& R, std::ostream* Out) { *Out << R.Type << " / " << R.Unit; }
 
 // clang-format off
 const Reference References[] = {
@@ -754,6 +758,11 @@ struct TempCase {
   long double Expected;  // ignored when Error is set
   const char* Error;
 };
+
+void PrintTo(const TempCase& C, std::ostream* Out) {
+  *Out << static_cast<int>(C.From) << " " << static_cast<double>(C.Value) << " -> "
+       << static_cast<int>(C.To);
+}
 
 class TemperatureCase : public ::testing::TestWithParam<TempCase> {};
 
