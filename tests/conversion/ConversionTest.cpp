@@ -66,7 +66,9 @@ struct Reference {
 };
 
 // Names the row in test output instead of dumping its bytes.
-void PrintTo(const Reference& R, std::ostream* Out) { *Out << R.Type << " / " << R.Unit; }
+void PrintTo(const Reference& R, std::ostream* Out) {
+  *Out << R.Type << " / " << R.Unit;
+}
 
 // clang-format off
 const Reference References[] = {
