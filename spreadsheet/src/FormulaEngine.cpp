@@ -417,7 +417,8 @@ class Evaluator {
   Val Deref(const Val& v) const {
     if (v.T != Val::Range) return v;
     if (v.R.first.sheet != v.R.last.sheet || v.R.first.sheet < 0 ||
-        static_cast<size_t>(v.R.first.sheet) >= book_.Sheets.size())
+        static_cast<size_t>(v.R.first.sheet) >= book_.Sheets.size() ||
+        !InGrid(v.R.first.column, v.R.first.row) || !InGrid(v.R.last.column, v.R.last.row))
       return Val::Error(ErrorCode::Ref);
     if (v.R.first.row == v.R.last.row && v.R.first.column == v.R.last.column)
       return FromCell(book_.ValueAt(v.R.first.sheet, v.R.first.column, v.R.first.row));
@@ -543,7 +544,8 @@ class Evaluator {
         continue;
       }
       if (a.R.first.sheet != a.R.last.sheet || a.R.first.sheet < 0 ||
-          static_cast<size_t>(a.R.first.sheet) >= book_.Sheets.size())
+          static_cast<size_t>(a.R.first.sheet) >= book_.Sheets.size() ||
+          !InGrid(a.R.first.column, a.R.first.row) || !InGrid(a.R.last.column, a.R.last.row))
         return Val::Error(ErrorCode::Ref);
       const SheetData& d = book_.Data(a.R.first.sheet);
       int c2 = std::min<int>(a.R.last.column, static_cast<int>(d.Columns.size()) - 1);
