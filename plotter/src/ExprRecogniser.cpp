@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace numora {
 
@@ -18,6 +19,14 @@ bool IsDigit(char c) {
 locale_t ClassicLocale() {
   static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   return classic;
+}
+
+// The row length of the tables by range; positions are kept in bytes, hence the limit.
+size_t TableStride(std::string_view text) {
+  if (text.size() > static_cast<size_t>(TExprRecogniser::MaxLength)) {
+    throw std::invalid_argument("formula text longer than 255 characters");
+  }
+  return text.size() + 1;
 }
 
 }  // namespace
@@ -97,7 +106,7 @@ TExprRecogniser::TExprRecogniser(std::string_view text, std::string_view variabl
       variables_(variables),
       parameters_(parameters),
       separator_(decimalSeparator),
-      stride_(text.size() + 1),
+      stride_(TableStride(text)),
       memo_(stride_ * stride_),
       balanced_(stride_ * stride_),
       nextRight_(stride_ * stride_),
