@@ -568,7 +568,18 @@ std::string Sheet::CopyText(const Rect& area) const {
   for (int row = r.Top; row <= r.Bottom; ++row) {
     for (int col = r.Left; col <= r.Right; ++col) {
       if (col > r.Left) out += '\t';
-      out += self.GetCell(col, row).DisplayText();
+      std::string text = self.GetCell(col, row).DisplayText();
+      // Fields holding a tab, a line break or a leading quote are quoted, as other
+      // spreadsheets read them.
+      if (text.find_first_of("\t\r\n") != std::string::npos || (!text.empty() && text[0] == '"')) {
+        std::string quoted = "\"";
+        for (char c : text) {
+          quoted += c;
+          if (c == '"') quoted += '"';
+        }
+        text = quoted + "\"";
+      }
+      out += text;
     }
     out += "\r\n";
   }
@@ -578,24 +589,58 @@ std::string Sheet::CopyText(const Rect& area) const {
 void Sheet::PasteText(const Rect& area, std::string_view text) {
   Rect r = Normalised(area);
   std::vector<std::vector<std::string>> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    std::string_view line =
-        text.substr(pos, end == std::string_view::npos ? text.size() - pos : end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::vector<std::string> fields;
-    size_t f = 0;
-    for (;;) {
-      size_t tab = line.find('\t', f);
-      fields.emplace_back(
-          line.substr(f, tab == std::string_view::npos ? line.size() - f : tab - f));
-      if (tab == std::string_view::npos) break;
-      f = tab + 1;
+  std::vector<std::string> fields;
+  std::string field;
+  size_t i = 0;
+  bool any = false;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '"' && field.empty()) {
+      // A quoted field: "" is a quote, tabs and line breaks are part of it.
+      size_t j = i + 1;
+      std::string q;
+      bool closed = false;
+      while (j < text.size()) {
+        if (text[j] == '"') {
+          if (j + 1 < text.size() && text[j + 1] == '"') {
+            q += '"';
+            j += 2;
+            continue;
+          }
+          closed = true;
+          ++j;
+          break;
+        }
+        q += text[j++];
+      }
+      if (closed && (j == text.size() || text[j] == '\t' || text[j] == '\r' || text[j] == '\n')) {
+        field = std::move(q);
+        i = j;
+        any = true;
+        continue;
+      }
     }
+    if (c == '\t') {
+      fields.push_back(std::move(field));
+      field.clear();
+    } else if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      fields.push_back(std::move(field));
+      field.clear();
+      lines.push_back(std::move(fields));
+      fields.clear();
+      any = false;
+      ++i;
+      continue;
+    } else {
+      field += c;
+    }
+    any = true;
+    ++i;
+  }
+  if (any || !fields.empty()) {
+    fields.push_back(std::move(field));
     lines.push_back(std::move(fields));
-    if (end == std::string_view::npos) break;
-    pos = end + 1;
   }
   size_t widest = 0;
   for (const auto& l : lines) widest = std::max(widest, l.size());

@@ -226,6 +226,15 @@ TEST_F(Editing, TabSeparatedTextRoundTrips) {
   EXPECT_EQ(At("C3").Value().Kind, ValueKind::Boolean);
   EXPECT_EQ(s.CopyText(Rect{1, 1, 2, 2}), "1\tx\r\n2\tTRUE\r\n");
   EXPECT_EQ(book.UndoList().size(), 1u);
+  // Quoted fields keep their tabs, line breaks and quotes.
+  At("E1").SetTextRaw("two\nlines");
+  At("F1").SetTextRaw("a\t\"b\"");
+  std::string text = s.CopyText(Rect{4, 0, 5, 0});
+  EXPECT_EQ(text, "\"two\nlines\"\t\"a\t\"\"b\"\"\"\r\n");
+  s.PasteText(Rect{4, 5, 4, 5}, text);
+  EXPECT_EQ(At("E6").Text(), "two\nlines");
+  EXPECT_EQ(At("F6").Text(), "a\t\"b\"");
+  EXPECT_TRUE(At("E7").IsEmpty());
 }
 
 TEST_F(Editing, UndoAndRedoRestoreExactly) {
