@@ -94,7 +94,12 @@ void BM_RecalcSumsAllDirty(benchmark::State& state) {
 BENCHMARK(BM_RecalcSumsAllDirty)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RecalcSumsOneWindow(benchmark::State& state) {
+  size_t before = HeapInUse();
   auto book = SumSheet(false);
+  // Heap per formula, the 50009 input numbers (16 bytes each) taken out.
+  state.counters["bytes_per_formula"] =
+      (static_cast<double>(HeapInUse() - before) - 16.0 * (kFormulaRows + 9)) /
+      (2.0 * kFormulaRows);
   Sheet& s = book->GetSheet(0);
   int i = 0;
   for (auto _ : state) s.GetCell(0, 25000).SetValue(CellValue::FromNumber(++i));
