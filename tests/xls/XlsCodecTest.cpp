@@ -335,6 +335,48 @@ TEST(XlsFormula, DamagedTokensSayWhy) {
   }
 }
 
+// Writers that fill formulas down store them once as a shared formula with offsets.
+TEST(XlsFormula, SharedFormulasTakeTheirCellsPlace) {
+  auto bof = [](std::uint16_t type) {
+    RecordBuilder b;
+    b.u16(kBiff8Version).u16(type).u16(0).u16(0).u32(0).u32(6);
+    return b.data();
+  };
+  Bytes s;
+  AppendRecord(s, rec::kBof, bof(kBofGlobals));
+  RecordBuilder sheet;
+  sheet.u32(0).u8(0).u8(0).unicodeString8("Shared");
+  std::size_t patch = s.size() + 4;
+  AppendRecord(s, rec::kBoundSheet, sheet);
+  AppendRecord(s, rec::kEof, {});
+  std::uint32_t at = std::uint32_t(s.size());
+  for (int k = 0; k < 4; ++k) s[patch + std::size_t(k)] = std::uint8_t(at >> (8 * k));
+  AppendRecord(s, rec::kBof, bof(kBofWorksheet));
+  for (int r = 0; r < 2; ++r) {
+    RecordBuilder n;
+    n.u16(std::uint16_t(r)).u16(0).u16(15).f64(r + 2);
+    AppendRecord(s, rec::kNumber, n);
+    RecordBuilder f;  // B(r+1): the shared formula anchored at B1, result 0
+    f.u16(std::uint16_t(r)).u16(1).u16(15).f64(0).u16(0x0008).u32(0).u16(5);
+    f.u8(0x01).u16(0).u16(1);
+    AppendRecord(s, rec::kFormula, f);
+    if (r == 0) {
+      RecordBuilder sh;  // B1:B2 = (cell to the left) * 10
+      sh.u16(0).u16(1).u8(1).u8(1).u8(0).u8(2).u16(9);
+      sh.u8(0x4C).u16(0).u16(0xC000 | 0xFF);  // row offset 0, column offset -1
+      sh.u8(0x1E).u16(10).u8(0x05);
+      AppendRecord(s, rec::kShrFmla, sh);
+    }
+  }
+  AppendRecord(s, rec::kEof, {});
+  XlsBook book = ReadBook(s);
+  ASSERT_EQ(book.sheets.size(), 1u);
+  EXPECT_TRUE(book.warnings.empty()) << book.warnings.front();
+  ASSERT_NE(FindCell(book.sheets[0], 0, 1), nullptr);
+  EXPECT_EQ(FindCell(book.sheets[0], 0, 1)->formula, "A1*10");
+  EXPECT_EQ(FindCell(book.sheets[0], 1, 1)->formula, "A2*10");
+}
+
 // ---- strings ----
 
 XlsBook TextBook(const std::vector<std::string>& texts) {

@@ -84,8 +84,8 @@ TEST(XlsPeers, XlrdReadsWhatWeWrite) {
   SaveWorkbook(path, book);
   { std::ofstream(dir.file("dump.py")) << kXlrdDump; }
   int status = 0;
-  std::set<std::string> seen =
-      Lines(test::Run(std::string(test::kPython) + " " + dir.file("dump.py") + " " + path, &status));
+  std::set<std::string> seen = Lines(
+      test::Run(std::string(test::kPython) + " " + dir.file("dump.py") + " " + path, &status));
   ASSERT_EQ(status, 0);
 
   std::vector<std::string> expected;
@@ -99,13 +99,20 @@ TEST(XlsPeers, XlrdReadsWhatWeWrite) {
       std::string ref = ColumnName(col) + std::to_string(row + 1);
       std::string head = name + "\t" + ref + "\t";
       switch (v.Kind) {
-        case ValueKind::Number: expected.push_back("cell\t" + head + "number\t" + PythonRepr(v.Number)); break;
-        case ValueKind::Text: expected.push_back("cell\t" + head + "text\t" + v.Text); break;
+        case ValueKind::Number:
+          expected.push_back("cell\t" + head + "number\t" + PythonRepr(v.Number));
+          break;
+        case ValueKind::Text:
+          expected.push_back("cell\t" + head + "text\t" + v.Text);
+          break;
         case ValueKind::Boolean:
           expected.push_back("cell\t" + head + "boolean\t" + (v.Number != 0 ? "True" : "False"));
           break;
-        case ValueKind::Error: expected.push_back("cell\t" + head + "error\t" + ErrorText(v.Error)); break;
-        default: return;
+        case ValueKind::Error:
+          expected.push_back("cell\t" + head + "error\t" + ErrorText(v.Error));
+          break;
+        default:
+          return;
       }
       CellStyle st = cell.Style();
       expected.push_back("font\t" + head + st.FontName + "\t" + std::to_string(st.FontSize * 20) +
@@ -124,8 +131,9 @@ TEST(XlsPeers, XlrdReadsWhatWeWrite) {
       expected.push_back("align\t" + head + std::to_string(int(st.Align)));
     });
     for (const Rect& m : s.MergedAreas())
-      expected.push_back("merge\t" + name + "\t" + std::to_string(m.Top) + " " + std::to_string(m.Bottom) +
-                         " " + std::to_string(m.Left) + " " + std::to_string(m.Right));
+      expected.push_back("merge\t" + name + "\t" + std::to_string(m.Top) + " " +
+                         std::to_string(m.Bottom) + " " + std::to_string(m.Left) + " " +
+                         std::to_string(m.Right));
     for (int c = 0; c < kMaxColumns; ++c)
       if (s.IsColumnHidden(c)) expected.push_back("hiddencol\t" + name + "\t" + std::to_string(c));
     for (int r = 0; r < kMaxRows; ++r)
@@ -215,8 +223,9 @@ TEST(XlsPeers, SsconvertRecalculatesAndRewritesOurFile) {
   }
 
   std::string back = dir.file("back.xls");
-  test::Run("ssconvert --export-type=Gnumeric_Excel:excel_biff8 " + ours + " " + back + " 2>/dev/null",
-            &status);
+  test::Run(
+      "ssconvert --export-type=Gnumeric_Excel:excel_biff8 " + ours + " " + back + " 2>/dev/null",
+      &status);
   ASSERT_EQ(status, 0);
   Workbook again;
   LoadWorkbook(back, again);

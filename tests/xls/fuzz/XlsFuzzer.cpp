@@ -2,8 +2,8 @@
 // and, for inputs that are no compound file, bare workbook streams. Any fault other than
 // XlsError, a crash, a hang or a large allocation is a finding.
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
