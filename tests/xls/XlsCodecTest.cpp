@@ -257,12 +257,16 @@ TEST(XlsFormula, TextSurvivesTheTokens) {
       "SUMPRODUCT(A1:A3*B1:B3)",
       "ERROR.TYPE(A1)",
       "LOG10(100)",
+      "SUM(A:A)",
+      "SUM($B:C,Sheet2!D:D)",
+      "SUM(2:3)+SUM($5:$5)",
   };
   for (const char* text : same) EXPECT_EQ(RoundTripFormula(text), text);
   // Accepted forms that are written in Excel's own spelling.
   EXPECT_EQ(RoundTripFormula("=sum( a1 : b2 )"), "SUM(A1:B2)");
   EXPECT_EQ(RoundTripFormula("B2:A1"), "A1:B2");
   EXPECT_EQ(RoundTripFormula("1e3"), "1000");
+  EXPECT_EQ(RoundTripFormula("A1:IV65536"), "A:IV");
 }
 
 TEST(XlsFormula, FixedAndVariableCountsUseTheirTokens) {

@@ -200,6 +200,18 @@ std::string RefText(std::uint16_t row, std::uint16_t colWord, bool offsets,
   return CellText(r, c, rowRel, colRel);
 }
 
+// An area; whole columns read "A:B" and whole rows "1:2".
+std::string AreaText(std::uint16_t r1, std::uint16_t r2, std::uint16_t c1, std::uint16_t c2,
+                     bool offsets, const FormulaDecodeContext& ctx) {
+  if (!offsets && r1 == 0 && r2 == kMaxRows - 1)
+    return ((c1 & 0x4000) ? "" : "$") + ColumnName(c1 & 0xFF) + ":" + ((c2 & 0x4000) ? "" : "$") +
+           ColumnName(c2 & 0xFF);
+  if (!offsets && (c1 & 0xFF) == 0 && (c2 & 0xFF) == kMaxCols - 1)
+    return ((c1 & 0x8000) ? "" : "$") + std::to_string(r1 + 1) + ":" + ((c2 & 0x8000) ? "" : "$") +
+           std::to_string(r2 + 1);
+  return RefText(r1, c1, offsets, ctx) + ":" + RefText(r2, c2, offsets, ctx);
+}
+
 std::string ArrayConstant(TokenReader& extra) {
   int cols = extra.u8() + 1;
   int rows = extra.u16() + 1;
@@ -442,7 +454,7 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
       case kAreaN: {
         std::uint16_t r1 = in.u16(), r2 = in.u16(), c1 = in.u16(), c2 = in.u16();
         bool n = id == kAreaN;
-        push(RefText(r1, c1, n, ctx) + ":" + RefText(r2, c2, n, ctx), kPrecAtom);
+        push(AreaText(r1, r2, c1, c2, n, ctx), kPrecAtom);
         break;
       }
       case kRef3d: {
@@ -454,7 +466,7 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
       case kArea3d: {
         std::string sheet = SheetPrefix(ctx, in.u16());
         std::uint16_t r1 = in.u16(), r2 = in.u16(), c1 = in.u16(), c2 = in.u16();
-        push(sheet + RefText(r1, c1, false, ctx) + ":" + RefText(r2, c2, false, ctx), kPrecAtom);
+        push(sheet + AreaText(r1, r2, c1, c2, false, ctx), kPrecAtom);
         break;
       }
       case kRefErr:
@@ -647,8 +659,10 @@ class Parser {
     }
     if (c == '#') return errorLiteral();
     if (c == '{') return arrayLiteral();
+    if (c == '$' || std::isdigit(static_cast<unsigned char>(c))) {
+      if (NodePtr rows = lines(-1, false)) return rows;
+    }
     if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
-      // A number, unless it is the start of a sheet name such as 2020!A1.
       n->kind = Node::Num;
       n->num = number();
       return n;
@@ -722,6 +736,8 @@ class Parser {
     auto n = std::make_unique<Node>();
     n->ixti = ixti;
     std::size_t start = pos_;
+    if (NodePtr cols = lines(ixti, true)) return cols;
+    if (NodePtr rows = lines(ixti, false)) return rows;
     if (!cell(n->r1, n->c1, n->r1Rel, n->c1Rel)) {
       std::size_t p = pos_;
       while (p < s_.size() && IsNameChar(s_[p])) ++p;
@@ -740,6 +756,46 @@ class Parser {
       } else {
         pos_ = save;
       }
+    }
+    return n;
+  }
+
+  // Whole columns (A:C) or whole rows (2:5); null, with the position kept, otherwise.
+  NodePtr lines(int ixti, bool columns) {
+    std::size_t start = pos_;
+    long v[2] = {0, 0};
+    bool rel[2] = {true, true};
+    for (int k = 0; k < 2; ++k) {
+      if (k == 1) {
+        if (pos_ >= s_.size() || s_[pos_] != ':') return pos_ = start, nullptr;
+        ++pos_;
+      }
+      rel[k] = !(pos_ < s_.size() && s_[pos_] == '$');
+      if (!rel[k]) ++pos_;
+      std::size_t from = pos_;
+      while (pos_ < s_.size() && pos_ - from < 7 &&
+             (columns ? std::isalpha(static_cast<unsigned char>(s_[pos_]))
+                      : std::isdigit(static_cast<unsigned char>(s_[pos_])))) {
+        v[k] = columns ? v[k] * 26 + (std::toupper(static_cast<unsigned char>(s_[pos_])) - 'A' + 1)
+                       : v[k] * 10 + (s_[pos_] - '0');
+        ++pos_;
+      }
+      if (pos_ == from) return pos_ = start, nullptr;
+    }
+    if (pos_ < s_.size() && (IsNameChar(s_[pos_]) || s_[pos_] == '(' || s_[pos_] == '!'))
+      return pos_ = start, nullptr;
+    long limit = columns ? kMaxCols : kMaxRows;
+    if (v[0] < 1 || v[1] < 1 || v[0] > limit || v[1] > limit) fail("reference outside the sheet");
+    if (v[1] < v[0]) std::swap(v[0], v[1]), std::swap(rel[0], rel[1]);
+    auto n = std::make_unique<Node>();
+    n->kind = Node::Area;
+    n->ixti = ixti;
+    if (columns) {
+      n->r1 = 0, n->r2 = kMaxRows - 1, n->r1Rel = n->r2Rel = false;
+      n->c1 = int(v[0] - 1), n->c2 = int(v[1] - 1), n->c1Rel = rel[0], n->c2Rel = rel[1];
+    } else {
+      n->c1 = 0, n->c2 = kMaxCols - 1, n->c1Rel = n->c2Rel = false;
+      n->r1 = int(v[0] - 1), n->r2 = int(v[1] - 1), n->r1Rel = rel[0], n->r2Rel = rel[1];
     }
     return n;
   }
