@@ -518,7 +518,18 @@ class Reader {
       }
     }
 
-    // Row-major order; a later record for the same cell wins.
+    // Row-major order; a later record for the same cell wins. Most files are in order.
+    auto before = [](const XlsCell& a, const XlsCell& b) {
+      return a.row != b.row ? a.row < b.row : a.col < b.col;
+    };
+    bool ordered = std::adjacent_find(sheet.cells.begin(), sheet.cells.end(),
+                                      [&](const XlsCell& a, const XlsCell& b) {
+                                        return !before(a, b);
+                                      }) == sheet.cells.end();
+    if (ordered) {
+      book_.sheets.push_back(std::move(sheet));
+      return;
+    }
     std::stable_sort(sheet.cells.begin(), sheet.cells.end(),
                      [](const XlsCell& a, const XlsCell& b) {
                        return a.row != b.row ? a.row < b.row : a.col < b.col;

@@ -196,8 +196,9 @@ void WorkbookFromBook(const XlsBook& xls, Workbook& book, std::vector<std::strin
   styles.reserve(xls.xfs.size());
   const CellStyle base = book.DefaultStyle();
   for (const XlsXf& xf : xls.xfs) styles.push_back(StyleFromXf(xls, xf, formatMap, base));
-  // The default cell format of the file stands for the workbook's default style.
-  CellStyle fileDefault = styles.size() > 15 ? styles[15] : base;
+  std::vector<char> plain(styles.size());  // formats that leave a cell's style as it is
+  for (std::size_t i = 0; i < styles.size(); ++i)
+    plain[i] = styles[i] == base;
 
   for (std::size_t si = 0; si < xls.sheets.size(); ++si) {
     const XlsSheet& xs = xls.sheets[si];
@@ -236,8 +237,7 @@ void WorkbookFromBook(const XlsBook& xls, Workbook& book, std::vector<std::strin
 
     for (const XlsCell& c : xs.cells) {
       Cell cell = sheet.GetCell(c.col, c.row);
-      if (c.xf >= 0 && std::size_t(c.xf) < styles.size() && styles[std::size_t(c.xf)] != base &&
-          !(std::size_t(c.xf) == 15 && fileDefault == base))
+      if (c.xf >= 0 && std::size_t(c.xf) < styles.size() && !plain[std::size_t(c.xf)])
         cell.SetStyle(styles[std::size_t(c.xf)]);
       if (c.kind == XlsKind::Formula) {
         try {
@@ -326,6 +326,7 @@ XlsBook BookFromWorkbook(Workbook& book, std::vector<std::string>& warnings) {
   // Cell formats shared by equal styles.
   std::vector<std::pair<CellStyle, int>> known = {{base, 15}};
   auto styleIndex = [&](const CellStyle& s) {
+    if (known.size() > 1 && known.back().first == s) return known.back().second;
     for (auto it = known.rbegin(); it != known.rend(); ++it)
       if (it->first == s) return it->second;
     xls.xfs.push_back(xfOf(s));
@@ -339,7 +340,12 @@ XlsBook BookFromWorkbook(Workbook& book, std::vector<std::string>& warnings) {
     xs.name = sheet.Name();
     xs.showGrid = sheet.ShowGrid();
     xs.defaultRowHeightTwips = RowHeightToTwips(Sheet::kDefaultRowHeight);
-    sheet.VisitCells([&](int col, int row) {
+    // Cells in the file's row-major order.
+    std::vector<std::pair<int, int>> places;
+    sheet.VisitCells([&](int col, int row) { places.push_back({row, col}); });
+    std::sort(places.begin(), places.end());
+    xs.cells.reserve(places.size());
+    for (const auto& [row, col] : places) {
       Cell cell = sheet.GetCell(col, row);
       XlsCell c;
       c.row = row;
@@ -355,10 +361,7 @@ XlsBook BookFromWorkbook(Workbook& book, std::vector<std::string>& warnings) {
         c.kind = c.value.kind;
       }
       xs.cells.push_back(std::move(c));
-    });
-    std::sort(xs.cells.begin(), xs.cells.end(), [](const XlsCell& a, const XlsCell& b) {
-      return a.row != b.row ? a.row < b.row : a.col < b.col;
-    });
+    }
     // Columns: runs of equal width and visibility that differ from the default.
     for (int c = 0; c < kMaxColumns;) {
       int px = sheet.ColumnWidth(c);

@@ -17,7 +17,7 @@ constexpr int kMaxCols = 256;
 constexpr std::size_t kMaxCellText = 32767;
 constexpr std::size_t kMaxSheetName = 31;
 
-void Put(Bytes& out, std::uint16_t code, RecordBuilder b) {
+void Put(Bytes& out, std::uint16_t code, RecordBuilder& b) {
   AppendRecord(out, code, b);
 }
 
@@ -261,7 +261,8 @@ class Writer {
   }
 
   void writeValue(Bytes& out, const XlsCell& c, const XlsValue& v, const std::string& sheet) {
-    RecordBuilder b;
+    RecordBuilder& b = scratch_;
+    b.clear();
     b.u16(std::uint16_t(c.row)).u16(std::uint16_t(c.col)).u16(std::uint16_t(xfOf(c)));
     switch (v.kind) {
       case XlsKind::Number: {
@@ -313,7 +314,8 @@ class Writer {
       writeValue(out, c, c.value, sheet);
       return;
     }
-    RecordBuilder b;
+    RecordBuilder& b = scratch_;
+    b.clear();
     b.u16(std::uint16_t(c.row)).u16(std::uint16_t(c.col)).u16(std::uint16_t(xfOf(c)));
     const XlsValue& v = c.value;
     bool stringFollows = false;
@@ -530,6 +532,7 @@ class Writer {
   const XlsBook& book_;
   std::vector<std::string>* warnings_;
   std::size_t xfCount_ = 16;
+  RecordBuilder scratch_;  // one cell record at a time, without an allocation each
   std::unordered_map<std::string, std::uint32_t> sstIndex_;
   std::vector<const std::string*> sst_;
   std::uint32_t sstTotal_ = 0;

@@ -175,6 +175,7 @@ class RecordBuilder {
   RecordBuilder& unicodeString8(const std::string& utf8);
   void patch16(std::size_t at, std::uint16_t v);
   void patch32(std::size_t at, std::uint32_t v);
+  void clear() { data_.clear(); }
   std::vector<std::uint8_t>& data() { return data_; }
   std::size_t size() const { return data_.size(); }
 
