@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
@@ -551,6 +552,18 @@ class CalcWindowTest : public QObject {
     Form->ClearBtn->click();
     QTest::keyClick(Form.get(), Qt::Key_Period, Qt::KeypadModifier);
     QCOMPARE(Display(), QStringLiteral("0,"));
+  }
+
+  // Run once more under a German locale by ctest: the hook reads the system's separators.
+  void systemLocaleSeparators() {
+    const QLocale System = QLocale::system();
+    const QString Point = System.decimalPoint();
+    QCOMPARE(Form->PointBtn->text(), Point);
+    Type(QStringLiteral("1234") + Point + QStringLiteral("5="));
+    QCOMPARE(Display(), QStringLiteral("1") + System.groupSeparator() + QStringLiteral("234") +
+                            Point + QStringLiteral("50"));
+    if (qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("de_DE")))
+      QCOMPARE(Point, QStringLiteral(","));
   }
 
   void optionsAccept() {
