@@ -38,15 +38,16 @@ namespace {
 // Runs Action on the next modal dialog of type T once it is shown.
 template <typename T>
 void OnModal(std::function<void(T&)> Action) {
-  auto Poll = std::make_shared<std::function<void()>>();
-  *Poll = [Action, Poll] {
+  auto* Poll = new QTimer(qApp);
+  Poll->setInterval(10);
+  QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, Action] {
     if (auto* D = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      Poll->stop();
+      Poll->deleteLater();
       Action(*D);
-      return;
     }
-    QTimer::singleShot(10, *Poll);
-  };
-  QTimer::singleShot(0, *Poll);
+  });
+  Poll->start();
 }
 
 QString ReadText(const QString& Path) {
