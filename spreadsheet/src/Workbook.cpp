@@ -468,6 +468,42 @@ TypedValue RecogniseTyped(std::string_view text) {
   return out;
 }
 
+// Where the decimal separator is a comma, formulas are typed with "," in numbers and ";"
+// between arguments; they are kept with "." and "," inside.
+static std::string ConvertFormula(std::string_view f, bool toLocal) {
+  if (DecimalSeparator() != ",") return std::string(f);
+  std::string out;
+  char quote = 0;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (size_t i = 0; i < f.size(); ++i) {
+    char c = f[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      out += c;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      out += c;
+      continue;
+    }
+    bool betweenDigits = i > 0 && i + 1 < f.size() && digit(f[i - 1]) && digit(f[i + 1]);
+    if (toLocal) {
+      if (c == ',')
+        c = ';';
+      else if (c == '.' && betweenDigits)
+        c = ',';
+    } else {
+      if (c == ';')
+        c = ',';
+      else if (c == ',' && betweenDigits)
+        c = '.';
+    }
+    out += c;
+  }
+  return out;
+}
+
 std::string EditText(double value, bool percent) {
   if (percent) return GeneralNumberText(value * 100, true) + "%";
   return GeneralNumberText(value, true);
@@ -510,7 +546,9 @@ std::string Cell::Text() const {
       return ErrorText(static_cast<ErrorCode>(rec->Small));
     case CellKind::Formula:
       return "=" +
-             book->Engine->Print(sheet, col_, row_, d.Formulas[rec->Ref].Tokens->get(), book->R1C1);
+             ConvertFormula(book->Engine->Print(sheet, col_, row_,
+                                                d.Formulas[rec->Ref].Tokens->get(), book->R1C1),
+                            true);
     case CellKind::Empty:
       break;
   }
@@ -531,7 +569,8 @@ void Cell::SetText(std::string_view text) {
   int sheet;
   SheetData& d = DataOf(*this, book, sheet);
   if (text.size() > 1 && text[0] == '=') {
-    auto tokens = book->Engine->Parse(sheet, col_, row_, text.substr(1), book->R1C1);
+    auto tokens =
+        book->Engine->Parse(sheet, col_, row_, ConvertFormula(text.substr(1), false), book->R1C1);
     book->RecordCells("Typing", sheet, CellRect(col_, row_));
     book->WriteCell(sheet, col_, row_, CellKind::Formula, 0, {}, 0, tokens);
   } else {

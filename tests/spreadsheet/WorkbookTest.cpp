@@ -57,7 +57,14 @@ TEST(TypingLocale, UsesTheLocaleSeparators) {
   EXPECT_EQ(c.Text(), "1234,5");
   c.SetText("1.5");  // a "." is no decimal point here
   EXPECT_EQ(c.Value().Kind, ValueKind::Text);
+  // Formulas: "," in numbers, ";" between arguments; kept in the usual form inside.
+  Cell f = book.GetSheet(0).GetCell(1, 0);
+  f.SetText("=SUM(1,5;2)+LEN(\"x;y,z\")");
+  EXPECT_EQ(f.Value().Number, 8.5);
+  EXPECT_EQ(f.Text(), "=SUM(1,5;2)+LEN(\"x;y,z\")");
+  EXPECT_EQ(f.FormulaText(), "SUM(1.5,2)+LEN(\"x;y,z\")");
   numora::SetLocaleHook({});
+  EXPECT_EQ(f.Text(), "=SUM(1.5,2)+LEN(\"x;y,z\")");
 }
 
 TEST(Cells, RawTextStaysText) {
