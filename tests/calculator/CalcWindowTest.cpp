@@ -589,6 +589,7 @@ class CalcWindowTest : public QObject {
     QVERIFY(!Form->Engine->GetUseMemoryHistory());
     QCOMPARE(Form->BackPanelColor, TNmColor(0x00123456));
     QCOMPARE(Form->LB->font().pointSize(), 11);
+    QCOMPARE(Form->LB->visualItemRect(Form->LB->item(9)).height(), 16);  // whatever the font
     QCOMPARE(Form->HintPause, 0);
     QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 0);
     QCOMPARE(Form->HintState, 0);
