@@ -152,6 +152,16 @@ void Hand(benchmark::State& state, extended (*hand)(extended, extended, extended
   Points(state);
 }
 
+// The polynomial written straight into the grid loop: the compiler may inline it and
+// hoist x * x * x out of the inner loop, so each point costs less than one evaluation of
+// the formula. Shown for reference; the comparison above calls once per point.
+void HandInlined(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(Grid([](extended x, extended y) { return x * x * x - y * y * y; }));
+  Points(state);
+}
+BENCHMARK(HandInlined)->Unit(benchmark::kMillisecond);
+
 void MuParser(benchmark::State& state, const char* text) {
   double x = 0, y = 0, z = 0;
   mu::Parser p;
