@@ -445,7 +445,40 @@ class CalcWindowTest : public QObject {
     for (const char* Line :
          {"Initial=0", "Decimals=3", "Radians=0", "Memory=18", "Paper Visible=1"})
       QVERIFY2(Ini.contains(QString::fromLatin1(Line)), Line);
-    QVERIFY(Ini.indexOf(QStringLiteral("Initial=")) < Ini.indexOf(QStringLiteral("PosTop=")));
+    QStringList Keys;
+    for (const QString& Line : Ini.split(QLatin1Char('\n')))
+      if (Line.contains(QLatin1Char('='))) Keys << Line.section(QLatin1Char('='), 0, 0);
+    const QStringList Expected = {"Initial",
+                                  "Paper Visible",
+                                  "Radians",
+                                  "Decimals",
+                                  "Memory",
+                                  "UseMemoryHistory",
+                                  "UseThousandsSep",
+                                  "UseLakhFormatting",
+                                  "ValueDisplayColor",
+                                  "ValueDisplayFontColor",
+                                  "MemoryDisplayColor",
+                                  "MemoryDisplayFontColor",
+                                  "BackPanelColor",
+                                  "FocusColor",
+                                  "DispFont",
+                                  "DispFontSize",
+                                  "PaperColor",
+                                  "PaperFontColor",
+                                  "PaperFont",
+                                  "PaperFontSize",
+                                  "Hint State",
+                                  "Hint Pause",
+                                  "Hint Hide Pause",
+                                  "Hint Short Pause",
+                                  "UsePrefix",
+                                  "PosLeft",
+                                  "PosTop"};
+    QCOMPARE(Keys, Expected);
+    for (const char* Line : {"BackPanelColor=-16777199", "PaperColor=8454016",
+                             "FocusColor=16776960", "UseMemoryHistory=1", "Hint Hide Pause=2500"})
+      QVERIFY2(Ini.contains(QString::fromLatin1(Line)), Line);
 
     Start();
     QCOMPARE(Form->Engine->GetDecimals(), 3);
