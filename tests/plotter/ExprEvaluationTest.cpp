@@ -6,9 +6,11 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "numora/ExprRecogniser.h"
 #include "numora/Express.h"
 
 namespace numora {
@@ -94,6 +96,69 @@ struct FaultCase {
   const char* Text;
   extended X, Y;
 };
+
+// Random formulas of every operation, folded or not, faulting or not: both walks must
+// agree on the value, or both raise.
+std::string RandomFormula(std::mt19937& random, int depth) {
+  static const char* leaves[] = {"x", "y", "z", "a", "2", "0", "-3", "0.5", "pi", "1e3"};
+  static const char* binary[] = {"+", "-", "*", "/", "^"};
+  static const char* powers[] = {"^2", "^3", "^4", "^-1", "^5", "^0", "^0.5"};
+  const int choice = depth <= 0 ? 0 : static_cast<int>(random() % 6);
+  switch (choice) {
+    case 0:
+      return leaves[random() % 10];
+    case 1:
+      return "(" + RandomFormula(random, depth - 1) + binary[random() % 5] +
+             RandomFormula(random, depth - 1) + ")";
+    case 2:
+      return "(" + RandomFormula(random, depth - 1) + ")" + powers[random() % 7];
+    case 3:
+      return "(-(" + RandomFormula(random, depth - 1) + "))";
+    case 4: {
+      const auto& names = ExprFunctions1;
+      return std::string(names[random() % names.size()]) + "(" + RandomFormula(random, depth - 1) +
+             ")";
+    }
+    default: {
+      static const char* names[] = {"min", "max", "arg", "r", "lt", "le", "eq", "ne"};
+      return std::string(names[random() % 8]) + "(" + RandomFormula(random, depth - 1) + "," +
+             RandomFormula(random, depth - 1) + ")";
+    }
+  }
+}
+
+TEST(ExprCode, FoldedWalkAgreesWithTheStepListOnGeneratedFormulas) {
+  std::mt19937 random(2024);
+  int faults = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = RandomFormula(random, 1 + static_cast<int>(random() % 5));
+    TExpress e;
+    ASSERT_NO_THROW(e.SetExpression(text)) << text;
+    for (int k = 0; k < 4; ++k) {
+      const extended x = static_cast<extended>(static_cast<int>(random() % 4001) - 2000) / 100;
+      const extended y = static_cast<extended>(static_cast<int>(random() % 4001) - 2000) / 100;
+      std::string folded, plain;
+      extended a = 0, b = 0;
+      try {
+        a = e.Evaluate(x, y, 0.25L);
+      } catch (const EMathError& error) {
+        folded = error.what();
+      }
+      try {
+        b = e.Code()->EvaluateUnfolded(x, y, 0.25L);
+      } catch (const EMathError& error) {
+        plain = error.what();
+      }
+      ASSERT_EQ(folded, plain) << text << " at " << static_cast<double>(x) << ", "
+                               << static_cast<double>(y);
+      faults += !folded.empty();
+      if (folded.empty()) {
+        ASSERT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << text;
+      }
+    }
+  }
+  EXPECT_GT(faults, 0) << "some generated formulas should overflow";
+}
 
 // Overflows, also those whose infinity a later operation turns back into a number.
 TEST(ExprCode, OverflowIsRaisedAsAnError) {
