@@ -20,5 +20,6 @@ bool RegisterCommand(const CommandInfo& info);
 
 }  // namespace numora::cli
 
-#define NUMORA_CLI_COMMAND(ident, name, usage, fn) \
-  static const bool numora_cli_registered_##ident = ::numora::cli::RegisterCommand({name, usage, fn})
+#define NUMORA_CLI_COMMAND(ident, name, usage, fn)  \
+  static const bool numora_cli_registered_##ident = \
+      ::numora::cli::RegisterCommand({name, usage, fn})

@@ -11,14 +11,20 @@ TNmLocaleHook& Hook() {
 }
 }  // namespace
 
-void SetLocaleHook(TNmLocaleHook hook) { Hook() = std::move(hook); }
+void SetLocaleHook(TNmLocaleHook hook) {
+  Hook() = std::move(hook);
+}
 
 TNmSeparators CurrentSeparators() {
   const TNmLocaleHook& hook = Hook();
   return hook ? hook() : TNmSeparators{};
 }
 
-std::string DecimalSeparator() { return CurrentSeparators().Decimal; }
-std::string ThousandSeparator() { return CurrentSeparators().Thousands; }
+std::string DecimalSeparator() {
+  return CurrentSeparators().Decimal;
+}
+std::string ThousandSeparator() {
+  return CurrentSeparators().Thousands;
+}
 
 }  // namespace numora
