@@ -180,6 +180,28 @@ TEST(XlsWorkbook, StyledWorkbookSurvivesSavingAndLoading) {
   EXPECT_EQ(b.GetSheet(0).GetCell(1, 5).Value().Number, 12.5 + 25 + 7);
 }
 
+TEST(XlsWorkbook, ViewSettingsTravelWithTheFile) {
+  Workbook a;
+  a.SetShowCaptionBar(false);
+  a.SetShowHeaders(false);
+  a.SetShowFormulas(true);
+  a.SetR1C1ReferenceStyle(true);
+  std::vector<std::string> warnings;
+  Bytes stream = SaveWorkbookStream(a, warnings);
+  Workbook b;
+  LoadWorkbookStream(stream, b);
+  EXPECT_FALSE(b.ShowCaptionBar());
+  EXPECT_FALSE(b.ShowHeaders());
+  EXPECT_TRUE(b.ShowFormulas());
+  EXPECT_TRUE(b.R1C1ReferenceStyle());
+  Workbook c;
+  LoadWorkbook(Fixture("xlwt-basic.xls"), c);
+  EXPECT_TRUE(c.ShowCaptionBar());
+  EXPECT_TRUE(c.ShowHeaders());
+  EXPECT_FALSE(c.ShowFormulas());
+  EXPECT_FALSE(c.R1C1ReferenceStyle());
+}
+
 TEST(XlsWorkbook, ReferenceStyleDoesNotChangeTheFile) {
   Workbook a;
   test::MakeStyledBook(a);
@@ -188,8 +210,8 @@ TEST(XlsWorkbook, ReferenceStyleDoesNotChangeTheFile) {
   Bytes stream = SaveWorkbookStream(a, warnings);
   EXPECT_TRUE(a.R1C1ReferenceStyle());
   Workbook b;
-  b.SetR1C1ReferenceStyle(true);
   LoadWorkbookStream(stream, b);
+  EXPECT_TRUE(b.R1C1ReferenceStyle());
   b.SetR1C1ReferenceStyle(false);
   EXPECT_EQ(b.GetSheet(0).GetCell(1, 1).Text(), "=B1*2");
 }

@@ -14,6 +14,9 @@ namespace numora::xls {
 namespace {
 
 constexpr int kMaxCols = 256;
+// Limits that keep a hostile file from costing unbounded work in the workbook.
+constexpr std::size_t kMaxSheets = 4096;
+constexpr std::size_t kMaxMerges = 16384;
 
 double DecodeRk(std::uint32_t rk) {
   double v;
@@ -99,6 +102,10 @@ class Reader {
           break;
         case rec::kFilePass:
           throw XlsError("the workbook is encrypted; encrypted workbooks cannot be read", r.offset);
+        case rec::kWindow1:
+          r.skip(8);
+          book_.showTabs = (r.u16() & 0x0020) != 0;
+          break;
         case rec::kDateMode:
           book_.date1904 = r.u16() != 0;
           break;
@@ -142,6 +149,10 @@ class Reader {
           e.hidden = (r.u8() & 0x03) != 0;
           e.type = r.u8();
           e.name = r.unicodeString8();
+          if (entries_.size() >= kMaxSheets)
+            throw XlsError(
+                "the workbook declares more than " + std::to_string(kMaxSheets) + " sheets",
+                r.offset);
           entries_.push_back(e);
           break;
         }
@@ -247,6 +258,7 @@ class Reader {
     std::size_t stringFor = SIZE_MAX;  // formula cell waiting for its STRING record
     int depth = 0;
     bool ended = false;
+    std::size_t droppedMerges = 0;
 
     auto cellAt = [&](Record& rr, int row, int col, int xf) -> XlsCell* {
       if (col >= kMaxCols) {
@@ -468,14 +480,26 @@ class Reader {
             m.lastRow = r.u16();
             m.firstCol = r.u16();
             m.lastCol = r.u16();
-            if (m.firstRow <= m.lastRow && m.firstCol <= m.lastCol && m.lastCol < kMaxCols &&
-                !(m.firstRow == m.lastRow && m.firstCol == m.lastCol))
+            if (m.firstRow > m.lastRow || m.firstCol > m.lastCol || m.lastCol >= kMaxCols ||
+                (m.firstRow == m.lastRow && m.firstCol == m.lastCol))
+              continue;
+            if (sheet.merges.size() < kMaxMerges)
               sheet.merges.push_back(m);
+            else if (sheet.merges.size() == kMaxMerges && ++droppedMerges == 1)
+              warn("sheet '" + e.name + "': merged ranges beyond the first " +
+                   std::to_string(kMaxMerges) + " were skipped");
           }
           break;
         }
-        case rec::kWindow2:
-          sheet.showGrid = (r.u16() & 0x0002) != 0;
+        case rec::kWindow2: {
+          std::uint16_t grbit = r.u16();
+          sheet.showFormulas = (grbit & 0x0001) != 0;
+          sheet.showGrid = (grbit & 0x0002) != 0;
+          sheet.showHeaders = (grbit & 0x0004) != 0;
+          break;
+        }
+        case rec::kRefMode:
+          if (book_.sheets.empty()) book_.r1c1 = r.u16() == 0;
           break;
         default:
           break;

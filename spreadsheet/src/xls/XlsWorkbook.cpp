@@ -159,7 +159,9 @@ int RowHeightToTwips(int pixels) {
   return pixels * 15;
 }
 
-void WorkbookFromBook(const XlsBook& xls, Workbook& book, std::vector<std::string>& warnings) {
+namespace {
+
+void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& warnings) {
   if (xls.sheets.empty()) throw XlsError("the workbook has no worksheets");
   warnings.insert(warnings.end(), xls.warnings.begin(), xls.warnings.end());
   if (xls.palette && *xls.palette != DefaultPalette())
@@ -197,8 +199,7 @@ void WorkbookFromBook(const XlsBook& xls, Workbook& book, std::vector<std::strin
   const CellStyle base = book.DefaultStyle();
   for (const XlsXf& xf : xls.xfs) styles.push_back(StyleFromXf(xls, xf, formatMap, base));
   std::vector<char> plain(styles.size());  // formats that leave a cell's style as it is
-  for (std::size_t i = 0; i < styles.size(); ++i)
-    plain[i] = styles[i] == base;
+  for (std::size_t i = 0; i < styles.size(); ++i) plain[i] = styles[i] == base;
 
   for (std::size_t si = 0; si < xls.sheets.size(); ++si) {
     const XlsSheet& xs = xls.sheets[si];
@@ -267,9 +268,23 @@ void WorkbookFromBook(const XlsBook& xls, Workbook& book, std::vector<std::strin
   book.ClearHistory();
 }
 
+}  // namespace
+
+void WorkbookFromBook(const XlsBook& xls, Workbook& book, std::vector<std::string>& warnings) {
+  FillWorkbook(xls, book, warnings);
+  // The view as the file left it (the workbook keeps one setting for all its sheets).
+  book.SetShowCaptionBar(xls.showTabs);
+  book.SetShowHeaders(xls.sheets[0].showHeaders);
+  book.SetShowFormulas(xls.sheets[0].showFormulas);
+  book.SetR1C1ReferenceStyle(xls.r1c1);
+  book.ClearHistory();
+}
+
 XlsBook BookFromWorkbook(Workbook& book, std::vector<std::string>& warnings) {
-  StyleGuard guard(book, false);
   XlsBook xls;
+  xls.showTabs = book.ShowCaptionBar();
+  xls.r1c1 = book.R1C1ReferenceStyle();
+  StyleGuard guard(book, false);
   xls.palette = DefaultPalette();
 
   // Number formats: the locale-dependent built-in ones and every custom one.
@@ -339,6 +354,8 @@ XlsBook BookFromWorkbook(Workbook& book, std::vector<std::string>& warnings) {
     XlsSheet xs;
     xs.name = sheet.Name();
     xs.showGrid = sheet.ShowGrid();
+    xs.showHeaders = book.ShowHeaders();
+    xs.showFormulas = book.ShowFormulas();
     xs.defaultRowHeightTwips = RowHeightToTwips(Sheet::kDefaultRowHeight);
     // Cells in the file's row-major order.
     std::vector<std::pair<int, int>> places;

@@ -132,7 +132,7 @@ class Writer {
     PutBof(out, kBofWorksheet);
     Put16(out, rec::kCalcMode, 1);
     Put16(out, rec::kCalcCount, 100);
-    Put16(out, rec::kRefMode, 1);
+    Put16(out, rec::kRefMode, book_.r1c1 ? 0 : 1);
     Put16(out, rec::kIteration, 0);
     {
       RecordBuilder b;
@@ -228,7 +228,8 @@ class Writer {
 
     {
       RecordBuilder b;
-      std::uint16_t grbit = 0x00B4 | (s.showGrid ? 0x0002 : 0) | (first ? 0x0600 : 0);
+      std::uint16_t grbit = 0x00B0 | (s.showFormulas ? 0x0001 : 0) | (s.showGrid ? 0x0002 : 0) |
+                            (s.showHeaders ? 0x0004 : 0) | (first ? 0x0600 : 0);
       b.u16(grbit).u16(0).u16(0).u16(0x40).u16(0).u16(0).u16(0).u32(0);
       Put(out, rec::kWindow2, b);
     }
@@ -377,8 +378,15 @@ class Writer {
     Put16(out, rec::kHideObj, 0);
     {
       RecordBuilder b;
-      b.u16(0x0168).u16(0x001E).u16(0x3A5C).u16(0x2B5C).u16(0x0038).u16(0).u16(0).u16(1).u16(
-          0x0258);
+      b.u16(0x0168)
+          .u16(0x001E)
+          .u16(0x3A5C)
+          .u16(0x2B5C)
+          .u16(book_.showTabs ? 0x0038 : 0x0018)
+          .u16(0)
+          .u16(0)
+          .u16(1)
+          .u16(0x0258);
       Put(out, rec::kWindow1, b);
     }
     Put16(out, rec::kDateMode, book_.date1904 ? 1 : 0);

@@ -105,6 +105,8 @@ struct XlsSheet {
   int defaultColWidth = 8;  // characters
   int defaultRowHeightTwips = 255;
   bool showGrid = true;
+  bool showHeaders = true;
+  bool showFormulas = false;
 };
 
 struct XlsBook {
@@ -114,6 +116,8 @@ struct XlsBook {
   std::vector<XlsXf> xfs;
   std::optional<std::array<std::uint32_t, 56>> palette;  // 0xRRGGBB for indices 8 to 63
   bool date1904 = false;
+  bool showTabs = true;
+  bool r1c1 = false;  // references shown in R1C1 style
   // What the reader skipped or could not take, for the caller to show.
   std::vector<std::string> warnings;
 };
