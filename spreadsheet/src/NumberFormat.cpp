@@ -252,29 +252,16 @@ Section ParseSection(std::string_view s) {
       ++i;
       continue;
     }
-    if (c == '.') {
-      sec.Tokens.push_back({Tok::Point, {}});
-      ++i;
-      continue;
-    }
-    if (c == ',') {
-      sec.Tokens.push_back({Tok::Comma, {}});
-      ++i;
-      continue;
-    }
-    if (c == '%') {
-      sec.Tokens.push_back({Tok::Percent, {}});
-      ++i;
-      continue;
-    }
-    if (c == '/') {
-      sec.Tokens.push_back({Tok::Slash, {}});
-      ++i;
-      continue;
-    }
-    if (c == '@') {
-      sec.Tokens.push_back({Tok::Text, {}});
-      sec.HasText = true;
+    static constexpr std::pair<char, Tok> kSingle[] = {{'.', Tok::Point},
+                                                       {',', Tok::Comma},
+                                                       {'%', Tok::Percent},
+                                                       {'/', Tok::Slash},
+                                                       {'@', Tok::Text}};
+    auto single = std::find_if(std::begin(kSingle), std::end(kSingle),
+                               [c](const auto& p) { return p.first == c; });
+    if (single != std::end(kSingle)) {
+      sec.Tokens.push_back({single->second, {}});
+      sec.HasText |= single->second == Tok::Text;
       ++i;
       continue;
     }

@@ -10,14 +10,6 @@ namespace numora::sheet {
 
 namespace {
 
-Rect Normalised(const Rect& r) {
-  Rect c{std::max(0, std::min(r.Left, r.Right)), std::max(0, std::min(r.Top, r.Bottom)),
-         std::min(kMaxColumns - 1, std::max(r.Left, r.Right)),
-         std::min(kMaxRows - 1, std::max(r.Top, r.Bottom))};
-  return c;
-}
-
-constexpr Rect kNoArea{0, 0, -1, -1};
 const Rect kWholeSheet{0, 0, kMaxColumns - 1, kMaxRows - 1};
 
 template <typename T>
@@ -116,7 +108,7 @@ void BookState::RecordLayout(std::string_view description, int sheet) {
 void Sheet::ClearCells(const Rect& area, bool withFormatting) {
   BookState& book = BookState::Of(*this);
   int sheet = Index();
-  Rect r = Normalised(area);
+  Rect r = ClipToGrid(area);
   book.RecordCells(withFormatting ? "Clear cells" : "Delete contents", sheet, r);
   book.UnregisterFormulas(sheet, r);
   if (withFormatting) {
@@ -218,7 +210,7 @@ static void ChangeCells(Sheet& self, SheetData& data, const Rect& area, ShiftMod
                         bool insert) {
   BookState& book = BookState::Of(self);
   int sheet = self.Index();
-  Rect r = Normalised(area);
+  Rect r = ClipToGrid(area);
   Shift s = MakeShift(sheet, r, mode, insert);
   const char* what = insert ? "Insert cells" : "Delete cells";
   if (mode == ShiftMode::Rows) what = insert ? "Insert rows" : "Delete rows";
@@ -295,7 +287,7 @@ void Sheet::DeleteCells(const Rect& r, ShiftMode mode) {
 void Sheet::Merge(const Rect& area) {
   BookState& book = BookState::Of(*this);
   int sheet = Index();
-  Rect r = Normalised(area);
+  Rect r = ClipToGrid(area);
   if (r.IsSingleCell()) return;
   for (const Rect& m : data_->Merges) {
     bool inside = m.Left >= r.Left && m.Right <= r.Right && m.Top >= r.Top && m.Bottom <= r.Bottom;
@@ -335,7 +327,7 @@ void Sheet::Merge(const Rect& area) {
 void Sheet::Split(const Rect& area) {
   BookState& book = BookState::Of(*this);
   int sheet = Index();
-  Rect r = Normalised(area);
+  Rect r = ClipToGrid(area);
   auto& m = data_->Merges;
   if (std::none_of(m.begin(), m.end(), [&](const Rect& x) { return x.Intersects(r); })) return;
   book.RecordLayout("Split cells", sheet);
@@ -349,7 +341,7 @@ void Sheet::Split(const Rect& area) {
 void Sheet::Sort(const Rect& area, int keyColumn, bool ascending) {
   BookState& book = BookState::Of(*this);
   int sheet = Index();
-  Rect r = Normalised(area);
+  Rect r = ClipToGrid(area);
   if (keyColumn < r.Left || keyColumn > r.Right)
     throw SheetError("The sort key lies outside the range");
   for (const Rect& m : data_->Merges) {
@@ -467,7 +459,7 @@ static void MoveSelectionOffHidden(SheetData& d) {
 void Sheet::HideColumns(int first, int last, bool hide) {
   BookState& book = BookState::Of(*this);
   int sheet = Index();
-  Rect r = Normalised(Rect{first, 0, last, 0});
+  Rect r = ClipToGrid(Rect{first, 0, last, 0});
   book.RecordLayout(hide ? "Hide columns" : "Show columns", sheet);
   if (data_->ColumnHidden.empty()) data_->ColumnHidden.assign(kMaxColumns, 0);
   for (int c = r.Left; c <= r.Right; ++c) data_->ColumnHidden[static_cast<size_t>(c)] = hide;
@@ -480,7 +472,7 @@ void Sheet::HideColumns(int first, int last, bool hide) {
 void Sheet::HideRows(int first, int last, bool hide) {
   BookState& book = BookState::Of(*this);
   int sheet = Index();
-  Rect r = Normalised(Rect{0, first, 0, last});
+  Rect r = ClipToGrid(Rect{0, first, 0, last});
   book.RecordLayout(hide ? "Hide rows" : "Show rows", sheet);
   if (data_->RowHidden.empty()) data_->RowHidden.assign(kMaxRows, 0);
   for (int row = r.Top; row <= r.Bottom; ++row) data_->RowHidden[static_cast<size_t>(row)] = hide;
@@ -494,7 +486,7 @@ void Sheet::HideRows(int first, int last, bool hide) {
 
 void Sheet::Copy(const Rect& area) {
   BookState& book = BookState::Of(*this);
-  Rect r = Normalised(area);
+  Rect r = ClipToGrid(area);
   book.HasClip = true;
   book.ClipCut = false;
   book.ClipSheet = Index();
@@ -515,7 +507,7 @@ void Sheet::Paste(const Rect& area) {
     return;
   }
   int sheet = Index();
-  Rect r = Normalised(area);
+  Rect r = ClipToGrid(area);
   const Rect src = book.ClipArea;
   int w = src.Width(), h = src.Height();
   // Repeat the block when the target is a multiple of it, else paste it once.
@@ -562,7 +554,7 @@ void Sheet::Paste(const Rect& area) {
 }
 
 std::string Sheet::CopyText(const Rect& area) const {
-  Rect r = Normalised(area);
+  Rect r = ClipToGrid(area);
   Sheet& self = const_cast<Sheet&>(*this);
   std::string out;
   for (int row = r.Top; row <= r.Bottom; ++row) {
@@ -587,7 +579,7 @@ std::string Sheet::CopyText(const Rect& area) const {
 }
 
 void Sheet::PasteText(const Rect& area, std::string_view text) {
-  Rect r = Normalised(area);
+  Rect r = ClipToGrid(area);
   std::vector<std::vector<std::string>> lines;
   std::vector<std::string> fields;
   std::string field;

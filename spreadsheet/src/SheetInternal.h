@@ -2,6 +2,7 @@
 // Inside of the workbook: the sparse cell store, the style table, the undo history and the
 // formula engine (libixion parses, prints and tracks dependencies; we evaluate).
 
+#include <algorithm>
 #include <deque>
 #include <ixion/address.hpp>
 #include <ixion/formula_name_resolver.hpp>
@@ -16,6 +17,13 @@
 #include "numora/Workbook.h"
 
 namespace numora::sheet {
+
+// A rectangle with its corners in order and inside the grid.
+inline Rect ClipToGrid(const Rect& r) {
+  return Rect{std::max(0, std::min(r.Left, r.Right)), std::max(0, std::min(r.Top, r.Bottom)),
+              std::min(kMaxColumns - 1, std::max(r.Left, r.Right)),
+              std::min(kMaxRows - 1, std::max(r.Top, r.Bottom))};
+}
 
 enum class CellKind : uint8_t { Empty = 0, Number, Text, Boolean, Error, Formula };
 

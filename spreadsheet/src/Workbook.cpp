@@ -19,13 +19,6 @@ void CheckCell(int col, int row) {
                             ") lies outside the sheet");
 }
 
-Rect Clip(const Rect& r) {
-  Rect c{std::max(0, std::min(r.Left, r.Right)), std::max(0, std::min(r.Top, r.Bottom)),
-         std::min(kMaxColumns - 1, std::max(r.Left, r.Right)),
-         std::min(kMaxRows - 1, std::max(r.Top, r.Bottom))};
-  return c;
-}
-
 Rect Union(const Rect& a, const Rect& b) {
   if (a.Right < a.Left) return b;
   if (b.Right < b.Left) return a;
@@ -748,7 +741,7 @@ Rect Sheet::Selection() const {
 }
 
 void Sheet::SetSelection(const Rect& r) {
-  Rect c = Clip(r);
+  Rect c = ClipToGrid(r);
   if (c == data_->Selection) return;
   data_->Selection = c;
   book_->state_->Notify(chSelection, Index(), c);
@@ -848,7 +841,7 @@ void Sheet::ModifyStyles(const Rect& area, const std::function<void(CellStyle&, 
                          std::string_view description) {
   BookState& book = *book_->state_;
   int sheet = Index();
-  Rect r = Clip(area);
+  Rect r = ClipToGrid(area);
   book.RecordCells(description, sheet, r);
   // Cache per source style: a large block usually holds few distinct styles.
   for (int c = r.Left; c <= r.Right; ++c) {
