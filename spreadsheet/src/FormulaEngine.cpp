@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <ixion/exceptions.hpp>
@@ -46,6 +48,176 @@ std::string QuotedSheet(const std::string& name) {
     if (c == '\'') out += '\'';
   }
   return out + "'";
+}
+
+// ---- literals the library's reader gets wrong ----
+// It reads "1e3" as 10001 and "2.5E-3" as 2.525, E, -3, cannot read ".5", and splits
+// "say ""hi""" into three texts. Such literals are handed to it as placeholder names and
+// put back as tokens of our own afterwards; its printer loses digits ("1.23457e+06"), so
+// numbers and texts are printed here too.
+
+class NumberToken final : public ixion::formula_token {
+ public:
+  explicit NumberToken(double v) : formula_token(ixion::fop_value), v_(v) {}
+  double get_value() const override { return v_; }
+  void write_string(std::ostream& os) const override { os << v_; }
+
+ private:
+  double v_;
+};
+
+class TextToken final : public ixion::formula_token {
+ public:
+  explicit TextToken(uint32_t id) : formula_token(ixion::fop_string), id_(id) {}
+  uint32_t get_uint32() const override { return id_; }
+
+ private:
+  uint32_t id_;
+};
+
+constexpr std::string_view kLiteralName = "_nmlit";
+
+struct Literal {
+  bool IsText = false;
+  double Number = 0;
+  std::string Text;
+};
+
+bool Digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The formula with the troublesome literals replaced by placeholder names.
+std::string HideLiterals(std::string_view f, std::vector<Literal>& literals) {
+  auto nameChar = [](char c) {
+    return Digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$' ||
+           c == '.' || c == ']' || static_cast<unsigned char>(c) >= 0x80;
+  };
+  auto placeholder = [&](Literal lit) {
+    literals.push_back(std::move(lit));
+    return std::string(kLiteralName) + std::to_string(literals.size() - 1);
+  };
+  std::string out;
+  int brackets = 0;  // R1C1 offsets are no numbers
+  size_t i = 0, n = f.size();
+  while (i < n) {
+    char c = f[i];
+    if (c == '"' || c == '\'') {
+      // A text or a quoted sheet name; a doubled quote stands for one.
+      size_t j = i + 1;
+      std::string inner;
+      bool doubled = false;
+      while (j < n) {
+        if (f[j] == c) {
+          if (j + 1 < n && f[j + 1] == c) {
+            inner += c;
+            doubled = true;
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        inner += f[j++];
+      }
+      bool closed = j < n;
+      if (closed) ++j;
+      if (c == '"' && closed && doubled) {
+        out += placeholder(Literal{true, 0, std::move(inner)});
+      } else {
+        out.append(f.substr(i, j - i));
+      }
+      i = j;
+      continue;
+    }
+    if (c == '[') ++brackets;
+    if (c == ']' && brackets > 0) --brackets;
+    bool number = brackets == 0 && (Digit(c) || (c == '.' && i + 1 < n && Digit(f[i + 1]))) &&
+                  (i == 0 || !nameChar(f[i - 1]));
+    if (!number) {
+      out += c;
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < n && Digit(f[j])) ++j;
+    if (j < n && f[j] == '.') {
+      ++j;
+      while (j < n && Digit(f[j])) ++j;
+    }
+    bool exponent = false;
+    if (j < n && (f[j] == 'e' || f[j] == 'E')) {
+      size_t k = j + 1;
+      if (k < n && (f[k] == '+' || f[k] == '-')) ++k;
+      if (k < n && Digit(f[k])) {
+        while (k < n && Digit(f[k])) ++k;
+        j = k;
+        exponent = true;
+      }
+    }
+    std::string_view lit = f.substr(i, j - i);
+    if ((exponent || c == '.') && (j >= n || f[j] != '!')) {
+      double v = std::strtod(std::string(lit).c_str(), nullptr);
+      if (!std::isfinite(v))
+        throw SheetError("The formula cannot be read: " + std::string(lit) + " is too large");
+      out += placeholder(Literal{false, v, {}});
+    } else {
+      out.append(lit);
+    }
+    i = j;
+  }
+  return out;
+}
+
+ixion::formula_tokens_t ParseFormula(ixion::model_context& cxt, const abs_address_t& pos,
+                                     const ixion::formula_name_resolver& resolver,
+                                     std::string_view text) {
+  std::vector<Literal> literals;
+  std::string hidden = HideLiterals(text, literals);
+  ixion::formula_tokens_t tokens = ixion::parse_formula_string(cxt, pos, resolver, hidden);
+  if (literals.empty()) return tokens;
+  for (auto& tok : tokens) {
+    if (tok->get_opcode() != ixion::fop_named_expression) continue;
+    std::string name = tok->get_name();
+    if (name.compare(0, kLiteralName.size(), kLiteralName) != 0) continue;
+    size_t k = std::strtoul(name.c_str() + kLiteralName.size(), nullptr, 10);
+    if (k >= literals.size()) continue;
+    const Literal& lit = literals[k];
+    if (lit.IsText) {
+      tok = std::make_unique<TextToken>(cxt.add_string(lit.Text));
+    } else {
+      tok = std::make_unique<NumberToken>(lit.Number);
+    }
+  }
+  return tokens;
+}
+
+// The shortest text that reads back as the same number, "1E+20" style when large or small.
+std::string NumberLiteralText(double v) {
+  char buf[40];
+  for (int digits = 15; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    if (std::strtod(buf, nullptr) == v) break;
+  }
+  std::string s(buf);
+  size_t e = s.find('e');
+  if (e != std::string::npos) s[e] = 'E';
+  return s;
+}
+
+std::string PrintToken(const ixion::model_context& cxt, const abs_address_t& pos,
+                       const ixion::formula_name_resolver& resolver,
+                       const ixion::formula_token& tok) {
+  if (tok.get_opcode() == ixion::fop_value) return NumberLiteralText(tok.get_value());
+  if (tok.get_opcode() == ixion::fop_string) {
+    const std::string* s = cxt.get_string(tok.get_uint32());
+    std::string out = "\"";
+    for (char c : s ? *s : std::string()) {
+      out += c;
+      if (c == '"') out += '"';
+    }
+    return out + "\"";
+  }
+  return ixion::print_formula_token(cxt, pos, resolver, tok);
 }
 
 std::string CellRef(const ixion::address_t& a, int col, int row) {
@@ -109,7 +281,7 @@ std::string PrintMoved(const ixion::model_context& cxt, const ixion::formula_nam
           ok ? prefix(sheet) + CellRef(r.first, c1, r1) + ":" + CellRef(r.last, c2, r2) : "#REF!";
       continue;
     }
-    out += ixion::print_formula_token(cxt, from, a1, *tok);
+    out += PrintToken(cxt, from, a1, *tok);
   }
   return out;
 }
@@ -179,6 +351,89 @@ bool TextNumber(const std::string& s, double& out) {
   if (t.Kind != CellKind::Number) return false;
   out = t.Number;
   return true;
+}
+
+// ---- UTF-8 texts: text functions count characters, not bytes ----
+
+constexpr double kMaxTextLength = 32767;  // the longest text a cell holds
+
+bool Continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+size_t Utf8Length(const std::string& s) {
+  return static_cast<size_t>(
+      std::count_if(s.begin(), s.end(), [](char c) { return !Continuation(c); }));
+}
+
+// Byte offset of character `chars` (the size of the text when it has fewer).
+size_t Utf8Offset(const std::string& s, size_t chars) {
+  size_t i = 0;
+  for (; i < s.size() && chars > 0; --chars) {
+    ++i;
+    while (i < s.size() && Continuation(s[i])) ++i;
+  }
+  return i;
+}
+
+// A character count from a formula's number (truncated, bounded).
+size_t Chars(double x) {
+  return static_cast<size_t>(std::clamp(std::floor(x), 0.0, 1e9));
+}
+
+std::vector<std::string> Characters(const std::string& s) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < s.size();) {
+    size_t j = Utf8Offset(s.substr(i), 1) + i;
+    out.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+// Character index of `what` in `within` from character `from`, or -1 (case-sensitive).
+long FindText(const std::string& within, const std::string& what, size_t from) {
+  size_t at = within.find(what, Utf8Offset(within, from));
+  if (at == std::string::npos) return -1;
+  return static_cast<long>(Utf8Length(within.substr(0, at)));
+}
+
+// As FindText, ignoring case, with ? for one character, * for any run and ~ escaping them.
+long SearchText(const std::string& within, const std::string& what, size_t from) {
+  std::vector<std::string> text = Characters(Upper(within));
+  struct Item {
+    std::string Char;
+    int Kind;  // 0 literal, 1 any one, 2 any run
+  };
+  std::vector<Item> pattern;
+  std::vector<std::string> chars = Characters(Upper(what));
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (chars[i] == "~" && i + 1 < chars.size()) {
+      pattern.push_back({chars[++i], 0});
+    } else {
+      int kind = chars[i] == "?" ? 1 : chars[i] == "*" ? 2 : 0;
+      if (kind == 2 && !pattern.empty() && pattern.back().Kind == 2) continue;
+      pattern.push_back({chars[i], kind});
+    }
+  }
+  // Does the pattern match a prefix of text[t...]? Runs are tried shortest first.
+  std::function<bool(size_t, size_t)> match = [&](size_t p, size_t t) {
+    for (; p < pattern.size(); ++p, ++t) {
+      if (pattern[p].Kind == 2) {
+        for (size_t skip = t; skip <= text.size(); ++skip) {
+          if (match(p + 1, skip)) return true;
+        }
+        return false;
+      }
+      if (t >= text.size()) return false;
+      if (pattern[p].Kind == 0 && pattern[p].Char != text[t]) return false;
+    }
+    return true;
+  };
+  for (size_t start = from; start <= text.size(); ++start) {
+    if (match(0, start)) return static_cast<long>(start);
+  }
+  return -1;
 }
 
 class Evaluator {
@@ -808,12 +1063,12 @@ class Evaluator {
       if (x <= 0 || y <= 0 || y == 1) return Val::Error(ErrorCode::Num);
       return Val::Number(std::log(x) / std::log(y));
     }
-    // Text functions (byte-based; texts are UTF-8).
+    // Text functions: positions and lengths count characters of the UTF-8 texts.
     if (name == "LEN" || name == "UPPER" || name == "LOWER" || name == "TRIM") {
       std::string s;
       if (n != 1) return Val::Error(ErrorCode::Value);
       if (!text(0, s, e)) return e;
-      if (name == "LEN") return Val::Number(static_cast<double>(s.size()));
+      if (name == "LEN") return Val::Number(static_cast<double>(Utf8Length(s)));
       if (name == "UPPER") return Val::Text(Upper(s));
       if (name == "LOWER") {
         for (char& c : s) {
@@ -836,8 +1091,10 @@ class Evaluator {
       x = 1;
       if (n == 2 && !num(1, x, e)) return e;
       if (x < 0) return Val::Error(ErrorCode::Value);
-      size_t k = std::min(s.size(), static_cast<size_t>(x));
-      return Val::Text(name == "LEFT" ? s.substr(0, k) : s.substr(s.size() - k));
+      size_t length = Utf8Length(s);
+      size_t k = static_cast<size_t>(std::min(x, static_cast<double>(length)));
+      if (name == "LEFT") return Val::Text(s.substr(0, Utf8Offset(s, k)));
+      return Val::Text(s.substr(Utf8Offset(s, length - k)));
     }
     if (name == "MID") {
       std::string s;
@@ -845,9 +1102,68 @@ class Evaluator {
       if (!text(0, s, e)) return e;
       if (!num(1, x, e) || !num(2, y, e)) return e;
       if (x < 1 || y < 0) return Val::Error(ErrorCode::Value);
-      size_t start = static_cast<size_t>(x) - 1;
-      if (start >= s.size()) return Val::Text("");
-      return Val::Text(s.substr(start, static_cast<size_t>(y)));
+      size_t start = Utf8Offset(s, Chars(x - 1));
+      size_t end = Utf8Offset(s, Chars(x - 1 + y));
+      return Val::Text(s.substr(start, end - start));
+    }
+    if (name == "FIND" || name == "SEARCH") {
+      std::string what, within;
+      if (n < 2 || n > 3) return Val::Error(ErrorCode::Value);
+      if (!text(0, what, e) || !text(1, within, e)) return e;
+      x = 1;
+      if (n == 3 && !num(2, x, e)) return e;
+      if (x < 1 || x > static_cast<double>(Utf8Length(within)) + 1)
+        return Val::Error(ErrorCode::Value);
+      size_t from = Chars(x - 1);
+      long at = name == "FIND" ? FindText(within, what, from) : SearchText(within, what, from);
+      if (at < 0) return Val::Error(ErrorCode::Value);
+      return Val::Number(static_cast<double>(at + 1));
+    }
+    if (name == "REPLACE") {
+      std::string s, with;
+      if (n != 4) return Val::Error(ErrorCode::Value);
+      if (!text(0, s, e) || !num(1, x, e) || !num(2, y, e) || !text(3, with, e)) return e;
+      if (x < 1 || y < 0) return Val::Error(ErrorCode::Value);
+      size_t start = Utf8Offset(s, Chars(x - 1));
+      size_t end = Utf8Offset(s, Chars(x - 1 + y));
+      return Val::Text(s.substr(0, start) + with + s.substr(end));
+    }
+    if (name == "SUBSTITUTE") {
+      std::string s, from, to;
+      if (n < 3 || n > 4) return Val::Error(ErrorCode::Value);
+      if (!text(0, s, e) || !text(1, from, e) || !text(2, to, e)) return e;
+      x = 0;  // every occurrence
+      if (n == 4) {
+        if (!num(3, x, e)) return e;
+        if (x < 1) return Val::Error(ErrorCode::Value);
+      }
+      if (from.empty()) return Val::Text(s);
+      std::string out;
+      size_t pos = 0;
+      double seen = 0;
+      for (size_t hit; (hit = s.find(from, pos)) != std::string::npos;) {
+        seen += 1;
+        bool replace = x == 0 || seen == std::floor(x);
+        out += s.substr(pos, hit - pos) + (replace ? to : from);
+        pos = hit + from.size();
+      }
+      return Val::Text(out + s.substr(pos));
+    }
+    if (name == "REPT") {
+      std::string s;
+      if (n != 2) return Val::Error(ErrorCode::Value);
+      if (!text(0, s, e) || !num(1, x, e)) return e;
+      if (x < 0 || static_cast<double>(Utf8Length(s)) * std::floor(x) > kMaxTextLength)
+        return Val::Error(ErrorCode::Value);
+      std::string out;
+      for (size_t i = 0; i < Chars(x); ++i) out += s;
+      return Val::Text(out);
+    }
+    if (name == "EXACT") {
+      std::string a, b;
+      if (n != 2) return Val::Error(ErrorCode::Value);
+      if (!text(0, a, e) || !text(1, b, e)) return e;
+      return Val::Boolean(a == b);
     }
     if (name == "CONCATENATE") {
       std::string out, s;
@@ -1132,7 +1448,7 @@ ixion::formula_tokens_store_ptr_t FormulaEngine::Parse(int sheet, int col, int r
   abs_address_t pos(sheet, row, col);
   ixion::formula_tokens_t tokens;
   try {
-    tokens = ixion::parse_formula_string(*impl_->Cxt, pos, r1c1 ? *impl_->R1C1 : *impl_->A1, text);
+    tokens = ParseFormula(*impl_->Cxt, pos, r1c1 ? *impl_->R1C1 : *impl_->A1, text);
   } catch (const std::exception& e) {
     throw SheetError(std::string("The formula cannot be read: ") + e.what());
   }
@@ -1143,8 +1459,11 @@ ixion::formula_tokens_store_ptr_t FormulaEngine::Parse(int sheet, int col, int r
 
 std::string FormulaEngine::Print(int sheet, int col, int row, const ixion::formula_tokens_t& tokens,
                                  bool r1c1) const {
-  return ixion::print_formula_tokens(*impl_->Cxt, abs_address_t(sheet, row, col),
-                                     r1c1 ? *impl_->R1C1 : *impl_->A1, tokens);
+  abs_address_t pos(sheet, row, col);
+  const ixion::formula_name_resolver& resolver = r1c1 ? *impl_->R1C1 : *impl_->A1;
+  std::string out;
+  for (const auto& tok : tokens) out += PrintToken(*impl_->Cxt, pos, resolver, *tok);
+  return out;
 }
 
 void FormulaEngine::Add(int sheet, int col, int row,
@@ -1281,7 +1600,7 @@ std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, in
             PrintMoved(*impl_->Cxt, *impl_->A1, from, to, shift, deletedSheet, tokens);
         ixion::formula_tokens_t parsed;
         try {
-          parsed = ixion::parse_formula_string(*impl_->Next, to, *impl_->NextA1, text);
+          parsed = ParseFormula(*impl_->Next, to, *impl_->NextA1, text);
         } catch (const std::exception&) {
           parsed = ixion::parse_formula_string(*impl_->Next, to, *impl_->NextA1, "#REF!");
         }
@@ -1312,7 +1631,7 @@ ixion::formula_tokens_store_ptr_t FormulaEngine::Move(int sheet, int col, int ro
   if (ok) return t;  // relative parts are offsets: the same tokens read right at `to`
   std::string text = PrintMoved(*impl_->Cxt, *impl_->A1, from, to, nullptr, -1, t->get());
   try {
-    return Store(ixion::parse_formula_string(*impl_->Cxt, to, *impl_->A1, text));
+    return Store(ParseFormula(*impl_->Cxt, to, *impl_->A1, text));
   } catch (const std::exception&) {
     return Store(ixion::parse_formula_string(*impl_->Cxt, to, *impl_->A1, "#REF!"));
   }

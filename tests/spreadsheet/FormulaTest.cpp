@@ -243,3 +243,110 @@ TEST(Recalculation, FormulasOnOtherSheetsFollowEdits) {
 }
 
 }  // namespace
+
+// Literals the formula reader must take as a spreadsheet user types them, and the text the
+// cell shows back (which must read back to the same formula).
+struct LiteralCase {
+  const char* Typed;
+  ValueKind Kind;
+  double Number;
+  const char* Text;     // text value
+  const char* Printed;  // the cell's text afterwards
+};
+
+class FormulaLiterals : public ::testing::TestWithParam<LiteralCase> {};
+
+TEST_P(FormulaLiterals, AreReadAndPrintedBack) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  s.GetCell(0, 0).SetText("4");
+  const LiteralCase& c = GetParam();
+  Cell cell = s.GetCell(2, 2);
+  cell.SetText(c.Typed);
+  CellValue v = cell.Value();
+  ASSERT_EQ(static_cast<int>(v.Kind), static_cast<int>(c.Kind)) << c.Typed;
+  if (c.Kind == ValueKind::Number) {
+    EXPECT_DOUBLE_EQ(v.Number, c.Number) << c.Typed;
+  } else {
+    EXPECT_EQ(v.Text, c.Text) << c.Typed;
+  }
+  EXPECT_EQ(cell.Text(), c.Printed) << c.Typed;
+  // What the cell shows reads back to the same value and text.
+  Cell again = s.GetCell(3, 2);
+  again.SetText(cell.Text());
+  EXPECT_EQ(again.Value(), v) << c.Typed;
+  EXPECT_EQ(again.Text(), c.Printed) << c.Typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormulaLiterals,
+    ::testing::Values(LiteralCase{"=\"say \"\"hi\"\"\"", T, 0, "say \"hi\"", "=\"say \"\"hi\"\"\""},
+                      LiteralCase{"=\"\"\"\"", T, 0, "\"", "=\"\"\"\""},
+                      LiteralCase{"=\"a\"\"\"&\"b\"", T, 0, "a\"b", "=\"a\"\"\"&\"b\""},
+                      LiteralCase{"=LEN(\"x\"\"y\")", N, 3, "", "=LEN(\"x\"\"y\")"},
+                      LiteralCase{"=1e3", N, 1000, "", "=1000"},
+                      LiteralCase{"=2.5E-3*A1", N, 0.01, "", "=0.0025*A1"},
+                      LiteralCase{"=1E+20+1", N, 1e20 + 1, "", "=1E+20+1"},
+                      LiteralCase{"=.5+A1", N, 4.5, "", "=0.5+A1"},
+                      LiteralCase{"=1234567.891", N, 1234567.891, "", "=1234567.891"},
+                      LiteralCase{"=0.1+0.2", N, 0.1 + 0.2, "", "=0.1+0.2"},
+                      LiteralCase{"=SUM(1e1,A1)", N, 14, "", "=SUM(10,A1)"},
+                      LiteralCase{"=E3+1", N, 1, "", "=E3+1"}));
+
+TEST(Formulas, LiteralsInR1C1AndOtherLocales) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  s.GetCell(0, 0).SetText("2");
+  book.SetR1C1ReferenceStyle(true);
+  Cell c = s.GetCell(1, 1);
+  c.SetText("=R[-1]C[-1]*1e2&\"\"\"\"");
+  EXPECT_EQ(c.Value(), CellValue::FromText("200\""));
+  EXPECT_EQ(c.Text(), "=R[-1]C[-1]*100&\"\"\"\"");
+  EXPECT_THROW(c.SetText("=1e+"), SheetError);
+}
+
+// Text functions count characters: "Réaumur" has 7, the euro sign is one.
+class TextFunctions : public ::testing::TestWithParam<FormulaCase> {};
+
+TEST_P(TextFunctions, CountCharactersNotBytes) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  s.GetCell(0, 0).SetTextRaw("Réaumur");
+  s.GetCell(0, 1).SetTextRaw("€ 5 – ½");
+  const FormulaCase& c = GetParam();
+  Cell cell = s.GetCell(4, 4);
+  cell.SetText(c.Formula);
+  CellValue v = cell.Value();
+  ASSERT_EQ(static_cast<int>(v.Kind), static_cast<int>(c.Kind)) << c.Formula;
+  if (c.Kind == ValueKind::Number || c.Kind == ValueKind::Boolean) {
+    EXPECT_EQ(v.Number, c.Number) << c.Formula;
+  } else if (c.Kind == ValueKind::Text) {
+    EXPECT_EQ(v.Text, c.Text) << c.Formula;
+  } else {
+    EXPECT_STREQ(ErrorText(v.Error), c.Text) << c.Formula;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextFunctions,
+    ::testing::Values(
+        FormulaCase{"=LEN(A1)", N, 7, ""}, FormulaCase{"=LEN(A2)", N, 7, ""},
+        FormulaCase{"=LEFT(A1,2)", T, 0, "Ré"}, FormulaCase{"=RIGHT(A1,6)", T, 0, "éaumur"},
+        FormulaCase{"=RIGHT(A2)", T, 0, "½"}, FormulaCase{"=LEFT(A2,20)", T, 0, "€ 5 – ½"},
+        FormulaCase{"=MID(A1,2,3)", T, 0, "éau"}, FormulaCase{"=MID(A2,5,1)", T, 0, "–"},
+        FormulaCase{"=MID(A1,8,2)", T, 0, ""}, FormulaCase{"=MID(A1,0,2)", E, 0, "#VALUE!"},
+        FormulaCase{"=FIND(\"a\",A1)", N, 3, ""}, FormulaCase{"=FIND(\"u\",A1,5)", N, 6, ""},
+        FormulaCase{"=FIND(\"A\",A1)", E, 0, "#VALUE!"}, FormulaCase{"=FIND(\"½\",A2)", N, 7, ""},
+        FormulaCase{"=FIND(\"\",A1,3)", N, 3, ""},
+        FormulaCase{"=FIND(\"a\",A1,9)", E, 0, "#VALUE!"},
+        FormulaCase{"=SEARCH(\"A\",A1)", N, 3, ""}, FormulaCase{"=SEARCH(\"?u\",A1)", N, 3, ""},
+        FormulaCase{"=SEARCH(\"e*r\",\"the error\")", N, 3, ""},
+        FormulaCase{"=SEARCH(\"~?\",\"why? yes\")", N, 4, ""},
+        FormulaCase{"=SEARCH(\"x\",A1)", E, 0, "#VALUE!"},
+        FormulaCase{"=REPLACE(A1,2,1,\"e\")", T, 0, "Reaumur"},
+        FormulaCase{"=REPLACE(A2,1,1,\"EUR\")", T, 0, "EUR 5 – ½"},
+        FormulaCase{"=SUBSTITUTE(\"a-b-c\",\"-\",\"–\")", T, 0, "a–b–c"},
+        FormulaCase{"=SUBSTITUTE(\"a-b-c\",\"-\",\"+\",2)", T, 0, "a-b+c"},
+        FormulaCase{"=REPT(\"é\",3)", T, 0, "ééé"}, FormulaCase{"=LEN(REPT(\"é\",3))", N, 3, ""},
+        FormulaCase{"=EXACT(\"é\",\"é\")", B, 1, ""},
+        FormulaCase{"=EXACT(\"a\",\"A\")", B, 0, ""}));
