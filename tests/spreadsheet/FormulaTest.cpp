@@ -30,14 +30,7 @@ void Fill(Sheet& s) {
   s.GetCell(3, 0).SetTextRaw("5");
 }
 
-TEST_P(FormulaValues, GiveWhatASpreadsheetGives) {
-  Workbook book;
-  Sheet& s = book.GetSheet(0);
-  Fill(s);
-  const FormulaCase& c = GetParam();
-  Cell cell = s.GetCell(5, 5);
-  cell.SetText(c.Formula);
-  CellValue v = cell.Value();
+void ExpectValue(const CellValue& v, const FormulaCase& c) {
   ASSERT_EQ(static_cast<int>(v.Kind), static_cast<int>(c.Kind)) << c.Formula;
   if (c.Kind == ValueKind::Number || c.Kind == ValueKind::Boolean) {
     EXPECT_NEAR(v.Number, c.Number, 1e-12) << c.Formula;
@@ -46,6 +39,16 @@ TEST_P(FormulaValues, GiveWhatASpreadsheetGives) {
   } else if (c.Kind == ValueKind::Error) {
     EXPECT_STREQ(ErrorText(v.Error), c.Text) << c.Formula;
   }
+}
+
+TEST_P(FormulaValues, GiveWhatASpreadsheetGives) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  Fill(s);
+  const FormulaCase& c = GetParam();
+  Cell cell = s.GetCell(5, 5);
+  cell.SetText(c.Formula);
+  ExpectValue(cell.Value(), c);
 }
 
 constexpr auto N = ValueKind::Number;
@@ -316,15 +319,7 @@ TEST_P(TextFunctions, CountCharactersNotBytes) {
   const FormulaCase& c = GetParam();
   Cell cell = s.GetCell(4, 4);
   cell.SetText(c.Formula);
-  CellValue v = cell.Value();
-  ASSERT_EQ(static_cast<int>(v.Kind), static_cast<int>(c.Kind)) << c.Formula;
-  if (c.Kind == ValueKind::Number || c.Kind == ValueKind::Boolean) {
-    EXPECT_EQ(v.Number, c.Number) << c.Formula;
-  } else if (c.Kind == ValueKind::Text) {
-    EXPECT_EQ(v.Text, c.Text) << c.Formula;
-  } else {
-    EXPECT_STREQ(ErrorText(v.Error), c.Text) << c.Formula;
-  }
+  ExpectValue(cell.Value(), c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
