@@ -230,20 +230,24 @@ std::string CellRef(const ixion::address_t& a, int col, int row) {
 // (a copy). Targets that vanish print as #REF!. Names of sheets come from `cxt`.
 std::string PrintMoved(const ixion::model_context& cxt, const ixion::formula_name_resolver& a1,
                        const abs_address_t& from, const abs_address_t& to, const Shift* shift,
-                       int deletedSheet, const ixion::formula_tokens_t& tokens) {
+                       int deletedSheet, const ixion::formula_tokens_t& tokens,
+                       const BlockMove* block = nullptr) {
   auto target = [&](const ixion::address_t& a, int& sheet, int& col, int& row) {
     abs_address_t t = a.to_abs(from);
     sheet = t.sheet;
     col = t.column;
     row = t.row;
     if (sheet == deletedSheet) return false;
+    if (block) return block->MoveCell(sheet, col, row);
     if (shift) return shift->Move(sheet, col, row);
     if (!a.abs_column) col += to.column - from.column;
     if (!a.abs_row) row += to.row - from.row;
     return InGrid(col, row);
   };
+  // A block may carry the formula to another sheet; sheet indices stay as they are then.
+  const int home = block ? static_cast<int>(to.sheet) : static_cast<int>(from.sheet);
   auto prefix = [&](int sheet) {
-    if (sheet == static_cast<int>(from.sheet)) return std::string();
+    if (sheet == home) return std::string();
     return QuotedSheet(cxt.get_sheet_name(sheet)) + "!";
   };
   std::string out;
@@ -267,7 +271,9 @@ std::string PrintMoved(const ixion::model_context& cxt, const ixion::formula_nam
       int sheet = t.first.sheet;
       int c1 = t.first.column, r1 = t.first.row, c2 = t.last.column, r2 = t.last.row;
       bool ok = sheet != deletedSheet;
-      if (ok && shift) {
+      if (ok && block) {
+        ok = block->MoveRange(sheet, c1, r1, c2, r2);
+      } else if (ok && shift) {
         ok = shift->MoveRange(sheet, c1, r1, c2, r2);
       } else if (ok) {
         int dc = to.column - from.column, dr = to.row - from.row;
@@ -1233,6 +1239,31 @@ bool Shift::MoveRange(int sheet, int& c1, int& r1, int& c2, int& r2) const {
   return true;
 }
 
+// ---- BlockMove ----
+
+bool BlockMove::MoveCell(int& sheet, int& col, int& row) const {
+  if (Moves(sheet, col, row)) {
+    sheet = ToSheet;
+    col += DCol;
+    row += DRow;
+    return true;
+  }
+  return !(sheet == ToSheet && To().Contains(col, row));
+}
+
+bool BlockMove::MoveRange(int& sheet, int& c1, int& r1, int& c2, int& r2) const {
+  if (Moves(sheet, c1, r1) && Moves(sheet, c2, r2)) {
+    sheet = ToSheet;
+    c1 += DCol;
+    c2 += DCol;
+    r1 += DRow;
+    r2 += DRow;
+    return true;
+  }
+  Rect to = To();
+  return !(sheet == ToSheet && to.Contains(c1, r1) && to.Contains(c2, r2));
+}
+
 // ---- engine ----
 
 namespace {
@@ -1605,6 +1636,54 @@ std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, in
           parsed = ixion::parse_formula_string(*impl_->Next, to, *impl_->NextA1, "#REF!");
         }
         out.push_back({sheet, col, row, Store(std::move(parsed)), newSheet, ncol, nrow});
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<FormulaEngine::Rewrite> FormulaEngine::Relocate(const BlockMove& m) {
+  std::vector<Rewrite> out;
+  const Rect to = m.To();
+  for (size_t s = 0; s < impl_->Book.Sheets.size(); ++s) {
+    int sheet = static_cast<int>(s);
+    SheetData& d = impl_->Book.Data(sheet);
+    for (size_t c = 0; c < d.Columns.size(); ++c) {
+      for (const CellRec& rec : d.Columns[c].Cells) {
+        if (rec.Kind != CellKind::Formula) continue;
+        int col = static_cast<int>(c), row = static_cast<int>(rec.Row);
+        bool moves = m.Moves(sheet, col, row);
+        if (!moves && sheet == m.ToSheet && to.Contains(col, row)) continue;  // overwritten
+        abs_address_t from(sheet, row, col);
+        abs_address_t dest = moves ? abs_address_t(m.ToSheet, row + m.DRow, col + m.DCol) : from;
+        const auto& tokens = d.Formulas[rec.Ref].Tokens->get();
+        bool change = moves;
+        for (size_t k = 0; k < tokens.size() && !change; ++k) {
+          const auto& tok = *tokens[k];
+          if (tok.get_opcode() == ixion::fop_single_ref) {
+            abs_address_t t = tok.get_single_ref().to_abs(from);
+            int ts = t.sheet, tc = t.column, tr = t.row;
+            change = !m.MoveCell(ts, tc, tr) || ts != t.sheet || tc != t.column || tr != t.row;
+          } else if (tok.get_opcode() == ixion::fop_range_ref) {
+            ixion::range_t r = tok.get_range_ref();
+            if (r.all_rows() || r.all_columns()) continue;
+            abs_range_t t = r.to_abs(from);
+            int ts = t.first.sheet, c1 = t.first.column, r1 = t.first.row, c2 = t.last.column,
+                r2 = t.last.row;
+            change = !m.MoveRange(ts, c1, r1, c2, r2) || ts != t.first.sheet ||
+                     c1 != t.first.column || r1 != t.first.row;
+          }
+        }
+        if (!change) continue;
+        std::string text = PrintMoved(*impl_->Cxt, *impl_->A1, from, dest, nullptr, -1, tokens, &m);
+        ixion::formula_tokens_t parsed;
+        try {
+          parsed = ParseFormula(*impl_->Cxt, dest, *impl_->A1, text);
+        } catch (const std::exception&) {
+          parsed = ixion::parse_formula_string(*impl_->Cxt, dest, *impl_->A1, "#REF!");
+        }
+        out.push_back({sheet, col, row, Store(std::move(parsed)), static_cast<int>(dest.sheet),
+                       static_cast<int>(dest.column), static_cast<int>(dest.row)});
       }
     }
   }

@@ -499,6 +499,50 @@ void Sheet::Cut(const Rect& area) {
   BookState::Of(*this).ClipCut = true;
 }
 
+// Moves the cut cells as they are now, and makes formulas that read them follow them.
+static void PasteCut(BookState& book, int srcSheet, const Rect& src, int sheet, const Rect& dest) {
+  BlockMove move{srcSheet, src, sheet, dest.Left - src.Left, dest.Top - src.Top};
+  std::vector<FormulaEngine::Rewrite> rewrites = book.Engine->Relocate(move);
+  UpdateBatch batch(*book.Self);
+  book.RecordCells("Paste", srcSheet, src);
+  book.RecordCells("Paste", sheet, dest);
+  SheetData& from = book.Data(srcSheet);
+  SheetData& to = book.Data(sheet);
+  // Formulas elsewhere that read the block or the overwritten cells.
+  std::unordered_map<uint64_t, ixion::formula_tokens_store_ptr_t> moving;
+  auto key = [](int col, int row) {
+    return static_cast<uint64_t>(col) << 32 | static_cast<uint32_t>(row);
+  };
+  for (const auto& w : rewrites) {
+    if (move.Moves(w.Sheet, w.Col, w.Row)) {
+      moving.emplace(key(w.Col, w.Row), w.Tokens);
+      continue;
+    }
+    book.RecordCells("Paste", w.Sheet, CellRect(w.Col, w.Row));
+    book.Engine->Remove(w.Sheet, w.Col, w.Row);
+    SheetData& d = book.Data(w.Sheet);
+    d.Formulas[d.Find(w.Col, w.Row)->Ref].Tokens = w.Tokens;
+    book.Engine->Add(w.Sheet, w.Col, w.Row, w.Tokens);
+  }
+  std::vector<CellCopy> cells = from.Extract(src);
+  for (CellCopy& c : cells) {
+    auto it = moving.find(key(c.Col, c.Row));
+    if (c.Rec.Kind == CellKind::Formula && it != moving.end()) c.Formula.Tokens = it->second;
+  }
+  book.UnregisterFormulas(srcSheet, src);
+  from.EraseRect(src);
+  book.UnregisterFormulas(sheet, dest);
+  to.EraseRect(dest);
+  for (const CellCopy& c : cells) to.PutCopy(c.Col + move.DCol, c.Row + move.DRow, c);
+  book.RegisterFormulas(sheet, dest);
+  book.Engine->NoteModified(srcSheet, src);
+  book.Engine->NoteModified(sheet, dest);
+  book.HasClip = false;
+  book.ClipCells.clear();
+  book.Notify(chCells | chCleared, srcSheet, src);
+  book.Notify(chCells | chFormat, sheet, dest);
+}
+
 void Sheet::Paste(const Rect& area) {
   BookState& book = BookState::Of(*this);
   if (!book.HasClip) return;
@@ -518,16 +562,13 @@ void Sheet::Paste(const Rect& area) {
   if (dest.Right >= kMaxColumns || dest.Bottom >= kMaxRows)
     throw SheetError("The copied cells do not fit on the sheet there");
 
-  std::vector<CellCopy> cells = book.ClipCells;  // the source may be overwritten
   int srcSheet = book.ClipSheet;
-  UpdateBatch batch(Book());
   if (book.ClipCut) {
-    book.RecordCells("Paste", srcSheet, src);
-    book.UnregisterFormulas(srcSheet, src);
-    book.Data(srcSheet).EraseRect(src);
-    book.Engine->NoteModified(srcSheet, src);
-    book.Notify(chCells | chCleared, srcSheet, src);
+    PasteCut(book, srcSheet, src, sheet, dest);
+    return;
   }
+  std::vector<CellCopy> cells = book.ClipCells;  // the source may be overwritten
+  UpdateBatch batch(Book());
   book.RecordCells("Paste", sheet, dest);
   book.UnregisterFormulas(sheet, dest);
   data_->EraseRect(dest);
@@ -546,10 +587,6 @@ void Sheet::Paste(const Rect& area) {
   }
   book.RegisterFormulas(sheet, dest);
   book.Engine->NoteModified(sheet, dest);
-  if (book.ClipCut) {
-    book.HasClip = false;
-    book.ClipCells.clear();
-  }
   book.Notify(chCells | chFormat, sheet, dest);
 }
 

@@ -136,6 +136,26 @@ struct Shift {
   bool MoveRange(int sheet, int& c1, int& r1, int& c2, int& r2) const;
 };
 
+// A block of cells cut and pasted: the cells of `From` on FromSheet go by (DCol, DRow) to
+// ToSheet; what stood in the target and did not come from the block is overwritten.
+struct BlockMove {
+  int FromSheet = 0;
+  Rect From;
+  int ToSheet = 0;
+  int DCol = 0;
+  int DRow = 0;
+  Rect To() const {
+    return Rect{From.Left + DCol, From.Top + DRow, From.Right + DCol, From.Bottom + DRow};
+  }
+  bool Moves(int sheet, int col, int row) const {
+    return sheet == FromSheet && From.Contains(col, row);
+  }
+  // Where a referenced cell is now; false when it was overwritten.
+  bool MoveCell(int& sheet, int& col, int& row) const;
+  // A range follows only when it lies wholly in the block; false when wholly overwritten.
+  bool MoveRange(int& sheet, int& c1, int& r1, int& c2, int& r2) const;
+};
+
 class FormulaEngine {
  public:
   explicit FormulaEngine(BookState& book);
@@ -170,6 +190,10 @@ class FormulaEngine {
   };
   std::vector<Rewrite> Adjust(const Shift* shift, int deletedSheet,
                               const std::vector<std::string>& newNames);
+  // Formulas whose references change when a block is cut and pasted (references into the
+  // block follow it, references to overwritten cells become #REF!), and those in the block,
+  // which move; tokens are for the new position. Call before the cells move.
+  std::vector<Rewrite> Relocate(const BlockMove& move);
   // Tokens copied into another position as a copy-paste does (relative parts move).
   ixion::formula_tokens_store_ptr_t Move(int sheet, int col, int row, int toSheet, int toCol,
                                          int toRow, const ixion::formula_tokens_store_ptr_t& t);

@@ -295,3 +295,77 @@ TEST_F(Editing, ABatchNotifiesOnceAndIsOneAction) {
 }
 
 }  // namespace
+
+// Cut and paste moves the cells; formulas that read them follow them, those that read cells
+// the paste overwrites get #REF!, and one undo puts everything back.
+struct CutCase {
+  const char* Name;
+  int ToSheet;
+  Rect To;
+  std::vector<std::pair<const char*, const char*>> Expected;  // "Sheet!A1" or "A1", text
+};
+
+TEST(CutPaste, FormulasFollowTheCutCells) {
+  const std::vector<CutCase> cases = {
+      {"down the sheet",
+       0,
+       Rect{2, 0, 2, 0},
+       {{"D1", "=C1+C2"},
+        {"D2", "=SUM(C1:C2)"},
+        {"D3", "=C1*$B$1"},
+        {"D4", "=SUM(A1:B1)"},
+        {"C3", "=C1+B1"},
+        {"A1", ""},
+        {"E1", "=F1"}}},
+      {"onto a referenced cell",
+       0,
+       Rect{5, 0, 5, 0},
+       {{"D1", "=F1+F2"}, {"E1", "=#REF!"}, {"F3", "=F1+B1"}, {"F1", "1"}}},
+      {"overlapping itself", 0, Rect{0, 1, 0, 1}, {{"D1", "=A2+A3"}, {"A4", "=A2+B1"}, {"A1", ""}}},
+      {"to another sheet",
+       1,
+       Rect{1, 1, 1, 1},
+       {{"D1", "=Sheet2!B2+Sheet2!B3"},
+        {"D2", "=SUM(Sheet2!B2:B3)"},
+        {"Sheet2!B4", "=B2+Sheet1!B1"},
+        {"Sheet2!C1", "=#REF!"}}},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Workbook book;
+    book.AppendSheet();
+    Sheet& s = book.GetSheet(0);
+    auto cell = [&](std::string ref) {
+      Sheet* sheet = &s;
+      if (size_t bang = ref.find('!'); bang != std::string::npos) {
+        sheet = &book.GetSheet(book.FindSheet(ref.substr(0, bang)));
+        ref = ref.substr(bang + 1);
+      }
+      return sheet->GetCell(ref[0] - 'A', std::stoi(ref.substr(1)) - 1);
+    };
+    const std::vector<std::pair<const char*, const char*>> start = {
+        {"A1", "1"},      {"A2", "2"},           {"A3", "=A1+B1"},    {"B1", "10"},
+        {"D1", "=A1+A2"}, {"D2", "=SUM(A1:A2)"}, {"D3", "=A1*$B$1"},  {"D4", "=SUM(A1:B1)"},
+        {"E1", "=F1"},    {"F1", "5"},           {"Sheet2!C1", "=B2"}};
+    for (const auto& [ref, text] : start) cell(ref).SetText(text);
+    std::vector<CellValue> before;
+    for (const auto& [ref, text] : start) before.push_back(cell(ref).Value());
+
+    size_t actions = book.UndoList().size();
+    s.Cut(Rect{0, 0, 0, 2});
+    book.GetSheet(c.ToSheet).Paste(c.To);
+    for (const auto& [ref, text] : c.Expected) EXPECT_EQ(cell(ref).Text(), text) << ref;
+    // Values follow: the moved sum still sees 1 and 2.
+    EXPECT_EQ(cell("D1").Value(), CellValue::FromNumber(3));
+    EXPECT_EQ(book.UndoList().size(), actions + 1);
+    EXPECT_EQ(book.UndoList().front(), "Paste");
+
+    book.Undo();
+    for (size_t i = 0; i < start.size(); ++i) {
+      EXPECT_EQ(cell(start[i].first).Text(), start[i].second) << start[i].first;
+      EXPECT_EQ(cell(start[i].first).Value(), before[i]) << start[i].first;
+    }
+    book.Redo();
+    for (const auto& [ref, text] : c.Expected) EXPECT_EQ(cell(ref).Text(), text) << ref;
+  }
+}
