@@ -339,46 +339,109 @@ TEST(XlsFormula, DamagedTokensSayWhy) {
   }
 }
 
+// A stream written record by record: the globals with one entry per sheet (its type and
+// name), then each sheet's records between BOF and EOF.
+struct SheetRecords {
+  std::string name;
+  std::uint8_t type = 0;  // 0 worksheet, 2 chart
+  std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> records;
+};
+
+std::vector<std::uint8_t> Bof(std::uint16_t type) {
+  RecordBuilder b;
+  b.u16(kBiff8Version).u16(type).u16(0).u16(0).u32(0).u32(6);
+  return b.data();
+}
+
+Bytes StreamOf(const std::vector<SheetRecords>& sheets) {
+  Bytes s;
+  AppendRecord(s, rec::kBof, Bof(kBofGlobals));
+  std::vector<std::size_t> patches;
+  for (const SheetRecords& sh : sheets) {
+    RecordBuilder b;
+    b.u32(0).u8(0).u8(sh.type).unicodeString8(sh.name);
+    patches.push_back(s.size() + 4);
+    AppendRecord(s, rec::kBoundSheet, b);
+  }
+  AppendRecord(s, rec::kEof, {});
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    std::uint32_t at = std::uint32_t(s.size());
+    for (int k = 0; k < 4; ++k) s[patches[i] + std::size_t(k)] = std::uint8_t(at >> (8 * k));
+    AppendRecord(s, rec::kBof, Bof(sheets[i].type == 2 ? kBofChart : kBofWorksheet));
+    for (const auto& [code, data] : sheets[i].records) AppendRecord(s, code, data);
+    AppendRecord(s, rec::kEof, {});
+  }
+  return s;
+}
+
+std::vector<std::uint8_t> NumberRecord(int row, int col, double v) {
+  RecordBuilder n;
+  n.u16(std::uint16_t(row)).u16(std::uint16_t(col)).u16(15).f64(v);
+  return n.data();
+}
+
+// A formula record with a cached number and the tokens given.
+std::vector<std::uint8_t> FormulaRecord(int row, int col, double cached,
+                                        const std::vector<std::uint8_t>& tokens) {
+  RecordBuilder f;
+  f.u16(std::uint16_t(row)).u16(std::uint16_t(col)).u16(15).f64(cached).u16(0).u32(0);
+  f.u16(std::uint16_t(tokens.size())).bytes(tokens.data(), tokens.size());
+  return f.data();
+}
+
 // Writers that fill formulas down store them once as a shared formula with offsets.
 TEST(XlsFormula, SharedFormulasTakeTheirCellsPlace) {
-  auto bof = [](std::uint16_t type) {
-    RecordBuilder b;
-    b.u16(kBiff8Version).u16(type).u16(0).u16(0).u32(0).u32(6);
-    return b.data();
-  };
-  Bytes s;
-  AppendRecord(s, rec::kBof, bof(kBofGlobals));
-  RecordBuilder sheet;
-  sheet.u32(0).u8(0).u8(0).unicodeString8("Shared");
-  std::size_t patch = s.size() + 4;
-  AppendRecord(s, rec::kBoundSheet, sheet);
-  AppendRecord(s, rec::kEof, {});
-  std::uint32_t at = std::uint32_t(s.size());
-  for (int k = 0; k < 4; ++k) s[patch + std::size_t(k)] = std::uint8_t(at >> (8 * k));
-  AppendRecord(s, rec::kBof, bof(kBofWorksheet));
+  SheetRecords sheet{"Shared", 0, {}};
   for (int r = 0; r < 2; ++r) {
-    RecordBuilder n;
-    n.u16(std::uint16_t(r)).u16(0).u16(15).f64(r + 2);
-    AppendRecord(s, rec::kNumber, n);
-    RecordBuilder f;  // B(r+1): the shared formula anchored at B1, result 0
-    f.u16(std::uint16_t(r)).u16(1).u16(15).f64(0).u16(0x0008).u32(0).u16(5);
-    f.u8(0x01).u16(0).u16(1);
-    AppendRecord(s, rec::kFormula, f);
+    sheet.records.push_back({rec::kNumber, NumberRecord(r, 0, r + 2)});
+    // B(r+1) points at the shared formula anchored at B1.
+    sheet.records.push_back({rec::kFormula, FormulaRecord(r, 1, 0, {0x01, 0, 0, 1, 0})});
     if (r == 0) {
       RecordBuilder sh;  // B1:B2 = (cell to the left) * 10
       sh.u16(0).u16(1).u8(1).u8(1).u8(0).u8(2).u16(9);
       sh.u8(0x4C).u16(0).u16(0xC000 | 0xFF);  // row offset 0, column offset -1
       sh.u8(0x1E).u16(10).u8(0x05);
-      AppendRecord(s, rec::kShrFmla, sh);
+      sheet.records.push_back({rec::kShrFmla, sh.data()});
     }
   }
-  AppendRecord(s, rec::kEof, {});
-  XlsBook book = ReadBook(s);
+  XlsBook book = ReadBook(StreamOf({sheet}));
   ASSERT_EQ(book.sheets.size(), 1u);
   EXPECT_TRUE(book.warnings.empty()) << book.warnings.front();
   ASSERT_NE(FindCell(book.sheets[0], 0, 1), nullptr);
   EXPECT_EQ(FindCell(book.sheets[0], 0, 1)->formula, "A1*10");
   EXPECT_EQ(FindCell(book.sheets[0], 1, 1)->formula, "A2*10");
+}
+
+// Charts (as sheets or inside a sheet) are skipped, and a formula that cannot be read
+// keeps its last value: each with a warning, never the end of the import.
+TEST(XlsDamaged, WhatCannotBeReadIsSkippedWithAWarning) {
+  SheetRecords chart{"Chart1", 2, {{rec::kNumber, NumberRecord(0, 0, 1)}}};
+  SheetRecords data{"Data", 0, {}};
+  data.records.push_back({rec::kNumber, NumberRecord(0, 0, 5)});
+  data.records.push_back({rec::kBof, Bof(kBofChart)});  // an embedded chart
+  data.records.push_back({rec::kNumber, NumberRecord(9, 9, 99)});
+  data.records.push_back({rec::kEof, {}});
+  data.records.push_back({rec::kFormula, FormulaRecord(1, 0, 42, {0x41, 0xFF, 0x7F})});
+  data.records.push_back({rec::kFormula, FormulaRecord(2, 0, 7, {0x1E, 7, 0})});
+  XlsBook book = ReadBook(StreamOf({chart, data}));
+  ASSERT_EQ(book.sheets.size(), 1u);
+  const XlsSheet& s = book.sheets[0];
+  EXPECT_EQ(s.name, "Data");
+  EXPECT_EQ(s.cells.size(), 3u);  // nothing from the embedded chart
+  const XlsCell* bad = FindCell(s, 1, 0);
+  ASSERT_NE(bad, nullptr);
+  EXPECT_EQ(bad->kind, XlsKind::Number);
+  EXPECT_EQ(bad->value.number, 42);
+  EXPECT_EQ(FindCell(s, 2, 0)->formula, "7");
+  std::string all;
+  for (const std::string& w : book.warnings) all += w + "\n";
+  EXPECT_NE(all.find("sheet 'Chart1' skipped: chart sheets are not supported"), std::string::npos)
+      << all;
+  EXPECT_NE(all.find("charts, pictures and other embedded objects"), std::string::npos) << all;
+  EXPECT_NE(all.find("sheet 'Data' cell A2: formula uses an unknown function (number 32767)"),
+            std::string::npos)
+      << all;
+  EXPECT_NE(all.find("its last value is kept"), std::string::npos) << all;
 }
 
 // ---- strings ----
