@@ -492,6 +492,13 @@ TEST(XlsStrings, LongAndManyStringsCrossRecordBoundaries) {
   for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(cells[i].value.text, texts[i]) << i;
 }
 
+// Excel reads the workbook stream only from the compound file's big sectors.
+TEST(XlsStrings, SmallWorkbooksArePaddedToAFullStream) {
+  Bytes stream = WriteBook(TextBook({"tiny"}));
+  EXPECT_EQ(stream.size(), 4096u);
+  EXPECT_EQ(ReadBook(stream).sheets.at(0).cells.at(0).value.text, "tiny");
+}
+
 // ---- damaged and hostile files ----
 
 std::string ErrorOf(const Bytes& file) {

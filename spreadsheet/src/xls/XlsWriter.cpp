@@ -85,6 +85,9 @@ class Writer {
         out[boundSheetAt[i] + std::size_t(k)] = std::uint8_t(at >> (8 * k));
       out.insert(out.end(), sheets[i].begin(), sheets[i].end());
     }
+    // Excel wants the stream in the compound file's big sectors, not its short-stream
+    // container: at least 4096 bytes, padded with zeros after the last record.
+    if (out.size() < 4096) out.resize(4096, 0);
     return out;
   }
 
