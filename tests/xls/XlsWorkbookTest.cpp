@@ -10,6 +10,7 @@
 #include "XlsTestBook.h"
 #include "XlsTestUtil.h"
 #include "numora/Workbook.h"
+#include "numora/xls/XlsBook.h"
 #include "numora/xls/XlsError.h"
 #include "numora/xls/XlsWorkbook.h"
 
@@ -214,6 +215,37 @@ TEST(XlsWorkbook, ReferenceStyleDoesNotChangeTheFile) {
   EXPECT_TRUE(b.R1C1ReferenceStyle());
   b.SetR1C1ReferenceStyle(false);
   EXPECT_EQ(b.GetSheet(0).GetCell(1, 1).Text(), "=B1*2");
+}
+
+// A palette of the file's own: its colours shown with the nearest standard ones.
+TEST(XlsWorkbook, OwnPaletteColoursMapToTheNearestStandardColour) {
+  XlsBook xls;
+  AddStandardFormats(xls);
+  xls.palette = DefaultPalette();
+  (*xls.palette)[2] = 0xFA9805;  // red (file colour 10) turned almost orange
+  XlsFont font;
+  font.color = 10;
+  xls.fonts.push_back(font);
+  XlsXf xf;
+  xf.font = int(xls.fonts.size() - 1);
+  xf.pattern = 1;
+  xf.patternColor = 10 + 23;  // standard entry 25 (magenta, the same as entry 6)
+  xls.xfs.push_back(xf);
+  XlsSheet sheet;
+  sheet.name = "Colours";
+  XlsCell cell;
+  cell.xf = int(xls.xfs.size() - 1);
+  cell.kind = cell.value.kind = XlsKind::Number;
+  sheet.cells.push_back(cell);
+  xls.sheets.push_back(sheet);
+  Workbook book;
+  std::vector<std::string> warnings;
+  WorkbookFromBook(xls, book, warnings);
+  CellStyle st = book.GetSheet(0).GetCell(0, 0).Style();
+  EXPECT_EQ(st.FontColor, 44);  // 0xFF9900
+  EXPECT_EQ(st.BrushBackground, 25);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("nearest standard colours"), std::string::npos);
 }
 
 TEST(XlsWorkbook, WhatTheFileCannotHoldIsDroppedWithAReason) {

@@ -1,6 +1,7 @@
 #include "numora/xls/XlsWorkbook.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -26,9 +27,35 @@ constexpr int kFileWindow = 65;
 // Built-in formats whose codes Excel leaves to the locale: written out with their codes.
 constexpr int kLocaleFormats[] = {5, 6, 7, 8, 41, 42, 43, 44};
 
+// For each palette entry of the file, the workbook's palette index that shows it: itself
+// for the standard palette, the nearest standard colour for a palette of the file's own.
+using PaletteMap = std::array<std::uint8_t, kPaletteSize>;
+
+PaletteMap MapPalette(const XlsBook& xls) {
+  PaletteMap map;
+  const auto& standard = DefaultPalette();
+  for (int i = 0; i < kPaletteSize; ++i) {
+    map[std::size_t(i)] = std::uint8_t(i);
+    if (!xls.palette) continue;
+    std::uint32_t rgb = (*xls.palette)[std::size_t(i)];
+    if (rgb == standard[std::size_t(i)]) continue;
+    long best = -1;
+    for (int k = 0; k < kPaletteSize; ++k) {
+      auto part = [](std::uint32_t c, int shift) { return long((c >> shift) & 0xFF); };
+      long d = 0;
+      for (int shift : {0, 8, 16}) {
+        long diff = part(rgb, shift) - part(standard[std::size_t(k)], shift);
+        d += diff * diff;
+      }
+      if (best < 0 || d < best) best = d, map[std::size_t(i)] = std::uint8_t(k);
+    }
+  }
+  return map;
+}
+
 // Palette index of the workbook from a colour index of the file.
-std::uint8_t ModelColor(int icv, std::uint8_t automatic) {
-  if (icv >= 8 && icv < 64) return std::uint8_t(icv - 8);
+std::uint8_t ModelColor(int icv, std::uint8_t automatic, const PaletteMap& palette) {
+  if (icv >= 8 && icv < 64) return palette[std::size_t(icv - 8)];
   if (icv >= 0 && icv < 8) return std::uint8_t(icv);  // the eight fixed colours lead the palette
   if (icv == kFileWindowText) return kColorWindowText;
   if (icv == kFileWindow) return kColorWindow;
@@ -40,7 +67,7 @@ int FileColor(std::uint8_t color) {
 }
 
 CellStyle StyleFromXf(const XlsBook& xls, const XlsXf& xf, const std::map<int, int>& formatMap,
-                      const CellStyle& base) {
+                      const PaletteMap& palette, const CellStyle& base) {
   CellStyle s = base;
   s.Align = xf.halign <= 5 ? HAlign(xf.halign) : xf.halign == 6 ? HAlign::Center : HAlign::Justify;
   s.VerticalAlign = xf.valign <= 3 ? VAlign(xf.valign) : VAlign::Justify;
@@ -53,7 +80,7 @@ CellStyle StyleFromXf(const XlsBook& xls, const XlsXf& xf, const std::map<int, i
     s.FontSize = std::uint16_t(std::clamp((f.heightTwips + 10) / 20, 1, 409));
     s.FontStyle = std::uint8_t((f.bold ? fsBold : 0) | (f.italic ? fsItalic : 0) |
                                (f.underline ? fsUnderline : 0) | (f.strikeout ? fsStrikeOut : 0));
-    s.FontColor = ModelColor(f.color, kColorBlack);
+    s.FontColor = ModelColor(f.color, kColorBlack, palette);
   }
   for (int e = 0; e < 4; ++e) {
     int style = xf.border[std::size_t(e)];
@@ -62,7 +89,7 @@ CellStyle StyleFromXf(const XlsBook& xls, const XlsXf& xf, const std::map<int, i
     // An edge without a line has no colour; the automatic colour draws black.
     int icv = xf.borderColor[std::size_t(e)];
     s.Edges[std::size_t(e)].Color =
-        style == 0 || icv == kFileWindowText ? kColorBlack : ModelColor(icv, kColorBlack);
+        style == 0 || icv == kFileWindowText ? kColorBlack : ModelColor(icv, kColorBlack, palette);
   }
   s.Fill = std::uint8_t(std::clamp(xf.pattern, 0, 18));
   if (xf.pattern == 0) {
@@ -70,11 +97,11 @@ CellStyle StyleFromXf(const XlsBook& xls, const XlsXf& xf, const std::map<int, i
     s.BrushForeground = kColorWindow;
   } else if (xf.pattern == 1) {
     // A solid fill shows the pattern colour: the brush's background in the workbook.
-    s.BrushBackground = ModelColor(xf.patternColor, kColorWindow);
-    s.BrushForeground = ModelColor(xf.patternBack, kColorWindow);
+    s.BrushBackground = ModelColor(xf.patternColor, kColorWindow, palette);
+    s.BrushForeground = ModelColor(xf.patternBack, kColorWindow, palette);
   } else {
-    s.BrushForeground = ModelColor(xf.patternColor, kColorWindowText);
-    s.BrushBackground = ModelColor(xf.patternBack, kColorWindow);
+    s.BrushForeground = ModelColor(xf.patternColor, kColorWindowText, palette);
+    s.BrushBackground = ModelColor(xf.patternBack, kColorWindow, palette);
   }
   return s;
 }
@@ -166,7 +193,8 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
   warnings.insert(warnings.end(), xls.warnings.begin(), xls.warnings.end());
   if (xls.palette && *xls.palette != DefaultPalette())
     warnings.push_back(
-        "the workbook's own colour palette is not kept; its colours use the standard palette");
+        "the workbook's own colour palette is not kept; its colours are shown with the "
+        "nearest standard colours");
   if (xls.date1904)
     warnings.push_back(
         "the workbook counts dates from 1904; its dates are shown counted from 1900");
@@ -197,7 +225,8 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
   std::vector<CellStyle> styles;
   styles.reserve(xls.xfs.size());
   const CellStyle base = book.DefaultStyle();
-  for (const XlsXf& xf : xls.xfs) styles.push_back(StyleFromXf(xls, xf, formatMap, base));
+  const PaletteMap palette = MapPalette(xls);
+  for (const XlsXf& xf : xls.xfs) styles.push_back(StyleFromXf(xls, xf, formatMap, palette, base));
   std::vector<char> plain(styles.size());  // formats that leave a cell's style as it is
   for (std::size_t i = 0; i < styles.size(); ++i) plain[i] = styles[i] == base;
 
