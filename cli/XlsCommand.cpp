@@ -322,6 +322,9 @@ int Dump(const std::string& path) {
       WriteValue(w, v);
       w.Key("display").String(cell.DisplayText());
       w.Key("format").Int(s.Format);
+      // The code too, so that a dump builds the same workbook again (custom indices are
+      // the workbook's own).
+      w.Key("format_code").String(book->Formats().Code(s.Format));
       w.Key("align").Int(int(s.Align));
       w.Key("font").BeginObject();
       w.Key("name").String(s.FontName);
@@ -358,7 +361,9 @@ int IntOf(const JsonValue& v, const char* what) {
 void ApplyStyle(Workbook& book, Cell& cell, const JsonValue& c) {
   CellStyle s = cell.Style();
   CellStyle before = s;
-  if (const JsonValue* f = c.find("format")) {
+  const JsonValue* f = c.find("format_code");
+  if (!f) f = c.find("format");
+  if (f) {
     if (f->type == JsonValue::String) {
       try {
         s.Format = std::uint16_t(book.Formats().Add(f->text));

@@ -97,6 +97,24 @@ assert f.bold and f.height == 280
 assert b.xf_list[s.cell_xf_index(0, 1)].format_key == 4
 PY
 
+# dump, build from the dump, dump again: the same workbook.
+"$cli" xls build "$tmp/rebuilt.xls" < "$tmp/dump.json"
+"$cli" xls dump "$tmp/rebuilt.xls" > "$tmp/dump2.json"
+check "dump builds the same workbook" $py - "$tmp/dump.json" "$tmp/dump2.json" <<'PY'
+import json, sys
+a = json.load(open(sys.argv[1])); b = json.load(open(sys.argv[2]))
+assert len(a["sheets"]) == len(b["sheets"])
+for sa, sb in zip(a["sheets"], b["sheets"]):
+    for key in ("name", "used_cols", "used_rows", "merges", "hidden_cols", "hidden_rows",
+                "col_widths", "row_heights"):
+        assert sa[key] == sb[key], (key, sa[key], sb[key])
+    ca = {c["ref"]: c for c in sa["cells"]}; cb = {c["ref"]: c for c in sb["cells"]}
+    assert ca.keys() == cb.keys(), set(ca) ^ set(cb)
+    for ref in ca:
+        for key in ("input", "kind", "value", "display", "format_code", "align", "font", "borders", "fill"):
+            assert ca[ref][key] == cb[ref][key], (ref, key, ca[ref][key], cb[ref][key])
+PY
+
 # Errors: a clear message on standard error and exit status 1.
 expect_error() {  # name, expected text, command...
   local name=$1 text=$2; shift 2
