@@ -423,6 +423,8 @@ TEST(XlsDamaged, WhatCannotBeReadIsSkippedWithAWarning) {
   data.records.push_back({rec::kEof, {}});
   data.records.push_back({rec::kFormula, FormulaRecord(1, 0, 42, {0x41, 0xFF, 0x7F})});
   data.records.push_back({rec::kFormula, FormulaRecord(2, 0, 7, {0x1E, 7, 0})});
+  data.records.push_back({rec::kMsoDrawing, {0x0F, 0x00, 0x02, 0xF0}});
+  data.records.push_back({rec::kSxView, {0, 0, 0, 0}});
   XlsBook book = ReadBook(StreamOf({chart, data}));
   ASSERT_EQ(book.sheets.size(), 1u);
   const XlsSheet& s = book.sheets[0];
@@ -442,6 +444,8 @@ TEST(XlsDamaged, WhatCannotBeReadIsSkippedWithAWarning) {
             std::string::npos)
       << all;
   EXPECT_NE(all.find("its last value is kept"), std::string::npos) << all;
+  EXPECT_NE(all.find("pictures, drawings and other objects"), std::string::npos) << all;
+  EXPECT_NE(all.find("pivot tables are not supported"), std::string::npos) << all;
 }
 
 // ---- strings ----

@@ -183,6 +183,9 @@ class Reader {
             namesWarned_ = true;
           }
           break;
+        case rec::kObProj:
+          warn("macros are not supported and were skipped");
+          break;
         case rec::kBof:
           throw XlsError("a substream begins inside the workbook globals", r.offset);
         default:
@@ -491,6 +494,21 @@ class Reader {
           }
           break;
         }
+        case rec::kMsoDrawing:
+        case rec::kObj:
+          if (!drawingsWarned_) {
+            warn(
+                "pictures, drawings and other objects on sheets are not supported and were "
+                "skipped");
+            drawingsWarned_ = true;
+          }
+          break;
+        case rec::kSxView:
+          if (!pivotWarned_) {
+            warn("pivot tables are not supported and were skipped; their cells keep their values");
+            pivotWarned_ = true;
+          }
+          break;
         case rec::kWindow2: {
           std::uint16_t grbit = r.u16();
           sheet.showFormulas = (grbit & 0x0001) != 0;
@@ -596,6 +614,8 @@ class Reader {
   std::map<std::size_t, std::size_t> read_;  // substreams already read: start, end
   bool namesWarned_ = false;
   bool embeddedWarned_ = false;
+  bool drawingsWarned_ = false;
+  bool pivotWarned_ = false;
 };
 
 }  // namespace

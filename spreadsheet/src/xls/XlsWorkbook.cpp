@@ -191,7 +191,19 @@ namespace {
 void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& warnings) {
   if (xls.sheets.empty()) throw XlsError("the workbook has no worksheets");
   warnings.insert(warnings.end(), xls.warnings.begin(), xls.warnings.end());
-  if (xls.palette && *xls.palette != DefaultPalette())
+  // Only colours in use count: some writers change palette entries nothing refers to.
+  auto changed = [&](int icv) {
+    return xls.palette && icv >= 8 && icv < 64 &&
+           (*xls.palette)[std::size_t(icv - 8)] != DefaultPalette()[std::size_t(icv - 8)];
+  };
+  bool ownColours = false;
+  for (const XlsFont& f : xls.fonts) ownColours |= changed(f.color);
+  for (const XlsXf& x : xls.xfs) {
+    for (int e = 0; e < 4; ++e)
+      ownColours |= x.border[std::size_t(e)] != 0 && changed(x.borderColor[std::size_t(e)]);
+    ownColours |= x.pattern != 0 && (changed(x.patternColor) || changed(x.patternBack));
+  }
+  if (ownColours)
     warnings.push_back(
         "the workbook's own colour palette is not kept; its colours are shown with the "
         "nearest standard colours");
