@@ -187,10 +187,16 @@ TEST(XlsWorkbook, ViewSettingsTravelWithTheFile) {
   a.SetShowHeaders(false);
   a.SetShowFormulas(true);
   a.SetR1C1ReferenceStyle(true);
+  a.AppendSheet("Second");
+  a.AppendSheet("Third");
+  a.SetActiveSheet(1);
+  a.GetSheet(1).SetSelection(Rect{1, 2, 3, 7});
   std::vector<std::string> warnings;
   Bytes stream = SaveWorkbookStream(a, warnings);
   Workbook b;
   LoadWorkbookStream(stream, b);
+  EXPECT_EQ(b.ActiveSheetIndex(), 1);
+  EXPECT_EQ(b.GetSheet(1).Selection(), (Rect{1, 2, 3, 7}));
   EXPECT_FALSE(b.ShowCaptionBar());
   EXPECT_FALSE(b.ShowHeaders());
   EXPECT_TRUE(b.ShowFormulas());
@@ -246,6 +252,34 @@ TEST(XlsWorkbook, OwnPaletteColoursMapToTheNearestStandardColour) {
   EXPECT_EQ(st.BrushBackground, 25);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("nearest standard colours"), std::string::npos);
+}
+
+// A workbook that counts days from 1904 shows the same dates counted from 1900.
+TEST(XlsWorkbook, DatesOfA1904WorkbookKeepTheirDay) {
+  XlsBook xls;
+  AddStandardFormats(xls);
+  xls.date1904 = true;
+  XlsXf date;
+  date.format = 14;  // m/d/yy
+  xls.xfs.push_back(date);
+  XlsSheet sheet;
+  sheet.name = "Dates";
+  XlsCell day;  // 1 January 2000 counted from 1904
+  day.xf = int(xls.xfs.size() - 1);
+  day.kind = day.value.kind = XlsKind::Number;
+  day.value.number = 35064;
+  XlsCell plain = day;  // a plain number stays as it is
+  plain.col = 1;
+  plain.xf = 15;
+  sheet.cells = {day, plain};
+  xls.sheets.push_back(sheet);
+  Workbook book;
+  std::vector<std::string> warnings;
+  WorkbookFromBook(xls, book, warnings);
+  EXPECT_EQ(book.GetSheet(0).GetCell(0, 0).Value().Number, 36526);  // 1 January 2000 from 1900
+  EXPECT_EQ(book.GetSheet(0).GetCell(1, 0).Value().Number, 35064);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("dates were moved"), std::string::npos);
 }
 
 TEST(XlsWorkbook, WhatTheFileCannotHoldIsDroppedWithAReason) {

@@ -61,6 +61,7 @@ class Reader {
                                  " are not supported");
         continue;
       }
+      if (&e - entries_.data() == activeEntry_) book_.activeSheet = int(book_.sheets.size());
       readSheet(e);
     }
     return std::move(book_);
@@ -105,6 +106,7 @@ class Reader {
         case rec::kWindow1:
           r.skip(8);
           book_.showTabs = (r.u16() & 0x0020) != 0;
+          activeEntry_ = r.u16();
           break;
         case rec::kDateMode:
           book_.date1904 = r.u16() != 0;
@@ -494,6 +496,17 @@ class Reader {
           }
           break;
         }
+        case rec::kSelection: {
+          r.skip(7);  // pane, active cell, its index in the list
+          if (r.u16() == 0) break;
+          XlsRange sel;
+          sel.firstRow = r.u16();
+          sel.lastRow = r.u16();
+          sel.firstCol = r.u8();
+          sel.lastCol = r.u8();
+          if (sel.firstRow <= sel.lastRow && sel.firstCol <= sel.lastCol) sheet.selection = sel;
+          break;
+        }
         case rec::kMsoDrawing:
         case rec::kObj:
           if (!drawingsWarned_) {
@@ -612,6 +625,7 @@ class Reader {
   std::vector<std::string> sst_;
   std::vector<std::string> refSheets_;
   std::map<std::size_t, std::size_t> read_;  // substreams already read: start, end
+  int activeEntry_ = 0;                      // the sheet entry shown when the file was saved
   bool namesWarned_ = false;
   bool embeddedWarned_ = false;
   bool drawingsWarned_ = false;

@@ -24,6 +24,7 @@ constexpr double kDigitPixels = 7.0;
 constexpr int kFileAutoColor = 0x7FFF;
 constexpr int kFileWindowText = 64;
 constexpr int kFileWindow = 65;
+constexpr double kDays1904 = 1462;
 // Built-in formats whose codes Excel leaves to the locale: written out with their codes.
 constexpr int kLocaleFormats[] = {5, 6, 7, 8, 41, 42, 43, 44};
 
@@ -209,7 +210,8 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
         "nearest standard colours");
   if (xls.date1904)
     warnings.push_back(
-        "the workbook counts dates from 1904; its dates are shown counted from 1900");
+        "the workbook counts dates from 1904; its dates were moved to count from 1900 like "
+        "this workbook's");
 
   StyleGuard guard(book, true);
   UpdateBatch batch(book);
@@ -292,7 +294,13 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
         }
         cell.SetValue(ValueOf(c.value));
       } else if (c.kind != XlsKind::Blank) {
-        cell.SetValue(ValueOf(c.value));
+        CellValue v = ValueOf(c.value);
+        // Day numbers of a 1904 workbook are 1462 days short of the same dates from 1900.
+        if (xls.date1904 && v.Kind == ValueKind::Number && c.xf >= 0 &&
+            std::size_t(c.xf) < styles.size() &&
+            IsDateTimeFormat(book.Formats().Code(styles[std::size_t(c.xf)].Format)))
+          v.Number += kDays1904;
+        cell.SetValue(v);
       }
     }
     for (const XlsRange& m : xs.merges) {
@@ -305,7 +313,14 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
       }
     }
   }
-  book.SetActiveSheet(0);
+  for (std::size_t si = 0; si < xls.sheets.size(); ++si) {
+    if (const auto& sel = xls.sheets[si].selection; sel && sel->lastRow < kMaxRows)
+      book.GetSheet(int(si)).SetSelection(
+          Rect{sel->firstCol, sel->firstRow, sel->lastCol, sel->lastRow});
+  }
+  book.SetActiveSheet(xls.activeSheet >= 0 && std::size_t(xls.activeSheet) < xls.sheets.size()
+                          ? xls.activeSheet
+                          : 0);
   book.ClearHistory();
 }
 
@@ -325,6 +340,7 @@ XlsBook BookFromWorkbook(Workbook& book, std::vector<std::string>& warnings) {
   XlsBook xls;
   xls.showTabs = book.ShowCaptionBar();
   xls.r1c1 = book.R1C1ReferenceStyle();
+  xls.activeSheet = book.ActiveSheetIndex();
   StyleGuard guard(book, false);
   xls.palette = DefaultPalette();
 
@@ -448,6 +464,8 @@ XlsBook BookFromWorkbook(Workbook& book, std::vector<std::string>& warnings) {
       info.heightTwips = RowHeightToTwips(px > 0 ? px : Sheet::kDefaultRowHeight);
       xs.rows[r] = info;
     }
+    Rect sel = sheet.Selection();
+    xs.selection = XlsRange{sel.Top, sel.Bottom, sel.Left, sel.Right};
     for (const Rect& m : sheet.MergedAreas())
       xs.merges.push_back(XlsRange{m.Top, m.Bottom, m.Left, m.Right});
     xls.sheets.push_back(std::move(xs));

@@ -74,7 +74,7 @@ class Writer {
     xfCount_ = book_.xfs.empty() ? 16 : book_.xfs.size();
     std::vector<Bytes> sheets;
     for (std::size_t i = 0; i < book_.sheets.size(); ++i)
-      sheets.push_back(writeSheet(book_.sheets[i], names[i], ctx, i == 0));
+      sheets.push_back(writeSheet(book_.sheets[i], names[i], ctx, int(i) == active()));
 
     Bytes out;
     std::vector<std::size_t> boundSheetAt;
@@ -92,6 +92,12 @@ class Writer {
   }
 
  private:
+  int active() const {
+    return book_.activeSheet >= 0 && std::size_t(book_.activeSheet) < book_.sheets.size()
+               ? book_.activeSheet
+               : 0;
+  }
+
   void warn(const std::string& s) {
     if (warnings_ && warnings_->size() < 1000) warnings_->push_back(s);
   }
@@ -235,6 +241,14 @@ class Writer {
                             (s.showHeaders ? 0x0004 : 0) | (first ? 0x0600 : 0);
       b.u16(grbit).u16(0).u16(0).u16(0x40).u16(0).u16(0).u16(0).u32(0);
       Put(out, rec::kWindow2, b);
+    }
+    if (s.selection) {
+      const XlsRange& r = *s.selection;
+      RecordBuilder b;
+      b.u8(3).u16(std::uint16_t(r.firstRow)).u16(std::uint16_t(r.firstCol)).u16(0).u16(1);
+      b.u16(std::uint16_t(r.firstRow)).u16(std::uint16_t(r.lastRow));
+      b.u8(std::uint8_t(r.firstCol)).u8(std::uint8_t(r.lastCol));
+      Put(out, rec::kSelection, b);
     }
     std::vector<XlsRange> merges;
     for (const XlsRange& m : s.merges)
@@ -386,7 +400,7 @@ class Writer {
           .u16(0x3A5C)
           .u16(0x2B5C)
           .u16(book_.showTabs ? 0x0038 : 0x0018)
-          .u16(0)
+          .u16(std::uint16_t(active()))  // the sheet shown
           .u16(0)
           .u16(1)
           .u16(0x0258);

@@ -107,6 +107,7 @@ struct XlsSheet {
   bool showGrid = true;
   bool showHeaders = true;
   bool showFormulas = false;
+  std::optional<XlsRange> selection;
 };
 
 struct XlsBook {
@@ -117,7 +118,8 @@ struct XlsBook {
   std::optional<std::array<std::uint32_t, 56>> palette;  // 0xRRGGBB for indices 8 to 63
   bool date1904 = false;
   bool showTabs = true;
-  bool r1c1 = false;  // references shown in R1C1 style
+  int activeSheet = 0;  // index in sheets
+  bool r1c1 = false;    // references shown in R1C1 style
   // What the reader skipped or could not take, for the caller to show.
   std::vector<std::string> warnings;
 };
