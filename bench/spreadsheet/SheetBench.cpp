@@ -1,4 +1,5 @@
-// Speed and memory of the spreadsheet model: filling, recalculating, inserting, sorting.
+// Speed and memory of the spreadsheet model: filling, recalculating, inserting, sorting,
+// formatting the whole sheet.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -7,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "numora/SheetCommands.h"
 #include "numora/Workbook.h"
 
 using namespace numora::sheet;
@@ -140,5 +142,56 @@ void BM_Sort65536Rows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Sort65536Rows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Whole-sheet formatting of a sheet holding 65536 x 16 numbers, undoable: bold on and off
+// in turn, and a border preset with inner lines (every column and row gets an edge).
+std::unique_ptr<Workbook> NumberSheet() {
+  auto book = std::make_unique<Workbook>();
+  Sheet& s = book->GetSheet(0);
+  book->SetRecording(false);
+  book->BeginUpdate();
+  for (int c = 0; c < 16; ++c) {
+    for (int r = 0; r < kMaxRows; ++r) s.GetCell(c, r).SetValue(CellValue::FromNumber(r + c));
+  }
+  book->EndUpdate();
+  book->SetRecording(true);
+  book->SetMaxUndo(25);
+  return book;
+}
+
+const Rect kWholeSheet{0, 0, kMaxColumns - 1, kMaxRows - 1};
+
+void BM_BoldWholeSheet(benchmark::State& state) {
+  auto book = NumberSheet();
+  Sheet& s = book->GetSheet(0);
+  bool bold = true;
+  for (auto _ : state) {
+    ApplyCellFormat(s, kWholeSheet, cfBold, HAlign::General, bold ? fsBold : 0, "", 10);
+    bold = !bold;
+  }
+  if (s.GetCell(200, 60000).Style().FontStyle != (bold ? 0 : fsBold))
+    state.SkipWithError("blank cell not restyled");
+}
+BENCHMARK(BM_BoldWholeSheet)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+void BM_UndoBoldWholeSheet(benchmark::State& state) {
+  auto book = NumberSheet();
+  Sheet& s = book->GetSheet(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ApplyCellFormat(s, kWholeSheet, cfBold, HAlign::General, fsBold, "", 10);
+    state.ResumeTiming();
+    book->Undo();
+  }
+  if (s.GetCell(3, 3).Style().FontStyle != 0) state.SkipWithError("undo left bold");
+}
+BENCHMARK(BM_UndoBoldWholeSheet)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+void BM_AllBordersWholeSheet(benchmark::State& state) {
+  auto book = NumberSheet();
+  Sheet& s = book->GetSheet(0);
+  for (auto _ : state) ApplyBorderPreset(s, kWholeSheet, 5);
+}
+BENCHMARK(BM_AllBordersWholeSheet)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace

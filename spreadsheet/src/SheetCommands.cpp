@@ -2,7 +2,9 @@
 
 #include "numora/SheetCommands.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace numora::sheet {
 
@@ -73,8 +75,45 @@ void ApplyBorderPreset(Sheet& sheet, const Rect& sel, int preset) {
   edge(Rect{sel.Left, sel.Top, sel.Right, sel.Top}, esTop, p[1]);
   edge(Rect{sel.Right + 1, sel.Top, sel.Right + 1, sel.Bottom}, esLeft, p[2]);
   edge(Rect{sel.Left, sel.Bottom + 1, sel.Right, sel.Bottom + 1}, esTop, p[3]);
-  edge(Rect{sel.Left, sel.Top + 1, sel.Right, sel.Bottom}, esTop, p[4]);
-  edge(Rect{sel.Left + 1, sel.Top, sel.Right, sel.Bottom}, esLeft, p[4]);
+  // Inner lines of a selection of whole columns or rows: the whole span takes the line (a
+  // span style, cheap) and the first row or column gets its edge back.
+  auto inner = [&](EdgeSide side, bool whole) {
+    bool alongRows = side == esTop;
+    Rect rest = alongRows ? Rect{sel.Left, sel.Top + 1, sel.Right, sel.Bottom}
+                          : Rect{sel.Left + 1, sel.Top, sel.Right, sel.Bottom};
+    if (!whole || p[4] == LineStyle::None || rest.Right < rest.Left || rest.Bottom < rest.Top) {
+      edge(rest, side, p[4]);
+      return;
+    }
+    Rect first = alongRows ? Rect{sel.Left, sel.Top, sel.Right, sel.Top}
+                           : Rect{sel.Left, sel.Top, sel.Left, sel.Bottom};
+    std::vector<Edge> kept;
+    for (int c = first.Left; c <= first.Right; ++c) {
+      for (int row = first.Top; row <= first.Bottom; ++row)
+        kept.push_back(sheet.GetCell(c, row).Style().Edges[side]);
+    }
+    bool uniform =
+        std::all_of(kept.begin(), kept.end(), [&](const Edge& e) { return e == kept[0]; });
+    // A first row or column that is itself a span is restyled per span (positions -1): that
+    // needs one edge for all.
+    bool firstIsSpan = alongRows ? first.Width() == kMaxColumns : first.Height() == kMaxRows;
+    if (firstIsSpan && !uniform) {
+      edge(rest, side, p[4]);
+      return;
+    }
+    edge(sel, side, p[4]);
+    sheet.ModifyStyles(
+        first,
+        [&](CellStyle& s, int c, int row) {
+          s.Edges[side] =
+              uniform
+                  ? kept[0]
+                  : kept[static_cast<size_t>((c - first.Left) * first.Height() + row - first.Top)];
+        },
+        "Borders");
+  };
+  inner(esTop, sel.Top == 0 && sel.Bottom == kMaxRows - 1);
+  inner(esLeft, sel.Left == 0 && sel.Right == kMaxColumns - 1);
 }
 
 const char* SummaryFunction(int index) {

@@ -86,6 +86,9 @@ LayoutSnapshot::LayoutSnapshot(BookState& book, int sheet) : SheetIndex(sheet) {
   RowHeights = d.RowHeights;
   RowHidden = d.RowHidden;
   Merges = d.Merges;
+  ColumnStyles = d.ColumnStyles;
+  RowStyles = d.RowStyles;
+  SheetStyle = d.SheetStyle;
 }
 
 void LayoutSnapshot::Swap(BookState& book) {
@@ -95,7 +98,10 @@ void LayoutSnapshot::Swap(BookState& book) {
   std::swap(RowHeights, d.RowHeights);
   std::swap(RowHidden, d.RowHidden);
   std::swap(Merges, d.Merges);
-  book.Notify(chLayout | chStructure, SheetIndex, kWholeSheet);
+  std::swap(ColumnStyles, d.ColumnStyles);
+  std::swap(RowStyles, d.RowStyles);
+  std::swap(SheetStyle, d.SheetStyle);
+  book.Notify(chLayout | chStructure | chFormat, SheetIndex, kWholeSheet);
 }
 
 void BookState::RecordLayout(std::string_view description, int sheet) {
@@ -109,9 +115,14 @@ void Sheet::ClearCells(const Rect& area, bool withFormatting) {
   BookState& book = BookState::Of(*this);
   int sheet = Index();
   Rect r = ClipToGrid(area);
-  book.RecordCells(withFormatting ? "Clear cells" : "Delete contents", sheet, r);
+  const char* what = withFormatting ? "Clear cells" : "Delete contents";
+  // Under column, row or sheet styles a cell cleared of its formatting needs a record that
+  // says so; restyling to the default does that.
+  bool spans = withFormatting && data_->HasSpanStyles();
+  UpdateBatch batch(Book());
+  book.RecordCells(what, sheet, r);
   book.UnregisterFormulas(sheet, r);
-  if (withFormatting) {
+  if (withFormatting && !spans) {
     data_->EraseRect(r);
   } else {
     int right = std::min(r.Right, static_cast<int>(data_->Columns.size()) - 1);
@@ -125,7 +136,10 @@ void Sheet::ClearCells(const Rect& area, bool withFormatting) {
   }
   book.Engine->NoteModified(sheet, r);
   book.Notify(chCleared | chCells | (withFormatting ? chFormat : 0u), sheet, r);
-  book.AfterEdit();
+  if (spans) {
+    const CellStyle plain = book.Styles[0];
+    ModifyStyles(r, [&plain](CellStyle& s, int, int) { s = plain; }, what);
+  }
 }
 
 void Sheet::ClearSheet() {
@@ -262,9 +276,11 @@ static void ChangeCells(Sheet& self, SheetData& data, const Rect& area, ShiftMod
   if (mode == ShiftMode::Rows) {
     ShiftVector(data.RowHeights, insert, s.At, s.N);
     ShiftVector(data.RowHidden, insert, s.At, s.N);
+    ShiftVector(data.RowStyles, insert, s.At, s.N);
   } else if (mode == ShiftMode::Columns) {
     ShiftVector(data.ColumnWidths, insert, s.At, s.N);
     ShiftVector(data.ColumnHidden, insert, s.At, s.N);
+    ShiftVector(data.ColumnStyles, insert, s.At, s.N);
   }
   // Formulas moved together with their data keep their values; only those Adjust reported
   // are calculated again, with what depends on them.

@@ -72,13 +72,31 @@ struct SheetData {
   std::vector<uint16_t> RowHeights;    // empty or kMaxRows
   std::vector<uint8_t> RowHidden;      // empty or kMaxRows
   std::vector<Rect> Merges;
+  // Styles of whole columns, whole rows and the whole sheet, so that formatting them costs
+  // what the stored cells cost: style id + 1, 0 for none. A cell without a record shows its
+  // row's style, else its column's, else the sheet's, else the default.
+  std::vector<uint16_t> ColumnStyles;  // empty or kMaxColumns
+  std::vector<uint16_t> RowStyles;     // empty or kMaxRows
+  uint16_t SheetStyle = 0;
+
+  // The style id a cell without a record shows.
+  uint16_t BaseStyle(int col, int row) const;
+  // The style id under a column or row style (the sheet's or the default).
+  uint16_t SheetBase() const { return SheetStyle ? SheetStyle - 1 : 0; }
+  bool HasSpanStyles() const {
+    auto any = [](const std::vector<uint16_t>& v) {
+      return std::any_of(v.begin(), v.end(), [](uint16_t x) { return x != 0; });
+    };
+    return SheetStyle != 0 || any(ColumnStyles) || any(RowStyles);
+  }
 
   const CellRec* Find(int col, int row) const;
   CellRec* Find(int col, int row);
+  // A new record takes the style the cell showed without one.
   CellRec& Ensure(int col, int row);
   // Drops the payload of a record and makes it Empty (keeps its style).
   void ReleasePayload(CellRec& rec);
-  // Removes records that hold nothing (Empty with the default style) in a column.
+  // Removes records that hold nothing (Empty with the style the cell shows without one).
   void Compact(int col);
   uint32_t AddText(std::string text);
   uint32_t AddFormula(FormulaRec f);
@@ -107,6 +125,9 @@ struct LayoutSnapshot : Snapshot {
   std::vector<uint16_t> RowHeights;
   std::vector<uint8_t> RowHidden;
   std::vector<Rect> Merges;
+  std::vector<uint16_t> ColumnStyles;
+  std::vector<uint16_t> RowStyles;
+  uint16_t SheetStyle;
   LayoutSnapshot(BookState& book, int sheet);
   void Swap(BookState& book) override;
 };

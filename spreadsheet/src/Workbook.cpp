@@ -50,6 +50,75 @@ struct CellsSnapshot : Snapshot {
   }
 };
 
+// The styles of the records in a rectangle (restyling leaves contents alone). Swapping puts
+// back exactly the records and styles there were: those the restyling added go again.
+struct StyleSnapshot : Snapshot {
+  int SheetIndex;
+  Rect Area;
+  struct Entry {
+    int Col;
+    uint32_t Row;
+    uint16_t Style;
+  };
+  std::vector<Entry> Entries;  // by column, then row
+  StyleSnapshot(BookState& book, int sheet, const Rect& r) : SheetIndex(sheet), Area(r) {
+    Entries = Capture(book.Data(sheet));
+  }
+  std::vector<Entry> Capture(const SheetData& d) const {
+    std::vector<Entry> out;
+    int right = std::min(Area.Right, static_cast<int>(d.Columns.size()) - 1);
+    for (int c = Area.Left; c <= right; ++c) {
+      const auto& cells = d.Columns[static_cast<size_t>(c)].Cells;
+      auto it =
+          std::lower_bound(cells.begin(), cells.end(), static_cast<uint32_t>(Area.Top), RowLess);
+      for (; it != cells.end() && it->Row <= static_cast<uint32_t>(Area.Bottom); ++it)
+        out.push_back({c, it->Row, it->Style});
+    }
+    return out;
+  }
+  void Swap(BookState& book) override {
+    SheetData& d = book.Data(SheetIndex);
+    std::vector<Entry> now = Capture(d);
+    size_t e = 0;
+    int right = std::min(Area.Right, static_cast<int>(d.Columns.size()) - 1);
+    if (!Entries.empty()) right = std::max(right, Entries.back().Col);
+    if (static_cast<size_t>(right) >= d.Columns.size())
+      d.Columns.resize(static_cast<size_t>(right) + 1);
+    for (int c = Area.Left; c <= right; ++c) {
+      auto& cells = d.Columns[static_cast<size_t>(c)].Cells;
+      auto first =
+          std::lower_bound(cells.begin(), cells.end(), static_cast<uint32_t>(Area.Top), RowLess);
+      auto last = first;
+      while (last != cells.end() && last->Row <= static_cast<uint32_t>(Area.Bottom)) ++last;
+      std::vector<CellRec> merged;
+      auto it = first;
+      for (; e < Entries.size() && Entries[e].Col == c; ++e) {
+        // Records not in the snapshot were added empty by the restyling: they go.
+        while (it != last && it->Row < Entries[e].Row) {
+          if (it->Kind != CellKind::Empty) merged.push_back(*it);
+          ++it;
+        }
+        CellRec rec;
+        if (it != last && it->Row == Entries[e].Row) {
+          rec = *it++;
+        } else {
+          rec.Row = Entries[e].Row;
+        }
+        rec.Style = Entries[e].Style;
+        merged.push_back(rec);
+      }
+      for (; it != last; ++it) {
+        if (it->Kind != CellKind::Empty) merged.push_back(*it);
+      }
+      size_t at = static_cast<size_t>(first - cells.begin());
+      cells.erase(first, last);
+      cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(at), merged.begin(), merged.end());
+    }
+    Entries = std::move(now);
+    book.Notify(chFormat, SheetIndex, Area);
+  }
+};
+
 // A whole sheet (structure changes).
 struct SheetSnapshot : Snapshot {
   int SheetIndex;
@@ -101,6 +170,14 @@ CellRec* SheetData::Find(int col, int row) {
   return const_cast<CellRec*>(static_cast<const SheetData*>(this)->Find(col, row));
 }
 
+uint16_t SheetData::BaseStyle(int col, int row) const {
+  if (!RowStyles.empty() && RowStyles[static_cast<size_t>(row)])
+    return RowStyles[static_cast<size_t>(row)] - 1;
+  if (!ColumnStyles.empty() && ColumnStyles[static_cast<size_t>(col)])
+    return ColumnStyles[static_cast<size_t>(col)] - 1;
+  return SheetBase();
+}
+
 CellRec& SheetData::Ensure(int col, int row) {
   if (static_cast<size_t>(col) >= Columns.size()) Columns.resize(static_cast<size_t>(col) + 1);
   auto& cells = Columns[static_cast<size_t>(col)].Cells;
@@ -108,6 +185,7 @@ CellRec& SheetData::Ensure(int col, int row) {
   if (it != cells.end() && it->Row == static_cast<uint32_t>(row)) return *it;
   CellRec rec;
   rec.Row = static_cast<uint32_t>(row);
+  rec.Style = BaseStyle(col, row);
   return *cells.insert(it, rec);
 }
 
@@ -128,10 +206,12 @@ void SheetData::ReleasePayload(CellRec& rec) {
 void SheetData::Compact(int col) {
   if (col < 0 || static_cast<size_t>(col) >= Columns.size()) return;
   auto& cells = Columns[static_cast<size_t>(col)].Cells;
-  cells.erase(
-      std::remove_if(cells.begin(), cells.end(),
-                     [](const CellRec& r) { return r.Kind == CellKind::Empty && r.Style == 0; }),
-      cells.end());
+  cells.erase(std::remove_if(cells.begin(), cells.end(),
+                             [&](const CellRec& r) {
+                               return r.Kind == CellKind::Empty &&
+                                      r.Style == BaseStyle(col, static_cast<int>(r.Row));
+                             }),
+              cells.end());
 }
 
 uint32_t SheetData::AddText(std::string text) {
@@ -350,7 +430,7 @@ void BookState::WriteCell(int sheet, int col, int row, CellKind kind, double num
     default:
       break;
   }
-  if (rec.Kind == CellKind::Empty && rec.Style == 0) d.Compact(col);
+  if (rec.Kind == CellKind::Empty && rec.Style == d.BaseStyle(col, row)) d.Compact(col);
   Engine->NoteModified(sheet, CellRect(col, row));
 }
 
@@ -660,7 +740,7 @@ std::string Cell::DisplayText(int* color) const {
 CellStyle Cell::Style() const {
   const BookState& book = *sheet_->book_->state_;
   const CellRec* rec = sheet_->data_->Find(col_, row_);
-  return book.Styles[rec ? rec->Style : 0];
+  return book.Styles[rec ? rec->Style : sheet_->data_->BaseStyle(col_, row_)];
 }
 
 void Cell::SetStyle(const CellStyle& style) {
@@ -842,23 +922,131 @@ void Sheet::ModifyStyles(const Rect& area, const std::function<void(CellStyle&, 
   BookState& book = *book_->state_;
   int sheet = Index();
   Rect r = ClipToGrid(area);
-  book.RecordCells(description, sheet, r);
-  // Cache per source style: a large block usually holds few distinct styles.
-  for (int c = r.Left; c <= r.Right; ++c) {
+  SheetData& d = *data_;
+  const bool wholeColumns = r.Top == 0 && r.Bottom == kMaxRows - 1;
+  const bool wholeRows = r.Left == 0 && r.Right == kMaxColumns - 1;
+  // Restyling most columns where rows have styles: the row styles change instead, and the
+  // few other columns keep the former row styles in records of their own.
+  const bool viaRows =
+      wholeColumns && !wholeRows && kMaxColumns - r.Width() < r.Width() &&
+      std::any_of(d.RowStyles.begin(), d.RowStyles.end(), [](uint16_t x) { return x != 0; });
+  UpdateBatch batch(*book_);
+  book.Record(description,
+              std::make_unique<StyleSnapshot>(
+                  book, sheet, viaRows ? Rect{0, 0, kMaxColumns - 1, kMaxRows - 1} : r));
+  if (wholeColumns || wholeRows) book.RecordLayout(description, sheet);
+  auto restyle = [&](uint16_t id, int col, int row) {
+    CellStyle s = book.Styles[id];
+    fn(s, col, row);
+    return book.StyleId(s);
+  };
+  // A column, row or sheet style: fn sees -1 for the coordinate it spans.
+  auto restyleSpan = [&](uint16_t& slot, uint16_t under, int col, int row) {
+    slot = static_cast<uint16_t>(restyle(slot ? slot - 1 : under, col, row) + 1);
+  };
+  if (!wholeColumns && !wholeRows) {
+    for (int c = r.Left; c <= r.Right; ++c) {
+      for (int row = r.Top; row <= r.Bottom; ++row) {
+        CellRec* rec = d.Find(c, row);
+        uint16_t base = rec ? rec->Style : d.BaseStyle(c, row);
+        uint16_t id = restyle(base, c, row);
+        if (rec) {
+          rec->Style = id;
+        } else if (id != base) {
+          d.Ensure(c, row).Style = id;
+        }
+      }
+      d.Compact(c);
+    }
+    book.Notify(chFormat, sheet, r);
+    return;
+  }
+  // The stored cells first, before records are added below.
+  int right = std::min(r.Right, static_cast<int>(d.Columns.size()) - 1);
+  for (int c = r.Left; c <= right; ++c) {
+    auto& cells = d.Columns[static_cast<size_t>(c)].Cells;
+    auto it = std::lower_bound(cells.begin(), cells.end(), static_cast<uint32_t>(r.Top), RowLess);
+    for (; it != cells.end() && it->Row <= static_cast<uint32_t>(r.Bottom); ++it)
+      it->Style = restyle(it->Style, c, static_cast<int>(it->Row));
+  }
+  // A blank cell that showed a crossing span's style and would now show another one keeps
+  // its style, changed, in a record of its own. The span styles are restyled once each, so
+  // the cost is the stored cells plus the records such crossings need.
+  auto keep = [&](int c, int row, uint16_t id) {
+    if (!d.Find(c, row)) d.Ensure(c, row).Style = id;
+  };
+  if (wholeColumns && wholeRows) {
+    restyleSpan(d.SheetStyle, 0, -1, -1);
+    for (size_t c = 0; c < d.ColumnStyles.size(); ++c) {
+      if (d.ColumnStyles[c]) restyleSpan(d.ColumnStyles[c], 0, static_cast<int>(c), -1);
+    }
+    for (size_t row = 0; row < d.RowStyles.size(); ++row) {
+      if (d.RowStyles[row]) restyleSpan(d.RowStyles[row], 0, -1, static_cast<int>(row));
+    }
+  } else if (wholeColumns) {
+    // Rows with a style of their own cover the new column style.
+    for (size_t row = 0; row < d.RowStyles.size(); ++row) {
+      if (!d.RowStyles[row]) continue;
+      uint16_t shown = d.RowStyles[row] - 1;
+      uint16_t id = restyle(shown, -1, static_cast<int>(row));
+      if (id == shown) continue;
+      if (!viaRows) {
+        for (int c = r.Left; c <= r.Right; ++c) keep(c, static_cast<int>(row), id);
+        continue;
+      }
+      for (int c = 0; c < kMaxColumns; ++c) {
+        if (c < r.Left || c > r.Right) keep(c, static_cast<int>(row), shown);
+      }
+      d.RowStyles[row] = static_cast<uint16_t>(id + 1);
+    }
+    if (d.ColumnStyles.empty()) d.ColumnStyles.assign(kMaxColumns, 0);
+    for (int c = r.Left; c <= r.Right; ++c)
+      restyleSpan(d.ColumnStyles[static_cast<size_t>(c)], d.SheetBase(), c, -1);
+  } else {
+    // The new row styles cover the columns' styles: blanks there keep theirs, changed.
+    if (d.RowStyles.empty()) d.RowStyles.assign(kMaxRows, 0);
+    std::vector<uint8_t> hadStyle(static_cast<size_t>(r.Height()));
     for (int row = r.Top; row <= r.Bottom; ++row) {
-      CellRec* rec = data_->Find(c, row);
-      CellStyle s = book.Styles[rec ? rec->Style : 0];
-      fn(s, c, row);
-      uint16_t id = book.StyleId(s);
-      if (rec) {
-        rec->Style = id;
-      } else if (id != 0) {
-        data_->Ensure(c, row).Style = id;
+      hadStyle[static_cast<size_t>(row - r.Top)] = d.RowStyles[static_cast<size_t>(row)] != 0;
+      restyleSpan(d.RowStyles[static_cast<size_t>(row)], d.SheetBase(), -1, row);
+    }
+    for (size_t c = 0; c < d.ColumnStyles.size(); ++c) {
+      if (!d.ColumnStyles[c]) continue;
+      uint16_t id = restyle(d.ColumnStyles[c] - 1, static_cast<int>(c), -1);
+      for (int row = r.Top; row <= r.Bottom; ++row) {
+        if (!hadStyle[static_cast<size_t>(row - r.Top)] &&
+            d.RowStyles[static_cast<size_t>(row)] - 1 != id)
+          keep(static_cast<int>(c), row, id);
       }
     }
-    data_->Compact(c);
   }
+  Rect touched = viaRows ? Rect{0, 0, kMaxColumns - 1, kMaxRows - 1} : r;
+  for (int c = touched.Left; c <= std::min(touched.Right, static_cast<int>(d.Columns.size()) - 1);
+       ++c)
+    d.Compact(c);
   book.Notify(chFormat, sheet, r);
+}
+
+bool Sheet::HasColumnStyle(int col) const {
+  CheckCell(col, 0);
+  return !data_->ColumnStyles.empty() && data_->ColumnStyles[static_cast<size_t>(col)] != 0;
+}
+
+bool Sheet::HasRowStyle(int row) const {
+  CheckCell(0, row);
+  return !data_->RowStyles.empty() && data_->RowStyles[static_cast<size_t>(row)] != 0;
+}
+
+CellStyle Sheet::ColumnStyle(int col) const {
+  const BookState& book = *book_->state_;
+  return book.Styles[HasColumnStyle(col) ? data_->ColumnStyles[static_cast<size_t>(col)] - 1
+                                         : data_->SheetBase()];
+}
+
+CellStyle Sheet::RowStyle(int row) const {
+  const BookState& book = *book_->state_;
+  return book.Styles[HasRowStyle(row) ? data_->RowStyles[static_cast<size_t>(row)] - 1
+                                      : data_->SheetBase()];
 }
 
 // ---- Workbook ----

@@ -157,9 +157,17 @@ class Sheet {
   // Sorts the rows of the rectangle by the values in column keyColumn: numbers before
   // texts before booleans before errors, blanks last in both directions.
   void Sort(const Rect& r, int keyColumn, bool ascending);
-  // Changes the style of every cell of the rectangle in one action.
+  // Changes the style of every cell of the rectangle in one action. Where the rectangle
+  // spans whole columns, whole rows or the whole sheet, their own style changes too (fn
+  // then sees -1 for the row, the column or both) and blank cells there show it.
   void ModifyStyles(const Rect& r, const std::function<void(CellStyle&, int col, int row)>& fn,
                     std::string_view description = "Format cells");
+  // The style blank cells of a column or row show unless a row style covers them: the
+  // column's or row's own, else the whole sheet's (or the default).
+  bool HasColumnStyle(int col) const;
+  bool HasRowStyle(int row) const;
+  CellStyle ColumnStyle(int col) const;
+  CellStyle RowStyle(int row) const;
 
   // Clipboard inside the workbook; paste also accepts tab-separated text from elsewhere.
   void Copy(const Rect& r);
