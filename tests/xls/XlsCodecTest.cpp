@@ -283,6 +283,11 @@ TEST(XlsFormula, FixedAndVariableCountsUseTheirTokens) {
   EXPECT_EQ(var.tokens[9], 0x42);
   EXPECT_EQ(var.tokens[10], 1);
   EXPECT_EQ(var.tokens[11], 4);
+  // A function that answers a reference keeps the reference class inside SUM.
+  EncodedFormula offset = EncodeFormula("SUM(OFFSET(A1,0,0,2,1))", enc);
+  ASSERT_EQ(offset.tokens.size(), 5u + 4 * 3 + 4 + 4);
+  EXPECT_EQ(offset.tokens[17], 0x22);  // OFFSET, reference class
+  EXPECT_EQ(offset.tokens[21], 0x42);  // SUM, value class
 }
 
 TEST(XlsFormula, UnstorableTextSaysWhy) {

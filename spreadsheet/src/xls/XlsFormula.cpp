@@ -988,7 +988,10 @@ class Emitter {
           char pc = f.classes[std::min(i, nc - 1)];
           emit(*n.kids[i], pc == 'V' && cls == 'A' ? 'A' : pc);
         }
-        char fc = cls == 'A' ? 'A' : 'V';
+        // Functions that answer a reference stay references where one is wanted
+        // (SUM(OFFSET(...)) sums the area, not one value of it).
+        bool answersReference = f.number == 29 || f.number == 78 || f.number == 148;
+        char fc = cls == 'A' ? 'A' : cls == 'R' && answersReference ? 'R' : 'V';
         if (f.minArgs == f.maxArgs)
           b.u8(Classed(kFunc, fc)).u16(std::uint16_t(f.number));
         else

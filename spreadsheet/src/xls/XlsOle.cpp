@@ -154,6 +154,14 @@ void WriteFileAtomically(const std::string& path, const Bytes& bytes) {
     ::unlink(tmp.c_str());
     throw XlsError("cannot replace " + path + ": " + std::strerror(e));
   }
+  // The new name itself reaches the disk with the folder.
+  std::string folder =
+      path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
 }
 
 }  // namespace numora::xls
