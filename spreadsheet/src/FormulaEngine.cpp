@@ -14,6 +14,7 @@
 #include <ixion/formula.hpp>
 #include <ixion/formula_function_opcode.hpp>
 #include <ixion/formula_opcode.hpp>
+#include <unordered_set>
 
 #include "SheetInternal.h"
 
@@ -682,14 +683,14 @@ class Evaluator {
         !InGrid(v.R.first.column, v.R.first.row) || !InGrid(v.R.last.column, v.R.last.row))
       return Val::Error(ErrorCode::Ref);
     if (v.R.first.row == v.R.last.row && v.R.first.column == v.R.last.column)
-      return FromCell(book_.ValueAt(v.R.first.sheet, v.R.first.column, v.R.first.row));
+      return CellAt(v.R.first.sheet, v.R.first.column, v.R.first.row);
     // Implicit intersection with the formula's row or column.
     if (v.R.first.column == v.R.last.column && pos_.row >= v.R.first.row &&
         pos_.row <= v.R.last.row)
-      return FromCell(book_.ValueAt(v.R.first.sheet, v.R.first.column, pos_.row));
+      return CellAt(v.R.first.sheet, v.R.first.column, pos_.row);
     if (v.R.first.row == v.R.last.row && pos_.column >= v.R.first.column &&
         pos_.column <= v.R.last.column)
-      return FromCell(book_.ValueAt(v.R.first.sheet, pos_.column, v.R.first.row));
+      return CellAt(v.R.first.sheet, pos_.column, v.R.first.row);
     return Val::Error(ErrorCode::Value);
   }
 
@@ -1186,6 +1187,8 @@ class Evaluator {
     }
     return Val::Error(ErrorCode::Name);
   }
+
+  Val CellAt(int sheet, int col, int row) const { return FromCell(book_.ValueAt(sheet, col, row)); }
 
   const BookState& book_;
   const ixion::model_context& cxt_;
@@ -1742,13 +1745,20 @@ void FormulaEngine::Calculate() {
   std::vector<DependencyIndex::Area>().swap(m.Modified);
 
   // Depth-first along "is read by"; the reverse finishing order puts every formula after
-  // the formulas it reads. A cycle is cut where it closes.
+  // the formulas it reads. Formulas that read each other in a circle (strongly connected,
+  // found as Tarjan does) show 0, as a spreadsheet shows a circular reference, so that no
+  // value depends on the order of calculation or grows with each one.
   std::unordered_map<Key, uint8_t> state;  // 1 open, 2 done
+  std::unordered_map<Key, int> index, low;
+  std::vector<Key> open;  // Tarjan's stack
+  std::unordered_set<Key> circular;
+  int counter = 0;
   std::vector<Key> order;
   struct Frame {
     Key F;
     std::vector<Key> Next;
     size_t I = 0;
+    bool ReadsItself = false;
   };
   std::vector<Frame> stack;
   auto readers = [&](Key f) {
@@ -1758,24 +1768,44 @@ void FormulaEngine::Calculate() {
                     [&](Key g) { out.push_back(g); });
     return out;
   };
+  auto enter = [&](Key f) {
+    state[f] = 1;
+    index[f] = low[f] = counter++;
+    open.push_back(f);
+    stack.push_back({f, readers(f)});
+  };
   for (Key s : starts) {
     if (state[s] != 0 || !m.FormulaAt(s)) continue;
-    state[s] = 1;
-    stack.push_back({s, readers(s)});
+    enter(s);
     while (!stack.empty()) {
       Frame& top = stack.back();
       if (top.I < top.Next.size()) {
         Key g = top.Next[top.I++];
-        uint8_t& st = state[g];
-        if (st == 0 && m.FormulaAt(g)) {
-          st = 1;
-          stack.push_back({g, readers(g)});
+        uint8_t st = state[g];
+        if (g == top.F) {
+          top.ReadsItself = true;
+        } else if (st == 0 && m.FormulaAt(g)) {
+          enter(g);
+        } else if (st == 1) {
+          low[top.F] = std::min(low[top.F], index[g]);
         }
         continue;
       }
-      state[top.F] = 2;
-      order.push_back(top.F);
+      Key f = top.F;
+      bool self = top.ReadsItself;
       stack.pop_back();
+      order.push_back(f);
+      if (!stack.empty()) low[stack.back().F] = std::min(low[stack.back().F], low[f]);
+      if (low[f] != index[f]) continue;
+      // f roots a component: take it off the open formulas.
+      size_t from = open.size();
+      while (open[from - 1] != f) --from;
+      bool loop = self || open.size() - from > 0;
+      for (size_t i = from - 1; i < open.size(); ++i) {
+        state[open[i]] = 2;
+        if (loop) circular.insert(open[i]);
+      }
+      open.resize(from - 1);
     }
   }
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -1786,6 +1816,10 @@ void FormulaEngine::Calculate() {
     const CellRec* rec = d.Find(c, r);
     if (!rec || rec->Kind != CellKind::Formula) continue;
     FormulaRec& f = d.Formulas[rec->Ref];
+    if (circular.count(k)) {
+      f.Result = CellValue::FromNumber(0);
+      continue;
+    }
     Evaluator ev(m.Book, *m.Cxt, abs_address_t(s, r, c), f.Tokens->get());
     f.Result = ev.Run();
   }

@@ -138,7 +138,8 @@ void Sheet::ClearCells(const Rect& area, bool withFormatting) {
   book.Notify(chCleared | chCells | (withFormatting ? chFormat : 0u), sheet, r);
   if (spans) {
     const CellStyle plain = book.Styles[0];
-    ModifyStyles(r, [&plain](CellStyle& s, int, int) { s = plain; }, what);
+    ModifyStyles(
+        r, [&plain](CellStyle& s, int, int) { s = plain; }, what);
   }
 }
 
@@ -161,7 +162,7 @@ void Sheet::ClearSheet() {
 
 // ---- inserting and deleting ----
 
-static void MoveCells(SheetData& d, const Shift& s) {
+void MoveCells(SheetData& d, const Shift& s) {
   int limit = s.Vertical ? kMaxRows : kMaxColumns;
   if (s.Vertical) {
     int hi = std::min(s.Hi, static_cast<int>(d.Columns.size()) - 1);
@@ -248,47 +249,95 @@ static void ChangeCells(Sheet& self, SheetData& data, const Rect& area, ShiftMod
     if (crossPartly && affected) throw SheetError("Cannot change part of a merged cell");
   }
 
-  std::vector<std::string> names;
-  for (int i = 0; i < self.Book().SheetCount(); ++i)
-    names.push_back(self.Book().GetSheet(i).Name());
-  auto rewrites = book.Engine->Adjust(&s, -1, names);
-
+  auto change = std::make_unique<ShiftSnapshot>(s, mode);
   UpdateBatch batch(self.Book());
-  book.RecordSheet(what, sheet);
-  std::vector<int> others;
-  for (const auto& w : rewrites) {
-    if (w.Sheet != sheet && std::find(others.begin(), others.end(), w.Sheet) == others.end()) {
-      others.push_back(w.Sheet);
-      book.RecordSheet(what, w.Sheet);
-    }
-  }
-  for (const auto& w : rewrites) {
-    SheetData& d = book.Data(w.Sheet);
-    if (w.Tokens) d.Formulas[d.Find(w.Col, w.Row)->Ref].Tokens = w.Tokens;
-  }
-  MoveCells(data, s);
+  change->Apply(book);
+  book.Record(what, std::move(change));
+}
 
-  std::vector<Rect> merges;
-  for (Rect m : data.Merges) {
-    if (s.MoveRange(sheet, m.Left, m.Top, m.Right, m.Bottom)) merges.push_back(m);
+// ---- undo of inserting and deleting ----
+
+// What an insertion or deletion changed, and nothing more: the cells it deleted (or pushed
+// off the grid), the former tokens of the formulas it rewrote, and the layout. Undo moves
+// the cells back; redo does the change again.
+ShiftSnapshot::ShiftSnapshot(const Shift& shift, ShiftMode mode) : S(shift), Mode(mode) {}
+
+void ShiftSnapshot::Apply(BookState& book) {
+  SheetData& data = book.Data(S.Sheet);
+  std::vector<std::string> names;
+  for (const auto& sheet : book.Sheets) names.push_back(sheet->Name());
+  auto rewrites = book.Engine->Adjust(&S, -1, names);
+  Former.clear();
+  for (const auto& w : rewrites) {
+    if (!w.Tokens) continue;
+    FormulaRec& f = book.Data(w.Sheet).Formulas[book.Data(w.Sheet).Find(w.Col, w.Row)->Ref];
+    Former.push_back({w.Sheet, w.Col, w.Row, std::move(f.Tokens)});
+    f.Tokens = w.Tokens;
   }
-  data.Merges = std::move(merges);
-  if (mode == ShiftMode::Rows) {
-    ShiftVector(data.RowHeights, insert, s.At, s.N);
-    ShiftVector(data.RowHidden, insert, s.At, s.N);
-    ShiftVector(data.RowStyles, insert, s.At, s.N);
-  } else if (mode == ShiftMode::Columns) {
-    ShiftVector(data.ColumnWidths, insert, s.At, s.N);
-    ShiftVector(data.ColumnHidden, insert, s.At, s.N);
-    ShiftVector(data.ColumnStyles, insert, s.At, s.N);
+  int limit = S.Vertical ? kMaxRows : kMaxColumns;
+  int from = S.Insert ? limit - S.N : S.At;  // what goes: the band, or what is pushed off
+  Rect gone =
+      S.Vertical ? Rect{S.Lo, from, S.Hi, from + S.N - 1} : Rect{from, S.Lo, from + S.N - 1, S.Hi};
+  Removed = data.Extract(gone);
+  bool first = !Layout;
+  if (first) Layout = std::make_unique<LayoutSnapshot>(book, S.Sheet);
+  MoveCells(data, S);
+  if (first) {
+    std::vector<Rect> merges;
+    for (Rect m : data.Merges) {
+      if (S.MoveRange(S.Sheet, m.Left, m.Top, m.Right, m.Bottom)) merges.push_back(m);
+    }
+    data.Merges = std::move(merges);
+    if (Mode == ShiftMode::Rows) {
+      ShiftVector(data.RowHeights, S.Insert, S.At, S.N);
+      ShiftVector(data.RowHidden, S.Insert, S.At, S.N);
+      ShiftVector(data.RowStyles, S.Insert, S.At, S.N);
+    } else if (Mode == ShiftMode::Columns) {
+      ShiftVector(data.ColumnWidths, S.Insert, S.At, S.N);
+      ShiftVector(data.ColumnHidden, S.Insert, S.At, S.N);
+      ShiftVector(data.ColumnStyles, S.Insert, S.At, S.N);
+    }
+  } else {
+    Layout->Swap(book);
   }
   // Formulas moved together with their data keep their values; only those Adjust reported
   // are calculated again, with what depends on them.
   book.Engine->Rebuild(false);
   for (const auto& w : rewrites) book.Engine->NoteFormula(w.NewSheet, w.NewCol, w.NewRow);
+  Applied = true;
+  Notify(book);
+}
+
+void ShiftSnapshot::Revert(BookState& book) {
+  SheetData& data = book.Data(S.Sheet);
+  Shift back = S;
+  back.Insert = !S.Insert;
+  MoveCells(data, back);
+  for (const CellCopy& c : Removed) data.PutCopy(c.Col, c.Row, c);
+  for (Formula& f : Former) {
+    SheetData& d = book.Data(f.Sheet);
+    d.Formulas[d.Find(f.Col, f.Row)->Ref].Tokens = std::move(f.Tokens);
+  }
+  Former.clear();
+  Removed.clear();
+  Layout->Swap(book);
+  book.Engine->Rebuild();
+  Applied = false;
+  Notify(book);
+}
+
+void ShiftSnapshot::Swap(BookState& book) {
+  if (Applied) {
+    Revert(book);
+  } else {
+    Apply(book);
+  }
+}
+
+void ShiftSnapshot::Notify(BookState& book) const {
   Rect changed =
-      s.Vertical ? Rect{s.Lo, s.At, s.Hi, kMaxRows - 1} : Rect{s.At, s.Lo, kMaxColumns - 1, s.Hi};
-  book.Notify(chStructure | chCells, sheet, changed);
+      S.Vertical ? Rect{S.Lo, S.At, S.Hi, kMaxRows - 1} : Rect{S.At, S.Lo, kMaxColumns - 1, S.Hi};
+  book.Notify(chStructure | chCells, S.Sheet, changed);
 }
 
 void Sheet::InsertCells(const Rect& r, ShiftMode mode) {

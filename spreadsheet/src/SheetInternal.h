@@ -157,6 +157,29 @@ struct Shift {
   bool MoveRange(int sheet, int& c1, int& r1, int& c2, int& r2) const;
 };
 
+// Moves the records of a sheet as a shift says; what is deleted or pushed off goes.
+void MoveCells(SheetData& d, const Shift& s);
+
+// An insertion or deletion of cells, undone by moving the cells back.
+struct ShiftSnapshot : Snapshot {
+  ShiftSnapshot(const Shift& shift, ShiftMode mode);
+  void Apply(BookState& book);
+  void Revert(BookState& book);
+  void Swap(BookState& book) override;
+  void Notify(BookState& book) const;
+
+  struct Formula {
+    int Sheet, Col, Row;
+    ixion::formula_tokens_store_ptr_t Tokens;
+  };
+  Shift S;
+  ShiftMode Mode;
+  bool Applied = false;
+  std::vector<CellCopy> Removed;
+  std::vector<Formula> Former;
+  std::unique_ptr<LayoutSnapshot> Layout;  // the layout of the other state
+};
+
 // A block of cells cut and pasted: the cells of `From` on FromSheet go by (DCol, DRow) to
 // ToSheet; what stood in the target and did not come from the block is overwritten.
 struct BlockMove {

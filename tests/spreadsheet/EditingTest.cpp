@@ -201,8 +201,11 @@ TEST_F(Editing, CopyPasteMovesRelativeReferences) {
   EXPECT_EQ(Texts(Rect{3, 0, 3, 3}), (std::vector<std::string>{"1", "2", "1", "2"}));
   // A reference moved off the grid becomes #REF!.
   s.Copy(Rect{1, 0, 1, 0});
-  s.Paste(Rect{0, 0, 0, 0});
-  EXPECT_EQ(At("A1").Value().Error, ErrorCode::Ref);
+  s.Paste(Rect{2, 0, 2, 0});
+  s.Copy(Rect{2, 0, 2, 0});
+  s.Paste(Rect{0, 5, 0, 5});
+  EXPECT_EQ(At("A6").Text(), "=#REF!*$A$1");
+  EXPECT_EQ(At("A6").Value().Error, ErrorCode::Ref);
 }
 
 TEST_F(Editing, CutPasteEmptiesTheSource) {

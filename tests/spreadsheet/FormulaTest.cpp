@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "numora/Workbook.h"
 
@@ -189,6 +191,28 @@ TEST(Formulas, ACircularReferenceDoesNotHang) {
   s.GetCell(0, 1).SetText("=A1+1");
   s.GetCell(0, 2).SetText("3");
   EXPECT_EQ(s.GetCell(0, 2).Value().Number, 3);
+  // The cells of a circle show 0 however often it is calculated; readers see that 0.
+  s.GetCell(1, 0).SetText("=A1*2+1");
+  s.GetCell(1, 1).SetText("=SUM(B1:B3)");  // reads itself
+  s.GetCell(2, 0).SetText("=C2+1");
+  s.GetCell(2, 1).SetText("=C3+1");
+  s.GetCell(2, 2).SetText("=C1+C4");  // a circle of three, entered anywhere
+  s.GetCell(2, 3).SetText("=C2*0+2");
+  for (int i = 0; i < 3; ++i) {
+    for (auto [c, r, v] : std::vector<std::tuple<int, int, double>>{{0, 0, 0},
+                                                                    {0, 1, 0},
+                                                                    {1, 0, 1},
+                                                                    {1, 1, 0},
+                                                                    {2, 0, 0},
+                                                                    {2, 1, 0},
+                                                                    {2, 2, 0},
+                                                                    {2, 3, 0}})
+      EXPECT_EQ(s.GetCell(c, r).Value(), CellValue::FromNumber(v)) << c << "," << r << " " << i;
+    if (i == 0) book.Recalculate();
+    if (i == 1) s.GetCell(3, 3).SetText("1");
+  }
+  s.GetCell(0, 1).SetText("5");  // the cycle is broken
+  EXPECT_EQ(s.GetCell(0, 0).Value(), CellValue::FromNumber(6));
 }
 
 }  // namespace

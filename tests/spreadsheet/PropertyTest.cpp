@@ -36,8 +36,8 @@ namespace {
 constexpr int kCols = 8;
 constexpr int kRows = 12;
 
-std::string RandomRef(std::mt19937& rng) {
-  std::uniform_int_distribution<int> col(0, kCols - 1), row(0, kRows - 1), abs(0, 3);
+std::string RandomRef(std::mt19937& rng, int lastCol = kCols - 1) {
+  std::uniform_int_distribution<int> col(0, lastCol), row(0, kRows - 1), abs(0, 3);
   std::string ref;
   int a = abs(rng);
   if (a & 1) ref += '$';
@@ -170,7 +170,7 @@ TEST_P(Randomised, UndoAllThenRedoAllRestoresExactly) {
   Populate(book.GetSheet(0), rng);
   book.ClearHistory();
   Dump start = Take(book);
-  std::uniform_int_distribution<int> op(0, 11), col(0, kCols - 1), row(0, kRows - 1), n(1, 3);
+  std::uniform_int_distribution<int> op(0, 13), col(0, kCols - 1), row(0, kRows - 1), n(1, 3);
   int actions = 0;
   for (int step = 0; step < 25; ++step) {
     Sheet& s = book.GetSheet(std::uniform_int_distribution<int>(0, book.SheetCount() - 1)(rng));
@@ -184,7 +184,8 @@ TEST_P(Randomised, UndoAllThenRedoAllRestoresExactly) {
           s.GetCell(r.Left, r.Top).SetText(std::to_string(step));
           break;
         case 1:
-          s.GetCell(r.Left, r.Top).SetText("=" + RandomRef(rng) + "+1");
+          // Only to the left: the values of a cycle would depend on the order of calculation.
+          if (r.Left > 0) s.GetCell(r.Left, r.Top).SetText("=" + RandomRef(rng, r.Left - 1) + "+1");
           break;
         case 2:
           s.InsertCells(r, static_cast<ShiftMode>(n(rng)));
@@ -213,6 +214,17 @@ TEST_P(Randomised, UndoAllThenRedoAllRestoresExactly) {
           break;
         case 10:
           s.ModifyStyles(r, [&](CellStyle& st, int, int) { st.FontStyle ^= fsBold; });
+          break;
+        case 12:
+          s.Cut(r);
+          book.GetSheet(step % book.SheetCount()).Paste(Rect{col(rng), row(rng), 0, 0});
+          break;
+        case 13:
+          // Whole columns or whole rows.
+          s.ModifyStyles(
+              step % 2 ? Rect{r.Left, 0, r.Right, kMaxRows - 1}
+                       : Rect{0, r.Top, kMaxColumns - 1, r.Bottom},
+              [&](CellStyle& st, int, int) { st.BrushBackground = static_cast<uint8_t>(step); });
           break;
         default:
           if (book.SheetCount() < 3) {
