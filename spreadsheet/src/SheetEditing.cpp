@@ -314,7 +314,7 @@ void ShiftSnapshot::Revert(BookState& book) {
   back.Insert = !S.Insert;
   MoveCells(data, back);
   for (const CellCopy& c : Removed) data.PutCopy(c.Col, c.Row, c);
-  for (Formula& f : Former) {
+  for (FormerTokens& f : Former) {
     SheetData& d = book.Data(f.Sheet);
     d.Formulas[d.Find(f.Col, f.Row)->Ref].Tokens = std::move(f.Tokens);
   }

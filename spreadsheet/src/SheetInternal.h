@@ -111,6 +111,12 @@ struct SheetData {
   void EraseRect(const Rect& r);
 };
 
+// The tokens a formula had before a change rewrote them.
+struct FormerTokens {
+  int Sheet, Col, Row;
+  ixion::formula_tokens_store_ptr_t Tokens;
+};
+
 // One reversible step: applying it swaps the stored state with the live one.
 struct Snapshot {
   virtual ~Snapshot() = default;
@@ -168,15 +174,11 @@ struct ShiftSnapshot : Snapshot {
   void Swap(BookState& book) override;
   void Notify(BookState& book) const;
 
-  struct Formula {
-    int Sheet, Col, Row;
-    ixion::formula_tokens_store_ptr_t Tokens;
-  };
   Shift S;
   ShiftMode Mode;
   bool Applied = false;
   std::vector<CellCopy> Removed;
-  std::vector<Formula> Former;
+  std::vector<FormerTokens> Former;
   std::unique_ptr<LayoutSnapshot> Layout;  // the layout of the other state
 };
 
@@ -295,7 +297,6 @@ struct BookState {
   void Record(std::string_view description, std::unique_ptr<Snapshot> part);
   void RecordCells(std::string_view description, int sheet, const Rect& r);
   void RecordSheet(std::string_view description, int sheet);
-  void RecordBook(std::string_view description);
   void RecordLayout(std::string_view description, int sheet);
   void Notify(uint32_t what, int sheet, const Rect& area);
   void Flush();
@@ -309,8 +310,10 @@ struct BookState {
   void WriteCell(int sheet, int col, int row, CellKind kind, double num, std::string text,
                  uint8_t small, ixion::formula_tokens_store_ptr_t tokens);
   CellValue ValueAt(int sheet, int col, int row) const;
-  // Makes the live list of sheets match the data (after a book snapshot).
-  void ResizeSheets(size_t count);
+  // Takes a sheet out of the book (references to it become #REF!) and answers the former
+  // tokens of the formulas that changed; PutBackSheet undoes that.
+  std::vector<FormerTokens> TakeOutSheet(int index, std::unique_ptr<SheetData>& held);
+  void PutBackSheet(int index, std::unique_ptr<SheetData> held, std::vector<FormerTokens> former);
 };
 
 // Recognition of typed text (numbers, percentages, booleans) with the locale's separators.

@@ -132,25 +132,41 @@ struct SheetSnapshot : Snapshot {
   }
 };
 
-// Every sheet and the active index (sheets added, deleted or renamed).
-struct BookSnapshot : Snapshot {
-  std::vector<SheetData> Sheets;
+// A sheet added or deleted: while it is out of the book it waits here, with the former
+// tokens of the formulas its going rewrote. Swapping takes it out or puts it back.
+struct SheetListSnapshot : Snapshot {
+  int Index;
   int Active;
-  explicit BookSnapshot(BookState& book) : Active(book.Active) {
-    for (size_t i = 0; i < book.Sheets.size(); ++i)
-      Sheets.push_back(book.Data(static_cast<int>(i)));
-  }
+  bool Present;  // the sheet is in the book now
+  std::unique_ptr<SheetData> Held;
+  std::vector<FormerTokens> Former;
+  SheetListSnapshot(BookState& book, int index, bool present)
+      : Index(index), Active(book.Active), Present(present) {}
   void Swap(BookState& book) override {
-    std::vector<SheetData> now;
-    for (size_t i = 0; i < book.Sheets.size(); ++i)
-      now.push_back(std::move(book.Data(static_cast<int>(i))));
-    book.ResizeSheets(Sheets.size());
-    for (size_t i = 0; i < Sheets.size(); ++i)
-      book.Data(static_cast<int>(i)) = std::move(Sheets[i]);
-    std::swap(book.Active, Active);
-    Sheets = std::move(now);
-    book.Engine->Rebuild();
-    book.Notify(chSheets | chStructure | chCells | chActiveSheet, -1, Rect{0, 0, -1, -1});
+    int active = book.Active;
+    if (Present) {
+      Former = book.TakeOutSheet(Index, Held);
+    } else {
+      book.PutBackSheet(Index, std::move(Held), std::move(Former));
+      Former.clear();
+    }
+    Present = !Present;
+    book.Active = std::clamp(Active, 0, static_cast<int>(book.Sheets.size()) - 1);
+    Active = active;
+    book.Notify(chSheets | chStructure | chCells | chActiveSheet | (Present ? 0u : chSheetDeleted),
+                Index, Rect{0, 0, -1, -1});
+  }
+};
+
+// A sheet renamed.
+struct NameSnapshot : Snapshot {
+  int Index;
+  std::string Name;
+  NameSnapshot(BookState& book, int index) : Index(index), Name(book.Data(index).Name) {}
+  void Swap(BookState& book) override {
+    std::swap(book.Data(Index).Name, Name);
+    book.Engine->Rebuild(false);
+    book.Notify(chSheets, Index, Rect{0, 0, -1, -1});
   }
 };
 
@@ -355,9 +371,35 @@ void BookState::RecordSheet(std::string_view description, int sheet) {
   Record(description, std::make_unique<SheetSnapshot>(*this, sheet));
 }
 
-void BookState::RecordBook(std::string_view description) {
-  if (!Recording || Replaying) return;
-  Record(description, std::make_unique<BookSnapshot>(*this));
+std::vector<FormerTokens> BookState::TakeOutSheet(int index, std::unique_ptr<SheetData>& held) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < Sheets.size(); ++i) {
+    if (static_cast<int>(i) != index) names.push_back(Sheets[i]->Name());
+  }
+  std::vector<FormerTokens> former;
+  for (const auto& r : Engine->Adjust(nullptr, index, names)) {
+    if (!r.Tokens) continue;
+    FormulaRec& f = Data(r.Sheet).Formulas[Data(r.Sheet).Find(r.Col, r.Row)->Ref];
+    former.push_back({r.Sheet, r.Col, r.Row, std::move(f.Tokens)});
+    f.Tokens = r.Tokens;
+  }
+  held = std::move(Sheets[static_cast<size_t>(index)]->data_);
+  Sheets.erase(Sheets.begin() + index);
+  Active = std::min(Active, static_cast<int>(Sheets.size()) - 1);
+  Engine->Rebuild();
+  return former;
+}
+
+void BookState::PutBackSheet(int index, std::unique_ptr<SheetData> held,
+                             std::vector<FormerTokens> former) {
+  auto sheet = std::unique_ptr<Sheet>(new Sheet(*Self, ""));
+  sheet->data_ = std::move(held);
+  Sheets.insert(Sheets.begin() + index, std::move(sheet));
+  for (FormerTokens& f : former) {
+    SheetData& d = Data(f.Sheet);
+    d.Formulas[d.Find(f.Col, f.Row)->Ref].Tokens = std::move(f.Tokens);
+  }
+  Engine->Rebuild();
 }
 
 void BookState::Notify(uint32_t what, int sheet, const Rect& area) {
@@ -453,12 +495,6 @@ CellValue BookState::ValueAt(int sheet, int col, int row) const {
       break;
   }
   return {};
-}
-
-void BookState::ResizeSheets(size_t count) {
-  while (Sheets.size() > count) Sheets.pop_back();
-  while (Sheets.size() < count) Sheets.push_back(std::unique_ptr<Sheet>(new Sheet(*Self, "")));
-  Active = std::clamp(Active, 0, static_cast<int>(Sheets.size()) - 1);
 }
 
 // ---- typed text ----
@@ -1098,8 +1134,8 @@ Sheet& Workbook::AppendSheet(std::string_view name) {
   }
   CheckSheetName(n);
   if (FindSheet(n) >= 0) throw SheetError("A sheet named \"" + n + "\" exists already");
-  state_->RecordBook("Add sheet");
   state_->Sheets.push_back(std::unique_ptr<Sheet>(new Sheet(*this, n)));
+  state_->Record("Add sheet", std::make_unique<SheetListSnapshot>(*state_, SheetCount() - 1, true));
   state_->Engine->Rebuild(false);
   state_->Notify(chSheets, SheetCount() - 1, Rect{0, 0, -1, -1});
   state_->AfterEdit();
@@ -1109,26 +1145,15 @@ Sheet& Workbook::AppendSheet(std::string_view name) {
 void Workbook::DeleteSheet(int index) {
   GetSheet(index);
   if (SheetCount() < 2) throw SheetError("The workbook must keep at least one sheet");
-  state_->RecordBook("Delete sheet");
-  std::vector<std::string> names;
-  for (int i = 0; i < SheetCount(); ++i) {
-    if (i != index) names.push_back(GetSheet(i).Name());
-  }
-  auto rewrites = state_->Engine->Adjust(nullptr, index, names);
-  for (const auto& r : rewrites) {
-    SheetData& d = state_->Data(r.Sheet);
-    if (r.Tokens) d.Formulas[d.Find(r.Col, r.Row)->Ref].Tokens = r.Tokens;
-  }
-  state_->Sheets.erase(state_->Sheets.begin() + index);
+  auto change = std::make_unique<SheetListSnapshot>(*state_, index, true);
+  change->Swap(*state_);
+  state_->Record("Delete sheet", std::move(change));
   if (state_->HasClip && state_->ClipSheet == index) {
     state_->HasClip = false;
     state_->ClipCells.clear();
   } else if (state_->ClipSheet > index) {
     --state_->ClipSheet;
   }
-  if (state_->Active >= SheetCount()) state_->Active = SheetCount() - 1;
-  state_->Engine->Rebuild();
-  state_->Notify(chSheets | chSheetDeleted | chActiveSheet, index, Rect{0, 0, -1, -1});
   state_->AfterEdit();
 }
 
@@ -1138,7 +1163,7 @@ void Workbook::RenameSheet(int index, std::string_view name) {
   int other = FindSheet(name);
   if (other >= 0 && other != index)
     throw SheetError("A sheet named \"" + std::string(name) + "\" exists already");
-  state_->RecordBook("Rename sheet");
+  state_->Record("Rename sheet", std::make_unique<NameSnapshot>(*state_, index));
   s.data_->Name = std::string(name);
   state_->Engine->Rebuild(false);
   state_->Notify(chSheets, index, Rect{0, 0, -1, -1});

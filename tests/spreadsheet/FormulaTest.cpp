@@ -150,6 +150,22 @@ TEST(Formulas, DeletingAReferencedSheetGivesRef) {
   EXPECT_EQ(book.SheetCount(), 3);
   EXPECT_EQ(book.GetSheet(0).GetCell(0, 1).Value().Number, 4);
   EXPECT_EQ(book.GetSheet(0).GetCell(0, 1).Text(), "=B!A1+1");
+  // A formula on a sheet after the deleted one keeps its data through delete, undo, redo.
+  book.GetSheet(2).GetCell(1, 0).SetText("=A1+B!A1");
+  book.DeleteSheet(1);
+  EXPECT_EQ(book.GetSheet(1).GetCell(1, 0).Text(), "=A1+#REF!");
+  book.Undo();
+  EXPECT_EQ(book.GetSheet(2).GetCell(1, 0).Text(), "=A1+B!A1");
+  EXPECT_EQ(book.GetSheet(2).GetCell(1, 0).Value().Number, 7);
+  book.Redo();
+  EXPECT_EQ(book.SheetCount(), 2);
+  EXPECT_EQ(book.GetSheet(0).GetCell(0, 0).Value().Number, 5);
+  book.Undo();
+  book.RenameSheet(1, "Bee");
+  EXPECT_EQ(book.GetSheet(2).GetCell(1, 0).Text(), "=A1+Bee!A1");
+  book.Undo();
+  EXPECT_EQ(book.GetSheet(2).GetCell(1, 0).Text(), "=A1+B!A1");
+  EXPECT_EQ(book.UndoList().front(), "Typing");
 }
 
 TEST(Formulas, R1C1InputAndDisplay) {
