@@ -521,6 +521,10 @@ TypedValue RecogniseTyped(std::string_view text) {
     out.Number = upper == "TRUE" ? 1 : 0;
     return out;
   }
+  if (RecogniseDate(s, out.Number, out.DateCode)) {
+    out.Kind = CellKind::Number;
+    return out;
+  }
   if (s.back() == '%') {
     out.Percent = true;
     s.pop_back();
@@ -645,6 +649,8 @@ std::string Cell::Text() const {
   switch (rec->Kind) {
     case CellKind::Number: {
       const std::string& code = book->Formats.Code(book->Styles[rec->Style].Format);
+      if (IsDateTimeFormat(code) && rec->Num >= 0 && rec->Num < 2958466)
+        return DateEditText(rec->Num);
       return EditText(rec->Num, code.find('%') != std::string::npos);
     }
     case CellKind::Text:
@@ -687,6 +693,15 @@ void Cell::SetText(std::string_view text) {
     ErrorCode err;
     book->RecordCells("Typing", sheet, CellRect(col_, row_));
     if (t.Kind == CellKind::Number) {
+      if (!t.DateCode.empty()) {
+        // A date keeps a date format the cell has, else takes one that shows it as typed.
+        CellRec& rec = d.Ensure(col_, row_);
+        if (!IsDateTimeFormat(book->Formats.Code(book->Styles[rec.Style].Format))) {
+          CellStyle s = book->Styles[rec.Style];
+          s.Format = static_cast<uint16_t>(book->Formats.Add(t.DateCode));
+          rec.Style = book->StyleId(s);
+        }
+      }
       if (t.Percent) {
         CellRec& rec = d.Ensure(col_, row_);
         const std::string& code = book->Formats.Code(book->Styles[rec.Style].Format);

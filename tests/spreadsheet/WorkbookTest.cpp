@@ -163,3 +163,77 @@ TEST(Notices, EachKindOfChangeIsReported) {
 }
 
 }  // namespace
+
+// Typed dates and times become day serials (checked against the calendar: 46369 days from
+// 1899-12-30 to 2026-12-13) shown as typed, and edit as text that reads back the same.
+struct DateCase {
+  DateOrder Order;
+  const char* Typed;
+  double Serial;      // 0 with Shown null: stays text
+  const char* Shown;  // the displayed text
+};
+
+class TypedDates : public ::testing::TestWithParam<DateCase> {
+ protected:
+  void TearDown() override { SetDateOrder(DateOrder::MonthDayYear); }
+};
+
+TEST_P(TypedDates, BecomeSerialsWithADateFormat) {
+  const DateCase& c = GetParam();
+  SetDateOrder(c.Order);
+  Workbook book;
+  Cell cell = book.GetSheet(0).GetCell(1, 1);
+  cell.SetText(c.Typed);
+  if (!c.Shown) {
+    EXPECT_EQ(cell.Value(), CellValue::FromText(c.Typed)) << c.Typed;
+    return;
+  }
+  ASSERT_EQ(cell.Value().Kind, ValueKind::Number) << c.Typed;
+  EXPECT_NEAR(cell.Value().Number, c.Serial, 1e-9) << c.Typed;
+  EXPECT_EQ(cell.DisplayText(), c.Shown) << c.Typed;
+  // What the cell edits as reads back to the same value.
+  Cell again = book.GetSheet(0).GetCell(2, 2);
+  again.SetText(cell.Text());
+  EXPECT_NEAR(again.Value().Number, c.Serial, 1e-9) << cell.Text();
+  // Arithmetic on dates works on the serial.
+  book.GetSheet(0).GetCell(3, 3).SetText("=B2+1");
+  EXPECT_NEAR(book.GetSheet(0).GetCell(3, 3).Value().Number, c.Serial + 1, 1e-9);
+}
+
+constexpr auto MDY = DateOrder::MonthDayYear;
+constexpr auto DMY = DateOrder::DayMonthYear;
+constexpr auto YMD = DateOrder::YearMonthDay;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypedDates,
+    ::testing::Values(
+        DateCase{MDY, "2026-12-13", 46369, "2026-12-13"},
+        DateCase{DMY, "2026-12-13", 46369, "2026-12-13"},
+        DateCase{DMY, "13/12/2026", 46369, "13/12/2026"},
+        DateCase{MDY, "12/13/2026", 46369, "12/13/2026"},
+        DateCase{MDY, "12/13/26", 46369, "12/13/26"},
+        DateCase{DMY, "13.12.2026", 46369, "13.12.2026"},
+        DateCase{YMD, "2026/12/13", 46369, "2026/12/13"},
+        DateCase{DMY, "13-Dec-2026", 46369, "13-Dec-2026"},
+        DateCase{MDY, "December-13-2026", 46369, "Dec-13-2026"},
+        DateCase{DMY, "29/2/2000", 36585, "29/2/2000"}, DateCase{DMY, "5/1/99", 36165, "5/1/99"},
+        DateCase{DMY, "31/12/29", 47483, "31/12/29"}, DateCase{DMY, "1/1/30", 10959, "1/1/30"},
+        DateCase{MDY, "1900-01-01", 1, "1900-01-01"}, DateCase{MDY, "1900-02-29", 60, "1900-02-29"},
+        DateCase{MDY, "1900-03-01", 61, "1900-03-01"},
+        DateCase{MDY, "14:30", 0.6041666666666666, "14:30"},
+        DateCase{MDY, "14:30:15", 0.6043402777777778, "14:30:15"},
+        DateCase{MDY, "2026-12-13 14:30", 46369.604166666667, "2026-12-13 14:30"},
+        // Not dates: no such day, month or time, a version number, two parts.
+        DateCase{MDY, "13/13/2026", 0, nullptr}, DateCase{DMY, "29/2/2001", 0, nullptr},
+        DateCase{MDY, "2026-12-13x", 0, nullptr}, DateCase{MDY, "25:00", 0, nullptr},
+        DateCase{MDY, "1.2.3.4", 0, nullptr}, DateCase{MDY, "1/2", 0, nullptr}));
+
+TEST(TypedDates, KeepADateFormatTheCellHas) {
+  Workbook book;
+  Cell cell = book.GetSheet(0).GetCell(0, 0);
+  cell.SetFormat(15);  // d-mmm-yy
+  cell.SetText("2026-12-13");
+  EXPECT_EQ(cell.DisplayText(), "13-Dec-26");
+  EXPECT_EQ(cell.Style().Format, 15);
+  EXPECT_EQ(cell.Text(), "12/13/2026");
+}

@@ -2,6 +2,7 @@
 // Number formats: the built-in formats 0 to 49 of Excel 97 and custom format codes, and the
 // renderer that turns a value and a format code into the text a cell shows.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,6 +53,13 @@ std::string FormatNumber(double value, std::string_view code);
 bool IsDateTimeFormat(std::string_view code);
 // Throws std::invalid_argument with a message when the code cannot be read.
 void CheckFormatCode(std::string_view code);
+// The order of day, month and year in typed dates such as "13/12/2026" (a four-digit year
+// first, as in "2026-12-13", is read in that order whatever the setting). Like the
+// separators, the window sets the system's order; the default is month first, as the
+// built-in format 14 "m/d/yy" shows.
+enum class DateOrder : uint8_t { MonthDayYear, DayMonthYear, YearMonthDay };
+void SetDateOrder(DateOrder order);
+DateOrder CurrentDateOrder();
 // "General" text of a number: up to 11 significant characters like a spreadsheet cell,
 // or the full precision when `full` (the text shown for editing).
 std::string GeneralNumberText(double value, bool full = false);

@@ -1,0 +1,193 @@
+// Dates and times typed into cells: "2026-12-13", "13/12/2026" in the locale's order of day,
+// month and year, "13-Dec-2026", "14:30", "2026-12-13 14:30:15". They become day serials
+// (1 = 1900-01-01, counting the 29 February 1900 spreadsheets have always counted) with a
+// date format that shows them as typed.
+
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "SheetInternal.h"
+#include "numora/NumberFormat.h"
+
+namespace numora::sheet {
+
+namespace {
+
+std::atomic<DateOrder> gOrder{DateOrder::MonthDayYear};
+
+constexpr const char* kMonths[12] = {"january",   "february", "march",    "april",
+                                     "may",       "june",     "july",     "august",
+                                     "september", "october",  "november", "december"};
+
+bool AllDigits(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// 1 to 12 for an English month name or its first three letters, else 0.
+int MonthName(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (s.size() < 3) return 0;
+  for (int m = 0; m < 12; ++m) {
+    std::string full = kMonths[m];
+    if (s == full || s == full.substr(0, 3)) return m + 1;
+  }
+  return 0;
+}
+
+bool Leap(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+// Days from 1970-01-01 to a civil date (algorithm of H. Hinnant).
+long long DaysFromCivil(long long y, int m, int d) {
+  y -= m <= 2;
+  long long era = (y >= 0 ? y : y - 399) / 400;
+  long long yoe = y - era * 400;
+  long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+bool Serial(int y, int m, int d, double& serial) {
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1900 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+  if (y == 1900 && m == 2 && d == 29) {
+    serial = 60;
+    return true;
+  }
+  int last = kDays[m - 1] + (m == 2 && Leap(y) ? 1 : 0);
+  if (d > last) return false;
+  long long s = DaysFromCivil(y, m, d) + 25569;  // 25569 = serial of 1970-01-01
+  if (s < 61) s -= 1;                            // before the fictitious 29 February 1900
+  serial = static_cast<double>(s);
+  return true;
+}
+
+// "h:mm" or "h:mm:ss" as a fraction of a day; `code` gets its format.
+bool Time(const std::string& s, double& fraction, std::string& code) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= s.size(); ++i) {
+    if (i == s.size() || s[i] == ':') {
+      parts.push_back(s.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  if (parts.size() < 2 || parts.size() > 3) return false;
+  int v[3] = {0, 0, 0};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (!AllDigits(parts[i]) || parts[i].size() > 2 || (i > 0 && parts[i].size() != 2))
+      return false;
+    v[i] = std::stoi(parts[i]);
+  }
+  if (v[0] > 23 || v[1] > 59 || v[2] > 59) return false;
+  fraction = (v[0] * 3600.0 + v[1] * 60.0 + v[2]) / 86400.0;
+  code = parts.size() == 3 ? "h:mm:ss" : "h:mm";
+  return true;
+}
+
+bool Date(const std::string& s, double& serial, std::string& code) {
+  size_t sepAt = s.find_first_of("/-.");
+  if (sepAt == std::string::npos) return false;
+  char sep = s[sepAt];
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= s.size(); ++i) {
+    if (i == s.size() || s[i] == sep) {
+      parts.push_back(s.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  if (parts.size() != 3) return false;
+  // Which part is which: a four-digit first part is a year (ISO order), a month name is the
+  // month, otherwise the locale's order.
+  int named = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (!AllDigits(parts[static_cast<size_t>(i)])) {
+      if (named >= 0 || !MonthName(parts[static_cast<size_t>(i)])) return false;
+      named = i;
+    }
+  }
+  int yi, mi, di;
+  DateOrder order = CurrentDateOrder();
+  if (parts[0].size() == 4 || order == DateOrder::YearMonthDay) {
+    yi = 0, mi = 1, di = 2;
+  } else if (named == 0 || (named < 0 && order == DateOrder::MonthDayYear)) {
+    mi = 0, di = 1, yi = 2;
+  } else {
+    di = 0, mi = 1, yi = 2;
+  }
+  if (named >= 0 && named != mi) return false;
+  const std::string& ys = parts[static_cast<size_t>(yi)];
+  const std::string& ds = parts[static_cast<size_t>(di)];
+  if (!AllDigits(ys) || (ys.size() != 2 && ys.size() != 4) || ds.size() > 2) return false;
+  int y = std::stoi(ys);
+  if (ys.size() == 2) y += y < 30 ? 2000 : 1900;
+  int m = named >= 0 ? MonthName(parts[static_cast<size_t>(mi)]) : 0;
+  if (named < 0) {
+    if (parts[static_cast<size_t>(mi)].size() > 2) return false;
+    m = std::stoi(parts[static_cast<size_t>(mi)]);
+  }
+  if (!Serial(y, m, std::stoi(ds), serial)) return false;
+  // The format shows the date the way it was typed.
+  std::string field[3];
+  field[yi] = ys.size() == 4 ? "yyyy" : "yy";
+  field[mi] = named >= 0 ? "mmm" : (parts[static_cast<size_t>(mi)].size() == 2 ? "mm" : "m");
+  field[di] = ds.size() == 2 ? "dd" : "d";
+  std::string s2(1, sep);
+  if (sep == '.') s2 = "\\.";  // a point in a format is a decimal point unless escaped
+  code = field[0] + s2 + field[1] + s2 + field[2];
+  return true;
+}
+
+}  // namespace
+
+void SetDateOrder(DateOrder order) {
+  gOrder = order;
+}
+
+DateOrder CurrentDateOrder() {
+  return gOrder;
+}
+
+bool RecogniseDate(std::string_view text, double& serial, std::string& code) {
+  std::string s(text);
+  double day = 0, time = 0;
+  std::string dateCode, timeCode;
+  size_t space = s.find(' ');
+  std::string datePart = space == std::string::npos ? s : s.substr(0, space);
+  std::string timePart = space == std::string::npos ? "" : s.substr(space + 1);
+  if (space == std::string::npos && Time(s, time, timeCode)) {
+    serial = time;
+    code = timeCode;
+    return true;
+  }
+  if (!Date(datePart, day, dateCode)) return false;
+  if (!timePart.empty() && !Time(timePart, time, timeCode)) return false;
+  serial = day + time;
+  code = dateCode == "m/d/yy" && timeCode == "h:mm"
+             ? "m/d/yy h:mm"
+             : dateCode + (timeCode.empty() ? "" : " " + timeCode);
+  return true;
+}
+
+std::string DateEditText(double serial) {
+  const char* date = "m/d/yyyy";
+  if (CurrentDateOrder() == DateOrder::DayMonthYear) date = "d/m/yyyy";
+  if (CurrentDateOrder() == DateOrder::YearMonthDay) date = "yyyy-mm-dd";
+  double day = std::floor(serial);
+  bool hasTime = serial != day;
+  if (serial >= 0 && serial < 1) return FormatNumber(serial, "h:mm:ss");
+  if (!hasTime) return FormatNumber(serial, date);
+  return FormatNumber(serial, std::string(date) + " h:mm:ss");
+}
+
+}  // namespace numora::sheet
