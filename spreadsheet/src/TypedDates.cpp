@@ -42,6 +42,18 @@ int MonthName(std::string s) {
   return 0;
 }
 
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= s.size(); ++i) {
+    if (i == s.size() || s[i] == sep) {
+      parts.push_back(s.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
 bool Leap(int y) {
   return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
@@ -73,14 +85,7 @@ bool Serial(int y, int m, int d, double& serial) {
 
 // "h:mm" or "h:mm:ss" as a fraction of a day; `code` gets its format.
 bool Time(const std::string& s, double& fraction, std::string& code) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t i = 0; i <= s.size(); ++i) {
-    if (i == s.size() || s[i] == ':') {
-      parts.push_back(s.substr(start, i - start));
-      start = i + 1;
-    }
-  }
+  std::vector<std::string> parts = Split(s, ':');
   if (parts.size() < 2 || parts.size() > 3) return false;
   int v[3] = {0, 0, 0};
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -98,14 +103,7 @@ bool Date(const std::string& s, double& serial, std::string& code) {
   size_t sepAt = s.find_first_of("/-.");
   if (sepAt == std::string::npos) return false;
   char sep = s[sepAt];
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t i = 0; i <= s.size(); ++i) {
-    if (i == s.size() || s[i] == sep) {
-      parts.push_back(s.substr(start, i - start));
-      start = i + 1;
-    }
-  }
+  std::vector<std::string> parts = Split(s, sep);
   if (parts.size() != 3) return false;
   // Which part is which: a four-digit first part is a year (ISO order), a month name is the
   // month, otherwise the locale's order.
