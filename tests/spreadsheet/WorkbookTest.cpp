@@ -63,6 +63,10 @@ TEST(TypingLocale, UsesTheLocaleSeparators) {
   EXPECT_EQ(f.Value().Number, 8.5);
   EXPECT_EQ(f.Text(), "=SUM(1,5;2)+LEN(\"x;y,z\")");
   EXPECT_EQ(f.FormulaText(), "SUM(1.5,2)+LEN(\"x;y,z\")");
+  Cell g = book.GetSheet(0).GetCell(2, 0);
+  g.SetText("=2,5E-3*2&\"a\"\";b\"");
+  EXPECT_EQ(g.Value(), CellValue::FromText("0,005a\";b"));
+  EXPECT_EQ(g.Text(), "=0,0025*2&\"a\"\";b\"");
   numora::SetLocaleHook({});
   EXPECT_EQ(f.Text(), "=SUM(1.5,2)+LEN(\"x;y,z\")");
 }
