@@ -602,10 +602,37 @@ static void PasteCut(BookState& book, int srcSheet, const Rect& src, int sheet, 
   book.RegisterFormulas(sheet, dest);
   book.Engine->NoteModified(srcSheet, src);
   book.Engine->NoteModified(sheet, dest);
+  // Merged areas inside the block go with it; those the block covers in the target go.
+  auto inside = [](const Rect& m, const Rect& r) {
+    return m.Left >= r.Left && m.Right <= r.Right && m.Top >= r.Top && m.Bottom <= r.Bottom;
+  };
+  bool carried = std::any_of(from.Merges.begin(), from.Merges.end(),
+                             [&](const Rect& m) { return inside(m, src); });
+  bool covered = std::any_of(to.Merges.begin(), to.Merges.end(),
+                             [&](const Rect& m) { return inside(m, dest); });
+  if (carried || covered) {
+    book.RecordLayout("Paste", srcSheet);
+    if (sheet != srcSheet) book.RecordLayout("Paste", sheet);
+    std::vector<Rect> moved;
+    for (auto it = from.Merges.begin(); it != from.Merges.end();) {
+      if (!inside(*it, src)) {
+        ++it;
+        continue;
+      }
+      moved.push_back(Rect{it->Left + move.DCol, it->Top + move.DRow, it->Right + move.DCol,
+                           it->Bottom + move.DRow});
+      it = from.Merges.erase(it);
+    }
+    auto& target = to.Merges;
+    target.erase(std::remove_if(target.begin(), target.end(),
+                                [&](const Rect& m) { return inside(m, dest); }),
+                 target.end());
+    target.insert(target.end(), moved.begin(), moved.end());
+  }
   book.HasClip = false;
   book.ClipCells.clear();
   book.Notify(chCells | chCleared, srcSheet, src);
-  book.Notify(chCells | chFormat, sheet, dest);
+  book.Notify(chCells | chFormat | (carried || covered ? chStructure : 0u), sheet, dest);
 }
 
 void Sheet::Paste(const Rect& area) {

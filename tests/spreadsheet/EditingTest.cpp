@@ -308,6 +308,19 @@ struct CutCase {
   std::vector<std::pair<const char*, const char*>> Expected;  // "Sheet!A1" or "A1", text
 };
 
+TEST_F(Editing, CutPasteCarriesMergedAreas) {
+  Put("A1", "m");
+  s.Merge(Rect{0, 0, 1, 1});
+  s.Merge(Rect{4, 4, 5, 4});
+  s.Cut(Rect{0, 0, 2, 2});
+  s.Paste(Rect{3, 4, 3, 4});  // the block covers the merged E5:F5
+  EXPECT_EQ(s.MergedAreas(), (std::vector<Rect>{Rect{3, 4, 4, 5}}));
+  EXPECT_EQ(At("D5").Text(), "m");
+  book.Undo();
+  EXPECT_EQ(s.MergedAreas(), (std::vector<Rect>{Rect{0, 0, 1, 1}, Rect{4, 4, 5, 4}}));
+  EXPECT_EQ(At("A1").Text(), "m");
+}
+
 TEST(CutPaste, FormulasFollowTheCutCells) {
   const std::vector<CutCase> cases = {
       {"down the sheet",
