@@ -180,8 +180,8 @@ class Sheet {
   // Every field of tab-separated lines set as if typed, from the top-left cell.
   void PasteText(const Rect& r, std::string_view text);
 
-  // Calls fn for every cell that holds a value, a formula or a style other than the
-  // default, column by column and top to bottom in each column.
+  // Calls fn for every cell that holds a value, a formula or a style other than the one
+  // its row, column or sheet gives it, column by column and top to bottom in each column.
   void VisitCells(const std::function<void(int col, int row)>& fn) const;
 
  private:
