@@ -112,11 +112,13 @@ void BM_InsertRowAtTop(benchmark::State& state) {
   auto book = SumSheet(false);
   Sheet& s = book->GetSheet(0);
   book->SetMaxUndo(25);
-  size_t before = HeapInUse();
   for (auto _ : state) s.InsertCells(Rect{0, 0, 0, 0}, ShiftMode::Rows);
-  // What the undo history of the insertions holds.
+  // What the undo history of the insertions holds: the heap it frees when cleared.
+  size_t with = HeapInUse();
+  book->ClearHistory();
   state.counters["history_bytes_per_insert"] =
-      static_cast<double>(HeapInUse() - before) / static_cast<double>(state.iterations());
+      (static_cast<double>(with) - static_cast<double>(HeapInUse())) /
+      static_cast<double>(state.iterations());
   // The formulas still sum the same ten inputs.
   int n = static_cast<int>(state.iterations());
   if (s.GetCell(1, n).Text() !=

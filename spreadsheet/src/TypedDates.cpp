@@ -140,9 +140,9 @@ bool Date(const std::string& s, double& serial, std::string& code) {
   field[yi] = ys.size() == 4 ? "yyyy" : "yy";
   field[mi] = named >= 0 ? "mmm" : (parts[static_cast<size_t>(mi)].size() == 2 ? "mm" : "m");
   field[di] = ds.size() == 2 ? "dd" : "d";
-  std::string s2(1, sep);
-  if (sep == '.') s2 = "\\.";  // a point in a format is a decimal point unless escaped
-  code = field[0] + s2 + field[1] + s2 + field[2];
+  // A point in a format is a decimal point unless escaped.
+  const std::string between = sep == '.' ? std::string("\\.") : std::string(1, sep);
+  code = field[0] + between + field[1] + between + field[2];
   return true;
 }
 
