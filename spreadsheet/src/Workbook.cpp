@@ -982,9 +982,11 @@ void Sheet::ModifyStyles(const Rect& area, const std::function<void(CellStyle&, 
       wholeColumns && !wholeRows && kMaxColumns - r.Width() < r.Width() &&
       std::any_of(d.RowStyles.begin(), d.RowStyles.end(), [](uint16_t x) { return x != 0; });
   UpdateBatch batch(*book_);
-  book.Record(description,
-              std::make_unique<StyleSnapshot>(
-                  book, sheet, viaRows ? Rect{0, 0, kMaxColumns - 1, kMaxRows - 1} : r));
+  if (book.Recording && !book.Replaying) {
+    book.Record(description,
+                std::make_unique<StyleSnapshot>(
+                    book, sheet, viaRows ? Rect{0, 0, kMaxColumns - 1, kMaxRows - 1} : r));
+  }
   if (wholeColumns || wholeRows) book.RecordLayout(description, sheet);
   auto restyle = [&](uint16_t id, int col, int row) {
     CellStyle s = book.Styles[id];
