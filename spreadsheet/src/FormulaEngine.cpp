@@ -423,22 +423,28 @@ long SearchText(const std::string& within, const std::string& what, size_t from)
       pattern.push_back({chars[i], kind});
     }
   }
-  // Does the pattern match a prefix of text[t...]? Runs are tried shortest first.
-  std::function<bool(size_t, size_t)> match = [&](size_t p, size_t t) {
-    for (; p < pattern.size(); ++p, ++t) {
+  // Does the pattern match a prefix of text[t...]? On a mismatch the last run (*) takes
+  // one character more: no recursion, at most pattern x text steps.
+  auto match = [&](size_t t) {
+    size_t p = 0, runP = std::string::npos, runT = 0;
+    for (;;) {
+      if (p == pattern.size()) return true;
       if (pattern[p].Kind == 2) {
-        for (size_t skip = t; skip <= text.size(); ++skip) {
-          if (match(p + 1, skip)) return true;
-        }
+        runP = p++;
+        runT = t;
+      } else if (t < text.size() && (pattern[p].Kind == 1 || pattern[p].Char == text[t])) {
+        ++p;
+        ++t;
+      } else if (runP != std::string::npos && runT < text.size()) {
+        p = runP + 1;
+        t = ++runT;
+      } else {
         return false;
       }
-      if (t >= text.size()) return false;
-      if (pattern[p].Kind == 0 && pattern[p].Char != text[t]) return false;
     }
-    return true;
   };
   for (size_t start = from; start <= text.size(); ++start) {
-    if (match(0, start)) return static_cast<long>(start);
+    if (match(start)) return static_cast<long>(start);
   }
   return -1;
 }
