@@ -147,6 +147,44 @@ TEST(XlsPeers, XlrdReadsWhatWeWrite) {
   }
 }
 
+// xlrd sees the formats of whole columns and rows: the font each one's format names.
+TEST(XlsPeers, XlrdSeesColumnAndRowFormats) {
+  if (!test::HavePythonModule("xlrd")) GTEST_SKIP() << "python3-xlrd is not installed";
+  test::TempDir dir;
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  s.ModifyStyles(Rect{1, 0, 2, kMaxRows - 1},
+                 [](CellStyle& st, int, int) { st.FontStyle = fsBold; });
+  s.ModifyStyles(Rect{0, 3, kMaxColumns - 1, 3},
+                 [](CellStyle& st, int, int) { st.FontStyle = fsItalic; });
+  s.GetCell(0, 0).SetValue(CellValue::FromNumber(1));
+  std::string path = dir.file("spans.xls");
+  SaveWorkbook(path, book);
+  {
+    std::ofstream(dir.file("spans.py")) << R"PY(import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(0)
+def font(xf):
+    f = b.font_list[b.xf_list[xf].font_index]
+    return "bold=%d italic=%d" % (f.bold, f.italic)
+for c in range(4):
+    info = s.colinfo_map.get(c)
+    print("col %d %s" % (c, font(info.xf_index) if info else "none"))
+for r in range(5):
+    info = s.rowinfo_map.get(r)
+    styled = info is not None and info.has_default_xf_index
+    print("row %d %s" % (r, font(info.xf_index) if styled else "none"))
+)PY";
+  }
+  int status = 0;
+  std::set<std::string> seen = Lines(
+      test::Run(std::string(test::kPython) + " " + dir.file("spans.py") + " " + path, &status));
+  ASSERT_EQ(status, 0);
+  for (const char* e : {"col 0 none", "col 1 bold=1 italic=0", "col 2 bold=1 italic=0",
+                        "col 3 none", "row 0 none", "row 3 bold=0 italic=1", "row 4 none"})
+    EXPECT_TRUE(seen.count(e)) << "xlrd does not see: " << e;
+}
+
 // xlwt writes, we read: long and wide strings, numbers, formulas and their values.
 TEST(XlsPeers, WeReadWhatXlwtWrites) {
   if (!test::HavePythonModule("xlwt")) GTEST_SKIP() << "python3-xlwt is not installed";

@@ -282,6 +282,53 @@ TEST(XlsWorkbook, DatesOfA1904WorkbookKeepTheirDay) {
   EXPECT_NE(warnings[0].find("dates were moved"), std::string::npos);
 }
 
+// Formats of whole columns, rows and sheets reach the blank cells they cover after a reload.
+TEST(XlsWorkbook, ColumnRowAndSheetStylesSurviveSavingAndLoading) {
+  Workbook a;
+  auto addBits = [](uint8_t bits) {
+    return [bits](CellStyle& s, int, int) { s.FontStyle |= bits; };
+  };
+  Sheet& first = a.GetSheet(0);
+  first.ModifyStyles(Rect{1, 0, 1, kMaxRows - 1}, addBits(fsBold));       // column B
+  first.ModifyStyles(Rect{0, 3, kMaxColumns - 1, 3}, addBits(fsItalic));  // row 4
+  first.GetCell(1, 5).SetValue(CellValue::FromNumber(5));
+  first.GetCell(1, 6).SetStyle(a.DefaultStyle());  // a plain cell inside the bold column
+  Sheet& second = a.AppendSheet("Whole");
+  second.ModifyStyles(Rect{0, 0, kMaxColumns - 1, kMaxRows - 1}, addBits(fsBold));
+  second.ModifyStyles(Rect{2, 0, 2, kMaxRows - 1},
+                      [](CellStyle& s, int, int) { s.FontStyle = fsUnderline; });  // column C
+
+  std::vector<std::string> warnings;
+  Bytes stream = SaveWorkbookStream(a, warnings);
+  EXPECT_TRUE(warnings.empty());
+  Workbook b;
+  LoadWorkbookStream(stream, b);
+  Sheet& s1 = b.GetSheet(0);
+  Sheet& s2 = b.GetSheet(1);
+  struct Case {
+    Sheet* sheet;
+    int col, row;
+    uint8_t fontStyle;
+  } cases[] = {
+      {&s1, 1, 40, fsBold}, {&s1, 1, 5, fsBold},       {&s1, 1, 6, 0},
+      {&s1, 0, 40, 0},      {&s1, 7, 3, fsItalic},     {&s1, 1, 3, fsBold | fsItalic},
+      {&s2, 0, 0, fsBold},  {&s2, 200, 60000, fsBold}, {&s2, 2, 9, fsUnderline},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.sheet->GetCell(c.col, c.row).Style().FontStyle, c.fontStyle)
+        << c.sheet->Name() << " " << ColumnName(c.col) << c.row + 1;
+  }
+  EXPECT_TRUE(s1.HasColumnStyle(1));
+  EXPECT_FALSE(s1.HasColumnStyle(0));
+  EXPECT_TRUE(s1.HasRowStyle(3));
+  EXPECT_FALSE(s1.HasRowStyle(4));
+  // The sheet's style comes back as the sheet's, not as 255 column styles.
+  EXPECT_FALSE(s2.HasColumnStyle(0));
+  EXPECT_TRUE(s2.HasColumnStyle(2));
+  EXPECT_EQ(s2.ColumnStyle(100).FontStyle, fsBold);
+  ExpectSameWorkbook(a, b);
+}
+
 TEST(XlsWorkbook, WhatTheFileCannotHoldIsDroppedWithAReason) {
   Workbook a;
   a.GetSheet(0).GetCell(0, 0).SetValue(CellValue::FromText(std::string(40000, 'x')));

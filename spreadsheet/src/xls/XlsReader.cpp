@@ -454,7 +454,8 @@ class Reader {
           info.heightTwips = height;
           info.hidden = (flags & 0x20) != 0;
           info.customHeight = (flags & 0x40) != 0;
-          if (info.hidden || info.customHeight) sheet.rows[row] = info;
+          if (flags & 0x80) info.xf = int((flags >> 16) & 0x0FFF);
+          if (info.hidden || info.customHeight || info.xf >= 0) sheet.rows[row] = info;
           break;
         }
         case rec::kColInfo: {

@@ -189,6 +189,59 @@ int RowHeightToTwips(int pixels) {
 
 namespace {
 
+// The formats of whole columns and rows become the sheet's column and row styles; the format
+// most columns share (more than half of them) becomes the sheet's own style, the way a
+// formatted sheet comes back from the file. Answers whether the sheet got any.
+bool ApplySpanStyles(const XlsSheet& xs, Sheet& sheet, const std::vector<CellStyle>& styles,
+                     const std::vector<char>& plain) {
+  // A format that changes nothing counts as none.
+  auto key = [&](int xf) {
+    return xf >= 0 && std::size_t(xf) < styles.size() && !plain[std::size_t(xf)] ? xf : -1;
+  };
+  std::array<int, kMaxColumns> colXf;
+  colXf.fill(-1);
+  for (const XlsColInfo& ci : xs.cols)
+    for (int c = std::max(ci.first, 0); c <= ci.last && c < kMaxColumns; ++c)
+      colXf[std::size_t(c)] = key(ci.xf);
+  std::map<int, int> counts;
+  for (int xf : colXf) ++counts[xf];
+  int sheetXf = -1;
+  for (const auto& [xf, n] : counts)
+    if (xf >= 0 && n > kMaxColumns / 2) sheetXf = xf;
+  auto setTo = [](const CellStyle& style) {
+    return [&style](CellStyle& s, int, int) { s = style; };
+  };
+  const CellStyle plainStyle = sheet.Book().DefaultStyle();
+  auto styleOf = [&](int xf) -> const CellStyle& {
+    return xf >= 0 ? styles[std::size_t(xf)] : plainStyle;
+  };
+  bool any = sheetXf >= 0;
+  if (sheetXf >= 0)
+    sheet.ModifyStyles(Rect{0, 0, kMaxColumns - 1, kMaxRows - 1}, setTo(styleOf(sheetXf)));
+  for (int c = 0; c < kMaxColumns;) {
+    int end = c;
+    while (end + 1 < kMaxColumns && colXf[std::size_t(end + 1)] == colXf[std::size_t(c)]) ++end;
+    if (colXf[std::size_t(c)] != sheetXf) {
+      sheet.ModifyStyles(Rect{c, 0, end, kMaxRows - 1}, setTo(styleOf(colXf[std::size_t(c)])));
+      any = true;
+    }
+    c = end + 1;
+  }
+  // Rows: a plain row format matters only where it covers a column or sheet style.
+  constexpr int kNone = -2;
+  auto rowKey = [&](const XlsRowInfo& info) { return info.xf >= 0 ? key(info.xf) : kNone; };
+  bool rows = false;
+  for (auto it = xs.rows.begin(); it != xs.rows.end();) {
+    int first = it->first, last = first, xf = rowKey(it->second);
+    for (++it; it != xs.rows.end() && it->first == last + 1 && rowKey(it->second) == xf; ++it)
+      ++last;
+    if (xf == kNone || (xf < 0 && !any) || first < 0 || last >= kMaxRows) continue;
+    sheet.ModifyStyles(Rect{0, first, kMaxColumns - 1, last}, setTo(styleOf(xf)));
+    rows = true;
+  }
+  return any || rows;
+}
+
 void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& warnings) {
   if (xls.sheets.empty()) throw XlsError("the workbook has no worksheets");
   warnings.insert(warnings.end(), xls.warnings.begin(), xls.warnings.end());
@@ -279,9 +332,12 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
       if (info.hidden) sheet.HideRows(row, row, true);
     }
 
+    const bool spanStyles = ApplySpanStyles(xs, sheet, styles, plain);
     for (const XlsCell& c : xs.cells) {
       Cell cell = sheet.GetCell(c.col, c.row);
-      if (c.xf >= 0 && std::size_t(c.xf) < styles.size() && !plain[std::size_t(c.xf)])
+      // Under a column or row style a plain cell format is a style of its own too.
+      if (c.xf >= 0 && std::size_t(c.xf) < styles.size() &&
+          (spanStyles || !plain[std::size_t(c.xf)]))
         cell.SetStyle(styles[std::size_t(c.xf)]);
       if (c.kind == XlsKind::Formula) {
         try {
@@ -436,19 +492,29 @@ XlsBook BookFromWorkbook(Workbook& book, std::vector<std::string>& warnings) {
       }
       xs.cells.push_back(std::move(c));
     }
-    // Columns: runs of equal width and visibility that differ from the default.
+    // Columns: runs of equal width, visibility and format that differ from the default. The
+    // sheet's own style becomes the format of every column without one, as Excel stores it.
+    std::array<int, kMaxColumns> colXf;
+    for (int c = 0; c < kMaxColumns; ++c) {
+      CellStyle s = sheet.ColumnStyle(c);
+      colXf[std::size_t(c)] = s == base ? 15 : styleIndex(s);
+    }
+    auto sameColumn = [&](int a, int b) {
+      return sheet.ColumnWidth(a) == sheet.ColumnWidth(b) &&
+             sheet.IsColumnHidden(a) == sheet.IsColumnHidden(b) &&
+             colXf[std::size_t(a)] == colXf[std::size_t(b)];
+    };
     for (int c = 0; c < kMaxColumns;) {
       int px = sheet.ColumnWidth(c);
       bool hidden = sheet.IsColumnHidden(c);
       int end = c;
-      while (end + 1 < kMaxColumns && sheet.ColumnWidth(end + 1) == px &&
-             sheet.IsColumnHidden(end + 1) == hidden)
-        ++end;
-      if (hidden || px != Sheet::kDefaultColumnWidth) {
+      while (end + 1 < kMaxColumns && sameColumn(c, end + 1)) ++end;
+      if (hidden || px != Sheet::kDefaultColumnWidth || colXf[std::size_t(c)] != 15) {
         XlsColInfo ci;
         ci.first = c;
         ci.last = end;
         ci.width = ColumnWidthToFile(px > 0 ? px : Sheet::kDefaultColumnWidth);
+        ci.xf = colXf[std::size_t(c)];
         ci.hidden = hidden;
         xs.cols.push_back(ci);
       }
@@ -457,11 +523,16 @@ XlsBook BookFromWorkbook(Workbook& book, std::vector<std::string>& warnings) {
     for (int r = 0; r < kMaxRows; ++r) {
       int px = sheet.RowHeight(r);
       bool hidden = sheet.IsRowHidden(r);
-      if (!hidden && px == Sheet::kDefaultRowHeight) continue;
+      bool styled = sheet.HasRowStyle(r);
+      if (!hidden && !styled && px == Sheet::kDefaultRowHeight) continue;
       XlsRowInfo info;
       info.hidden = hidden;
       info.customHeight = px != Sheet::kDefaultRowHeight;
       info.heightTwips = RowHeightToTwips(px > 0 ? px : Sheet::kDefaultRowHeight);
+      if (styled) {
+        CellStyle s = sheet.RowStyle(r);
+        info.xf = s == base ? 15 : styleIndex(s);
+      }
       xs.rows[r] = info;
     }
     Rect sel = sheet.Selection();

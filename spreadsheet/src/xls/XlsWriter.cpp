@@ -222,6 +222,8 @@ class Writer {
       std::uint32_t flags = 0x100;
       if (info.hidden) flags |= 0x20;
       if (info.customHeight) flags |= 0x40;
+      if (info.xf >= 0 && std::size_t(info.xf) < xfCount_)
+        flags |= 0x80 | std::uint32_t(info.xf) << 16;
       RecordBuilder b;
       b.u16(std::uint16_t(row))
           .u16(std::uint16_t(span.first))

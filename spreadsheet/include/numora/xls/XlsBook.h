@@ -88,6 +88,7 @@ struct XlsRowInfo {
   int heightTwips = 255;
   bool hidden = false;
   bool customHeight = false;
+  int xf = -1;  // the cell format of the row's blank cells; -1 when the row has none
 };
 
 struct XlsRange {
