@@ -36,21 +36,6 @@ bool InGrid(int col, int row) {
   return col >= 0 && col < kMaxColumns && row >= 0 && row < kMaxRows;
 }
 
-std::string QuotedSheet(const std::string& name) {
-  bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
-  for (char c : name) {
-    plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '_' || static_cast<unsigned char>(c) >= 0x80);
-  }
-  if (plain) return name;
-  std::string out = "'";
-  for (char c : name) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out + "'";
-}
-
 // ---- literals the library's reader gets wrong ----
 // It reads "1e3" as 10001 and "2.5E-3" as 2.525, E, -3, cannot read ".5", and splits
 // "say ""hi""" into three texts. Such literals are handed to it as placeholder names and
@@ -218,7 +203,19 @@ std::string PrintToken(const ixion::model_context& cxt, const abs_address_t& pos
     }
     return out + "\"";
   }
-  return ixion::print_formula_token(cxt, pos, resolver, tok);
+  std::string text = ixion::print_formula_token(cxt, pos, resolver, tok);
+  // References to other sheets: the sheet name quoted by the rule formulas are read with.
+  size_t bang = text.rfind('!');
+  if (bang == std::string::npos) return text;
+  int sheet = -1;
+  if (tok.get_opcode() == ixion::fop_single_ref) {
+    sheet = tok.get_single_ref().to_abs(pos).sheet;
+  } else if (tok.get_opcode() == ixion::fop_range_ref) {
+    abs_range_t r = tok.get_range_ref().to_abs(pos);
+    if (r.first.sheet == r.last.sheet) sheet = r.first.sheet;
+  }
+  if (sheet < 0 || sheet >= static_cast<int>(cxt.get_sheet_count())) return text;
+  return QuotedSheetName(cxt.get_sheet_name(sheet)) + text.substr(bang);
 }
 
 std::string CellRef(const ixion::address_t& a, int col, int row) {
@@ -249,7 +246,7 @@ std::string PrintMoved(const ixion::model_context& cxt, const ixion::formula_nam
   const int home = block ? static_cast<int>(to.sheet) : static_cast<int>(from.sheet);
   auto prefix = [&](int sheet) {
     if (sheet == home) return std::string();
-    return QuotedSheet(cxt.get_sheet_name(sheet)) + "!";
+    return QuotedSheetName(cxt.get_sheet_name(sheet)) + "!";
   };
   std::string out;
   for (const auto& tok : tokens) {

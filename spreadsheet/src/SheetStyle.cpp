@@ -1,5 +1,6 @@
 #include "numora/SheetStyle.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace numora::sheet {
@@ -91,6 +92,42 @@ std::string RangeReferenceTextR1C1(const Rect& r) {
   std::string text = name(r.Left, r.Top);
   if (!r.IsSingleCell()) text += ":" + name(r.Right, r.Bottom);
   return text;
+}
+
+std::string QuotedSheetName(std::string_view name) {
+  auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  auto upper = [](char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  };
+  bool plain = !name.empty() && !digit(name[0]);
+  for (char c : name)
+    plain = plain && (letter(c) || digit(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80);
+  if (plain) {
+    std::string up;
+    for (char c : name) up += upper(c);
+    // Letters then digits: a cell such as "A1" or "IV65536".
+    size_t i = 0;
+    while (i < up.size() && letter(up[i])) ++i;
+    size_t letters = i;
+    while (i < up.size() && digit(up[i])) ++i;
+    if (letters >= 1 && letters <= 3 && i > letters && i == up.size()) plain = false;
+    // "R", "C", "R2", "C3", "RC" and "R1C1": R1C1 references.
+    i = 0;
+    if (i < up.size() && up[i] == 'R')
+      for (++i; i < up.size() && digit(up[i]);) ++i;
+    if (i < up.size() && up[i] == 'C')
+      for (++i; i < up.size() && digit(up[i]);) ++i;
+    if (i == up.size()) plain = false;
+    if (up == "TRUE" || up == "FALSE") plain = false;
+  }
+  if (plain) return std::string(name);
+  std::string out = "'";
+  for (char c : name) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
 }
 
 }  // namespace numora::sheet

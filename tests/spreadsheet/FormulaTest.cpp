@@ -132,6 +132,46 @@ TEST(Formulas, ReferencesToOtherSheetsFollowRenames) {
   EXPECT_EQ(f.Value().Number, 12);
 }
 
+// Formula texts quote sheet names that would otherwise read as something else, and the
+// quoted text reads back to the same sheet.
+TEST(Formulas, SheetNamesAreQuotedWhereTheyWouldReadAsSomethingElse) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Other", "Other"},
+      {"Sheet_2", "Sheet_2"},
+      {"\xc3\x9c"
+       "bersicht",
+       "\xc3\x9c"
+       "bersicht"},
+      {"A1", "'A1'"},
+      {"iv65536", "'iv65536'"},
+      {"TRUE", "'TRUE'"},
+      {"false", "'false'"},
+      {"R1C1", "'R1C1'"},
+      {"RC", "'RC'"},
+      {"C3", "'C3'"},
+      {"R", "'R'"},
+      {"2024", "'2024'"},
+      {"Data 2", "'Data 2'"},
+      {"It's", "'It''s'"},
+      {"Sheet.1", "'Sheet.1'"},
+      {"Plan-B", "'Plan-B'"},
+      {"Rate", "Rate"},
+      {"CR1", "'CR1'"},
+  };
+  for (const auto& [name, quoted] : cases) {
+    EXPECT_EQ(QuotedSheetName(name), quoted) << name;
+    Workbook book;
+    book.AppendSheet("Data");
+    book.GetSheet(1).GetCell(1, 1).SetText("6");
+    Cell f = book.GetSheet(0).GetCell(0, 0);
+    f.SetText("=Data!B2*2");
+    book.RenameSheet(1, name);
+    EXPECT_EQ(f.Text(), std::string("=") + quoted + "!B2*2");
+    f.SetText(f.Text());
+    EXPECT_EQ(f.Value().Number, 12) << name;
+  }
+}
+
 TEST(Formulas, DeletingAReferencedSheetGivesRef) {
   Workbook book;
   book.AppendSheet("B");

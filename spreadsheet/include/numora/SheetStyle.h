@@ -141,5 +141,8 @@ std::string CellPositionText(const Rect& r);
 std::string RangeReferenceText(const Rect& r);
 // "R1C1" or "R1C1:R5C3".
 std::string RangeReferenceTextR1C1(const Rect& r);
+// A sheet name as a formula writes it before "!": in single quotes (a quote doubled) unless
+// it is a plain name that cannot read as a number, a cell, an R1C1 reference or a boolean.
+std::string QuotedSheetName(std::string_view name);
 
 }  // namespace numora::sheet

@@ -182,7 +182,7 @@ std::string SheetPrefix(const FormulaDecodeContext& ctx, int ixti) {
       (*ctx.sheets)[std::size_t(ixti)].empty())
     throw XlsError("formula refers to an unknown sheet (reference entry " + std::to_string(ixti) +
                    ")");
-  return QuoteSheetName((*ctx.sheets)[std::size_t(ixti)]) + "!";
+  return sheet::QuotedSheetName((*ctx.sheets)[std::size_t(ixti)]) + "!";
 }
 
 // A cell reference: ROW and the column word with its relative flags; relative parts of
@@ -307,28 +307,6 @@ std::string Wrap(const Item& it, bool paren) {
 }
 
 }  // namespace
-
-std::string QuoteSheetName(const std::string& name) {
-  bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
-  for (char c : name)
-    if (!IsNameChar(c)) plain = false;
-  // Names that read as a cell reference or a boolean need quotes too.
-  if (plain) {
-    std::size_t i = 0;
-    while (i < name.size() && std::isalpha(static_cast<unsigned char>(name[i]))) ++i;
-    std::size_t letters = i;
-    while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
-    if (letters > 0 && letters <= 3 && i == name.size() && i > letters) plain = false;
-    if (name == "TRUE" || name == "FALSE") plain = false;
-  }
-  if (plain) return name;
-  std::string out = "'";
-  for (char c : name) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out + "'";
-}
 
 std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::uint8_t* extraData,
                           std::size_t extraLen, const FormulaDecodeContext& ctx) {

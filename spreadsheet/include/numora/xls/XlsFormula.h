@@ -56,7 +56,5 @@ EncodedFormula EncodeFormula(std::string_view text, const FormulaEncodeContext& 
 
 // "A", "Z", "AA", ... for a 0-based column.
 using sheet::ColumnName;
-// "'My sheet'" or "Sheet1": a sheet name as formulas write it.
-std::string QuoteSheetName(const std::string& name);
 
 }  // namespace numora::xls
