@@ -297,7 +297,7 @@ int Dump(const std::string& path) {
     w.EndArray();
     w.Key("col_widths").BeginObject();
     for (int c = 0; c < kMaxColumns; ++c)
-      if (sheet.ColumnWidth(c) != Sheet::kDefaultColumnWidth)
+      if (sheet.ColumnWidth(c) != sheet.DefaultColumnWidth())
         w.Key(ColumnName(c)).Int(sheet.ColumnWidth(c));
     w.EndObject();
     w.Key("row_heights").BeginObject();

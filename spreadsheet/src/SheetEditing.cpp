@@ -151,6 +151,7 @@ void Sheet::ClearSheet() {
   fresh.Name = data_->Name;
   fresh.ShowGrid = data_->ShowGrid;
   fresh.ColumnWidths = std::move(data_->ColumnWidths);
+  fresh.DefaultColumnWidth = data_->DefaultColumnWidth;
   fresh.ColumnHidden = std::move(data_->ColumnHidden);
   fresh.RowHeights = std::move(data_->RowHeights);
   fresh.RowHidden = std::move(data_->RowHidden);

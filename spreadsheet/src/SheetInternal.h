@@ -68,6 +68,7 @@ struct SheetData {
   Rect Selection{0, 0, 0, 0};
   bool ShowGrid = true;
   std::vector<uint16_t> ColumnWidths;  // empty or kMaxColumns, 0 = default
+  uint16_t DefaultColumnWidth = 0;     // 0 = Sheet::kDefaultColumnWidth
   std::vector<uint8_t> ColumnHidden;   // empty or kMaxColumns
   std::vector<uint16_t> RowHeights;    // empty or kMaxRows
   std::vector<uint8_t> RowHidden;      // empty or kMaxRows

@@ -912,8 +912,19 @@ void Sheet::SetShowGrid(bool show) {
 int Sheet::ColumnWidth(int col) const {
   CheckCell(col, 0);
   if (data_->ColumnWidths.empty() || data_->ColumnWidths[static_cast<size_t>(col)] == 0)
-    return kDefaultColumnWidth;
+    return DefaultColumnWidth();
   return data_->ColumnWidths[static_cast<size_t>(col)];
+}
+
+int Sheet::DefaultColumnWidth() const {
+  return data_->DefaultColumnWidth ? data_->DefaultColumnWidth : kDefaultColumnWidth;
+}
+
+void Sheet::SetDefaultColumnWidth(int pixels) {
+  // A sheet setting like its widths: no entry of the history.
+  BookState& book = *book_->state_;
+  data_->DefaultColumnWidth = static_cast<uint16_t>(std::clamp(pixels, 1, 4000));
+  book.Notify(chLayout, Index(), Rect{0, 0, kMaxColumns - 1, kMaxRows - 1});
 }
 
 void Sheet::SetColumnWidth(int col, int pixels) {

@@ -329,6 +329,43 @@ TEST(XlsWorkbook, ColumnRowAndSheetStylesSurviveSavingAndLoading) {
   ExpectSameWorkbook(a, b);
 }
 
+// A sheet's default column width travels with the file; columns of their own keep theirs.
+TEST(XlsWorkbook, DefaultColumnWidthSurvivesSavingAndLoading) {
+  for (int width : {64, 68, 70, 80, 100, 300}) {
+    Workbook a;
+    Sheet& s = a.GetSheet(0);
+    s.SetDefaultColumnWidth(width);
+    s.SetColumnWidth(1, 150);
+    EXPECT_EQ(s.ColumnWidth(0), width);
+    std::vector<std::string> warnings;
+    Bytes stream = SaveWorkbookStream(a, warnings);
+    Workbook b;
+    LoadWorkbookStream(stream, b);
+    Sheet& t = b.GetSheet(0);
+    EXPECT_EQ(t.DefaultColumnWidth(), width);
+    for (int c : {0, 2, 255}) EXPECT_EQ(t.ColumnWidth(c), width) << width << " column " << c;
+    EXPECT_EQ(t.ColumnWidth(1), 150) << width;
+  }
+  // The record that states the width exactly wins over the count of characters.
+  XlsBook xls;
+  AddStandardFormats(xls);
+  XlsSheet sheet;
+  sheet.name = "Wide";
+  sheet.defaultColWidth = 8;
+  sheet.standardWidth = 14 * 256;
+  xls.sheets.push_back(sheet);
+  Workbook book;
+  std::vector<std::string> warnings;
+  WorkbookFromBook(xls, book, warnings);
+  EXPECT_EQ(book.GetSheet(0).DefaultColumnWidth(), 98);
+  // gnumeric states ten characters and lists the columns at its default width.
+  LoadWorkbook(Fixture("gnumeric-basic.xls"), book);
+  EXPECT_EQ(book.GetSheet(0).DefaultColumnWidth(), ColumnPixelsFromFile(2961));
+  EXPECT_EQ(book.GetSheet(0).ColumnWidth(0), 140);
+  EXPECT_EQ(DefaultColumnPixels(10), 80);
+  EXPECT_EQ(DefaultColumnPixels(8), Sheet::kDefaultColumnWidth);
+}
+
 TEST(XlsWorkbook, WhatTheFileCannotHoldIsDroppedWithAReason) {
   Workbook a;
   a.GetSheet(0).GetCell(0, 0).SetValue(CellValue::FromText(std::string(40000, 'x')));

@@ -134,6 +134,9 @@ class Sheet {
   static constexpr int kDefaultColumnWidth = 64;
   static constexpr int kDefaultRowHeight = 17;
   int ColumnWidth(int col) const;
+  // The width of columns that have none of their own (kDefaultColumnWidth unless changed).
+  int DefaultColumnWidth() const;
+  void SetDefaultColumnWidth(int pixels);
   void SetColumnWidth(int col, int pixels);
   int RowHeight(int row) const;
   void SetRowHeight(int row, int pixels);

@@ -474,6 +474,9 @@ class Reader {
         case rec::kDefColWidth:
           sheet.defaultColWidth = r.u16();
           break;
+        case rec::kStandardWidth:
+          sheet.standardWidth = r.u16();
+          break;
         case rec::kDefaultRowHeight:
           r.skip(2);
           sheet.defaultRowHeightTwips = r.u16();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -187,6 +188,21 @@ int RowHeightToTwips(int pixels) {
   return pixels * 15;
 }
 
+int DefaultColumnPixels(int chars) {
+  // Digits plus the cell margins and the grid line, rounded up to whole 8 pixels.
+  return (std::clamp(chars, 0, 255) * 7 + 5 + 7) / 8 * 8;
+}
+
+int DefaultColumnChars(int pixels) {
+  int best = 0;
+  for (int chars = 1; chars <= 255; ++chars) {
+    if (std::abs(DefaultColumnPixels(chars) - pixels) <
+        std::abs(DefaultColumnPixels(best) - pixels))
+      best = chars;
+  }
+  return best;
+}
+
 namespace {
 
 // The formats of whole columns and rows become the sheet's column and row styles; the format
@@ -312,15 +328,22 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
   for (std::size_t si = 0; si < xls.sheets.size(); ++si) {
     const XlsSheet& xs = xls.sheets[si];
     Sheet& sheet = book.GetSheet(int(si));
-    // Column widths: a range running to the last column stands for the default width
-    // (that is how some writers store it).
-    int tailWidth = -1;
-    for (const XlsColInfo& ci : xs.cols)
-      if (ci.last >= kMaxColumns - 1 && !ci.hidden) tailWidth = ci.width;
+    // The default width: the file's own, or that of a range running to the last column when
+    // it is within half the file's 8-pixel step of it (that is how some writers store the
+    // default, and how a default between two steps is written).
+    int defaultPx = xs.standardWidth > 0 ? ColumnPixelsFromFile(xs.standardWidth)
+                                         : DefaultColumnPixels(xs.defaultColWidth);
+    for (const XlsColInfo& ci : xs.cols) {
+      int px = ColumnPixelsFromFile(ci.width);
+      if (ci.last >= kMaxColumns - 1 && !ci.hidden && px > 0 && std::abs(px - defaultPx) <= 4)
+        defaultPx = px;
+    }
+    if (defaultPx > 0 && defaultPx != sheet.DefaultColumnWidth())
+      sheet.SetDefaultColumnWidth(defaultPx);
     for (const XlsColInfo& ci : xs.cols) {
       int px = ColumnPixelsFromFile(ci.width);
       for (int c = ci.first; c <= ci.last && c < kMaxColumns; ++c) {
-        if (ci.width != tailWidth && px != Sheet::kDefaultColumnWidth) sheet.SetColumnWidth(c, px);
+        if (px != sheet.DefaultColumnWidth()) sheet.SetColumnWidth(c, px);
       }
       if (ci.hidden) sheet.HideColumns(ci.first, std::min(ci.last, kMaxColumns - 1), true);
     }
@@ -470,6 +493,9 @@ XlsBook BookFromWorkbook(Workbook& book, std::vector<std::string>& warnings) {
     xs.showHeaders = book.ShowHeaders();
     xs.showFormulas = book.ShowFormulas();
     xs.defaultRowHeightTwips = RowHeightToTwips(Sheet::kDefaultRowHeight);
+    // The file's default width counts whole characters: columns of another width say theirs.
+    xs.defaultColWidth = DefaultColumnChars(sheet.DefaultColumnWidth());
+    const int fileDefaultPx = DefaultColumnPixels(xs.defaultColWidth);
     // Cells in the file's row-major order.
     std::vector<std::pair<int, int>> places;
     sheet.VisitCells([&](int col, int row) { places.push_back({row, col}); });
@@ -509,11 +535,11 @@ XlsBook BookFromWorkbook(Workbook& book, std::vector<std::string>& warnings) {
       bool hidden = sheet.IsColumnHidden(c);
       int end = c;
       while (end + 1 < kMaxColumns && sameColumn(c, end + 1)) ++end;
-      if (hidden || px != Sheet::kDefaultColumnWidth || colXf[std::size_t(c)] != 15) {
+      if (hidden || px != fileDefaultPx || colXf[std::size_t(c)] != 15) {
         XlsColInfo ci;
         ci.first = c;
         ci.last = end;
-        ci.width = ColumnWidthToFile(px > 0 ? px : Sheet::kDefaultColumnWidth);
+        ci.width = ColumnWidthToFile(px);
         ci.xf = colXf[std::size_t(c)];
         ci.hidden = hidden;
         xs.cols.push_back(ci);

@@ -104,6 +104,7 @@ struct XlsSheet {
   std::map<int, XlsRowInfo> rows;
   std::vector<XlsRange> merges;
   int defaultColWidth = 8;  // characters
+  int standardWidth = 0;    // 1/256 of the digit zero; 0 when the file gives none
   int defaultRowHeightTwips = 255;
   bool showGrid = true;
   bool showHeaders = true;

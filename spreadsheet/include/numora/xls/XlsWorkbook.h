@@ -32,5 +32,9 @@ int ColumnPixelsFromFile(int width256);
 int ColumnWidthToFile(int pixels);
 int RowPixelsFromTwips(int twips);
 int RowHeightToTwips(int pixels);
+// The default width of a file (DEFCOLWIDTH, whole characters) in pixels, and the nearest
+// count of characters for a width in pixels.
+int DefaultColumnPixels(int chars);
+int DefaultColumnChars(int pixels);
 
 }  // namespace numora::xls
