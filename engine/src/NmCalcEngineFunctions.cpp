@@ -60,7 +60,6 @@ const TNmFunctionRow* RowForCode(char Code) {
 // Sine and cosine of angles this large have no meaningful digits left.
 constexpr extended LargestAngle = 9223372036854775808.0L;  // 2^63
 
-const extended PiValue = 3.14159265358979323846264338327950288L;
 const extended EValue = 2.71828182845904523536028747135266250L;
 const extended EulerGammaValue = 0.57721566490153286060651209008240243L;
 const extended SpeedOfLight = 299792458.0L;
@@ -305,7 +304,7 @@ void TNmCalcEngine::EnterConstant(extended K) {
 }
 
 void TNmCalcEngine::EnterPi() {
-  EnterConstant(PiValue);
+  EnterConstant(numora::Pi);
 }
 void TNmCalcEngine::EnterE() {
   EnterConstant(EValue);
