@@ -168,16 +168,6 @@ bool EndsWith(std::string_view S, std::string_view Tail) {
   return !Tail.empty() && S.size() >= Tail.size() && S.substr(S.size() - Tail.size()) == Tail;
 }
 
-std::string RemoveAllBytes(std::string_view S, std::string_view C) {
-  if (C.empty()) return std::string(S);
-  std::string Result;
-  size_t Pos = 0;
-  for (size_t Hit; (Hit = S.find(C, Pos)) != std::string_view::npos; Pos = Hit + C.size())
-    Result.append(S.substr(Pos, Hit - Pos));
-  Result.append(S.substr(Pos));
-  return Result;
-}
-
 }  // namespace
 
 // ---- formatting ----------------------------------------------------------------------
@@ -285,7 +275,7 @@ std::string FormatValue(const TNmDisplayOptions& Options, extended X) {
 extended ParseValue(std::string_view S) {
   std::string Text(S);
   if (const size_t Percent = Text.find('%'); Percent != std::string::npos) Text.erase(Percent, 1);
-  Text = RemoveAllBytes(Text, ThousandSeparator());
+  Text = RemoveAll(Text, ThousandSeparator());
   const std::string Sep = DecimalSeparator();
   std::string_view T = Trimmed(Text);
   while (!T.empty()) {
@@ -341,7 +331,7 @@ extended ParseValue(std::string_view S) {
 }
 
 int32_t ParseInteger(std::string_view S) {
-  const std::string Text = RemoveAllBytes(Trimmed(S), ThousandSeparator());
+  const std::string Text = RemoveAll(Trimmed(S), ThousandSeparator());
   std::string_view T = Text;
   if (!T.empty() && T.front() == '+') {
     T.remove_prefix(1);
@@ -421,7 +411,13 @@ std::string StripTrailing(std::string_view S, std::string_view C) {
 }
 
 std::string RemoveAll(std::string_view S, std::string_view C) {
-  return RemoveAllBytes(S, C);
+  if (C.empty()) return std::string(S);
+  std::string Result;
+  size_t Pos = 0;
+  for (size_t Hit; (Hit = S.find(C, Pos)) != std::string_view::npos; Pos = Hit + C.size())
+    Result.append(S.substr(Pos, Hit - Pos));
+  Result.append(S.substr(Pos));
+  return Result;
 }
 
 std::string RepeatText(std::string_view C, int N) {
