@@ -23,15 +23,6 @@ std::string_view Trim(std::string_view S) {
   return S;
 }
 
-std::string WithoutThousands(std::string_view S) {
-  std::string Out(S);
-  const std::string Sep = ThousandSeparator();
-  if (Sep.empty()) return Out;
-  for (size_t P = Out.find(Sep); P != std::string::npos; P = Out.find(Sep, P))
-    Out.erase(P, Sep.size());
-  return Out;
-}
-
 // A number of the text: optional sign and decimal digits, thousands separators ignored.
 // The magnitude saturates at 2^32, one past what the record holds.
 struct TTextNumber {
@@ -41,7 +32,7 @@ struct TTextNumber {
 };
 
 TTextNumber ReadNumber(std::string_view S) {
-  const std::string T = WithoutThousands(Trim(S));
+  const std::string T = RemoveAll(Trim(S), ThousandSeparator());
   TTextNumber N;
   size_t I = 0;
   if (I < T.size() && (T[I] == '+' || T[I] == '-')) N.Minus = T[I++] == '-';
