@@ -2,7 +2,10 @@
 // numora-cli subcommands register themselves here, one source file each, so that every
 // subsystem adds its own without touching the others.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace numora::cli {
@@ -17,6 +20,12 @@ struct CommandInfo {
 };
 
 bool RegisterCommand(const CommandInfo& info);
+
+// Shared by the subcommands for their arguments and failures.
+// Prints Message on standard error; returns the failure status 1.
+int Fail(const std::string& Message);
+// S as a whole number from 0 to Max in plain decimal digits, or nothing.
+std::optional<uint32_t> ReadWholeNumber(std::string_view S, uint32_t Max);
 
 }  // namespace numora::cli
 

@@ -123,8 +123,7 @@ int RunConvert(const std::vector<std::string>& Args) {
   try {
     Convertor->SetInputs(ParseValue(Args[0]), From, To);
   } catch (const std::exception& E) {
-    std::fprintf(stderr, "%s\n", E.what());
-    return 1;
+    return Fail(E.what());
   }
   std::printf("%.21Lg\n", Convertor->ValueOut());
   return 0;

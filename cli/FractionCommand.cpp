@@ -23,14 +23,6 @@ std::string FullDigits(extended X) {
   return Buf;
 }
 
-std::optional<uint8_t> ReadDecimals(const std::string& S) {
-  if (S.empty() || S.size() > 3 || S.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  const int D = std::stoi(S);
-  if (D > 255) return std::nullopt;
-  return static_cast<uint8_t>(D);
-}
-
 std::string Describe(TFraction F) {
   JsonWriter W;
   W.BeginObject();
@@ -45,11 +37,6 @@ std::string Describe(TFraction F) {
   return W.str();
 }
 
-int Fail(const std::string& Message) {
-  std::fprintf(stderr, "%s\n", Message.c_str());
-  return 1;
-}
-
 int Run(const std::vector<std::string>& Args) {
   std::optional<std::string> Text, Value;
   uint8_t Decimals = 9;
@@ -60,8 +47,8 @@ int Run(const std::vector<std::string>& Args) {
       const std::string& Next = Args[++I];
       if (A == "--value") {
         Value = Next;
-      } else if (const auto D = ReadDecimals(Next)) {
-        Decimals = *D;
+      } else if (const auto D = ReadWholeNumber(Next, UINT8_MAX)) {
+        Decimals = static_cast<uint8_t>(*D);
       } else {
         return Fail("--decimals needs a whole number from 0 to 255, not '" + Next + "'");
       }

@@ -26,23 +26,10 @@ std::string MoneyText(TNmLongCurrency C) {
   return Buf;
 }
 
-std::optional<uint32_t> ReadPeriods(const std::string& S) {
-  if (S.empty() || S.size() > 10 || S.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  const unsigned long long N = std::stoull(S);
-  if (N > UINT32_MAX) return std::nullopt;
-  return static_cast<uint32_t>(N);
-}
-
 void Amounts(JsonWriter& W, const char* Key, const TNmLongCurrVector& V) {
   W.Key(Key).BeginArray();
   for (TNmLongCurrency C : V) W.String(MoneyText(C));
   W.EndArray();
-}
-
-int Fail(const std::string& Message) {
-  std::fprintf(stderr, "%s\n", Message.c_str());
-  return 1;
 }
 
 int Run(const std::vector<std::string>& Args) {
@@ -65,7 +52,7 @@ int Run(const std::vector<std::string>& Args) {
     }
   }
   if (!Periods || !Rate || !Principal) return Fail(std::string("usage: ") + Usage);
-  const std::optional<uint32_t> N = ReadPeriods(*Periods);
+  const std::optional<uint32_t> N = ReadWholeNumber(*Periods, UINT32_MAX);
   if (!N)
     return Fail("--periods needs a whole number from 0 to 4294967295, not '" + *Periods + "'");
   try {

@@ -1,5 +1,6 @@
 // numora-cli: the terminal face of Numora Pro's libraries.
 
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -24,6 +25,19 @@ int PrintUsage(std::FILE* to) {
 
 bool RegisterCommand(const CommandInfo& info) {
   return Registry().emplace(info.name, info).second;
+}
+
+int Fail(const std::string& Message) {
+  std::fprintf(stderr, "%s\n", Message.c_str());
+  return 1;
+}
+
+std::optional<uint32_t> ReadWholeNumber(std::string_view S, uint32_t Max) {
+  // Unsigned from_chars takes digits only: no sign, no blanks, no empty text.
+  uint32_t N = 0;
+  const auto [End, Error] = std::from_chars(S.data(), S.data() + S.size(), N);
+  if (Error != std::errc() || End != S.data() + S.size() || N > Max) return std::nullopt;
+  return N;
 }
 
 }  // namespace numora::cli
