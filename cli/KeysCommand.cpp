@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -25,10 +24,8 @@ namespace {
 using TKeyAction = void (*)(INmCalcEngine& Engine, std::string_view Argument);
 
 std::optional<uint8_t> ReadByte(std::string_view S) {
-  unsigned Value = 0;
-  const auto [End, Error] = std::from_chars(S.data(), S.data() + S.size(), Value);
-  if (Error != std::errc() || End != S.data() + S.size() || Value > 255) return std::nullopt;
-  return static_cast<uint8_t>(Value);
+  if (const auto N = ReadWholeNumber(S, UINT8_MAX)) return static_cast<uint8_t>(*N);
+  return std::nullopt;
 }
 
 bool AnyArgument(std::string_view) {
