@@ -26,6 +26,8 @@ bool RegisterCommand(const CommandInfo& info);
 int Fail(const std::string& Message);
 // S as a whole number from 0 to Max in plain decimal digits, or nothing.
 std::optional<uint32_t> ReadWholeNumber(std::string_view S, uint32_t Max);
+// X with 21 significant digits (printf's %.21Lg): enough to tell every extended value apart.
+std::string FullDigits(long double X);
 
 }  // namespace numora::cli
 

@@ -125,7 +125,7 @@ int RunConvert(const std::vector<std::string>& Args) {
   } catch (const std::exception& E) {
     return Fail(E.what());
   }
-  std::printf("%.21Lg\n", Convertor->ValueOut());
+  std::printf("%s\n", FullDigits(Convertor->ValueOut()).c_str());
   return 0;
 }
 

@@ -16,13 +16,6 @@ namespace {
 
 constexpr const char* Usage = "fraction TEXT | fraction --value X [--decimals D]";
 
-// Enough significant digits to tell every extended value apart.
-std::string FullDigits(extended X) {
-  char Buf[64];
-  std::snprintf(Buf, sizeof Buf, "%.21Lg", X);
-  return Buf;
-}
-
 std::string Describe(TFraction F) {
   JsonWriter W;
   W.BeginObject();

@@ -32,6 +32,12 @@ int Fail(const std::string& Message) {
   return 1;
 }
 
+std::string FullDigits(long double X) {
+  char Buf[64];
+  std::snprintf(Buf, sizeof Buf, "%.21Lg", X);
+  return Buf;
+}
+
 std::optional<uint32_t> ReadWholeNumber(std::string_view S, uint32_t Max) {
   // Unsigned from_chars takes digits only: no sign, no blanks, no empty text.
   uint32_t N = 0;
