@@ -1,7 +1,7 @@
-// Formulas: libixion reads and prints them (A1 and R1C1) and keeps the dependency graph that
-// tells which formulas a change makes dirty, in calculation order. The values are computed
-// here: the interpreter of the installed libixion lacks COUNT, ROUND, AND and many more, and
-// its MAX and MIN fail on ranges.
+// Formulas: libixion reads and prints them (A1 and R1C1). Everything else is done here: the
+// index of which formulas read which cells (DependencyIndex), the calculation order and the
+// values; the interpreter of the installed libixion lacks COUNT, ROUND, AND and many more,
+// and its MAX and MIN fail on ranges.
 
 #include <algorithm>
 #include <chrono>

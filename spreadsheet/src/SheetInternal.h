@@ -1,6 +1,6 @@
 #pragma once
 // Inside of the workbook: the sparse cell store, the style table, the undo history and the
-// formula engine (libixion parses, prints and tracks dependencies; we evaluate).
+// formula engine (libixion parses and prints; we track dependencies and evaluate).
 
 #include <algorithm>
 #include <deque>
