@@ -552,11 +552,12 @@ std::string RenderNumber(const Section& sec, double value, bool negative) {
   }
   std::string padded = std::string(static_cast<size_t>(zerosNeeded), '0') + intDigits;
   int nDigits = static_cast<int>(padded.size());
+  const std::string thousands = grouping ? ThousandSeparator() : std::string();
   auto emitDigits = [&](int from, int to) {  // padded[from, to)
     for (int j = from; j < to; ++j) {
       out += padded[static_cast<size_t>(j)];
       int left = nDigits - 1 - j;
-      if (grouping && left > 0 && left % 3 == 0) out += ThousandSeparator();
+      if (grouping && left > 0 && left % 3 == 0) out += thousands;
     }
   };
   for (int i = 0; i < static_cast<int>(t.size()); ++i) {
@@ -773,6 +774,14 @@ std::string RenderDate(const Section& sec, double serial) {
   return out;
 }
 
+// "E+20" style from printf's exponent ("+020", "-5"): a sign and at least two digits.
+std::string ExponentPart(const std::string& ex) {
+  std::string digits = ex.substr(1);
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+  if (digits.size() < 2) digits = "0" + digits;
+  return "E" + ex.substr(0, 1) + digits;
+}
+
 std::string Localise(std::string s) {
   std::string dec = DecimalSeparator();
   if (dec == ".") return s;
@@ -794,15 +803,7 @@ std::string GeneralNumberText(double value, bool full) {
     std::snprintf(buf, sizeof buf, "%.15G", value);
     std::string s = buf;
     size_t e = s.find('E');
-    if (e != std::string::npos) {
-      // 1E+20 style with a sign and at least two exponent digits.
-      std::string mant = s.substr(0, e), ex = s.substr(e + 1);
-      char sign = ex[0];
-      std::string digits = ex.substr(1);
-      digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
-      if (digits.size() < 2) digits = "0" + digits;
-      s = mant + "E" + sign + digits;
-    }
+    if (e != std::string::npos) s = s.substr(0, e) + ExponentPart(s.substr(e + 1));
     return Localise(s);
   }
   if (a >= 1e11 || a < 1e-9) {
@@ -812,12 +813,7 @@ std::string GeneralNumberText(double value, bool full) {
     std::string mant = s.substr(0, e);
     while (mant.back() == '0') mant.pop_back();
     if (mant.back() == '.') mant.pop_back();
-    std::string ex = s.substr(e + 1);
-    char sign = ex[0];
-    std::string digits = ex.substr(1);
-    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
-    if (digits.size() < 2) digits = "0" + digits;
-    return Localise(mant + "E" + sign + digits);
+    return Localise(mant + ExponentPart(s.substr(e + 1)));
   }
   int intDigits = a < 1 ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
   int decimals = std::max(0, 10 - intDigits);
