@@ -28,35 +28,19 @@ Shift MakeShift(int sheet, const Rect& r, ShiftMode mode, bool insert) {
   Shift s;
   s.Sheet = sheet;
   s.Insert = insert;
-  switch (mode) {
-    case ShiftMode::Sideways:
-      s.Vertical = false;
-      s.Lo = r.Top;
-      s.Hi = r.Bottom;
-      s.At = r.Left;
-      s.N = r.Width();
-      break;
-    case ShiftMode::Vertically:
-      s.Vertical = true;
-      s.Lo = r.Left;
-      s.Hi = r.Right;
-      s.At = r.Top;
-      s.N = r.Height();
-      break;
-    case ShiftMode::Columns:
-      s.Vertical = false;
-      s.Lo = 0;
-      s.Hi = kMaxRows - 1;
-      s.At = r.Left;
-      s.N = r.Width();
-      break;
-    case ShiftMode::Rows:
-      s.Vertical = true;
-      s.Lo = 0;
-      s.Hi = kMaxColumns - 1;
-      s.At = r.Top;
-      s.N = r.Height();
-      break;
+  s.Vertical = mode == ShiftMode::Vertically || mode == ShiftMode::Rows;
+  // Whole columns or rows move every cell across the grid, not only those beside `r`.
+  const bool whole = mode == ShiftMode::Columns || mode == ShiftMode::Rows;
+  if (s.Vertical) {
+    s.Lo = whole ? 0 : r.Left;
+    s.Hi = whole ? kMaxColumns - 1 : r.Right;
+    s.At = r.Top;
+    s.N = r.Height();
+  } else {
+    s.Lo = whole ? 0 : r.Top;
+    s.Hi = whole ? kMaxRows - 1 : r.Bottom;
+    s.At = r.Left;
+    s.N = r.Width();
   }
   return s;
 }
