@@ -1563,6 +1563,10 @@ void FormulaEngine::Rebuild(bool recalculate) {
   impl_->Full = recalculate;
 }
 
+void FormulaEngine::SheetNamesChanged() {
+  if (impl_->NamesChanged()) impl_->Install(impl_->NewContext(impl_->Names()));
+}
+
 std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, int deletedSheet,
                                                           const std::vector<std::string>& names) {
   impl_->Next = impl_->NewContext(names);

@@ -225,6 +225,9 @@ class FormulaEngine {
   // `recalculate` false keeps the results: for changes that move formulas together with
   // their data (what Adjust reports as dirty must then be noted).
   void Rebuild(bool recalculate = true);
+  // Sheets renamed or one added at the end: no formula moves or reads anything else, only
+  // the names formulas are read and printed with change.
+  void SheetNamesChanged();
   // Rebuild with every formula rewritten for a change of cell positions. `shift` moves
   // cells; `deletedSheet` (or -1) turns references to that sheet into #REF!. Must be called
   // before the cells move; answers the new tokens by (sheet, old col, old row).

@@ -165,7 +165,7 @@ struct NameSnapshot : Snapshot {
   NameSnapshot(BookState& book, int index) : Index(index), Name(book.Data(index).Name) {}
   void Swap(BookState& book) override {
     std::swap(book.Data(Index).Name, Name);
-    book.Engine->Rebuild(false);
+    book.Engine->SheetNamesChanged();
     book.Notify(chSheets, Index, Rect{0, 0, -1, -1});
   }
 };
@@ -1164,7 +1164,7 @@ Sheet& Workbook::AppendSheet(std::string_view name) {
   if (FindSheet(n) >= 0) throw SheetError("A sheet named \"" + n + "\" exists already");
   state_->Sheets.push_back(std::unique_ptr<Sheet>(new Sheet(*this, n)));
   state_->Record("Add sheet", std::make_unique<SheetListSnapshot>(*state_, SheetCount() - 1, true));
-  state_->Engine->Rebuild(false);
+  state_->Engine->SheetNamesChanged();
   state_->Notify(chSheets, SheetCount() - 1, Rect{0, 0, -1, -1});
   state_->AfterEdit();
   return *state_->Sheets.back();
@@ -1193,7 +1193,7 @@ void Workbook::RenameSheet(int index, std::string_view name) {
     throw SheetError("A sheet named \"" + std::string(name) + "\" exists already");
   state_->Record("Rename sheet", std::make_unique<NameSnapshot>(*state_, index));
   s.data_->Name = std::string(name);
-  state_->Engine->Rebuild(false);
+  state_->Engine->SheetNamesChanged();
   state_->Notify(chSheets, index, Rect{0, 0, -1, -1});
   state_->AfterEdit();
 }

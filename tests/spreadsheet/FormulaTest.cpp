@@ -238,6 +238,22 @@ TEST(Formulas, ManualRecalculationWaitsForRecalculate) {
   s.GetCell(0, 0).SetText("7");
   book.SetAutoRecalc(true);
   EXPECT_EQ(f.Value().Number, 8);
+  // Renaming and adding sheets while changes wait keeps them waiting, not lost.
+  book.AppendSheet("Rates");
+  book.GetSheet(1).GetCell(0, 0).SetText("2");
+  Cell g = s.GetCell(1, 1);
+  g.SetText("=Rates!A1*A1");
+  EXPECT_EQ(g.Value().Number, 14);
+  book.SetAutoRecalc(false);
+  s.GetCell(0, 0).SetText("9");
+  book.GetSheet(1).GetCell(0, 0).SetText("3");
+  book.RenameSheet(1, "Factors");
+  book.AppendSheet("Notes");
+  EXPECT_EQ(g.Value().Number, 14);
+  book.SetAutoRecalc(true);
+  EXPECT_EQ(f.Value().Number, 10);
+  EXPECT_EQ(g.Value().Number, 27);
+  EXPECT_EQ(g.Text(), "=Factors!A1*A1");
 }
 
 TEST(Formulas, ACircularReferenceDoesNotHang) {
