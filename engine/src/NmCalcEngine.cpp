@@ -43,11 +43,6 @@ bool IsBinaryCode(char C) {
   return OneOf(C, "+-*/^@%");
 }
 
-bool EndsWith(const std::string& S, const std::string& Tail) {
-  return !Tail.empty() && S.size() >= Tail.size() &&
-         S.compare(S.size() - Tail.size(), Tail.size(), Tail) == 0;
-}
-
 // Whole days since 30 December 1899, the seed of a new engine's generator.
 uint64_t DayNumber() {
   using namespace std::chrono;
@@ -187,16 +182,7 @@ void TNmCalcEngine::EnterExponent() {
 void TNmCalcEngine::Backspace() {
   if (!EntryText.empty()) {
     // A separator may be several bytes; it goes as one character, like any other.
-    const std::string Dec = DecimalSeparator(), Thou = ThousandSeparator();
-    if (EndsWith(EntryText, Dec)) {
-      EntryText.resize(EntryText.size() - Dec.size());
-    } else if (EndsWith(EntryText, Thou)) {
-      EntryText.resize(EntryText.size() - Thou.size());
-    } else {
-      size_t N = EntryText.size() - 1;
-      while (N > 0 && (static_cast<unsigned char>(EntryText[N]) & 0xC0) == 0x80) --N;
-      EntryText.resize(N);
-    }
+    EntryText = LeftText(EntryText, TextLength(EntryText) - 1);
     SetDisplay(EntryText);
   }
   ResetFlags();
