@@ -143,6 +143,10 @@ std::string FixedCore(uint8_t Decimals, extended X) {
   return Text;
 }
 
+bool EndsWith(std::string_view S, std::string_view Tail) {
+  return !Tail.empty() && S.size() >= Tail.size() && S.substr(S.size() - Tail.size()) == Tail;
+}
+
 // Removes trailing "0"s and then a trailing decimal separator from a fixed-point text;
 // exponent texts are kept whole.
 std::string StripFraction(std::string Text) {
@@ -150,8 +154,7 @@ std::string StripFraction(std::string Text) {
   const std::string Sep = DecimalSeparator();
   if (Sep.empty() || Text.find(Sep) == std::string::npos) return Text;
   while (!Text.empty() && Text.back() == '0') Text.pop_back();
-  if (Text.size() >= Sep.size() && Text.compare(Text.size() - Sep.size(), Sep.size(), Sep) == 0)
-    Text.resize(Text.size() - Sep.size());
+  if (EndsWith(Text, Sep)) Text.resize(Text.size() - Sep.size());
   return Text;
 }
 
@@ -162,10 +165,6 @@ locale_t CLocale() {
 
 bool IsDigit(char C) {
   return C >= '0' && C <= '9';
-}
-
-bool EndsWith(std::string_view S, std::string_view Tail) {
-  return !Tail.empty() && S.size() >= Tail.size() && S.substr(S.size() - Tail.size()) == Tail;
 }
 
 }  // namespace
