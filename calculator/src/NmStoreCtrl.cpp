@@ -39,14 +39,6 @@ std::string_view Trimmed(std::string_view S) {
   return S;
 }
 
-std::string WithoutAll(std::string_view S, const std::string& Part) {
-  std::string Out(S);
-  if (Part.empty()) return Out;
-  for (size_t At = Out.find(Part); At != std::string::npos; At = Out.find(Part, At))
-    Out.erase(At, Part.size());
-  return Out;
-}
-
 int HexDigit(char C) {
   if (C >= '0' && C <= '9') return C - '0';
   if (C >= 'a' && C <= 'f') return C - 'a' + 10;
@@ -65,7 +57,7 @@ std::string ReplaceDecimalPoint(std::string S) {
 }  // namespace
 
 std::optional<int32_t> ParseSettingInteger(std::string_view Text) {
-  std::string S = WithoutAll(Trimmed(Text), ThousandSeparator());
+  std::string S = RemoveAll(Trimmed(Text), ThousandSeparator());
   std::string_view V = Trimmed(S);
   bool Negative = false;
   if (!V.empty() && (V.front() == '-' || V.front() == '+')) {
@@ -136,7 +128,7 @@ std::optional<double> ParseSettingFloat(std::string_view Text) {
   if (X == 0) {
     // Unreadable text also reads as 0: accept 0 only from a text that writes a zero.
     bool SawDigit = false;
-    for (char C : WithoutAll(T, ThousandSeparator())) {
+    for (char C : RemoveAll(T, ThousandSeparator())) {
       if (C >= '1' && C <= '9') return std::nullopt;
       if (C == '0')
         SawDigit = true;
