@@ -128,12 +128,13 @@ std::optional<double> ParseSettingFloat(std::string_view Text) {
   if (X == 0) {
     // Unreadable text also reads as 0: accept 0 only from a text that writes a zero.
     bool SawDigit = false;
+    const std::string Decimal = DecimalSeparator();
     for (char C : RemoveAll(T, ThousandSeparator())) {
       if (C >= '1' && C <= '9') return std::nullopt;
       if (C == '0')
         SawDigit = true;
       else if (!(C == '+' || C == '-' || C == 'e' || C == 'E' || C == '%' || IsBlank(C) ||
-                 DecimalSeparator().find(C) != std::string::npos))
+                 Decimal.find(C) != std::string::npos))
         return std::nullopt;
     }
     if (!SawDigit) return std::nullopt;
