@@ -893,22 +893,15 @@ void TNmCalcForm::LoadTape() {
 void TNmCalcForm::SaveTape() {
   if (FTapeUnreadable) return;
   while (LB->count() > 0 && LB->item(0)->text().isEmpty()) delete LB->takeItem(0);
-  QStringList Lines = LB->Lines();
+  const QStringList Lines = LB->Lines();
   if (Lines.isEmpty() || IsBlankLine(Lines.join(QString()))) {
     QFile::remove(FTapeFile);
     return;
   }
-  if (Lines.last() != TrailEnd) {
-    LB->addItem(TrailEnd);
-    Lines << TrailEnd;
-  }
+  if (Lines.last() != TrailEnd) LB->addItem(TrailEnd);
   QSaveFile File(FTapeFile);
-  bool Ok = File.open(QIODevice::WriteOnly);
-  if (Ok) {
-    QString Text;
-    for (const QString& Line : Lines) Text += Line + QStringLiteral("\r\n");
-    Ok = File.write(Text.toUtf8()) >= 0 && File.commit();
-  }
+  const bool Ok =
+      File.open(QIODevice::WriteOnly) && File.write(TapeText().toUtf8()) >= 0 && File.commit();
   if (!Ok) LB->clear();
 }
 
