@@ -1144,7 +1144,6 @@ void TNmCalcForm::OptionsBtnClick() {
       PaperFont.setPointSize(Dialog.PaperFontSize->value());
       LB->setFont(PaperFont);
       ApplyColors();
-      SetLabelColors(ValueDisplay, ValueDisplayColor, ValueDisplayFontColor);
       HintState = Dialog.ToolTipCB->isChecked() ? 1 : 0;
       HintPause = ParseInteger(Dialog.TTPause->text().toStdString());
       HintHidePause = ParseInteger(Dialog.TTHidePause->text().toStdString());
