@@ -1,7 +1,6 @@
 #include "CommentsDialog.h"
 
 #include <QDateTime>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,8 +14,6 @@
 #include "numora/NmQtColors.h"
 
 namespace numora {
-
-namespace {}  // namespace
 
 TForm2::TForm2(QWidget* Parent) : QDialog(Parent) {
   setObjectName(QStringLiteral("Form2"));

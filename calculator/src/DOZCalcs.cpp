@@ -5,9 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
@@ -20,7 +18,6 @@
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <QTimer>
-#include <QWindow>
 #include <map>
 
 #include "About.h"

@@ -3,7 +3,6 @@
 
 #include <QObject>
 #include <QString>
-#include <memory>
 
 #include "numora/NmStoreCtrl.h"
 #include "numora/NmUICtrl.h"
