@@ -93,47 +93,43 @@ TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWi
   // Colors.
   auto* Colors = new QWidget;
   auto* CL = new QGridLayout(Colors);
-  auto NewCombo = [this](const char* Name) {
-    auto* C = new TNmColorCombo;
-    C->setObjectName(QString::fromLatin1(Name));
-    FDM.UICtrl->Link(C);
-    return C;
+  // A tab's colour combos, labelled, two to a row.
+  struct TComboRow {
+    TNmColorCombo* TColOptForm::*Field;
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
   };
-  ValueDisplayCCB = NewCombo("ValueDisplayCCB");
-  ValueFontCCB = NewCombo("ValueFontCCB");
-  MemoryDisplayCCB = NewCombo("MemoryDisplayCCB");
-  MemoryFontCCB = NewCombo("MemoryFontCCB");
-  BackPanelCCB = NewCombo("BackPanelCCB");
-  FocusCCB = NewCombo("FocusCCB");
-  HotCCB = NewCombo("HotCCB");
+  auto AddCombos = [this, H](QGridLayout* Grid, std::initializer_list<TComboRow> Rows) {
+    int I = 0;
+    for (const TComboRow& R : Rows) {
+      auto* C = new TNmColorCombo;
+      C->setObjectName(QString::fromLatin1(R.Name));
+      FDM.UICtrl->Link(C);
+      this->*R.Field = C;
+      Grid->addWidget(Labelled(QString::fromLatin1(R.Caption), C, QString::fromLatin1(R.Hint), H),
+                      I / 2, I % 2);
+      ++I;
+    }
+  };
+  AddCombos(CL, {{&TColOptForm::ValueDisplayCCB, "ValueDisplayCCB", "Value Display Color",
+                  "Choose Color for Panel used for Value Display"},
+                 {&TColOptForm::ValueFontCCB, "ValueFontCCB", "Value Display Font Color",
+                  "Choose Color for Font used in Value Display"},
+                 {&TColOptForm::MemoryDisplayCCB, "MemoryDisplayCCB", "Memory Display Color",
+                  "Choose Color for Panel used for Memory Display"},
+                 {&TColOptForm::MemoryFontCCB, "MemoryFontCCB", "Memory Display Font Color",
+                  "Choose Color for Font used in Memory Display"},
+                 {&TColOptForm::BackPanelCCB, "BackPanelCCB", "Back Panel Color",
+                  "Choose Color used for the Back Panel of the Calculator"},
+                 {&TColOptForm::FocusCCB, "FocusCCB", "Focus Color",
+                  "Choose Color used for Edit Controls when they have the focus"},
+                 {&TColOptForm::HotCCB, "HotCCB", "Hot Color",
+                  "Choose Color used for Edits when the mouse passes over."}});
   CalcFCB = new QFontComboBox;
   CalcFCB->setObjectName(QStringLiteral("CalcFCB"));
   CalcFontSize = new QSpinBox;
   CalcFontSize->setRange(4, 72);
-  CL->addWidget(Labelled(QStringLiteral("Value Display Color"), ValueDisplayCCB,
-                         QStringLiteral("Choose Color for Panel used for Value Display"), H),
-                0, 0);
-  CL->addWidget(Labelled(QStringLiteral("Value Display Font Color"), ValueFontCCB,
-                         QStringLiteral("Choose Color for Font used in Value Display"), H),
-                0, 1);
-  CL->addWidget(Labelled(QStringLiteral("Memory Display Color"), MemoryDisplayCCB,
-                         QStringLiteral("Choose Color for Panel used for Memory Display"), H),
-                1, 0);
-  CL->addWidget(Labelled(QStringLiteral("Memory Display Font Color"), MemoryFontCCB,
-                         QStringLiteral("Choose Color for Font used in Memory Display"), H),
-                1, 1);
-  CL->addWidget(
-      Labelled(QStringLiteral("Back Panel Color"), BackPanelCCB,
-               QStringLiteral("Choose Color used for the Back Panel of the Calculator"), H),
-      2, 0);
-  CL->addWidget(
-      Labelled(QStringLiteral("Focus Color"), FocusCCB,
-               QStringLiteral("Choose Color used for Edit Controls when they have the focus"), H),
-      2, 1);
-  CL->addWidget(
-      Labelled(QStringLiteral("Hot Color"), HotCCB,
-               QStringLiteral("Choose Color used for Edits when the mouse passes over."), H),
-      3, 0);
   auto* FontRow = new QWidget;
   auto* FR = new QHBoxLayout(FontRow);
   FR->setContentsMargins(0, 0, 0, 0);
@@ -150,18 +146,14 @@ TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWi
   // Paper Trail.
   auto* Paper = new QWidget;
   auto* PL = new QGridLayout(Paper);
-  PaperCCB = NewCombo("PaperCCB");
-  PaperFontCCB = NewCombo("PaperFontCCB");
+  AddCombos(PL, {{&TColOptForm::PaperCCB, "PaperCCB", "Paper Trail Color",
+                  "Choose Color for Paper Trail"},
+                 {&TColOptForm::PaperFontCCB, "PaperFontCCB", "Paper Trail Font Color",
+                  "Choose Color for Font used in Paper Trail"}});
   PaperFCB = new QFontComboBox;
   PaperFCB->setObjectName(QStringLiteral("PaperFCB"));
   PaperFontSize = new QSpinBox;
   PaperFontSize->setRange(4, 72);
-  PL->addWidget(Labelled(QStringLiteral("Paper Trail Color"), PaperCCB,
-                         QStringLiteral("Choose Color for Paper Trail"), H),
-                0, 0);
-  PL->addWidget(Labelled(QStringLiteral("Paper Trail Font Color"), PaperFontCCB,
-                         QStringLiteral("Choose Color for Font used in Paper Trail"), H),
-                0, 1);
   auto* PaperFontRow = new QWidget;
   auto* PFR = new QHBoxLayout(PaperFontRow);
   PFR->setContentsMargins(0, 0, 0, 0);
