@@ -126,19 +126,24 @@ TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWi
                   "Choose Color used for Edit Controls when they have the focus"},
                  {&TColOptForm::HotCCB, "HotCCB", "Hot Color",
                   "Choose Color used for Edits when the mouse passes over."}});
-  CalcFCB = new QFontComboBox;
-  CalcFCB->setObjectName(QStringLiteral("CalcFCB"));
-  CalcFontSize = new QSpinBox;
-  CalcFontSize->setRange(4, 72);
-  auto* FontRow = new QWidget;
-  auto* FR = new QHBoxLayout(FontRow);
-  FR->setContentsMargins(0, 0, 0, 0);
-  FR->addWidget(CalcFCB, 1);
-  FR->addWidget(CalcFontSize);
-  Tip(CalcFCB, QStringLiteral("Choose Font to use for Calculator"));
-  Tip(CalcFontSize, QStringLiteral("Font Size"));
-  CL->addWidget(Labelled(QStringLiteral("Calculator Font"), FontRow,
-                         QStringLiteral("Choose Font to use for Calculator"), H),
+  // A font combo and its size spin on one labelled row.
+  auto FontChooser = [H, Tip](const char* Name, QFontComboBox*& Combo, QSpinBox*& Size,
+                              const QString& Caption, const QString& HintText) {
+    Combo = new QFontComboBox;
+    Combo->setObjectName(QString::fromLatin1(Name));
+    Size = new QSpinBox;
+    Size->setRange(4, 72);
+    auto* Row = new QWidget;
+    auto* Layout = new QHBoxLayout(Row);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->addWidget(Combo, 1);
+    Layout->addWidget(Size);
+    Tip(Combo, HintText);
+    Tip(Size, QStringLiteral("Font Size"));
+    return Labelled(Caption, Row, HintText, H);
+  };
+  CL->addWidget(FontChooser("CalcFCB", CalcFCB, CalcFontSize, QStringLiteral("Calculator Font"),
+                            QStringLiteral("Choose Font to use for Calculator")),
                 3, 1);
   CL->setRowStretch(4, 1);
   PC->addTab(Colors, QStringLiteral("Colors"));
@@ -150,19 +155,8 @@ TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWi
                   "Choose Color for Paper Trail"},
                  {&TColOptForm::PaperFontCCB, "PaperFontCCB", "Paper Trail Font Color",
                   "Choose Color for Font used in Paper Trail"}});
-  PaperFCB = new QFontComboBox;
-  PaperFCB->setObjectName(QStringLiteral("PaperFCB"));
-  PaperFontSize = new QSpinBox;
-  PaperFontSize->setRange(4, 72);
-  auto* PaperFontRow = new QWidget;
-  auto* PFR = new QHBoxLayout(PaperFontRow);
-  PFR->setContentsMargins(0, 0, 0, 0);
-  PFR->addWidget(PaperFCB, 1);
-  PFR->addWidget(PaperFontSize);
-  Tip(PaperFCB, QStringLiteral("Choose Font to use in Paper Trail"));
-  Tip(PaperFontSize, QStringLiteral("Font Size"));
-  PL->addWidget(Labelled(QStringLiteral("Paper Trail Font"), PaperFontRow,
-                         QStringLiteral("Choose Font to use in Paper Trail"), H),
+  PL->addWidget(FontChooser("PaperFCB", PaperFCB, PaperFontSize, QStringLiteral("Paper Trail Font"),
+                            QStringLiteral("Choose Font to use in Paper Trail")),
                 1, 0, 1, 2);
   MemoryPaperCB = new QCheckBox(QStringLiteral("Show Memory in Paper Trail?"));
   Tip(MemoryPaperCB,
