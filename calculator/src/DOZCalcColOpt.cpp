@@ -35,7 +35,7 @@ QWidget* Labelled(const QString& Caption, QWidget* Control, const QString& HintT
 }  // namespace
 
 TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWidget* Parent)
-    : QDialog(Parent), FDM(DM), FShowHints(ShowHints) {
+    : QDialog(Parent), FDM(DM) {
   setObjectName(QStringLiteral("ColOptForm"));
   setWindowTitle(QStringLiteral("Numora Options"));
   setFixedSize(430, 308);

@@ -50,7 +50,6 @@ class TColOptForm : public QDialog {
  private:
   void ApplyScheme(bool Original);
   TNmCalcDM& FDM;
-  bool FShowHints;
 };
 
 }  // namespace numora
