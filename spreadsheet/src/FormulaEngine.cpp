@@ -342,13 +342,6 @@ Val FromCell(const CellValue& v) {
   return Val{};
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
 // Number from a text the way arithmetic reads it ("5" + 1 is 6).
 bool TextNumber(const std::string& s, double& out) {
   TypedValue t = RecogniseTyped(s);
@@ -404,13 +397,13 @@ long FindText(const std::string& within, const std::string& what, size_t from) {
 
 // As FindText, ignoring case, with ? for one character, * for any run and ~ escaping them.
 long SearchText(const std::string& within, const std::string& what, size_t from) {
-  std::vector<std::string> text = Characters(Upper(within));
+  std::vector<std::string> text = Characters(AsciiUpper(within));
   struct Item {
     std::string Char;
     int Kind;  // 0 literal, 1 any one, 2 any run
   };
   std::vector<Item> pattern;
-  std::vector<std::string> chars = Characters(Upper(what));
+  std::vector<std::string> chars = Characters(AsciiUpper(what));
   for (size_t i = 0; i < chars.size(); ++i) {
     if (chars[i] == "~" && i + 1 < chars.size()) {
       pattern.push_back({chars[++i], 0});
@@ -655,7 +648,7 @@ class Evaluator {
       }
       case ixion::fop_named_expression: {
         ++i_;
-        std::string name = Upper(tok.get_name());
+        std::string name = AsciiUpper(tok.get_name());
         ErrorCode e;
         if (ErrorFromText(name, e)) return Val::Error(e);
         if (name == "TRUE" || name == "FALSE") return Val::Boolean(name == "TRUE");
@@ -776,7 +769,7 @@ class Evaluator {
     if (Rank(a) != Rank(b)) {
       c = Rank(a) < Rank(b) ? -1 : 1;
     } else if (a.T == Val::Str) {
-      std::string x = Upper(a.S), y = Upper(b.S);
+      std::string x = AsciiUpper(a.S), y = AsciiUpper(b.S);
       c = x < y ? -1 : x > y ? 1 : 0;
     } else {
       c = a.N < b.N ? -1 : a.N > b.N ? 1 : 0;
@@ -884,7 +877,7 @@ class Evaluator {
     auto boolean = [&](const Val& in, bool& b, Val& e) {
       Val v = Deref(in);
       if (v.T == Val::Str) {
-        std::string u = Upper(v.S);
+        std::string u = AsciiUpper(v.S);
         if (u == "TRUE" || u == "FALSE") {
           b = u == "TRUE";
           return true;
@@ -1079,13 +1072,8 @@ class Evaluator {
       if (n != 1) return Val::Error(ErrorCode::Value);
       if (!text(0, s, e)) return e;
       if (name == "LEN") return Val::Number(static_cast<double>(Utf8Length(s)));
-      if (name == "UPPER") return Val::Text(Upper(s));
-      if (name == "LOWER") {
-        for (char& c : s) {
-          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        return Val::Text(s);
-      }
+      if (name == "UPPER") return Val::Text(AsciiUpper(s));
+      if (name == "LOWER") return Val::Text(AsciiLower(s));
       std::string out;
       for (char c : s) {
         if (c == ' ' && (out.empty() || out.back() == ' ')) continue;

@@ -52,13 +52,6 @@ struct SortKey {
   std::string Text;
 };
 
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
 }  // namespace
 
 // ---- layout snapshot ----
@@ -409,7 +402,7 @@ void Sheet::Sort(const Rect& area, int keyColumn, bool ascending) {
         break;
       case ValueKind::Text:
         k.Rank = v.Text.empty() ? 4 : 1;
-        k.Text = Lower(v.Text);
+        k.Text = AsciiLower(v.Text);
         break;
       case ValueKind::Boolean:
         k.Rank = 2;

@@ -18,6 +18,23 @@
 
 namespace numora::sheet {
 
+// ASCII case mapping for names, booleans and texts compared without case; the bytes of other
+// UTF-8 characters stay as they are.
+inline std::string AsciiUpper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+inline std::string AsciiLower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
 // A rectangle with its corners in order and inside the grid.
 inline Rect ClipToGrid(const Rect& r) {
   return Rect{std::max(0, std::min(r.Left, r.Right)), std::max(0, std::min(r.Top, r.Bottom)),

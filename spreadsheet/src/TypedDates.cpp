@@ -4,7 +4,6 @@
 // date format that shows them as typed.
 
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -32,8 +31,8 @@ bool AllDigits(const std::string& s) {
 }
 
 // 1 to 12 for an English month name or its first three letters, else 0.
-int MonthName(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+int MonthName(std::string_view name) {
+  const std::string s = AsciiLower(name);
   if (s.size() < 3) return 0;
   for (int m = 0; m < 12; ++m) {
     std::string full = kMonths[m];

@@ -512,10 +512,7 @@ TypedValue RecogniseTyped(std::string_view text) {
     out.Kind = CellKind::Empty;
     return out;
   }
-  std::string upper = s;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const std::string upper = AsciiUpper(s);
   if (upper == "TRUE" || upper == "FALSE") {
     out.Kind = CellKind::Boolean;
     out.Number = upper == "TRUE" ? 1 : 0;
@@ -1199,16 +1196,9 @@ void Workbook::RenameSheet(int index, std::string_view name) {
 }
 
 int Workbook::FindSheet(std::string_view name) const {
-  auto lower = [](std::string_view s) {
-    std::string o(s);
-    for (char& c : o) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return o;
-  };
-  std::string n = lower(name);
+  const std::string n = AsciiLower(name);
   for (int i = 0; i < SheetCount(); ++i) {
-    if (lower(GetSheet(i).Name()) == n) return i;
+    if (AsciiLower(GetSheet(i).Name()) == n) return i;
   }
   return -1;
 }
