@@ -4,7 +4,6 @@
 // and its MAX and MIN fail on ranges.
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +45,6 @@ class NumberToken final : public ixion::formula_token {
  public:
   explicit NumberToken(double v) : formula_token(ixion::fop_value), v_(v) {}
   double get_value() const override { return v_; }
-  void write_string(std::ostream& os) const override { os << v_; }
 
  private:
   double v_;
