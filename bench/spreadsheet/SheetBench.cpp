@@ -149,6 +149,29 @@ void BM_Sort65536Rows(benchmark::State& state) {
 }
 BENCHMARK(BM_Sort65536Rows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// What painting one screen of cells costs: the display texts of 60 x 40 numbers under a
+// mix of formats (General, grouped with decimals, percent, date, currency).
+void BM_DisplayTextScreen(benchmark::State& state) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  const int formats[] = {0, 4, 10, 14, 7};
+  for (int c = 0; c < 60; ++c) {
+    for (int r = 0; r < 40; ++r) {
+      Cell cell = s.GetCell(c, r);
+      cell.SetValue(CellValue::FromNumber((r * 60 + c) * 37.25 + 0.5));
+      cell.SetFormat(formats[(c + r) % 5]);
+    }
+  }
+  size_t chars = 0;
+  for (auto _ : state) {
+    for (int c = 0; c < 60; ++c) {
+      for (int r = 0; r < 40; ++r) chars += s.GetCell(c, r).DisplayText().size();
+    }
+  }
+  benchmark::DoNotOptimize(chars);
+}
+BENCHMARK(BM_DisplayTextScreen)->Unit(benchmark::kMicrosecond);
+
 // Whole-sheet formatting of a sheet holding 65536 x 16 numbers, undoable: bold on and off
 // in turn, and a border preset with inner lines (every column and row gets an edge).
 std::unique_ptr<Workbook> NumberSheet() {
