@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 
 #include "numora/NmLocale.h"
 
@@ -303,6 +305,21 @@ std::vector<Section> ParseCode(std::string_view code) {
   if (quoted) throw std::invalid_argument("Unclosed quote in format");
   if (sections.size() > 4) throw std::invalid_argument("A format has at most four sections");
   return sections;
+}
+
+// The sections of a code, parsed once per thread: painting renders the same few codes over
+// and over. The table is emptied when it grows large, so odd codes cannot pile up.
+const std::vector<Section>& ParsedCode(std::string_view code) {
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  thread_local std::unordered_map<std::string, std::vector<Section>, Hash, std::equal_to<>> parsed;
+  auto it = parsed.find(code);
+  if (it != parsed.end()) return it->second;
+  std::vector<Section> sections = ParseCode(code);  // throws for a code it cannot read
+  if (parsed.size() >= 256) parsed.clear();
+  return parsed.emplace(std::string(code), std::move(sections)).first->second;
 }
 
 bool Matches(const Section& s, double v) {
@@ -843,12 +860,13 @@ FormattedText FormatValue(const CellValue& value, std::string_view code) {
     default:
       break;
   }
-  std::vector<Section> sections;
-  try {
-    sections = ParseCode(code);
-  } catch (const std::invalid_argument&) {
-    sections = ParseCode("General");
-  }
+  const std::vector<Section>& sections = [&]() -> const std::vector<Section>& {
+    try {
+      return ParsedCode(code);
+    } catch (const std::invalid_argument&) {
+      return ParsedCode("General");
+    }
+  }();
   if (value.Kind == ValueKind::Text) {
     const Section* sec = nullptr;
     if (sections.size() == 4) {
@@ -923,7 +941,7 @@ std::string FormatNumber(double value, std::string_view code) {
 
 bool IsDateTimeFormat(std::string_view code) {
   try {
-    auto sections = ParseCode(code);
+    const auto& sections = ParsedCode(code);
     return !sections.empty() && sections[0].IsDate;
   } catch (const std::invalid_argument&) {
     return false;
