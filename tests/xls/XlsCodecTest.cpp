@@ -252,6 +252,7 @@ TEST(XlsFormula, TextSurvivesTheTokens) {
       "NOW()",
       "CONCATENATE(\"R\xC3\xA9"
       "aumur\",\"\xCE\xB1\xCE\xB2\")",
+      "\"\xF0\x9F\x98\x80\"&{\"\xF0\x9F\x98\x80\"}",  // astral characters
       "VLOOKUP(A1,Sheet1!A1:B10,2,FALSE)",
       "IV65536",
       "SUMPRODUCT(A1:A3*B1:B3)",

@@ -145,24 +145,24 @@ class TokenReader {
   std::string str8() {
     std::size_t cch = u8();
     bool wide = (u8() & 1) != 0;
-    std::u16string u;
-    for (std::size_t i = 0; i < cch; ++i) u += wide ? char16_t(u16()) : char16_t(u8());
-    std::string out;
-    for (char16_t c : u) AppendUtf8(out, (c >= 0xD800 && c < 0xE000) ? 0xFFFD : c);
-    return out;
+    return chars(cch, wide);
   }
   std::string str16() {
     std::size_t cch = u16();
     bool wide = (u8() & 1) != 0;
-    std::string out;
-    for (std::size_t i = 0; i < cch; ++i) {
-      char16_t c = wide ? char16_t(u16()) : char16_t(u8());
-      AppendUtf8(out, (c >= 0xD800 && c < 0xE000) ? 0xFFFD : c);
-    }
-    return out;
+    return chars(cch, wide);
   }
 
  private:
+  std::string chars(std::size_t cch, bool wide) {
+    need(cch * (wide ? 2 : 1));
+    std::u16string u;
+    u.reserve(cch);
+    for (std::size_t i = 0; i < cch; ++i) u += wide ? char16_t(u16()) : char16_t(u8());
+    std::string out;
+    AppendUtf16AsUtf8(out, u);
+    return out;
+  }
   const std::uint8_t* p_;
   std::size_t n_;
   std::size_t pos_ = 0;

@@ -27,9 +27,7 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-namespace {
-
-void AppendUtf16AsUtf8(std::string& out, const std::u16string& units) {
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view units) {
   for (std::size_t i = 0; i < units.size(); ++i) {
     char32_t c = units[i];
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
@@ -42,8 +40,6 @@ void AppendUtf16AsUtf8(std::string& out, const std::u16string& units) {
     AppendUtf8(out, c);
   }
 }
-
-}  // namespace
 
 std::u16string Utf8ToUtf16(const std::string& s) {
   std::u16string out;

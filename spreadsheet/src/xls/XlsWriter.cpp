@@ -45,15 +45,10 @@ bool EncodeRk(double v, std::uint32_t& rk) {
 std::string CutText(const std::string& s, std::size_t units) {
   std::u16string u = Utf8ToUtf16(s);
   if (u.size() <= units) return s;
+  // Never split a surrogate pair.
+  if (units > 0 && u[units - 1] >= 0xD800 && u[units - 1] < 0xDC00) --units;
   std::string out;
-  std::u16string cut = u.substr(0, units);
-  if (!cut.empty() && cut.back() >= 0xD800 && cut.back() < 0xDC00) cut.pop_back();
-  for (std::size_t i = 0; i < cut.size(); ++i) {
-    char32_t c = cut[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < cut.size())
-      c = 0x10000 + ((c - 0xD800) << 10) + (cut[++i] - 0xDC00);
-    AppendUtf8(out, c);
-  }
+  AppendUtf16AsUtf8(out, std::u16string_view(u).substr(0, units));
   return out;
 }
 

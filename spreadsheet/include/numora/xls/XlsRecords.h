@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "numora/xls/XlsOle.h"
@@ -195,5 +196,7 @@ void AppendRecord(Bytes& stream, std::uint16_t code, RecordBuilder& b);
 // UTF-8 and UTF-16 code units; invalid sequences become U+FFFD.
 std::u16string Utf8ToUtf16(const std::string& s);
 void AppendUtf8(std::string& out, char32_t c);
+// Appends UTF-16 code units as UTF-8, joining surrogate pairs; a lone surrogate is U+FFFD.
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view units);
 
 }  // namespace numora::xls
