@@ -159,13 +159,13 @@ class JsonReader {
           out += '\f';
           break;
         case 'u': {
-          unsigned u = hex4();
-          if (u >= 0xD800 && u < 0xDC00 && s_.compare(pos_, 2, "\\u") == 0) {
+          // A surrogate pair comes as two escapes; anything unpaired becomes U+FFFD.
+          std::u16string units(1, char16_t(hex4()));
+          if (units[0] >= 0xD800 && units[0] < 0xDC00 && s_.compare(pos_, 2, "\\u") == 0) {
             pos_ += 2;
-            unsigned lo = hex4();
-            u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+            units += char16_t(hex4());
           }
-          xls::AppendUtf8(out, u);
+          xls::AppendUtf16AsUtf8(out, units);
           break;
         }
         default:
