@@ -415,7 +415,7 @@ void WorkbookFromBook(const XlsBook& xls, Workbook& book, std::vector<std::strin
   book.ClearHistory();
 }
 
-XlsBook BookFromWorkbook(Workbook& book, std::vector<std::string>& warnings) {
+XlsBook BookFromWorkbook(Workbook& book) {
   XlsBook xls;
   xls.showTabs = book.ShowCaptionBar();
   xls.r1c1 = book.R1C1ReferenceStyle();
@@ -567,7 +567,6 @@ XlsBook BookFromWorkbook(Workbook& book, std::vector<std::string>& warnings) {
       xs.merges.push_back(XlsRange{m.Top, m.Bottom, m.Left, m.Right});
     xls.sheets.push_back(std::move(xs));
   }
-  (void)warnings;
   return xls;
 }
 
@@ -583,7 +582,7 @@ std::vector<std::string> LoadWorkbook(const std::string& path, Workbook& book) {
 }
 
 Bytes SaveWorkbookStream(Workbook& book, std::vector<std::string>& warnings) {
-  XlsBook xls = BookFromWorkbook(book, warnings);
+  XlsBook xls = BookFromWorkbook(book);
   return WriteBook(xls, &warnings);
 }
 

@@ -23,7 +23,7 @@ std::vector<std::string> SaveWorkbook(const std::string& path, sheet::Workbook& 
 Bytes SaveWorkbookStream(sheet::Workbook& book, std::vector<std::string>& warnings);
 
 // The two halves: the record view of a workbook and back.
-XlsBook BookFromWorkbook(sheet::Workbook& book, std::vector<std::string>& warnings);
+XlsBook BookFromWorkbook(sheet::Workbook& book);
 void WorkbookFromBook(const XlsBook& xls, sheet::Workbook& book,
                       std::vector<std::string>& warnings);
 
