@@ -131,11 +131,8 @@ class TokenReader {
   }
   double f64() {
     need(8);
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = (bits << 8) | p_[pos_ + i];
+    double d = DoubleAt(p_ + pos_);
     pos_ += 8;
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
     return d;
   }
   void skip(std::size_t k) {

@@ -403,9 +403,7 @@ class Reader {
             }
           } else {
             c->value.kind = XlsKind::Number;
-            std::uint64_t bits = 0;
-            for (int i = 7; i >= 0; --i) bits = (bits << 8) | res[i];
-            std::memcpy(&c->value.number, &bits, sizeof(double));
+            c->value.number = DoubleAt(res);
           }
           if (cce == 5 && rgce[0] == 0x01) {
             pending.push_back(

@@ -136,13 +136,18 @@ std::uint32_t Record::u32() {
   return v;
 }
 
-double Record::f64() {
-  need(8);
+double DoubleAt(const std::uint8_t* p) {
   std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = (bits << 8) | data[pos_ + i];
-  pos_ += 8;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
   double d;
   std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+double Record::f64() {
+  need(8);
+  double d = DoubleAt(data.data() + pos_);
+  pos_ += 8;
   return d;
 }
 

@@ -193,6 +193,9 @@ class RecordBuilder {
 void AppendRecord(Bytes& stream, std::uint16_t code, const std::vector<std::uint8_t>& data);
 void AppendRecord(Bytes& stream, std::uint16_t code, RecordBuilder& b);
 
+// The little-endian IEEE double at P (8 bytes).
+double DoubleAt(const std::uint8_t* p);
+
 // UTF-8 and UTF-16 code units; invalid sequences become U+FFFD.
 std::u16string Utf8ToUtf16(const std::string& s);
 void AppendUtf8(std::string& out, char32_t c);
