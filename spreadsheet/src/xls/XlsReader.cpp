@@ -162,10 +162,8 @@ class Reader {
           readSst(r);
           break;
         case rec::kSupBook: {
-          std::uint16_t ctab = r.u16();
-          std::uint16_t cch = r.u16();
-          (void)ctab;
-          supbookSelf.push_back(cch == 0x0401);
+          r.skip(2);                                 // count of sheets
+          supbookSelf.push_back(r.u16() == 0x0401);  // this workbook's own entry
           break;
         }
         case rec::kExternSheet: {
@@ -587,10 +585,7 @@ class Reader {
       book_.sheets.push_back(std::move(sheet));
       return;
     }
-    std::stable_sort(sheet.cells.begin(), sheet.cells.end(),
-                     [](const XlsCell& a, const XlsCell& b) {
-                       return a.row != b.row ? a.row < b.row : a.col < b.col;
-                     });
+    std::stable_sort(sheet.cells.begin(), sheet.cells.end(), before);
     std::vector<XlsCell> unique;
     unique.reserve(sheet.cells.size());
     for (XlsCell& c : sheet.cells) {
