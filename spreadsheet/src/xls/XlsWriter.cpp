@@ -292,12 +292,13 @@ class Writer {
         break;
       }
       case XlsKind::Text: {
-        std::string t = v.text;
-        if (Utf8ToUtf16(t).size() > kMaxCellText) {
+        // UTF-8 has at least one byte per UTF-16 unit: only long texts need measuring.
+        if (v.text.size() > kMaxCellText && Utf8ToUtf16(v.text).size() > kMaxCellText) {
           warn(cellName(sheet, c) + ": text cut to 32767 characters");
-          t = CutText(t, kMaxCellText);
+          b.u32(sstIndex(CutText(v.text, kMaxCellText)));
+        } else {
+          b.u32(sstIndex(v.text));
         }
-        b.u32(sstIndex(t));
         Put(out, rec::kLabelSst, b);
         break;
       }
