@@ -15,6 +15,10 @@ int ErrorCode(const std::string& text) {
   return sheet::ErrorFromText(text, code) ? int(code) : -1;
 }
 
+std::string CellPlace(const std::string& sheet, int col, int row) {
+  return "sheet '" + sheet + "' cell " + sheet::ColumnName(col) + std::to_string(row + 1);
+}
+
 const std::array<std::uint32_t, 56>& DefaultPalette() {
   static const std::array<std::uint32_t, 56> kPalette = [] {
     std::array<std::uint32_t, 56> p{};

@@ -281,9 +281,7 @@ class Reader {
       sheet.cells.push_back(c);
       return &sheet.cells.back();
     };
-    auto cellName = [&](const XlsCell& c) {
-      return "sheet '" + e.name + "' cell " + ColumnName(c.col) + std::to_string(c.row + 1);
-    };
+    auto cellName = [&](const XlsCell& c) { return CellPlace(e.name, c.col, c.row); };
 
     while (!ended && cursor_.next(r)) {
       if (depth > 0) {  // an embedded chart or other substream: skipped whole

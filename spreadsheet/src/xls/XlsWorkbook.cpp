@@ -108,10 +108,6 @@ CellStyle StyleFromXf(const XlsBook& xls, const XlsXf& xf, const std::map<int, i
   return s;
 }
 
-std::string CellName(const std::string& sheet, int col, int row) {
-  return "sheet '" + sheet + "' cell " + ColumnName(col) + std::to_string(row + 1);
-}
-
 CellValue ValueOf(const XlsValue& v) {
   switch (v.kind) {
     case XlsKind::Number:
@@ -367,7 +363,7 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
           cell.SetText("=" + c.formula);
           continue;
         } catch (const std::exception& e) {
-          warnings.push_back(CellName(xs.name, c.col, c.row) + ": formula =" + c.formula +
+          warnings.push_back(CellPlace(xs.name, c.col, c.row) + ": formula =" + c.formula +
                              " cannot be calculated here (" + e.what() +
                              "); its last value is kept");
         }

@@ -271,10 +271,6 @@ class Writer {
     return a->row != b->row ? a->row < b->row : a->col < b->col;
   }
 
-  std::string cellName(const std::string& sheet, const XlsCell& c) {
-    return "sheet '" + sheet + "' cell " + ColumnName(c.col) + std::to_string(c.row + 1);
-  }
-
   void writeValue(Bytes& out, const XlsCell& c, const XlsValue& v, const std::string& sheet) {
     RecordBuilder& b = scratch_;
     b.clear();
@@ -294,7 +290,7 @@ class Writer {
       case XlsKind::Text: {
         // UTF-8 has at least one byte per UTF-16 unit: only long texts need measuring.
         if (v.text.size() > kMaxCellText && Utf8ToUtf16(v.text).size() > kMaxCellText) {
-          warn(cellName(sheet, c) + ": text cut to 32767 characters");
+          warn(CellPlace(sheet, c.col, c.row) + ": text cut to 32767 characters");
           b.u32(sstIndex(CutText(v.text, kMaxCellText)));
         } else {
           b.u32(sstIndex(v.text));
@@ -326,7 +322,7 @@ class Writer {
     try {
       f = EncodeFormula(c.formula, ctx);
     } catch (const XlsError& e) {
-      warn(cellName(sheet, c) + ": " + e.what() + "; its value is stored instead");
+      warn(CellPlace(sheet, c.col, c.row) + ": " + e.what() + "; its value is stored instead");
       writeValue(out, c, c.value, sheet);
       return;
     }

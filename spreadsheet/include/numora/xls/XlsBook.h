@@ -59,6 +59,9 @@ const char* ErrorText(int code);
 // The code of an error text, or -1.
 int ErrorCode(const std::string& text);
 
+// "sheet 'Data' cell B3", where warnings place a cell (COL and ROW 0-based).
+std::string CellPlace(const std::string& sheet, int col, int row);
+
 struct XlsValue {
   XlsKind kind = XlsKind::Blank;  // Blank, Number, Text, Boolean or Error
   double number = 0;
