@@ -20,16 +20,12 @@ void TNmPaperDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Opti
   Painter->setPen(Selected ? Pal.highlightedText().color() : Pal.text().color());
   Painter->setFont(Option.font);
   const QString Text = Index.data(Qt::DisplayRole).toString();
-  const QFontMetrics Metrics(Option.font);
   QRect R = Option.rect;
-  if (List && List->LeftAligned()) {
+  if (List && List->LeftAligned())
     R.setLeft(R.left() + 2);
-    Painter->drawText(R, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Text);
-  } else {
-    const int Width = Metrics.horizontalAdvance(Text);
-    R.setLeft(Option.rect.right() - Width - 2);
-    Painter->drawText(R, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Text);
-  }
+  else
+    R.setLeft(R.right() - QFontMetrics(Option.font).horizontalAdvance(Text) - 2);
+  Painter->drawText(R, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Text);
   Painter->restore();
 }
 
