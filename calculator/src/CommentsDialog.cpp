@@ -103,11 +103,8 @@ void TForm2::AddTextEntry() {
 }
 
 QString TForm2::TimeText(const QTime& Time) {
-  const int Hour12 = Time.hour() % 12 == 0 ? 12 : Time.hour() % 12;
-  return QStringLiteral("%1:%2 %3")
-      .arg(Hour12, 2, 10, QLatin1Char('0'))
-      .arg(Time.minute(), 2, 10, QLatin1Char('0'))
-      .arg(Time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+  // QTime's own format texts are not localised: "AM" and "PM" whatever the locale.
+  return Time.toString(QStringLiteral("hh:mm AP"));
 }
 
 QString TForm2::DateText(const QDate& Date) {
