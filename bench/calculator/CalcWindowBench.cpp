@@ -17,7 +17,7 @@ void BM_CreateAndShowWindow(benchmark::State& State) {
   QTemporaryDir Dir;
   for (auto _ : State) {
     numora::TNmCalcDM DM(Dir.path());
-    numora::TNmCalcForm Form(DM, Dir.path());
+    numora::TNmCalcForm Form(DM);
     Form.show();
     QApplication::processEvents();
     Form.grab();  // the first paint of every control
@@ -28,7 +28,7 @@ BENCHMARK(BM_CreateAndShowWindow)->Unit(benchmark::kMillisecond);
 void BM_TypeACalculation(benchmark::State& State) {
   QTemporaryDir Dir;
   numora::TNmCalcDM DM(Dir.path());
-  numora::TNmCalcForm Form(DM, Dir.path());
+  numora::TNmCalcForm Form(DM);
   Form.show();
   const QString Keys = QStringLiteral("12+3*2=");
   int Typed = 0;

@@ -102,8 +102,8 @@ void RegisterNmTool(TNmTool Tool, TNmToolOpener Opener) {
 // ---------------------------------------------------------------------------------------
 // Creation
 
-TNmCalcForm::TNmCalcForm(TNmCalcDM& DM, const QString& DataFolder, QWidget* Parent)
-    : QWidget(Parent), FDM(DM), FTapeFile(NmTapeFile(DataFolder)) {
+TNmCalcForm::TNmCalcForm(TNmCalcDM& DM, QWidget* Parent)
+    : QWidget(Parent), FDM(DM), FTapeFile(NmTapeFile(DM.DataFolder())) {
   HintStyle();  // before the controls exist, so that none is polished twice
   setObjectName(QStringLiteral("DOZCalcForm"));
   setWindowTitle(QStringLiteral("Numora Pro"));

@@ -51,7 +51,7 @@ int main(int argc, char* argv[]) {
   numora::InstallQtLocaleHook();
 
   numora::TNmCalcDM DM(numora::NmDataFolder());
-  numora::TNmCalcForm Form(DM, DM.DataFolder());
+  numora::TNmCalcForm Form(DM);
   Form.show();
   const int Result = App.exec();
   Form.SaveState();

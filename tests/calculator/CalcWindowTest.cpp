@@ -77,7 +77,7 @@ class CalcWindowTest : public QObject {
   // Starts the program on the temporary data folder.
   void Start() {
     DM = std::make_unique<TNmCalcDM>(Dir->path());
-    Form = std::make_unique<TNmCalcForm>(*DM, Dir->path());
+    Form = std::make_unique<TNmCalcForm>(*DM);
     Form->show();
   }
   // Ends it the way a user does, with Esc.

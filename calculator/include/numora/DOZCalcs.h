@@ -33,8 +33,8 @@ void RegisterNmTool(TNmTool Tool, TNmToolOpener Opener);
 class TNmCalcForm : public QWidget {
   Q_OBJECT
  public:
-  // DataFolder holds the tape file; the settings come from DM's store.
-  TNmCalcForm(TNmCalcDM& DM, const QString& DataFolder, QWidget* Parent = nullptr);
+  // The settings come from DM's store, the tape file from DM's data folder.
+  explicit TNmCalcForm(TNmCalcDM& DM, QWidget* Parent = nullptr);
   ~TNmCalcForm() override;
 
   std::shared_ptr<INmCalcEngine> Engine;
