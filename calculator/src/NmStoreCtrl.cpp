@@ -113,10 +113,8 @@ std::string FloatSettingText(double Value) {
   // Trailing fraction zeros go, then a final "." (only that character: where the separator
   // is a comma, 100 stays "100," and still reads back as 100).
   std::string S = ReplaceDecimalPoint(Fixed);
-  if (S.find(DecimalSeparator()) != std::string::npos) {
-    while (!S.empty() && S.back() == '0') S.pop_back();
-    if (!S.empty() && S.back() == '.') S.pop_back();
-  }
+  if (S.find(DecimalSeparator()) != std::string::npos)
+    S = StripTrailing(StripTrailing(S, "0"), ".");
   if (S == "-0") S = "0";
   return S;
 }
