@@ -45,6 +45,9 @@ std::map<TNmTool, TNmToolOpener>& Tools() {
 
 enum { kFunction, kDigit, kMaroon, kPicture };
 
+constexpr TNmTool AllTools[] = {TNmTool::Conversion, TNmTool::Fraction, TNmTool::HomeLoan,
+                                TNmTool::Plot, TNmTool::Spreadsheet};
+
 const QString TrailEnd = QStringLiteral("--End--");
 constexpr qint64 MaxTapeBytes = 16 * 1024 * 1024;
 
@@ -542,11 +545,7 @@ void TNmCalcForm::ConnectButtons() {
   On(AboutBtn, [this] { ShowAboutBox(); });
   On(LMDSpeedButton6, [this] { HelpClick(); });
   On(LMDSpeedButton9, [this] { close(); });
-  On(LMDSpeedButton3, [this] { OpenTool(TNmTool::Conversion); });
-  On(LMDSpeedButton7, [this] { OpenTool(TNmTool::Fraction); });
-  On(LMDSpeedButton8, [this] { OpenTool(TNmTool::HomeLoan); });
-  On(LMDSpeedButton5, [this] { OpenTool(TNmTool::Plot); });
-  On(LMDButton1, [this] { OpenTool(TNmTool::Spreadsheet); });
+  for (TNmTool T : AllTools) On(ToolButton(T), [this, T] { OpenTool(T); });
 
   On(ClearPaperBtn, [this] { ClearPaperBtnClick(); });
   On(CopySelBtn, [this] { CopySelBtnClick(); });
@@ -643,9 +642,7 @@ void TNmCalcForm::UpdateClock() {
 }
 
 void TNmCalcForm::UpdateToolButtons() {
-  for (TNmTool T : {TNmTool::Conversion, TNmTool::Fraction, TNmTool::HomeLoan, TNmTool::Plot,
-                    TNmTool::Spreadsheet})
-    ToolButton(T)->setEnabled(Tools().count(T) > 0);
+  for (TNmTool T : AllTools) ToolButton(T)->setEnabled(Tools().count(T) > 0);
 }
 
 QToolButton* TNmCalcForm::ToolButton(TNmTool Tool) const {
