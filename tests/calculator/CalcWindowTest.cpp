@@ -704,6 +704,26 @@ class CalcWindowTest : public QObject {
     QCOMPARE(Opened, 1);
   }
 
+  void eachToolButtonOpensItsOwnTool() {
+    const std::pair<TNmTool, QToolButton*> Buttons[] = {
+        {TNmTool::Conversion, Form->LMDSpeedButton3},
+        {TNmTool::Fraction, Form->LMDSpeedButton7},
+        {TNmTool::HomeLoan, Form->LMDSpeedButton8},
+        {TNmTool::Plot, Form->LMDSpeedButton5},
+        {TNmTool::Spreadsheet, Form->LMDButton1}};
+    std::vector<TNmTool> Opened;
+    for (const auto& [Tool, Button] : Buttons)
+      RegisterNmTool(Tool, [&Opened, T = Tool](TNmCalcForm&) { Opened.push_back(T); });
+    for (const auto& [Tool, Button] : Buttons) {
+      QVERIFY(Button->isEnabled());
+      Button->click();
+      QVERIFY(!Opened.empty());
+      QCOMPARE(int(Opened.back()), int(Tool));
+    }
+    QCOMPARE(Opened.size(), std::size(Buttons));
+    for (const auto& [Tool, Button] : Buttons) RegisterNmTool(Tool, {});
+  }
+
   void aboutBoxClosesWithCool() {
     bool Seen = false;
     OnModal<TAboutForm>([&Seen](TAboutForm& D) {
