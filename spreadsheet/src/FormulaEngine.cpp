@@ -1430,9 +1430,12 @@ struct FormulaEngine::Impl {
     return cxt;
   }
 
-  std::vector<std::string> Names() const {
+  // The names of the sheets, without the one being deleted (or -1).
+  std::vector<std::string> Names(int deleted = -1) const {
     std::vector<std::string> names;
-    for (const auto& s : Book.Sheets) names.push_back(s->Name());
+    for (size_t i = 0; i < Book.Sheets.size(); ++i) {
+      if (static_cast<int>(i) != deleted) names.push_back(Book.Sheets[i]->Name());
+    }
     return names;
   }
 
@@ -1553,9 +1556,8 @@ void FormulaEngine::SheetNamesChanged() {
   if (impl_->NamesChanged()) impl_->Install(impl_->NewContext(impl_->Names()));
 }
 
-std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, int deletedSheet,
-                                                          const std::vector<std::string>& names) {
-  impl_->Next = impl_->NewContext(names);
+std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, int deletedSheet) {
+  impl_->Next = impl_->NewContext(impl_->Names(deletedSheet));
   impl_->NextA1 = ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_a1,
                                                     impl_->Next.get());
   std::vector<Rewrite> out;

@@ -242,9 +242,7 @@ ShiftSnapshot::ShiftSnapshot(const Shift& shift, ShiftMode mode) : S(shift), Mod
 
 void ShiftSnapshot::Apply(BookState& book) {
   SheetData& data = book.Data(S.Sheet);
-  std::vector<std::string> names;
-  for (const auto& sheet : book.Sheets) names.push_back(sheet->Name());
-  auto rewrites = book.Engine->Adjust(&S, -1, names);
+  auto rewrites = book.Engine->Adjust(&S, -1);
   Former.clear();
   for (const auto& w : rewrites) {
     if (!w.Tokens) continue;

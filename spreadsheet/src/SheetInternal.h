@@ -255,8 +255,7 @@ class FormulaEngine {
     ixion::formula_tokens_store_ptr_t Tokens;
     int NewSheet, NewCol, NewRow;
   };
-  std::vector<Rewrite> Adjust(const Shift* shift, int deletedSheet,
-                              const std::vector<std::string>& newNames);
+  std::vector<Rewrite> Adjust(const Shift* shift, int deletedSheet);
   // Formulas whose references change when a block is cut and pasted (references into the
   // block follow it, references to overwritten cells become #REF!), and those in the block,
   // which move; tokens are for the new position. Call before the cells move.

@@ -372,12 +372,8 @@ void BookState::RecordSheet(std::string_view description, int sheet) {
 }
 
 std::vector<FormerTokens> BookState::TakeOutSheet(int index, std::unique_ptr<SheetData>& held) {
-  std::vector<std::string> names;
-  for (size_t i = 0; i < Sheets.size(); ++i) {
-    if (static_cast<int>(i) != index) names.push_back(Sheets[i]->Name());
-  }
   std::vector<FormerTokens> former;
-  for (const auto& r : Engine->Adjust(nullptr, index, names)) {
+  for (const auto& r : Engine->Adjust(nullptr, index)) {
     if (!r.Tokens) continue;
     FormulaRec& f = Data(r.Sheet).Formulas[Data(r.Sheet).Find(r.Col, r.Row)->Ref];
     former.push_back({r.Sheet, r.Col, r.Row, std::move(f.Tokens)});
