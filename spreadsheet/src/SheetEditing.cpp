@@ -243,13 +243,7 @@ ShiftSnapshot::ShiftSnapshot(const Shift& shift, ShiftMode mode) : S(shift), Mod
 void ShiftSnapshot::Apply(BookState& book) {
   SheetData& data = book.Data(S.Sheet);
   auto rewrites = book.Engine->Adjust(&S, -1);
-  Former.clear();
-  for (const auto& w : rewrites) {
-    if (!w.Tokens) continue;
-    FormulaRec& f = book.Data(w.Sheet).Formulas[book.Data(w.Sheet).Find(w.Col, w.Row)->Ref];
-    Former.push_back({w.Sheet, w.Col, w.Row, std::move(f.Tokens)});
-    f.Tokens = w.Tokens;
-  }
+  Former = book.PutTokens(rewrites);
   int limit = S.Vertical ? kMaxRows : kMaxColumns;
   int from = S.Insert ? limit - S.N : S.At;  // what goes: the band, or what is pushed off
   Rect gone =
@@ -290,11 +284,7 @@ void ShiftSnapshot::Revert(BookState& book) {
   back.Insert = !S.Insert;
   MoveCells(data, back);
   for (const CellCopy& c : Removed) data.PutCopy(c.Col, c.Row, c);
-  for (FormerTokens& f : Former) {
-    SheetData& d = book.Data(f.Sheet);
-    d.Formulas[d.Find(f.Col, f.Row)->Ref].Tokens = std::move(f.Tokens);
-  }
-  Former.clear();
+  book.RestoreTokens(Former);
   Removed.clear();
   Layout->Swap(book);
   book.Engine->Rebuild();

@@ -330,6 +330,10 @@ struct BookState {
   void WriteCell(int sheet, int col, int row, CellKind kind, double num, std::string text,
                  uint8_t small, ixion::formula_tokens_store_ptr_t tokens);
   CellValue ValueAt(int sheet, int col, int row) const;
+  // Puts the new tokens of rewritten formulas in place and answers the former ones, which
+  // RestoreTokens puts back (and empties).
+  std::vector<FormerTokens> PutTokens(const std::vector<FormulaEngine::Rewrite>& rewrites);
+  void RestoreTokens(std::vector<FormerTokens>& former);
   // Takes a sheet out of the book (references to it become #REF!) and answers the former
   // tokens of the formulas that changed; PutBackSheet undoes that.
   std::vector<FormerTokens> TakeOutSheet(int index, std::unique_ptr<SheetData>& held);

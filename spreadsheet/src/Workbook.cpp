@@ -371,14 +371,28 @@ void BookState::RecordSheet(std::string_view description, int sheet) {
   Record(description, std::make_unique<SheetSnapshot>(*this, sheet));
 }
 
-std::vector<FormerTokens> BookState::TakeOutSheet(int index, std::unique_ptr<SheetData>& held) {
+std::vector<FormerTokens> BookState::PutTokens(
+    const std::vector<FormulaEngine::Rewrite>& rewrites) {
   std::vector<FormerTokens> former;
-  for (const auto& r : Engine->Adjust(nullptr, index)) {
+  for (const auto& r : rewrites) {
     if (!r.Tokens) continue;
     FormulaRec& f = Data(r.Sheet).Formulas[Data(r.Sheet).Find(r.Col, r.Row)->Ref];
     former.push_back({r.Sheet, r.Col, r.Row, std::move(f.Tokens)});
     f.Tokens = r.Tokens;
   }
+  return former;
+}
+
+void BookState::RestoreTokens(std::vector<FormerTokens>& former) {
+  for (FormerTokens& f : former) {
+    SheetData& d = Data(f.Sheet);
+    d.Formulas[d.Find(f.Col, f.Row)->Ref].Tokens = std::move(f.Tokens);
+  }
+  former.clear();
+}
+
+std::vector<FormerTokens> BookState::TakeOutSheet(int index, std::unique_ptr<SheetData>& held) {
+  std::vector<FormerTokens> former = PutTokens(Engine->Adjust(nullptr, index));
   held = std::move(Sheets[static_cast<size_t>(index)]->data_);
   Sheets.erase(Sheets.begin() + index);
   Active = std::min(Active, static_cast<int>(Sheets.size()) - 1);
@@ -391,10 +405,7 @@ void BookState::PutBackSheet(int index, std::unique_ptr<SheetData> held,
   auto sheet = std::unique_ptr<Sheet>(new Sheet(*Self, ""));
   sheet->data_ = std::move(held);
   Sheets.insert(Sheets.begin() + index, std::move(sheet));
-  for (FormerTokens& f : former) {
-    SheetData& d = Data(f.Sheet);
-    d.Formulas[d.Find(f.Col, f.Row)->Ref].Tokens = std::move(f.Tokens);
-  }
+  RestoreTokens(former);
   Engine->Rebuild();
 }
 
