@@ -14,6 +14,8 @@ namespace numora::cli {
 
 namespace {
 
+const char* kUsage = "eval EXPR X Y [Z] | eval --grid N EXPR   (plotter formula)";
+
 std::string Digits21(extended v) {
   char text[64];
   std::snprintf(text, sizeof text, "%.21Lg", v);
@@ -70,7 +72,7 @@ int EvalGrid(TExpress& e, int n) {
 int Eval(const std::vector<std::string>& args) {
   const bool grid = !args.empty() && args[0] == "--grid";
   if (grid ? args.size() != 3 : (args.size() != 3 && args.size() != 4)) {
-    std::fprintf(stderr, "usage: numora-cli eval EXPR X Y [Z] | eval --grid N EXPR\n");
+    std::fprintf(stderr, "usage: numora-cli %s\n", kUsage);
     return 2;
   }
   int n = 0;
@@ -100,7 +102,6 @@ int Eval(const std::vector<std::string>& args) {
 
 }  // namespace
 
-NUMORA_CLI_COMMAND(eval, "eval", "eval EXPR X Y [Z] | eval --grid N EXPR   (plotter formula)",
-                   Eval);
+NUMORA_CLI_COMMAND(eval, "eval", kUsage, Eval);
 
 }  // namespace numora::cli
