@@ -82,8 +82,6 @@ enum Prec {
 };
 
 constexpr std::size_t kMaxFormulaText = 8192;
-constexpr int kMaxRows = 65536;
-constexpr int kMaxCols = 256;
 
 std::string NumberText(double v) {
   char buf[64];
@@ -200,10 +198,10 @@ std::string RefText(std::uint16_t row, std::uint16_t colWord, bool offsets,
 // An area; whole columns read "A:B" and whole rows "1:2".
 std::string AreaText(std::uint16_t r1, std::uint16_t r2, std::uint16_t c1, std::uint16_t c2,
                      bool offsets, const FormulaDecodeContext& ctx) {
-  if (!offsets && r1 == 0 && r2 == kMaxRows - 1)
+  if (!offsets && r1 == 0 && r2 == kFileRows - 1)
     return ((c1 & 0x4000) ? "" : "$") + ColumnName(c1 & 0xFF) + ":" + ((c2 & 0x4000) ? "" : "$") +
            ColumnName(c2 & 0xFF);
-  if (!offsets && (c1 & 0xFF) == 0 && (c2 & 0xFF) == kMaxCols - 1)
+  if (!offsets && (c1 & 0xFF) == 0 && (c2 & 0xFF) == kFileCols - 1)
     return ((c1 & 0x8000) ? "" : "$") + std::to_string(r1 + 1) + ":" + ((c2 & 0x8000) ? "" : "$") +
            std::to_string(r2 + 1);
   return RefText(r1, c1, offsets, ctx) + ":" + RefText(r2, c2, offsets, ctx);
@@ -700,7 +698,7 @@ class Parser {
     while (p < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p])) && p - d < 7)
       r = r * 10 + (s_[p++] - '0');
     if (p == d || (p < s_.size() && (IsNameChar(s_[p]) || s_[p] == '('))) return false;
-    if (c > kMaxCols || r < 1 || r > kMaxRows) fail("reference outside the sheet");
+    if (c > kFileCols || r < 1 || r > kFileRows) fail("reference outside the sheet");
     row = int(r - 1);
     col = int(c - 1);
     pos_ = p;
@@ -759,17 +757,17 @@ class Parser {
     }
     if (pos_ < s_.size() && (IsNameChar(s_[pos_]) || s_[pos_] == '(' || s_[pos_] == '!'))
       return pos_ = start, nullptr;
-    long limit = columns ? kMaxCols : kMaxRows;
+    long limit = columns ? kFileCols : kFileRows;
     if (v[0] < 1 || v[1] < 1 || v[0] > limit || v[1] > limit) fail("reference outside the sheet");
     if (v[1] < v[0]) std::swap(v[0], v[1]), std::swap(rel[0], rel[1]);
     auto n = std::make_unique<Node>();
     n->kind = Node::Area;
     n->ixti = ixti;
     if (columns) {
-      n->r1 = 0, n->r2 = kMaxRows - 1, n->r1Rel = n->r2Rel = false;
+      n->r1 = 0, n->r2 = kFileRows - 1, n->r1Rel = n->r2Rel = false;
       n->c1 = int(v[0] - 1), n->c2 = int(v[1] - 1), n->c1Rel = rel[0], n->c2Rel = rel[1];
     } else {
-      n->c1 = 0, n->c2 = kMaxCols - 1, n->c1Rel = n->c2Rel = false;
+      n->c1 = 0, n->c2 = kFileCols - 1, n->c1Rel = n->c2Rel = false;
       n->r1 = int(v[0] - 1), n->r2 = int(v[1] - 1), n->r1Rel = rel[0], n->r2Rel = rel[1];
     }
     return n;

@@ -13,7 +13,6 @@ namespace numora::xls {
 
 namespace {
 
-constexpr int kMaxCols = 256;
 // Limits that keep a hostile file from costing unbounded work in the workbook.
 constexpr std::size_t kMaxSheets = 4096;
 constexpr std::size_t kMaxMerges = 16384;
@@ -264,7 +263,7 @@ class Reader {
     std::size_t droppedMerges = 0;
 
     auto cellAt = [&](Record& rr, int row, int col, int xf) -> XlsCell* {
-      if (col >= kMaxCols) {
+      if (col >= kFileCols) {
         warn("sheet '" + e.name + "': a cell beyond the last column was skipped (at byte " +
              std::to_string(rr.offset) + ")");
         return nullptr;
@@ -459,8 +458,8 @@ class Reader {
           ci.width = r.u16();
           ci.xf = r.u16();
           ci.hidden = (r.u16() & 0x01) != 0;
-          if (ci.first <= ci.last && ci.first < kMaxCols) {
-            ci.last = std::min(ci.last, kMaxCols - 1);
+          if (ci.first <= ci.last && ci.first < kFileCols) {
+            ci.last = std::min(ci.last, kFileCols - 1);
             sheet.cols.push_back(ci);
           }
           break;
@@ -483,7 +482,7 @@ class Reader {
             m.lastRow = r.u16();
             m.firstCol = r.u16();
             m.lastCol = r.u16();
-            if (m.firstRow > m.lastRow || m.firstCol > m.lastCol || m.lastCol >= kMaxCols ||
+            if (m.firstRow > m.lastRow || m.firstCol > m.lastCol || m.lastCol >= kFileCols ||
                 (m.firstRow == m.lastRow && m.firstCol == m.lastCol))
               continue;
             if (sheet.merges.size() < kMaxMerges)

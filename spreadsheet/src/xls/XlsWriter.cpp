@@ -12,8 +12,6 @@ namespace numora::xls {
 
 namespace {
 
-constexpr int kMaxRows = 65536;
-constexpr int kMaxCols = 256;
 constexpr std::size_t kMaxCellText = 32767;
 constexpr std::size_t kMaxSheetName = 31;
 
@@ -160,10 +158,10 @@ class Writer {
     Put16(out, rec::kWsBool, 0x04C1);
     Put16(out, rec::kDefColWidth, std::uint16_t(std::clamp(s.defaultColWidth, 0, 255)));
     for (const XlsColInfo& ci : s.cols) {
-      if (ci.first < 0 || ci.first >= kMaxCols || ci.last < ci.first) continue;
+      if (ci.first < 0 || ci.first >= kFileCols || ci.last < ci.first) continue;
       RecordBuilder b;
       b.u16(std::uint16_t(ci.first))
-          .u16(std::uint16_t(std::min(ci.last, kMaxCols - 1)))
+          .u16(std::uint16_t(std::min(ci.last, kFileCols - 1)))
           .u16(std::uint16_t(std::clamp(ci.width, 0, 0xFFFF)))
           .u16(std::uint16_t(ci.xf >= 0 && std::size_t(ci.xf) < xfCount_ ? ci.xf : 15))
           .u16(ci.hidden ? 1 : 0)
@@ -176,7 +174,7 @@ class Writer {
     cells.reserve(s.cells.size());
     std::size_t outside = 0;
     for (const XlsCell& c : s.cells) {
-      if (c.row < 0 || c.row >= kMaxRows || c.col < 0 || c.col >= kMaxCols)
+      if (c.row < 0 || c.row >= kFileRows || c.col < 0 || c.col >= kFileCols)
         ++outside;
       else
         cells.push_back(&c);
@@ -189,7 +187,7 @@ class Writer {
 
     // Dimensions and rows.
     std::map<int, std::pair<int, int>> rowSpan;  // row: first column, last column + 1
-    int r0 = kMaxRows, r1 = -1, c0 = kMaxCols, c1 = -1;
+    int r0 = kFileRows, r1 = -1, c0 = kFileCols, c1 = -1;
     for (const XlsCell* c : cells) {
       r0 = std::min(r0, c->row), r1 = std::max(r1, c->row);
       c0 = std::min(c0, c->col), c1 = std::max(c1, c->col);
@@ -209,7 +207,7 @@ class Writer {
       Put(out, rec::kDimensions, b);
     }
     for (const auto& [row, info] : s.rows)
-      if (row >= 0 && row < kMaxRows) rowSpan.try_emplace(row, 0, 0);
+      if (row >= 0 && row < kFileRows) rowSpan.try_emplace(row, 0, 0);
     for (const auto& [row, span] : rowSpan) {
       auto it = s.rows.find(row);
       XlsRowInfo info = it != s.rows.end() ? it->second : XlsRowInfo{};
@@ -249,8 +247,8 @@ class Writer {
     }
     std::vector<XlsRange> merges;
     for (const XlsRange& m : s.merges)
-      if (m.firstRow >= 0 && m.firstRow <= m.lastRow && m.lastRow < kMaxRows && m.firstCol >= 0 &&
-          m.firstCol <= m.lastCol && m.lastCol < kMaxCols)
+      if (m.firstRow >= 0 && m.firstRow <= m.lastRow && m.lastRow < kFileRows && m.firstCol >= 0 &&
+          m.firstCol <= m.lastCol && m.lastCol < kFileCols)
         merges.push_back(m);
     for (std::size_t i = 0; i < merges.size(); i += 1026) {
       std::size_t n = std::min<std::size_t>(1026, merges.size() - i);

@@ -115,6 +115,9 @@ enum : std::uint16_t {
 constexpr std::uint16_t kBiff8Version = 0x0600;
 // Largest payload of one record; longer data goes on in CONTINUE records.
 constexpr std::size_t kMaxRecordData = 8224;
+// The grid of an Excel 97 sheet.
+constexpr int kFileRows = 65536;
+constexpr int kFileCols = 256;
 
 // One record with its CONTINUE records joined on, read through checked accessors.
 class Record {
