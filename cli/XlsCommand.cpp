@@ -267,8 +267,8 @@ void PrintWarnings(const std::vector<std::string>& warnings) {
 
 std::unique_ptr<Workbook> Load(const std::string& path) {
   auto book = std::make_unique<Workbook>();
+  // Loading calculates every formula once, as the load's batch of edits ends.
   PrintWarnings(xls::LoadWorkbook(path, *book));
-  book->Recalculate();
   return book;
 }
 
@@ -485,8 +485,7 @@ int Build(const std::string& path) {
           sheet.SetRowHeight(row, std::clamp(IntOf(px, "row_heights"), 0, 409));
         }
     }
-  }
-  book.Recalculate();
+  }  // the batch's end calculates the formulas
   PrintWarnings(xls::SaveWorkbook(path, book));
   return 0;
 }
