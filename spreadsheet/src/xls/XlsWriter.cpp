@@ -41,6 +41,7 @@ bool EncodeRk(double v, std::uint32_t& rk) {
 }
 
 std::string CutText(const std::string& s, std::size_t units) {
+  if (s.size() <= units) return s;  // UTF-8 has at least one byte per UTF-16 unit
   std::u16string u = Utf8ToUtf16(s);
   if (u.size() <= units) return s;
   // Never split a surrogate pair.
@@ -286,7 +287,6 @@ class Writer {
         break;
       }
       case XlsKind::Text: {
-        // UTF-8 has at least one byte per UTF-16 unit: only long texts need measuring.
         if (v.text.size() > kMaxCellText && Utf8ToUtf16(v.text).size() > kMaxCellText) {
           warn(CellPlace(sheet, c.col, c.row) + ": text cut to 32767 characters");
           b.u32(sstIndex(CutText(v.text, kMaxCellText)));
