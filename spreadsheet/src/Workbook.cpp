@@ -436,23 +436,30 @@ void BookState::AfterEdit() {
   }
 }
 
-void BookState::UnregisterFormulas(int sheet, const Rect& r) {
-  for (const CellCopy& c : Data(sheet).Extract(r)) {
-    if (c.Rec.Kind == CellKind::Formula) Engine->Remove(sheet, c.Col, c.Row);
-  }
-}
-
-void BookState::RegisterFormulas(int sheet, const Rect& r) {
-  SheetData& d = Data(sheet);
+// Calls fn(col, rec) for each formula record in the rectangle.
+template <typename Fn>
+static void ForFormulas(const SheetData& d, const Rect& r, Fn fn) {
   int right = std::min(r.Right, static_cast<int>(d.Columns.size()) - 1);
   for (int c = r.Left; c <= right; ++c) {
     const auto& cells = d.Columns[static_cast<size_t>(c)].Cells;
     auto it = std::lower_bound(cells.begin(), cells.end(), static_cast<uint32_t>(r.Top), RowLess);
     for (; it != cells.end() && it->Row <= static_cast<uint32_t>(r.Bottom); ++it) {
-      if (it->Kind == CellKind::Formula)
-        Engine->Add(sheet, c, static_cast<int>(it->Row), d.Formulas[it->Ref].Tokens);
+      if (it->Kind == CellKind::Formula) fn(c, *it);
     }
   }
+}
+
+void BookState::UnregisterFormulas(int sheet, const Rect& r) {
+  ForFormulas(Data(sheet), r, [&](int c, const CellRec& rec) {
+    Engine->Remove(sheet, c, static_cast<int>(rec.Row));
+  });
+}
+
+void BookState::RegisterFormulas(int sheet, const Rect& r) {
+  const SheetData& d = Data(sheet);
+  ForFormulas(d, r, [&](int c, const CellRec& rec) {
+    Engine->Add(sheet, c, static_cast<int>(rec.Row), d.Formulas[rec.Ref].Tokens);
+  });
 }
 
 void BookState::WriteCell(int sheet, int col, int row, CellKind kind, double num, std::string text,
