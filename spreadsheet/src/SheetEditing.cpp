@@ -124,6 +124,7 @@ void Sheet::ClearSheet() {
   BookState& book = BookState::Of(*this);
   int sheet = Index();
   book.RecordSheet("Clear sheet", sheet);
+  book.UnregisterFormulas(sheet, kWholeSheet);
   SheetData fresh;
   fresh.Name = data_->Name;
   fresh.ShowGrid = data_->ShowGrid;
@@ -133,7 +134,8 @@ void Sheet::ClearSheet() {
   fresh.RowHeights = std::move(data_->RowHeights);
   fresh.RowHidden = std::move(data_->RowHidden);
   *data_ = std::move(fresh);
-  book.Engine->Rebuild();
+  // Only what reads this sheet is calculated again, not the whole book.
+  book.Engine->NoteModified(sheet, kWholeSheet);
   book.Notify(chCleared | chCells | chFormat | chStructure, sheet, kWholeSheet);
   book.AfterEdit();
 }

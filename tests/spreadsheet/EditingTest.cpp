@@ -178,11 +178,22 @@ TEST_F(Editing, ClearWithAndWithoutFormatting) {
   Put("A1", "6");
   s.ClearCells(Rect{0, 0, 0, 0}, true);
   EXPECT_EQ(At("A1").Style(), book.DefaultStyle());
+  // A formula on another sheet that reads the cleared sheet sees it empty.
+  Put("A1", "7");
+  book.AppendSheet("Totals");
+  Cell total = book.GetSheet(1).GetCell(0, 0);
+  total.SetText("=Sheet1!A1+Sheet1!B1");
+  EXPECT_EQ(total.Value().Number, 14);
   s.ClearSheet();
   EXPECT_EQ(s.UsedRows(), 0);
   EXPECT_EQ(s.UsedColumns(), 0);
+  EXPECT_EQ(total.Value().Number, 0);
   book.Undo();
   EXPECT_EQ(At("B1").Text(), "=A1");
+  EXPECT_EQ(total.Value().Number, 14);
+  At("A1").SetText("8");  // the restored formula is tracked again
+  EXPECT_EQ(Num("B1"), 8);
+  EXPECT_EQ(total.Value().Number, 16);
 }
 
 TEST_F(Editing, CopyPasteMovesRelativeReferences) {
