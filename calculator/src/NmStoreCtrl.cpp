@@ -4,20 +4,17 @@
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <system_error>
 
+#include "numora/NmFiles.h"
 #include "numora/NmLocale.h"
 #include "numora/NmNumText.h"
 
@@ -140,39 +137,6 @@ std::optional<double> ParseSettingFloat(std::string_view Text) {
   }
   if (!std::isfinite(X) || std::fabs(X) > DBL_MAX) return std::nullopt;
   return static_cast<double>(X);
-}
-
-std::string WriteFileAtomically(const std::filesystem::path& Path, std::string_view Data) {
-  std::filesystem::path Temp = Path;
-  std::random_device Seed;
-  Temp += ".tmp" + std::to_string(Seed() % 1000000);
-  const int Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (Fd < 0) return "cannot create " + Temp.string() + ": " + std::strerror(errno);
-  const char* P = Data.data();
-  size_t Left = Data.size();
-  while (Left > 0) {
-    const ssize_t N = ::write(Fd, P, Left);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) {
-      const std::string Err = std::strerror(errno);
-      ::close(Fd);
-      ::unlink(Temp.c_str());
-      return "cannot write " + Temp.string() + ": " + Err;
-    }
-    P += N;
-    Left -= size_t(N);
-  }
-  if (::fsync(Fd) != 0 || ::close(Fd) != 0) {
-    ::unlink(Temp.c_str());
-    return "cannot flush " + Temp.string();
-  }
-  std::error_code Ec;
-  std::filesystem::rename(Temp, Path, Ec);
-  if (Ec) {
-    ::unlink(Temp.c_str());
-    return "cannot replace " + Path.string() + ": " + Ec.message();
-  }
-  return {};
 }
 
 TNmStoreCtrl::TNmStoreCtrl(std::filesystem::path FileName, std::string Section)

@@ -214,13 +214,5 @@ TEST_F(TempFolder, LineBreaksCannotSplitAValue) {
   EXPECT_EQ(S.ReadString("Equation", ""), "x^2 [Evil] Decimals=9");
 }
 
-TEST_F(TempFolder, AtomicWriteLeavesNoTemporaryFiles) {
-  EXPECT_EQ(WriteFileAtomically(Dir / "a.txt", "one"), "");
-  EXPECT_EQ(WriteFileAtomically(Dir / "a.txt", "two"), "");
-  EXPECT_EQ(ReadAll(Dir / "a.txt"), "two");
-  EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 1);
-  EXPECT_NE(WriteFileAtomically(Dir / "missing" / "a.txt", "x"), "");
-}
-
 }  // namespace
 }  // namespace numora

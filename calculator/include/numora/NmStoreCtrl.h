@@ -74,8 +74,5 @@ std::string FloatSettingText(double Value);
 // Nothing when the text is empty, unreadable or outside the range of a double.
 std::optional<double> ParseSettingFloat(std::string_view Text);
 
-// Writes Data to Path through a temporary file in the same folder and a rename, so a
-// crash leaves either the old or the new file. Returns an error text, empty on success.
-std::string WriteFileAtomically(const std::filesystem::path& Path, std::string_view Data);
 
 }  // namespace numora

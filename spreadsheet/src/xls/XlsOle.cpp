@@ -1,7 +1,6 @@
 // libgsf stays inside this file: glib's headers must not meet Qt's.
 #include "numora/xls/XlsOle.h"
 
-#include <fcntl.h>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
@@ -12,15 +11,12 @@
 #include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
+#include "numora/NmFiles.h"
 #include "numora/xls/XlsError.h"
 
 namespace numora::xls {
@@ -120,48 +116,9 @@ Bytes MakeCompoundFile(const Bytes& stream) {
 }
 
 void WriteFileAtomically(const std::string& path, const Bytes& bytes) {
-  std::string tmp = path + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) throw XlsError("cannot write " + path + ": " + std::strerror(errno));
-  // mkstemp makes the file private; a workbook gets the usual permissions.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int e = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw XlsError("cannot write " + path + ": " + std::strerror(e));
-    }
-    done += std::size_t(n);
-  }
-  int synced = ::fsync(fd);
-  int e = errno;
-  if (::close(fd) != 0 && synced == 0) {
-    synced = -1;
-    e = errno;
-  }
-  if (synced != 0) {
-    ::unlink(tmp.c_str());
-    throw XlsError("cannot write " + path + ": " + std::strerror(e));
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
-    throw XlsError("cannot replace " + path + ": " + std::strerror(e));
-  }
-  // The new name itself reaches the disk with the folder.
-  std::string folder =
-      path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  const std::string error = numora::WriteFileAtomically(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!error.empty()) throw XlsError(error);
 }
 
 }  // namespace numora::xls
