@@ -1,6 +1,7 @@
 #include "numora/NmQtLocale.h"
 
 #include <QLocale>
+#include <clocale>
 #include <string>
 
 #include "numora/NmLocale.h"
@@ -17,6 +18,7 @@ std::string FirstCharacter(const QString& S) {
 }  // namespace
 
 void InstallQtLocaleHook() {
+  std::setlocale(LC_NUMERIC, "C");
   SetLocaleHook([] {
     const QLocale Locale = QLocale::system();
     TNmSeparators S;

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <clocale>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -111,6 +112,14 @@ class CalcWindowTest : public QObject {
     Dir.reset();
     SetLocaleHook({});
     InstallQtLocaleHook();
+  }
+
+  void theLocaleHookKeepsTheCNumberNotation() {
+    // Stands for the system locale QApplication adopts; only "C" writes 1.5 with a point
+    // whatever the regional settings are.
+    QVERIFY(std::setlocale(LC_NUMERIC, "C.UTF-8") != nullptr);
+    InstallQtLocaleHook();
+    QCOMPARE(QByteArray(std::setlocale(LC_NUMERIC, nullptr)), QByteArray("C"));
   }
 
   void typingACalculationShowsTheResultAndTheTape() {
