@@ -175,31 +175,13 @@ ixion::formula_tokens_t ParseFormula(ixion::model_context& cxt, const abs_addres
   return tokens;
 }
 
-// The shortest text that reads back as the same number, "1E+20" style when large or small.
-std::string NumberLiteralText(double v) {
-  char buf[40];
-  for (int digits = 15; digits <= 17; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-    if (std::strtod(buf, nullptr) == v) break;
-  }
-  std::string s(buf);
-  size_t e = s.find('e');
-  if (e != std::string::npos) s[e] = 'E';
-  return s;
-}
-
 std::string PrintToken(const ixion::model_context& cxt, const abs_address_t& pos,
                        const ixion::formula_name_resolver& resolver,
                        const ixion::formula_token& tok) {
-  if (tok.get_opcode() == ixion::fop_value) return NumberLiteralText(tok.get_value());
+  if (tok.get_opcode() == ixion::fop_value) return FormulaNumberText(tok.get_value());
   if (tok.get_opcode() == ixion::fop_string) {
     const std::string* s = cxt.get_string(tok.get_uint32());
-    std::string out = "\"";
-    for (char c : s ? *s : std::string()) {
-      out += c;
-      if (c == '"') out += '"';
-    }
-    return out + "\"";
+    return FormulaStringText(s ? *s : std::string());
   }
   std::string text = ixion::print_formula_token(cxt, pos, resolver, tok);
   // References to other sheets: the sheet name quoted by the rule formulas are read with.

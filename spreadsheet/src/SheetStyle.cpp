@@ -1,6 +1,7 @@
 #include "numora/SheetStyle.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstring>
 
 namespace numora::sheet {
@@ -92,6 +93,24 @@ std::string RangeReferenceTextR1C1(const Rect& r) {
   std::string text = name(r.Left, r.Top);
   if (!r.IsSingleCell()) text += ":" + name(r.Right, r.Bottom);
   return text;
+}
+
+std::string FormulaNumberText(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  std::string s(buf, r.ptr);
+  for (char& c : s)
+    if (c == 'e') c = 'E';
+  return s;
+}
+
+std::string FormulaStringText(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
 }
 
 std::string QuotedSheetName(std::string_view name) {

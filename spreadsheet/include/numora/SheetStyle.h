@@ -144,5 +144,10 @@ std::string RangeReferenceTextR1C1(const Rect& r);
 // A sheet name as a formula writes it before "!": in single quotes (a quote doubled) unless
 // it is a plain name that cannot read as a number, a cell, an R1C1 reference or a boolean.
 std::string QuotedSheetName(std::string_view name);
+// A number as a formula writes it: the shortest text that reads back as the same double,
+// "1E+20" style when large or small, whatever the C library's locale.
+std::string FormulaNumberText(double v);
+// A text constant as a formula writes it: in double quotes, a quote doubled.
+std::string FormulaStringText(std::string_view s);
 
 }  // namespace numora::sheet

@@ -83,24 +83,6 @@ enum Prec {
 
 constexpr std::size_t kMaxFormulaText = 8192;
 
-std::string NumberText(double v) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  std::string s(buf, r.ptr);
-  for (char& c : s)
-    if (c == 'e') c = 'E';
-  return s;
-}
-
-std::string QuoteString(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
-}
-
 bool IsNameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' ||
          static_cast<unsigned char>(c) >= 0x80;
@@ -221,10 +203,10 @@ std::string ArrayConstant(TokenReader& extra) {
           extra.skip(8);
           break;
         case 0x01:
-          out += NumberText(extra.f64());
+          out += sheet::FormulaNumberText(extra.f64());
           break;
         case 0x02:
-          out += QuoteString(extra.str16());
+          out += sheet::FormulaStringText(extra.str16());
           break;
         case 0x04:
           out += extra.u8() ? "TRUE" : "FALSE";
@@ -367,7 +349,7 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
         push("", kPrecAtom);
         break;
       case kStr:
-        push(QuoteString(in.str8()), kPrecAtom);
+        push(sheet::FormulaStringText(in.str8()), kPrecAtom);
         break;
       case kAttr: {
         std::uint8_t grbit = in.u8();
@@ -388,7 +370,7 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
         push(std::to_string(in.u16()), kPrecAtom);
         break;
       case kNum:
-        push(NumberText(in.f64()), kPrecAtom);
+        push(sheet::FormulaNumberText(in.f64()), kPrecAtom);
         break;
       case kArray:
         in.skip(7);
