@@ -74,5 +74,4 @@ std::string FloatSettingText(double Value);
 // Nothing when the text is empty, unreadable or outside the range of a double.
 std::optional<double> ParseSettingFloat(std::string_view Text);
 
-
 }  // namespace numora
