@@ -19,7 +19,7 @@ function(numora_add_gtest target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
-    NUMORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
+    NUMORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     NUMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -4,7 +4,7 @@
 set -u
 cli=$1
 here=$(cd "$(dirname "$0")" && pwd)
-fixtures="$here/../../../shared/fixtures/xls"
+fixtures="$here/../fixtures/xls"
 py=/usr/bin/python3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
