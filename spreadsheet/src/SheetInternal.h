@@ -268,10 +268,21 @@ class FormulaEngine {
   void Calculate();
   bool HasPending() const;
   void CalculateAll();
+  std::vector<CellPos> CircularCells() const;
+  // Does the formula use a function calculated at every recalculation (RAND, NOW, ...)?
+  static bool IsVolatile(const ixion::formula_tokens_t& tokens);
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// A defined name: a formula (usually a reference) known by a name in the whole workbook
+// or on one sheet.
+struct DefinedName {
+  std::string Name;
+  int Scope = -1;                            // the sheet the name belongs to, -1 for the workbook
+  ixion::formula_tokens_store_ptr_t Tokens;  // read at A1 of the first sheet
 };
 
 struct BookState {
@@ -287,6 +298,9 @@ struct BookState {
   std::unordered_map<CellStyle, uint16_t, StyleHash> StyleIndex;
   NumberFormats Formats;
   std::unique_ptr<FormulaEngine> Engine;
+  std::vector<DefinedName> Names;
+  // The name seen from a sheet: its own name first, else the workbook's; null when none.
+  const DefinedName* FindName(std::string_view name, int sheet) const;
 
   int UpdateDepth = 0;
   ChangeNotice Pending;

@@ -490,6 +490,16 @@ void BookState::WriteCell(int sheet, int col, int row, CellKind kind, double num
   Engine->NoteModified(sheet, CellRect(col, row));
 }
 
+const DefinedName* BookState::FindName(std::string_view name, int sheet) const {
+  const DefinedName* global = nullptr;
+  for (const DefinedName& n : Names) {
+    if (n.Name.size() != name.size() || AsciiUpper(n.Name) != AsciiUpper(name)) continue;
+    if (n.Scope == sheet) return &n;
+    if (n.Scope < 0) global = &n;
+  }
+  return global;
+}
+
 CellValue BookState::ValueAt(int sheet, int col, int row) const {
   const SheetData& d = *Sheets[static_cast<size_t>(sheet)]->data_;
   const CellRec* rec = d.Find(col, row);
@@ -1254,6 +1264,10 @@ void Workbook::SetAutoRecalc(bool on) {
 void Workbook::Recalculate() {
   state_->Engine->CalculateAll();
   state_->Notify(chValues, -1, Rect{0, 0, -1, -1});
+}
+
+std::vector<CellPos> Workbook::CircularReferences() const {
+  return state_->Engine->CircularCells();
 }
 
 bool Workbook::ShowCaptionBar() const {

@@ -29,6 +29,14 @@ class SheetError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A cell of a workbook: sheet index, column and row (0-based).
+struct CellPos {
+  int Sheet = 0;
+  int Col = 0;
+  int Row = 0;
+  auto operator<=>(const CellPos&) const = default;
+};
+
 // The four ways of inserting and deleting cells: 0 shift the neighbouring cells sideways,
 // 1 shift them vertically, 2 whole columns, 3 whole rows.
 enum class ShiftMode : uint8_t { Sideways = 0, Vertically = 1, Columns = 2, Rows = 3 };
@@ -223,6 +231,9 @@ class Workbook {
   bool AutoRecalc() const;
   void SetAutoRecalc(bool on);
   void Recalculate();
+  // The formulas the last calculation found reading each other in a circle; they show
+  // #VALUE! until the circle is broken.
+  std::vector<CellPos> CircularReferences() const;
 
   // View flags.
   bool ShowCaptionBar() const;
