@@ -97,7 +97,14 @@ Val Val::Of(Matrix m) {
   return x;
 }
 
-bool TextToNumber(const std::string& s, double& out) {
+bool TextToNumber(const std::string& in, double& out) {
+  // A currency sign after an optional minus: "$5", "-$1,234.50".
+  std::string s = in;
+  size_t a = s.find_first_not_of(' ');
+  if (a != std::string::npos) {
+    size_t dollar = s[a] == '-' || s[a] == '+' ? a + 1 : a;
+    if (dollar < s.size() && s[dollar] == '$') s.erase(dollar, 1);
+  }
   TypedValue t = RecogniseTyped(s);
   if (t.Kind != CellKind::Number) return false;
   out = t.Number;
@@ -502,8 +509,8 @@ Val Evaluator::BinaryScalar(fopcode_t op, const Val& a, const Val& b) const {
       if (y == 0) return Val::Error(ErrorCode::Div0);
       return Val::Number(x / y);
     default: {
-      if (x == 0 && y == 0) return Val::Error(ErrorCode::Num);
-      if (x == 0 && y < 0) return Val::Error(ErrorCode::Div0);
+      // 0^0 and 0^-1 are #NUM! (as LibreOffice and gnumeric answer).
+      if (x == 0 && y <= 0) return Val::Error(ErrorCode::Num);
       double r = std::pow(x, y);
       if (!std::isfinite(r)) return Val::Error(ErrorCode::Num);
       return Val::Number(r);
@@ -658,6 +665,9 @@ double Evaluator::Num(const Val& in) const {
     case Val::Str: {
       double n;
       if (TextToNumber(x.S, n)) return n;
+      // "TRUE" and "FALSE" count 1 and 0, as both LibreOffice and gnumeric take them.
+      std::string u = UnicodeUpper(x.S);
+      if (u == "TRUE" || u == "FALSE") return u == "TRUE" ? 1 : 0;
       Fail(ErrorCode::Value);
     }
     case Val::Err:

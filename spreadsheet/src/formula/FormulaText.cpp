@@ -408,7 +408,8 @@ class Reader {
       std::string text =
           first.empty() ? word + ":" + second : QuotedSheetName(first) + "!" + word + ":" + second;
       ixion::formula_name_t n = resolver_.resolve(text, pos_);
-      if (n.type == ixion::formula_name_t::range_reference) {
+      bool function = i_ < f_.size() && f_[i_] == '(';
+      if (n.type == ixion::formula_name_t::range_reference && !function) {
         Reference(first, last, word + ":" + second);
         return;
       }

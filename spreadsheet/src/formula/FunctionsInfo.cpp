@@ -22,7 +22,9 @@ Val Logical(Evaluator& ev, const Args& a, bool isAnd) {
       acc = isAnd ? acc && b : acc || b;
       any = true;
     } else if (!fromRef && v.T == Val::Str) {
-      bool b = ev.Bool(v);
+      // A text argument: TRUE or FALSE, or a number ("1"), else #VALUE!.
+      std::string u = UnicodeUpper(v.S);
+      bool b = u == "TRUE" || u == "FALSE" ? u == "TRUE" : ev.Num(v) != 0;
       acc = isAnd ? acc && b : acc || b;
       any = true;
     } else if (!fromRef && v.T == Val::Omitted) {

@@ -189,8 +189,7 @@ Val FnRadians(Evaluator& ev, const Args& a) {
 }
 Val FnPower(Evaluator& ev, const Args& a) {
   double x = ev.Num(a[0]), y = ev.Num(a[1]);
-  if (x == 0 && y == 0) Fail(ErrorCode::Num);
-  if (x == 0 && y < 0) Fail(ErrorCode::Div0);
+  if (x == 0 && y <= 0) Fail(ErrorCode::Num);
   double r = std::pow(x, y);
   if (!std::isfinite(r)) Fail(ErrorCode::Num);
   return Val::Number(r);
