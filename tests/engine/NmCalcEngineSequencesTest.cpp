@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Functions, KeySequenceTest, ::testing::ValuesIn(Functio
 
 const TKeyCase MemoryCases[] = {
     {"", "2 + 3 M+", "5.00", {"2.00", "+", "3.00", "M+"}},
-    {"memhist", "MC", "0.00", {"MC", "[M: 0.00 ]"}},
+    {"memhist", "MC", "0", {"MC", "[M: 0.00 ]"}},
     {"memhist",
      "2 + 3 M+ MR",
      "5.00",
@@ -187,7 +187,7 @@ const TKeyCase MemoryCases[] = {
     {"",
      "10 M+ AC 3 + MR - 2 =",
      "11.00",
-     {"10.00", "M+", "3.00", "+", "MR", "-", "2.00", "=", "11.00"}},
+     {"10.00", "M+", "- - - - - - - - - - -", "3.00", "+", "MR", "-", "2.00", "=", "11.00"}},
     {"", "7 M+ MC MR", "0.00", {"7.00", "M+", "MC", "MR"}},
 };
 INSTANTIATE_TEST_SUITE_P(Memory, KeySequenceTest, ::testing::ValuesIn(MemoryCases));

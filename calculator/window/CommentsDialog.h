@@ -11,12 +11,12 @@ class QPushButton;
 
 namespace numora {
 
-class TNmPaperList;
+class TapeList;
 
-class TForm2 : public QDialog {
+class CommentsDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit TForm2(QWidget* Parent = nullptr);
+  explicit CommentsDialog(QWidget* Parent = nullptr);
 
   // The collected comments, in order.
   QStringList Comments() const;
@@ -27,11 +27,10 @@ class TForm2 : public QDialog {
   static QString TimeText(const QTime& Time);
   static QString DateText(const QDate& Date);
 
-  QLineEdit* Edit1;
-  TNmPaperList* LBX;
-  QToolButton *LMDSpeedButton4, *LMDSpeedButton1, *LMDSpeedButton2, *LMDSpeedButton7,
-      *LMDSpeedButton3;
-  QPushButton *LMDSpeedButton6, *LMDSpeedButton5;
+  QLineEdit* CommentEdit;
+  TapeList* CommentList;
+  QToolButton *AddTimeBtn, *AddDateBtn, *AddDateTimeBtn, *ClearCommentsBtn, *AddTextBtn;
+  QPushButton *AcceptBtn, *CancelBtn;
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -10,7 +10,7 @@ namespace numora {
 // Empty, or only spaces and control characters.
 bool IsBlankLine(const QString& S);
 
-class TNmPaperDelegate : public QStyledItemDelegate {
+class TapeLineDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   static constexpr int ItemHeight = 16;
@@ -19,12 +19,12 @@ class TNmPaperDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
 };
 
-// A list of strings drawn by TNmPaperDelegate; LeftAligned draws the text from the left
+// A list of strings drawn by TapeLineDelegate; LeftAligned draws the text from the left
 // (the comments dialog's list).
-class TNmPaperList : public QListWidget {
+class TapeList : public QListWidget {
   Q_OBJECT
  public:
-  explicit TNmPaperList(QWidget* Parent = nullptr, bool LeftAligned = false);
+  explicit TapeList(QWidget* Parent = nullptr, bool LeftAligned = false);
 
   QStringList Lines() const;
   void SetLines(const QStringList& Lines);

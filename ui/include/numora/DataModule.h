@@ -1,5 +1,6 @@
 #pragma once
-// The data module: the settings store and the shared looks of the dialogs' controls.
+// What every window of the suite shares: the settings store and the looks of the dialogs'
+// controls. The program's entry creates one and hands it to each window.
 
 #include <QObject>
 #include <QString>
@@ -11,12 +12,11 @@ namespace numora {
 
 enum class TNmGroupFrameStyle { egfsRound, egfsSquare };
 
-class TNmCalcDM : public QObject {
+class DataModule : public QObject {
   Q_OBJECT
  public:
   // DataFolder holds "numora.ini".
-  explicit TNmCalcDM(const QString& DataFolder, QObject* Parent = nullptr);
-  ~TNmCalcDM() override;
+  explicit DataModule(const QString& DataFolder, QObject* Parent = nullptr);
 
   const QString& DataFolder() const { return FDataFolder; }
 
@@ -31,8 +31,5 @@ class TNmCalcDM : public QObject {
  private:
   QString FDataFolder;
 };
-
-// The one data module of the running program.
-extern TNmCalcDM* DOZCalcDM;
 
 }  // namespace numora

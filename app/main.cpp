@@ -5,11 +5,15 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cfenv>
 #include <csignal>
+#include <cstdio>
 
-#include "numora/DOZCalcData.h"
-#include "numora/DOZCalcs.h"
+#include "CommandLine.h"
+#include "Tools.h"
+#include "numora/CalcWindow.h"
+#include "numora/DataModule.h"
 #include "numora/NmDataFolder.h"
 #include "numora/NmQtLocale.h"
 
@@ -45,15 +49,34 @@ int main(int argc, char* argv[]) {
   std::feclearexcept(FE_ALL_EXCEPT);
   fedisableexcept(FE_ALL_EXCEPT);
 
+  QCoreApplication::setApplicationName(QStringLiteral("numora"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(NUMORA_VERSION));
+  // The command line is read before a display is needed: --help works anywhere.
+  QStringList Arguments;
+  for (int I = 0; I < argc; ++I) Arguments << QString::fromLocal8Bit(argv[I]);
+  const numora::TNmCommandLine Command = numora::ReadCommandLine(Arguments, &numora::Tools::Built);
+  if (!Command.Error.isEmpty()) {
+    std::fprintf(stderr, "numora: %s\n", qPrintable(Command.Error));
+    return 2;
+  }
+  if (Command.Exit) return 0;
+
   QApplication App(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("numora"));
   QuitOnSignals(App);
   numora::InstallQtLocaleHook();
 
-  numora::TNmCalcDM DM(numora::NmDataFolder());
-  numora::TNmCalcForm Form(DM);
-  Form.show();
+  numora::DataModule Data(numora::NmDataFolder());
+  numora::CalcWindow Calc(Data);
+  numora::Tools Tools(Data, Calc.Link(), &Calc);
+  for (const numora::TNmToolName& T : numora::NmToolNames())
+    Calc.SetToolOpener(T.Tool, Tools.Opener(T.Tool));
+  Calc.show();
+  // Tools asked for on the command line open once the calculator is on the screen.
+  QTimer::singleShot(0, &Calc, [&] {
+    if (!Command.Workbook.isEmpty()) Tools.OpenWorkbook(Command.Workbook);
+    if (Command.Tool) Tools.Opener (*Command.Tool)();
+  });
   const int Result = App.exec();
-  Form.SaveState();
+  Calc.SaveState();
   return Result;
 }

@@ -7,10 +7,10 @@ class QSoundEffect;
 
 namespace numora {
 
-class TAboutForm : public QDialog {
+class AboutDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit TAboutForm(QWidget* Parent = nullptr);
+  explicit AboutDialog(QWidget* Parent = nullptr);
 
   // Where the two links lead.
   static const char* const WebAddress;

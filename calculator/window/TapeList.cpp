@@ -1,18 +1,18 @@
-#include "PaperList.h"
+#include "TapeList.h"
 
 #include <QPainter>
+
+#include "numora/TapeFile.h"
 
 namespace numora {
 
 bool IsBlankLine(const QString& S) {
-  for (QChar C : S)
-    if (C.unicode() > ' ') return false;
-  return true;
+  return IsBlankTapeLine(S.toStdString());
 }
 
-void TNmPaperDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+void TapeLineDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
                              const QModelIndex& Index) const {
-  const auto* List = qobject_cast<const TNmPaperList*>(Option.widget);
+  const auto* List = qobject_cast<const TapeList*>(Option.widget);
   const bool Selected = Option.state & QStyle::State_Selected;
   const QPalette& Pal = Option.palette;
   Painter->save();
@@ -29,15 +29,15 @@ void TNmPaperDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Opti
   Painter->restore();
 }
 
-QSize TNmPaperDelegate::sizeHint(const QStyleOptionViewItem& Option,
+QSize TapeLineDelegate::sizeHint(const QStyleOptionViewItem& Option,
                                  const QModelIndex& Index) const {
   const QFontMetrics Metrics(Option.font);
   return {Metrics.horizontalAdvance(Index.data(Qt::DisplayRole).toString()) + 4, ItemHeight};
 }
 
-TNmPaperList::TNmPaperList(QWidget* Parent, bool LeftAligned)
+TapeList::TapeList(QWidget* Parent, bool LeftAligned)
     : QListWidget(Parent), FLeftAligned(LeftAligned) {
-  setItemDelegate(new TNmPaperDelegate(this));
+  setItemDelegate(new TapeLineDelegate(this));
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -45,26 +45,26 @@ TNmPaperList::TNmPaperList(QWidget* Parent, bool LeftAligned)
   setTextElideMode(Qt::ElideNone);
 }
 
-QStringList TNmPaperList::Lines() const {
+QStringList TapeList::Lines() const {
   QStringList Result;
   Result.reserve(count());
   for (int I = 0; I < count(); ++I) Result << item(I)->text();
   return Result;
 }
 
-void TNmPaperList::SetLines(const QStringList& Lines) {
+void TapeList::SetLines(const QStringList& Lines) {
   clear();
   addItems(Lines);
 }
 
-void TNmPaperList::AppendLine(const QString& Text) {
+void TapeList::AppendLine(const QString& Text) {
   if (count() > 0 && item(0)->text().isEmpty()) delete takeItem(0);
   addItem(Text);
   setCurrentRow(count() - 1);
   scrollToBottom();
 }
 
-void TNmPaperList::SetColors(const QColor& Back, const QColor& Text) {
+void TapeList::SetColors(const QColor& Back, const QColor& Text) {
   QPalette Pal = palette();
   for (QPalette::ColorGroup G : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     Pal.setColor(G, QPalette::Base, Back);

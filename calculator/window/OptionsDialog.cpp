@@ -1,4 +1,4 @@
-#include "DOZCalcColOpt.h"
+#include "OptionsDialog.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -9,7 +9,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "numora/DOZCalcData.h"
+#include "numora/DataModule.h"
+#include "numora/NmNumText.h"
 #include "numora/NmQtColors.h"
 
 namespace numora {
@@ -23,6 +24,7 @@ QWidget* Labelled(const QString& Caption, QWidget* Control, const QString& HintT
   L->setContentsMargins(0, 0, 0, 0);
   L->setSpacing(2);
   auto* Label = new QLabel(Caption);
+  Label->setBuddy(Control);
   L->addWidget(Label);
   L->addWidget(Control);
   if (Hints) {
@@ -34,12 +36,13 @@ QWidget* Labelled(const QString& Caption, QWidget* Control, const QString& HintT
 
 }  // namespace
 
-TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWidget* Parent)
-    : QDialog(Parent), FDM(DM) {
-  setObjectName(QStringLiteral("ColOptForm"));
+OptionsDialog::OptionsDialog(DataModule& Data, const TNmCalcOptions& Options, QWidget* Parent)
+    : QDialog(Parent), FData(Data) {
+  setObjectName(QStringLiteral("OptionsDialog"));
   setWindowTitle(QStringLiteral("Numora Options"));
   setFixedSize(430, 308);
-  const bool H = ShowHints;
+  const bool H = Options.HintState != 0;
+  const TNmColor HoverColor = Options.FocusColor;
   auto Tip = [H](QWidget* W, const QString& T) {
     if (H) W->setToolTip(T);
   };
@@ -59,8 +62,11 @@ TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWi
   Top->addWidget(OkBtn);
   Top->addWidget(CancelBtn);
   OkBtn->setDefault(true);
-  connect(DefaultsBtn, &QPushButton::clicked, this, &TColOptForm::DefaultsBtnClick);
-  connect(PlainBtn, &QPushButton::clicked, this, &TColOptForm::PlainBtnClick);
+  for (auto [B, Name] : {std::pair{DefaultsBtn, "DefaultsBtn"}, std::pair{PlainBtn, "PlainBtn"},
+                         std::pair{OkBtn, "OkBtn"}, std::pair{CancelBtn, "CancelBtn"}})
+    B->setObjectName(QString::fromLatin1(Name));
+  connect(DefaultsBtn, &QPushButton::clicked, this, &OptionsDialog::DefaultsBtnClick);
+  connect(PlainBtn, &QPushButton::clicked, this, &OptionsDialog::PlainBtnClick);
   connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -77,6 +83,7 @@ TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWi
                         "Use Lakh Formatting"};
   for (int I = 0; I < 3; ++I) {
     auto* R = new QRadioButton(QString::fromLatin1(Seps[I]));
+    R->setObjectName(QStringLiteral("ThousSep%1").arg(I));
     ThousSepRG->addButton(R, I);
     GL->addWidget(R);
   }
@@ -86,6 +93,7 @@ TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWi
   Tip(PrefixFnCB, QStringLiteral("If checked, then the Trigonometric and Logarithmic Functions are "
                                  "treated as\r\nPrefix Functions - thus you would press 5 + Log 10 "
                                  "rather than 5 + 10 Log"));
+  PrefixFnCB->setObjectName(QStringLiteral("PrefixFnCB"));
   DL->addWidget(PrefixFnCB);
   DL->addStretch();
   PC->addTab(Display, QStringLiteral("Display"));
@@ -95,7 +103,7 @@ TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWi
   auto* CL = new QGridLayout(Colors);
   // A tab's colour combos, labelled, two to a row.
   struct TComboRow {
-    TNmColorCombo* TColOptForm::*Field;
+    TNmColorCombo* OptionsDialog::*Field;
     const char* Name;
     const char* Caption;
     const char* Hint;
@@ -105,26 +113,27 @@ TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWi
     for (const TComboRow& R : Rows) {
       auto* C = new TNmColorCombo;
       C->setObjectName(QString::fromLatin1(R.Name));
-      FDM.UICtrl->Link(C);
+      C->setAccessibleName(QString::fromLatin1(R.Caption));
+      FData.UICtrl->Link(C);
       this->*R.Field = C;
       Grid->addWidget(Labelled(QString::fromLatin1(R.Caption), C, QString::fromLatin1(R.Hint), H),
                       I / 2, I % 2);
       ++I;
     }
   };
-  AddCombos(CL, {{&TColOptForm::ValueDisplayCCB, "ValueDisplayCCB", "Value Display Color",
+  AddCombos(CL, {{&OptionsDialog::ValueDisplayCCB, "ValueDisplayCCB", "Value Display Color",
                   "Choose Color for Panel used for Value Display"},
-                 {&TColOptForm::ValueFontCCB, "ValueFontCCB", "Value Display Font Color",
+                 {&OptionsDialog::ValueFontCCB, "ValueFontCCB", "Value Display Font Color",
                   "Choose Color for Font used in Value Display"},
-                 {&TColOptForm::MemoryDisplayCCB, "MemoryDisplayCCB", "Memory Display Color",
+                 {&OptionsDialog::MemoryDisplayCCB, "MemoryDisplayCCB", "Memory Display Color",
                   "Choose Color for Panel used for Memory Display"},
-                 {&TColOptForm::MemoryFontCCB, "MemoryFontCCB", "Memory Display Font Color",
+                 {&OptionsDialog::MemoryFontCCB, "MemoryFontCCB", "Memory Display Font Color",
                   "Choose Color for Font used in Memory Display"},
-                 {&TColOptForm::BackPanelCCB, "BackPanelCCB", "Back Panel Color",
+                 {&OptionsDialog::BackPanelCCB, "BackPanelCCB", "Back Panel Color",
                   "Choose Color used for the Back Panel of the Calculator"},
-                 {&TColOptForm::FocusCCB, "FocusCCB", "Focus Color",
+                 {&OptionsDialog::FocusCCB, "FocusCCB", "Focus Color",
                   "Choose Color used for Edit Controls when they have the focus"},
-                 {&TColOptForm::HotCCB, "HotCCB", "Hot Color",
+                 {&OptionsDialog::HotCCB, "HotCCB", "Hot Color",
                   "Choose Color used for Edits when the mouse passes over."}});
   // A font combo and its size spin on one labelled row.
   auto FontChooser = [H, Tip](const char* Name, QFontComboBox*& Combo, QSpinBox*& Size,
@@ -133,6 +142,10 @@ TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWi
     Combo->setObjectName(QString::fromLatin1(Name));
     Size = new QSpinBox;
     Size->setRange(4, 72);
+    Combo->setAccessibleName(Caption);
+    Size->setObjectName(
+        QString::fromLatin1(Name).replace(QStringLiteral("FCB"), QStringLiteral("FontSize")));
+    Size->setAccessibleName(Caption + QStringLiteral(" Size"));
     auto* Row = new QWidget;
     auto* Layout = new QHBoxLayout(Row);
     Layout->setContentsMargins(0, 0, 0, 0);
@@ -151,9 +164,9 @@ TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWi
   // Paper Trail.
   auto* Paper = new QWidget;
   auto* PL = new QGridLayout(Paper);
-  AddCombos(PL, {{&TColOptForm::PaperCCB, "PaperCCB", "Paper Trail Color",
+  AddCombos(PL, {{&OptionsDialog::PaperCCB, "PaperCCB", "Paper Trail Color",
                   "Choose Color for Paper Trail"},
-                 {&TColOptForm::PaperFontCCB, "PaperFontCCB", "Paper Trail Font Color",
+                 {&OptionsDialog::PaperFontCCB, "PaperFontCCB", "Paper Trail Font Color",
                   "Choose Color for Font used in Paper Trail"}});
   PL->addWidget(FontChooser("PaperFCB", PaperFCB, PaperFontSize, QStringLiteral("Paper Trail Font"),
                             QStringLiteral("Choose Font to use in Paper Trail")),
@@ -162,6 +175,7 @@ TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWi
   Tip(MemoryPaperCB,
       QStringLiteral("If checked, then when Memory buttons are pushed the contents of "
                      "the Memory will be displayed with a M: prefix."));
+  MemoryPaperCB->setObjectName(QStringLiteral("MemoryPaperCB"));
   PL->addWidget(MemoryPaperCB, 2, 0, 1, 2);
   PL->setRowStretch(3, 1);
   PC->addTab(Paper, QStringLiteral("Paper Trail"));
@@ -181,6 +195,10 @@ TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWi
   TTPause = NewNumber("TTPause");
   TTHidePause = NewNumber("TTHidePause");
   TTShortPause = NewNumber("TTShortPause");
+  TTPause->setAccessibleName(QStringLiteral("Pause (ms)"));
+  TTHidePause->setAccessibleName(QStringLiteral("Hide Pause (ms)"));
+  TTShortPause->setAccessibleName(QStringLiteral("Short Pause (ms)"));
+  ToolTipCB->setObjectName(QStringLiteral("ToolTipCB"));
   HL->addWidget(ToolTipCB, 0, 0, 1, 3);
   HL->addWidget(
       Labelled(QStringLiteral("Pause (ms)"), TTPause,
@@ -212,62 +230,106 @@ TColOptForm::TColOptForm(TNmCalcDM& DM, TNmColor HoverColor, bool ShowHints, QWi
   for (QWidget* W : std::initializer_list<QWidget*>{TTPause, TTHidePause, TTShortPause,
                                                     CalcFontSize, PaperFontSize})
     W->setStyleSheet(NumberLook);
-  FDM.UICtrl->Link(CalcFCB);
-  FDM.UICtrl->Link(PaperFCB);
-  for (QCheckBox* C : {PrefixFnCB, MemoryPaperCB, ToolTipCB}) FDM.UICtrl->Link(C);
-  for (QAbstractButton* R : ThousSepRG->buttons()) FDM.GrpUICtrl->Link(R);
+  FData.UICtrl->Link(CalcFCB);
+  FData.UICtrl->Link(PaperFCB);
+  for (QCheckBox* C : {PrefixFnCB, MemoryPaperCB, ToolTipCB}) FData.UICtrl->Link(C);
+  for (QAbstractButton* R : ThousSepRG->buttons()) FData.GrpUICtrl->Link(R);
 
   auto* Main = new QVBoxLayout(this);
   Main->addLayout(Top);
   Main->addWidget(PC, 1);
+  SetOptions(Options);
 }
 
-int TColOptForm::ThousSepIndex() const {
+int OptionsDialog::ThousSepIndex() const {
   return std::max(0, ThousSepRG->checkedId());
 }
 
-void TColOptForm::SetThousSepIndex(int Index) {
+void OptionsDialog::SetThousSepIndex(int Index) {
   if (QAbstractButton* B = ThousSepRG->button(Index)) B->setChecked(true);
 }
 
-void TColOptForm::ShowError(const QString& Message) {
+void OptionsDialog::ShowError(const QString& Message) {
   QMessageBox Box(QMessageBox::Critical, windowTitle(), Message, QMessageBox::Ok, this);
   Box.exec();
 }
 
-void TColOptForm::ApplyScheme(bool Original) {
-  TNmUICtrl& UI = *FDM.UICtrl;
-  UI.SetFocusColor(Original ? clFocusYellow : clWindow);
-  UI.SetHotColor(Original ? clAqua : clWindow);
-  FDM.UpdateGroupColorSet();
+void OptionsDialog::ShowLooks(const TNmCalcOptions& O) {
+  TNmUICtrl& UI = *FData.UICtrl;
+  UI.SetFocusColor(O.FieldFocusColor);
+  UI.SetHotColor(O.FieldHotColor);
+  FData.UpdateGroupColorSet();
   FocusCCB->SetColor(UI.FocusColor());
   HotCCB->SetColor(UI.HotColor());
-  ToolTipCB->setChecked(true);
-  TTPause->setText(QStringLiteral("500"));
-  TTHidePause->setText(QStringLiteral("2500"));
-  TTShortPause->setText(QStringLiteral("50"));
-  ValueDisplayCCB->SetColor(Original ? cl3DLight : clBtnFace);
-  ValueFontCCB->SetColor(clWindowText);
-  MemoryDisplayCCB->SetColor(Original ? cl3DLight : clBtnFace);
-  MemoryFontCCB->SetColor(Original ? clHighlight : clWindowText);
-  BackPanelCCB->SetColor(Original ? clGrayText : clBtnFace);
-  PaperCCB->SetColor(Original ? clPaperGreen : clWindow);
-  PaperFontCCB->SetColor(Original ? clInfoText : clWindowText);
-  PaperFCB->setCurrentFont(QFont(QStringLiteral("Arial")));
-  CalcFCB->setCurrentFont(QFont(QStringLiteral("Arial")));
-  PaperFontSize->setValue(8);
-  CalcFontSize->setValue(10);
-  SetThousSepIndex(Original ? 1 : 0);
+  ToolTipCB->setChecked(O.HintState != 0);
+  TTPause->setText(QString::number(O.HintPause));
+  TTHidePause->setText(QString::number(O.HintHidePause));
+  TTShortPause->setText(QString::number(O.HintShortPause));
+  ValueDisplayCCB->SetColor(O.ValueDisplayColor);
+  ValueFontCCB->SetColor(O.ValueDisplayFontColor);
+  MemoryDisplayCCB->SetColor(O.MemoryDisplayColor);
+  MemoryFontCCB->SetColor(O.MemoryDisplayFontColor);
+  BackPanelCCB->SetColor(O.BackPanelColor);
+  PaperCCB->SetColor(O.PaperColor);
+  PaperFontCCB->SetColor(O.PaperFontColor);
+  FCalcFont = QString::fromStdString(O.DisplayFontName);
+  FPaperFont = QString::fromStdString(O.PaperFontName);
+  CalcFCB->setCurrentFont(QFont(FCalcFont));
+  PaperFCB->setCurrentFont(QFont(FPaperFont));
+  // Where a font is missing the combos show its substitute; an untouched combo keeps the
+  // name the user chose.
+  FShownCalcFont = CalcFCB->currentFont().family();
+  FShownPaperFont = PaperFCB->currentFont().family();
+  CalcFontSize->setValue(O.DisplayFontSize);
+  PaperFontSize->setValue(O.PaperFontSize);
+  SetThousSepIndex(O.Engine.UseLakhFormatting ? 2 : O.Engine.UseThousandsSep ? 1 : 0);
 }
 
-void TColOptForm::DefaultsBtnClick() {
-  ApplyScheme(true);
-}
-void TColOptForm::PlainBtnClick() {
-  ApplyScheme(false);
+void OptionsDialog::SetOptions(const TNmCalcOptions& O) {
+  FOptions = O;
+  ShowLooks(O);
+  PrefixFnCB->setChecked(O.Engine.UsePrefix);
+  MemoryPaperCB->setChecked(O.Engine.UseMemoryHistory);
 }
 
-void TColOptForm::changeEvent(QEvent* Event) {
+TNmCalcOptions OptionsDialog::Options() const {
+  TNmCalcOptions O = FOptions;
+  const int Index = ThousSepIndex();
+  O.Engine.UseThousandsSep = Index > 0;
+  O.Engine.UseLakhFormatting = Index == 2;
+  O.Engine.UsePrefix = PrefixFnCB->isChecked();
+  O.Engine.UseMemoryHistory = MemoryPaperCB->isChecked();
+  O.ValueDisplayColor = ValueDisplayCCB->Color();
+  O.ValueDisplayFontColor = ValueFontCCB->Color();
+  O.MemoryDisplayColor = MemoryDisplayCCB->Color();
+  O.MemoryDisplayFontColor = MemoryFontCCB->Color();
+  O.BackPanelColor = BackPanelCCB->Color();
+  O.FieldFocusColor = FocusCCB->Color();
+  O.FieldHotColor = HotCCB->Color();
+  O.PaperColor = PaperCCB->Color();
+  O.PaperFontColor = PaperFontCCB->Color();
+  const QString Calc = CalcFCB->currentFont().family();
+  const QString Paper = PaperFCB->currentFont().family();
+  O.DisplayFontName = (Calc == FShownCalcFont ? FCalcFont : Calc).toStdString();
+  O.PaperFontName = (Paper == FShownPaperFont ? FPaperFont : Paper).toStdString();
+  O.DisplayFontSize = CalcFontSize->value();
+  O.PaperFontSize = PaperFontSize->value();
+  O.HintState = ToolTipCB->isChecked() ? 1 : 0;
+  O.HintPause = ParseInteger(TTPause->text().toStdString());
+  O.HintHidePause = ParseInteger(TTHidePause->text().toStdString());
+  O.HintShortPause = ParseInteger(TTShortPause->text().toStdString());
+  return O;
+}
+
+void OptionsDialog::DefaultsBtnClick() {
+  ShowLooks(TNmCalcOptions());
+}
+
+void OptionsDialog::PlainBtnClick() {
+  ShowLooks(PlainCalcOptions());
+}
+
+void OptionsDialog::changeEvent(QEvent* Event) {
   // Minimising the dialog minimises the application.
   if (Event->type() == QEvent::WindowStateChange && isMinimized() && parentWidget())
     parentWidget()->window()->showMinimized();

@@ -1,4 +1,4 @@
-#include "NmColorCombo.h"
+#include "numora/NmColorCombo.h"
 
 #include <QColorDialog>
 #include <QPainter>

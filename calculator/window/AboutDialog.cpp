@@ -1,4 +1,4 @@
-#include "About.h"
+#include "AboutDialog.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -11,8 +11,8 @@
 
 namespace numora {
 
-const char* const TAboutForm::WebAddress = "https://numora.brellwick.example/";
-const char* const TAboutForm::MailAddress = "numora@brellwick.example";
+const char* const AboutDialog::WebAddress = "https://numora.brellwick.example/";
+const char* const AboutDialog::MailAddress = "numora@brellwick.example";
 
 namespace {
 
@@ -53,7 +53,7 @@ class TTitleLabel : public QWidget {
 
 }  // namespace
 
-TAboutForm::TAboutForm(QWidget* Parent) : QDialog(Parent) {
+AboutDialog::AboutDialog(QWidget* Parent) : QDialog(Parent) {
   setWindowTitle(QStringLiteral("About Numora"));
   setObjectName(QStringLiteral("AboutForm"));
   auto* Layout = new QVBoxLayout(this);
@@ -81,7 +81,7 @@ TAboutForm::TAboutForm(QWidget* Parent) : QDialog(Parent) {
   setFixedSize(std::max(309, sizeHint().width()), std::max(92, sizeHint().height()));
 }
 
-void TAboutForm::showEvent(QShowEvent* Event) {
+void AboutDialog::showEvent(QShowEvent* Event) {
   // Every showing plays the chime; without an audio device it is silent.
   if (!qEnvironmentVariableIsSet("NUMORA_SILENT")) {
     if (!FSound) {
@@ -94,7 +94,7 @@ void TAboutForm::showEvent(QShowEvent* Event) {
   QDialog::showEvent(Event);
 }
 
-void TAboutForm::changeEvent(QEvent* Event) {
+void AboutDialog::changeEvent(QEvent* Event) {
   if (Event->type() == QEvent::WindowStateChange && isMinimized() && parentWidget())
     parentWidget()->window()->showMinimized();
   QDialog::changeEvent(Event);

@@ -1,12 +1,10 @@
-#include "numora/DOZCalcData.h"
+#include "numora/DataModule.h"
 
 #include <QDir>
 
 namespace numora {
 
-TNmCalcDM* DOZCalcDM = nullptr;
-
-TNmCalcDM::TNmCalcDM(const QString& DataFolder, QObject* Parent)
+DataModule::DataModule(const QString& DataFolder, QObject* Parent)
     : QObject(Parent),
       UICtrl(new TNmUICtrl(this)),
       GrpUICtrl(new TNmUICtrl(this)),
@@ -16,14 +14,9 @@ TNmCalcDM::TNmCalcDM(const QString& DataFolder, QObject* Parent)
   UICtrl->NullText = QStringLiteral("<empty>");
   UICtrl->AllowBlank = false;
   GrpUICtrl->NullText = QStringLiteral("<empty>");
-  if (!DOZCalcDM) DOZCalcDM = this;
 }
 
-TNmCalcDM::~TNmCalcDM() {
-  if (DOZCalcDM == this) DOZCalcDM = nullptr;
-}
-
-void TNmCalcDM::UpdateGroupColorSet() {
+void DataModule::UpdateGroupColorSet() {
   GrpUICtrl->SetColorSet(UICtrl->ColorSet());
   GroupFrameStyle = TNmGroupFrameStyle::egfsRound;
 }
