@@ -404,7 +404,7 @@ void CalcWindow::ShowAboutBox() {
 }
 
 void CalcWindow::ShowHelp() {
-  if (!FHelpWindow) FHelpWindow = new THelpWindow(this);
+  if (!FHelpWindow) FHelpWindow = new HelpWindow(this);
   FHelpWindow->show();
   FHelpWindow->raise();
   FHelpWindow->activateWindow();

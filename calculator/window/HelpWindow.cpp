@@ -8,7 +8,7 @@
 
 namespace numora {
 
-THelpWindow::THelpWindow(QWidget* Parent) : QWidget(Parent, Qt::Window) {
+HelpWindow::HelpWindow(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   setWindowTitle(QStringLiteral("Numora Pro Help"));
   setObjectName(QStringLiteral("HelpWindow"));
   resize(560, 520);
@@ -23,7 +23,7 @@ THelpWindow::THelpWindow(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   Bar->addWidget(Back);
   Bar->addWidget(Forward);
   Bar->addStretch();
-  connect(Contents, &QPushButton::clicked, this, &THelpWindow::ShowContents);
+  connect(Contents, &QPushButton::clicked, this, &HelpWindow::ShowContents);
   connect(Back, &QPushButton::clicked, FBrowser, &QTextBrowser::backward);
   connect(Forward, &QPushButton::clicked, FBrowser, &QTextBrowser::forward);
   connect(FBrowser, &QTextBrowser::backwardAvailable, Back, &QPushButton::setEnabled);
@@ -38,7 +38,7 @@ THelpWindow::THelpWindow(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   ShowContents();
 }
 
-void THelpWindow::ShowContents() {
+void HelpWindow::ShowContents() {
   FBrowser->setSource(QUrl(QStringLiteral("qrc:/numora/help/index.html")));
 }
 
