@@ -235,6 +235,13 @@ void CalcWindow::PressKey(const TNmCalcKey& Key) {
       FOperatorPending = false;
       break;
     case TNmPendingRule::Operator:
+      // A minus right after an operator is the sign of the next operand ("3 * - 2"): the
+      // engine reads it so as long as nothing is entered in between.
+      if (FOperatorPending && Key.Name == "-") {
+        Key.Run(*FEngine);
+        FOperatorPending = false;
+        break;
+      }
       if (FOperatorPending) RestoreOperand();
       Key.Run(*FEngine);
       FOperatorPending = true;
