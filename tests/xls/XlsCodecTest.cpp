@@ -359,9 +359,12 @@ std::vector<std::uint8_t> Bof(std::uint16_t type) {
   return b.data();
 }
 
-Bytes StreamOf(const std::vector<SheetRecords>& sheets) {
+using RecordList = std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>>;
+
+Bytes StreamOf(const std::vector<SheetRecords>& sheets, const RecordList& globals = {}) {
   Bytes s;
   AppendRecord(s, rec::kBof, Bof(kBofGlobals));
+  for (const auto& [code, data] : globals) AppendRecord(s, code, data);
   std::vector<std::size_t> patches;
   for (const SheetRecords& sh : sheets) {
     RecordBuilder b;
@@ -395,6 +398,21 @@ std::vector<std::uint8_t> FormulaRecord(int row, int col, double cached,
   return f.data();
 }
 
+// A formula record whose cached result is a text (in the STRING record that follows).
+std::vector<std::uint8_t> TextFormulaRecord(int row, int col,
+                                            const std::vector<std::uint8_t>& tokens) {
+  std::vector<std::uint8_t> f = FormulaRecord(row, col, 0, tokens);
+  const std::uint8_t textResult[8] = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+  std::copy(textResult, textResult + 8, f.begin() + 6);
+  return f;
+}
+
+std::vector<std::uint8_t> StringRecord(const std::string& text) {
+  RecordBuilder b;
+  b.unicodeString16(text);
+  return b.data();
+}
+
 // Writers that fill formulas down store them once as a shared formula with offsets.
 TEST(XlsFormula, SharedFormulasTakeTheirCellsPlace) {
   SheetRecords sheet{"Shared", 0, {}};
@@ -416,6 +434,70 @@ TEST(XlsFormula, SharedFormulasTakeTheirCellsPlace) {
   ASSERT_NE(FindCell(book.sheets[0], 0, 1), nullptr);
   EXPECT_EQ(FindCell(book.sheets[0], 0, 1)->formula, "A1*10");
   EXPECT_EQ(FindCell(book.sheets[0], 1, 1)->formula, "A2*10");
+}
+
+// B1:B2 = (cell to the left) & "x", a shared formula whose range starts at COLUMN.
+std::vector<std::uint8_t> SharedConcat(int firstCol) {
+  RecordBuilder sh;
+  sh.u16(0).u16(1).u8(std::uint8_t(firstCol)).u8(1).u8(0).u8(2).u16(10);
+  sh.u8(0x4C).u16(0).u16(0xC000 | 0xFF);  // row offset 0, column offset -1
+  sh.u8(0x17).u8(1).u8(0).u8('x').u8(0x08);
+  return sh.data();
+}
+
+// Where the shared tokens are found and where a formula's cached text comes from, as
+// writers lay the records out: the cells point at the first cell holding the formula
+// (not always the range's corner), and records may stand between a FORMULA record and
+// its STRING record.
+TEST(XlsFormula, SharedFormulasAndCachedTextsFollowTheirCells) {
+  struct Case {
+    const char* what;
+    int rangeFirstCol;
+    std::uint16_t between;  // a record between the FORMULA/SHRFMLA and the STRING
+    std::uint16_t formulaId;
+  } cases[] = {
+      {"range at the formula", 1, 0, rec::kFormula},
+      {"range starting left of the formula", 0, 0, rec::kFormula},
+      {"a TABLE-like record in between", 1, 0x0236, rec::kFormula},
+      {"the older FORMULA id", 1, 0, rec::kFormula4},
+  };
+  for (const Case& k : cases) {
+    SheetRecords sheet{"Shared", 0, {}};
+    const std::uint16_t formulaId = k.formulaId;
+    for (int r = 0; r < 2; ++r) {
+      sheet.records.push_back({rec::kNumber, NumberRecord(r, 0, r + 2)});
+      sheet.records.push_back({formulaId, TextFormulaRecord(r, 1, {0x01, 0, 0, 1, 0})});
+      if (r == 0) sheet.records.push_back({rec::kShrFmla, SharedConcat(k.rangeFirstCol)});
+      if (k.between) sheet.records.push_back({k.between, {0, 0, 0, 0}});
+      sheet.records.push_back({rec::kString, StringRecord(std::to_string(r + 2) + "x")});
+    }
+    XlsBook book = ReadBook(StreamOf({sheet}));
+    ASSERT_EQ(book.sheets.size(), 1u) << k.what;
+    EXPECT_TRUE(book.warnings.empty()) << k.what << ": " << book.warnings.front();
+    const XlsSheet& s = book.sheets[0];
+    for (int r = 0; r < 2; ++r) {
+      const XlsCell* c = FindCell(s, r, 1);
+      ASSERT_NE(c, nullptr) << k.what;
+      EXPECT_EQ(c->kind, XlsKind::Formula) << k.what;
+      EXPECT_EQ(c->formula, "A" + std::to_string(r + 1) + "&\"x\"") << k.what;
+      EXPECT_EQ(c->value.kind, XlsKind::Text) << k.what;
+      EXPECT_EQ(c->value.text, std::to_string(r + 2) + "x") << k.what;
+    }
+  }
+}
+
+// A STRING record belongs to the formula right before it: after another cell it is
+// nobody's.
+TEST(XlsFormula, AStringAfterAnotherCellIsNotAFormulasResult) {
+  SheetRecords sheet{"S", 0, {}};
+  sheet.records.push_back({rec::kFormula, TextFormulaRecord(0, 0, {0x17, 2, 0, 'o', 'k'})});
+  sheet.records.push_back({rec::kNumber, NumberRecord(0, 1, 5)});
+  sheet.records.push_back({rec::kString, StringRecord("stray")});
+  XlsBook book = ReadBook(StreamOf({sheet}));
+  const XlsCell* c = FindCell(book.sheets.at(0), 0, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->value.kind, XlsKind::Text);
+  EXPECT_EQ(c->value.text, "");
 }
 
 // Charts (as sheets or inside a sheet) are skipped, and a formula that cannot be read
@@ -540,11 +622,35 @@ TEST(XlsDamaged, ClearErrorsForWhatIsNotAWorkbook) {
   std::string past = ErrorOf(MakeCompoundFile(s));
   EXPECT_NE(past.find("record runs past the end of the stream (at byte 20)"), std::string::npos)
       << past;
-  Bytes shortFont = streamWith({{rec::kBof, bof}, {rec::kFont, {0xC8, 0}}});
-  EXPECT_NE(ErrorOf(shortFont).find("record too short in record 0x0031"), std::string::npos)
-      << ErrorOf(shortFont);
   Bytes noEof = streamWith({{rec::kBof, bof}});
   EXPECT_NE(ErrorOf(noEof).find("without an EOF"), std::string::npos);
+}
+
+// One damaged record costs that record, not the file: a FONT cut short is skipped, a
+// FORMAT whose text is one character short keeps the characters it has (as xlrd reads
+// it), a NUMBER cut short loses its cell; each with a warning.
+TEST(XlsDamaged, ADamagedRecordCostsOnlyThatRecord) {
+  RecordBuilder format;
+  format.u16(164).u16(5).u8(0).bytes(reinterpret_cast<const std::uint8_t*>("0.00"), 4);
+  SheetRecords sheet{"Data", 0, {}};
+  sheet.records.push_back({rec::kNumber, {0, 0, 0, 0}});
+  sheet.records.push_back({rec::kNumber, NumberRecord(1, 0, 2.5)});
+  XlsBook book =
+      ReadBook(StreamOf({sheet}, {{rec::kFont, {0xC8, 0}}, {rec::kFormat, format.data()}}));
+  ASSERT_EQ(book.sheets.size(), 1u);
+  EXPECT_EQ(book.formats.at(164), "0.00");
+  ASSERT_EQ(book.sheets[0].cells.size(), 1u);
+  EXPECT_EQ(book.sheets[0].cells[0].value.number, 2.5);
+  std::string all;
+  for (const std::string& w : book.warnings) all += w + "\n";
+  EXPECT_NE(all.find("record too short in record 0x0031"), std::string::npos) << all;
+  EXPECT_NE(all.find("number format 164 \"0.00\" is shorter than its record says"),
+            std::string::npos)
+      << all;
+  EXPECT_NE(all.find("sheet 'Data': a damaged record was skipped: record too short in record "
+                     "0x0203"),
+            std::string::npos)
+      << all;
 }
 
 // Cut and scrambled fixtures either read or fail with XlsError; nothing else may happen
