@@ -626,6 +626,20 @@ TEST(XlsDamaged, ClearErrorsForWhatIsNotAWorkbook) {
   EXPECT_NE(ErrorOf(noEof).find("without an EOF"), std::string::npos);
 }
 
+// Writers other than Excel name the workbook stream in other cases; Excel and xlrd read
+// them all.
+TEST(XlsDamaged, TheWorkbookStreamIsFoundInAnyCase) {
+  Bytes stream = ReadWorkbookStream(Fixture("xlwt-basic.xls"));
+  for (const char* name : {"WORKBOOK", "workbook", "WorkBook"}) {
+    Bytes file = MakeCompoundFile(stream, name);
+    XlsBook book = ReadBook(ReadWorkbookStream(file.data(), file.size()));
+    ASSERT_EQ(book.sheets.size(), 2u) << name;
+    EXPECT_EQ(book.sheets[1].name, "Text & Refs") << name;
+  }
+  Bytes other = MakeCompoundFile(stream, "Workbooks");
+  EXPECT_NE(ErrorOf(other).find("has no Workbook stream"), std::string::npos) << ErrorOf(other);
+}
+
 // One damaged record costs that record, not the file: a FONT cut short is skipped, a
 // FORMAT whose text is one character short keeps the characters it has (as xlrd reads
 // it), a NUMBER cut short loses its cell; each with a warning.
