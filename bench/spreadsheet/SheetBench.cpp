@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "numora/NumberFormat.h"
 #include "numora/SheetCommands.h"
 #include "numora/Workbook.h"
 
@@ -222,5 +223,18 @@ void BM_AllBordersWholeSheet(benchmark::State& state) {
   for (auto _ : state) ApplyBorderPreset(s, kWholeSheet, 5);
 }
 BENCHMARK(BM_AllBordersWholeSheet)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// One value shown as a fraction with 1 to 10 denominator digits: the cost should not
+// grow with the digits.
+void BM_FractionFormat(benchmark::State& state) {
+  const std::string places(static_cast<size_t>(state.range(0)), '?');
+  const std::string code = "# " + places + "/" + places;
+  double v = 3.14159265358979;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(FormatNumber(v, code));
+    v += 1e-7;
+  }
+}
+BENCHMARK(BM_FractionFormat)->Arg(1)->Arg(3)->Arg(9)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
