@@ -426,6 +426,7 @@ int Build(const std::string& path) {
   if (!sheets || sheets->type != JsonValue::Array || sheets->items.empty())
     throw Failure("the input needs \"sheets\": a list of at least one sheet");
   Workbook book;
+  book.SetRecording(false);  // nobody can undo a build: it keeps no history
   {
     UpdateBatch batch(book);
     // Every sheet first, so that formulas may refer to sheets further on.
