@@ -154,11 +154,15 @@ Section ParseSection(std::string_view s) {
       i = end + 1;
       continue;
     }
+    // The character after \\, _ and * is one UTF-8 sequence, never part of one.
+    auto charLength = [&s](size_t at) {
+      size_t len = 1;
+      while (at + len < s.size() && (static_cast<unsigned char>(s[at + len]) & 0xC0) == 0x80) ++len;
+      return len;
+    };
     if (c == '\\') {
       if (i + 1 >= s.size()) throw std::invalid_argument("Format ends after \\");
-      size_t len = 1;
-      while (i + 1 + len < s.size() && (static_cast<unsigned char>(s[i + 1 + len]) & 0xC0) == 0x80)
-        ++len;
+      size_t len = charLength(i + 1);
       literal(std::string(s.substr(i + 1, len)));
       i += 1 + len;
       continue;
@@ -166,11 +170,11 @@ Section ParseSection(std::string_view s) {
     if (c == '_') {  // a space as wide as the next character
       if (i + 1 >= s.size()) throw std::invalid_argument("Format ends after _");
       literal(" ");
-      i += 2;
+      i += 1 + charLength(i + 1);
       continue;
     }
     if (c == '*') {  // fill character: a cell of fixed width is not known here
-      i += 2;
+      i += i + 1 < s.size() ? 1 + charLength(i + 1) : 1;
       continue;
     }
     if (c == '[') {

@@ -57,7 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{60, "yyyy-mm-dd", "1900-02-29"}, FormatCase{61, "yyyy-mm-dd", "1900-03-01"},
         FormatCase{1, "yyyy-mm-dd", "1900-01-01"}, FormatCase{45000.0, "mmm yy", "Mar 23"},
         FormatCase{0.99999999, "h:mm", "0:00"}, FormatCase{7, "\"No. \"0", "No. 7"},
-        FormatCase{7, "0\\%", "7%"}));
+        FormatCase{7, "0\\%", "7%"},
+        // _ and * take a whole character, also one of several bytes (Russian currency).
+        FormatCase{1234.5, "#,##0.00_\xD1\x80_.", "1,234.50  "},
+        FormatCase{5,
+                   "*\xD1\x80"
+                   "0\" \xD1\x80.\"",
+                   "5 \xD1\x80."}));
 
 TEST(FormatsText, TextSectionAndColours) {
   FormattedText t = FormatValue(CellValue::FromText("abc"), "0;0;0;\"<\"@\">\"");
