@@ -1156,8 +1156,20 @@ const Sheet& Workbook::GetSheet(int index) const {
   return *state_->Sheets[static_cast<size_t>(index)];
 }
 
+// Characters as Excel counts them (UTF-16 units), not bytes: a Cyrillic name takes two
+// bytes a character.
+static size_t NameLength(std::string_view name) {
+  size_t n = 0;
+  for (char c : name) {
+    auto b = static_cast<unsigned char>(c);
+    if ((b & 0xC0) != 0x80) n += b >= 0xF0 ? 2 : 1;
+  }
+  return n;
+}
+
 static void CheckSheetName(std::string_view name) {
-  if (name.empty() || name.size() > 31) throw SheetError("A sheet name has 1 to 31 characters");
+  if (name.empty() || NameLength(name) > 31)
+    throw SheetError("A sheet name has 1 to 31 characters");
   if (name.find_first_of(":\\/?*[]") != std::string_view::npos || name.front() == '\'' ||
       name.back() == '\'')
     throw SheetError("A sheet name cannot hold : \\ / ? * [ ] or start or end with '");
