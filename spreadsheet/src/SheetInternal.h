@@ -116,6 +116,8 @@ struct SheetData {
   void ReleasePayload(CellRec& rec);
   // Removes records that hold nothing (Empty with the style the cell shows without one).
   void Compact(int col);
+  // The same for the rows top to bottom only: what a change there can have emptied.
+  void Compact(int col, int top, int bottom);
   uint32_t AddText(std::string text);
   uint32_t AddFormula(FormulaRec f);
 
