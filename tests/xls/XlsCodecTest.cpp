@@ -124,7 +124,8 @@ TEST_P(XlsBasicFixture, HoldsTheWorkbook) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, XlsBasicFixture,
-                         testing::Values("xlwt-basic.xls", "gnumeric-basic.xls"));
+                         testing::Values("xlwt-basic.xls", "gnumeric-basic.xls",
+                                         "gnumeric-biff7-basic.xls"));
 
 TEST(XlsFixtures, GridSumsEqualTheirRows) {
   XlsBook book = ReadBookFile(Fixture("gnumeric-grid-3000x11.xls"));
@@ -200,7 +201,8 @@ TEST_P(XlsRoundTrip, RecordViewSurvives) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, XlsRoundTrip,
                          testing::Values("xlwt-basic.xls", "gnumeric-basic.xls",
-                                         "xlwt-grid-3000x11.xls", "gnumeric-grid-3000x11.xls"));
+                                         "gnumeric-biff7-basic.xls", "xlwt-grid-3000x11.xls",
+                                         "gnumeric-grid-3000x11.xls"));
 
 // ---- formulas ----
 
@@ -611,8 +613,8 @@ TEST(XlsDamaged, ClearErrorsForWhatIsNotAWorkbook) {
     for (auto& [code, data] : records) AppendRecord(s, code, data);
     return MakeCompoundFile(s);
   };
-  Bytes biff5 = streamWith({{rec::kBof, {0x00, 0x05, 0x05, 0x00, 0, 0, 0, 0}}});
-  EXPECT_NE(ErrorOf(biff5).find("only Excel 97 and later"), std::string::npos) << ErrorOf(biff5);
+  Bytes biff4 = streamWith({{rec::kBof, {0x00, 0x04, 0x05, 0x00, 0, 0, 0, 0}}});
+  EXPECT_NE(ErrorOf(biff4).find("not Excel 4.0 and older"), std::string::npos) << ErrorOf(biff4);
   Bytes bof = {0x00, 0x06, 0x05, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   Bytes enc = streamWith({{rec::kBof, bof}, {rec::kFilePass, {0, 0}}});
   EXPECT_NE(ErrorOf(enc).find("encrypted"), std::string::npos);

@@ -28,6 +28,8 @@ Reader::GlobalsRecordReader Reader::GlobalsReaderFor(std::uint16_t code) {
   switch (code) {
     case rec::kFilePass:
       return &Reader::readFilePass;
+    case rec::kCodePage:
+      return &Reader::readCodePage;
     case rec::kWindow1:
       return &Reader::readWindow1;
     case rec::kDateMode:
@@ -65,11 +67,55 @@ void Reader::checkBof(Record& r, int expectType) {
   if (r.code != rec::kBof) r.fail("expected the start of a substream (BOF)");
   std::uint16_t version = r.u16();
   std::uint16_t type = r.u16();
-  if (version != kBiff8Version)
-    throw XlsError("not an Excel 97 workbook: BOF version 0x" + Hex(version) +
-                       " (only Excel 97 and later files can be read)",
+  // The globals say which version the workbook is; its sheets follow it.
+  if (expectType == kBofGlobals && version == kBiff5Version) biff5_ = true;
+  if (version != (biff5_ ? kBiff5Version : kBiff8Version))
+    throw XlsError("not an Excel workbook that can be read: BOF version 0x" + Hex(version) +
+                       " (Excel 5.0, 95, 97 and later files can be read, not Excel 4.0 and "
+                       "older)",
                    r.offset);
   if (type != expectType) throw XlsError("unexpected substream type 0x" + Hex(type), r.offset);
+}
+
+std::string Reader::bytesText(Record& r, std::size_t n) {
+  const std::uint8_t* p = r.bytes(n);
+  return codePage_->decode(p, n);
+}
+
+std::string Reader::text8(Record& r) {
+  if (biff5_) return bytesText(r, r.u8());
+  return r.unicodeString8();
+}
+
+std::string Reader::text16(Record& r) {
+  if (biff5_) return bytesText(r, r.u16());
+  return r.unicodeString16();
+}
+
+FormulaDecodeContext Reader::formulaContext(int row, int col) const {
+  FormulaDecodeContext ctx;
+  ctx.row = row;
+  ctx.col = col;
+  ctx.sheets = &refSheets_;
+  if (biff5_) {
+    ctx.biff5 = true;
+    const CodePageText* codePage = codePage_.get();
+    ctx.bytesText = [codePage](const std::uint8_t* p, std::size_t n) {
+      return codePage->decode(p, n);
+    };
+    ctx.sheetsInOrder = &sheetsInOrder_;
+  }
+  return ctx;
+}
+
+void Reader::readCodePage(Record& r) {
+  int page = r.u16();
+  // Excel 97 texts are Unicode whatever the code page says.
+  if (!biff5_) return;
+  codePage_ = std::make_unique<CodePageText>(page);
+  if (!codePage_->known())
+    warn("the workbook's code page " + std::to_string(page) +
+         " is unknown; its texts were read as Windows Latin 1 (code page 1252)");
 }
 
 XlsBook Reader::read() {
@@ -152,12 +198,17 @@ void Reader::readFont(Record& r) {
   r.skip(2);  // super- and subscript
   f.underline = r.u8();
   r.skip(3);  // family, character set, reserved
-  f.name = r.unicodeString8();
+  f.name = text8(r);
   if (book_.fonts.size() < 0x10000) book_.fonts.push_back(f);
 }
 
 void Reader::readFormat(Record& r) {
   int index = r.u16();
+  if (biff5_) {
+    std::size_t count = r.u8();
+    book_.formats[index] = bytesText(r, std::min(count, r.remaining()));
+    return;
+  }
   std::size_t start = r.pos();
   try {
     book_.formats[index] = r.unicodeString16();
@@ -185,6 +236,25 @@ void Reader::readXf(Record& r) {
   x.halign = align & 0x07;
   x.wrap = (align & 0x08) != 0;
   x.valign = (align >> 4) & 0x07;
+  if (biff5_) {
+    // Excel 5 and 95 pack fill and lines otherwise.
+    r.skip(1);  // orientation, used-attribute flags
+    std::uint32_t fillAndBottom = r.u32();
+    std::uint32_t lines = r.u32();
+    x.patternColor = fillAndBottom & 0x7F;
+    x.patternBack = (fillAndBottom >> 7) & 0x7F;
+    x.pattern = (fillAndBottom >> 16) & 0x3F;
+    x.border[kBottom] = (fillAndBottom >> 22) & 0x07;
+    x.borderColor[kBottom] = (fillAndBottom >> 25) & 0x7F;
+    x.border[kTop] = lines & 0x07;
+    x.border[kLeft] = (lines >> 3) & 0x07;
+    x.border[kRight] = (lines >> 6) & 0x07;
+    x.borderColor[kTop] = (lines >> 9) & 0x7F;
+    x.borderColor[kLeft] = (lines >> 16) & 0x7F;
+    x.borderColor[kRight] = (lines >> 23) & 0x7F;
+    book_.xfs.push_back(x);
+    return;
+  }
   r.skip(3);  // rotation, indent, used-attribute flags
   std::uint32_t b1 = r.u32();
   std::uint32_t b2 = r.u32();
@@ -218,11 +288,12 @@ void Reader::readBoundSheet(Record& r) {
   e.offset = r.u32();
   e.hidden = (r.u8() & 0x03) != 0;
   e.type = r.u8();
-  e.name = r.unicodeString8();
+  e.name = text8(r);
   if (entries_.size() >= kMaxSheets)
     throw XlsError("the workbook declares more than " + std::to_string(kMaxSheets) + " sheets",
                    r.offset);
   entries_.push_back(e);
+  sheetsInOrder_.push_back(e.name);
 }
 
 void Reader::readSst(Record& r) {
@@ -242,6 +313,7 @@ void Reader::readSupBook(Record& r) {
 }
 
 void Reader::readExternSheet(Record& r) {
+  if (biff5_) return;  // Excel 5 formulas name this workbook's sheets by their order
   int n = r.u16();
   for (int i = 0; i < n; ++i) {
     int sb = r.u16();

@@ -6,12 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "XlsCodePage.h"
 #include "numora/xls/XlsBook.h"
+#include "numora/xls/XlsFormula.h"
 #include "numora/xls/XlsRecords.h"
 
 namespace numora::xls::detail {
@@ -74,7 +77,15 @@ class Reader {
   void resolvePending(SheetState& s);
   void finishSheet(SheetState& s);
 
+  // Texts: Excel 97 Unicode strings, or bytes in the workbook's code page in Excel 5 and 95
+  // (a 1-byte or 2-byte count first).
+  std::string text8(Record& r);
+  std::string text16(Record& r);
+  std::string bytesText(Record& r, std::size_t n);
+  FormulaDecodeContext formulaContext(int row, int col) const;
+
   // Globals records.
+  void readCodePage(Record& r);
   void readWindow1(Record& r);
   void readDateMode(Record& r);
   void readFont(Record& r);
@@ -124,6 +135,9 @@ class Reader {
 
   const Bytes& stream_;
   RecordCursor cursor_;
+  bool biff5_ = false;  // an Excel 5 or 95 workbook
+  std::unique_ptr<CodePageText> codePage_ = std::make_unique<CodePageText>(1252);
+  std::vector<std::string> sheetsInOrder_;  // names of all sheet entries, for Excel 5 formulas
   XlsBook book_;
   std::vector<SheetEntry> entries_;
   std::vector<std::string> sst_;

@@ -180,7 +180,7 @@ void Reader::readLabelSst(Record& r, SheetState& s) {
 
 void Reader::readLabel(Record& r, SheetState& s) {
   int row = r.u16(), col = r.u16(), xf = r.u16();
-  std::string text = r.unicodeString16();
+  std::string text = text16(r);
   if (XlsCell* c = addCell(r, s, row, col, xf)) SetText(*c, std::move(text));
 }
 
@@ -247,7 +247,7 @@ void Reader::readFormula(Record& r, SheetState& s) {
     s.pending.push_back({index, rgce[1] | (rgce[2] << 8), rgce[3] | (rgce[4] << 8)});
     return;
   }
-  FormulaDecodeContext ctx{row, col, &refSheets_};
+  FormulaDecodeContext ctx = formulaContext(row, col);
   try {
     c->formula = DecodeFormula(rgce, cce, extra, extraLen, ctx);
   } catch (const XlsError& err) {
@@ -257,8 +257,7 @@ void Reader::readFormula(Record& r, SheetState& s) {
 }
 
 void Reader::readString(Record& r, SheetState& s) {
-  if (s.stringFor < s.sheet.cells.size())
-    s.sheet.cells[s.stringFor].value.text = r.unicodeString16();
+  if (s.stringFor < s.sheet.cells.size()) s.sheet.cells[s.stringFor].value.text = text16(r);
   s.stringFor = SIZE_MAX;
 }
 
@@ -317,7 +316,7 @@ void Reader::resolvePending(SheetState& s) {
       keepValue(c, "");  // the array formula lives in its first cell
       continue;
     }
-    FormulaDecodeContext ctx{c.row, c.col, &refSheets_};
+    FormulaDecodeContext ctx = formulaContext(c.row, c.col);
     try {
       c.formula =
           DecodeFormula(t->rgce.data(), t->rgce.size(), t->extra.data(), t->extra.size(), ctx);

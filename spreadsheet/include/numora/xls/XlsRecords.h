@@ -116,6 +116,7 @@ enum : std::uint16_t {
 };
 
 constexpr std::uint16_t kBiff8Version = 0x0600;
+constexpr std::uint16_t kBiff5Version = 0x0500;  // Excel 5.0 and 95
 // Largest payload of one record; longer data goes on in CONTINUE records.
 constexpr std::size_t kMaxRecordData = 8224;
 // The grid of an Excel 97 sheet.
