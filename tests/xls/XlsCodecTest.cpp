@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -536,6 +537,83 @@ TEST(XlsDamaged, WhatCannotBeReadIsSkippedWithAWarning) {
   EXPECT_NE(all.find("its last value is kept"), std::string::npos) << all;
   EXPECT_NE(all.find("pictures, drawings and other objects"), std::string::npos) << all;
   EXPECT_NE(all.find("pivot tables are not supported"), std::string::npos) << all;
+}
+
+// An Excel 95 stream as Excel writes it with a Cyrillic code page: texts are bytes in code
+// page 1251, references lay out rows in words and columns in bytes, other sheets go by
+// their order, shared formulas hold 14-bit row offsets.
+TEST(XlsExcel95, CodePageTextsAndOlderTokens) {
+  auto bytes = [](const char* s) { return std::vector<std::uint8_t>(s, s + std::strlen(s)); };
+  auto bof = [](std::uint16_t type) {
+    RecordBuilder b;
+    b.u16(kBiff5Version).u16(type).u16(0).u16(0);
+    return b.data();
+  };
+  const std::vector<std::uint8_t> names[2] = {bytes("\xC4\xE0\xED\xED\xFB\xE5"),
+                                              bytes("\xCB\xE8\xF1\xF2\x20\xE4\xE2\xE0")};
+  Bytes s;
+  AppendRecord(s, rec::kBof, bof(kBofGlobals));
+  AppendRecord(s, rec::kCodePage, {0xE3, 0x04});  // 1251
+  std::size_t patches[2];
+  for (int i = 0; i < 2; ++i) {
+    RecordBuilder b;
+    b.u32(0).u8(0).u8(0).u8(std::uint8_t(names[i].size())).bytes(names[i].data(), names[i].size());
+    patches[i] = s.size() + 4;
+    AppendRecord(s, rec::kBoundSheet, b);
+  }
+  AppendRecord(s, rec::kEof, {});
+  for (int i = 0; i < 2; ++i) {
+    std::uint32_t at = std::uint32_t(s.size());
+    for (int k = 0; k < 4; ++k) s[patches[i] + std::size_t(k)] = std::uint8_t(at >> (8 * k));
+    AppendRecord(s, rec::kBof, bof(kBofWorksheet));
+    if (i == 0) {
+      RecordBuilder label;  // A1 = "Привет"
+      label.u16(0).u16(0).u16(15).u16(6).bytes(
+          reinterpret_cast<const std::uint8_t*>("\xCF\xF0\xE8\xE2\xE5\xF2"), 6);
+      AppendRecord(s, rec::kLabel, label);
+      // B1 = the other sheet's B3: this workbook (-1), sheets 1 to 1, row 2, column 1.
+      AppendRecord(
+          s, rec::kFormula,
+          FormulaRecord(0, 1, 0,
+                        {0x3A, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0x02, 0xC0, 0x01}));
+      // B2 = A$1 & "ж"
+      AppendRecord(s, rec::kFormula,
+                   FormulaRecord(1, 1, 0, {0x24, 0x00, 0x40, 0x00, 0x17, 1, 0xE6, 0x08}));
+      // B4 = a reference to a deleted sheet; B5 = SUM($A$1:$A$2) over the older area layout
+      AppendRecord(s, rec::kFormula,
+                   FormulaRecord(3, 1, 0,
+                                 {0x3A, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+                                  0x00, 0x00, 0x00}));
+      AppendRecord(s, rec::kFormula,
+                   FormulaRecord(4, 1, 0, {0x25, 0, 0, 1, 0, 0, 0, 0x42, 1, 4, 0}));
+      // C2:C3 = the cell up and to the left, one shared formula.
+      for (int r = 1; r <= 2; ++r) {
+        AppendRecord(s, rec::kFormula, FormulaRecord(r, 2, 0, {0x01, 1, 0, 2, 0}));
+        if (r == 1) {
+          RecordBuilder sh;
+          sh.u16(1).u16(2).u8(2).u8(2).u8(0).u8(2).u16(4);
+          sh.u8(0x2C).u16(0xFFFF).u8(0xFF);  // row offset -1 in 14 bits, column offset -1
+          AppendRecord(s, rec::kShrFmla, sh);
+        }
+      }
+    }
+    AppendRecord(s, rec::kEof, {});
+  }
+  Bytes file = MakeCompoundFile(s, "Book");
+  XlsBook book = ReadBook(ReadWorkbookStream(file.data(), file.size()));
+  ASSERT_EQ(book.sheets.size(), 2u);
+  EXPECT_EQ(book.sheets[0].name, "\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5");
+  const std::string other = "\xD0\x9B\xD0\xB8\xD1\x81\xD1\x82 \xD0\xB4\xD0\xB2\xD0\xB0";
+  EXPECT_EQ(book.sheets[1].name, other);
+  const XlsSheet& d = book.sheets[0];
+  EXPECT_EQ(FindCell(d, 0, 0)->value.text, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+  EXPECT_EQ(FindCell(d, 0, 1)->formula, "'" + other + "'!B3");
+  EXPECT_EQ(FindCell(d, 1, 1)->formula, "A$1&\"\xD0\xB6\"");
+  EXPECT_EQ(FindCell(d, 3, 1)->formula, "#REF!");
+  EXPECT_EQ(FindCell(d, 4, 1)->formula, "SUM($A$1:$A$2)");
+  EXPECT_EQ(FindCell(d, 1, 2)->formula, "B1");
+  EXPECT_EQ(FindCell(d, 2, 2)->formula, "B2");
+  EXPECT_TRUE(book.warnings.empty()) << book.warnings.front();
 }
 
 // ---- strings ----
