@@ -1,0 +1,82 @@
+// Numora Pro: the calculator window and, around it, the tools it opens.
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cfenv>
+#include <csignal>
+#include <cstdio>
+
+#include "CommandLine.h"
+#include "Tools.h"
+#include "numora/CalcWindow.h"
+#include "numora/DataModule.h"
+#include "numora/NmDataFolder.h"
+#include "numora/NmQtLocale.h"
+
+namespace {
+
+int SignalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char Byte = 1;
+  [[maybe_unused]] ssize_t N = ::write(SignalPipe[0], &Byte, 1);
+}
+
+// A desktop session that ends with a signal still gets the settings and tape saved.
+void QuitOnSignals(QApplication& App) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0) return;
+  auto* Notifier = new QSocketNotifier(SignalPipe[1], QSocketNotifier::Read, &App);
+  QObject::connect(Notifier, &QSocketNotifier::activated, &App, [&App] {
+    char Byte;
+    [[maybe_unused]] ssize_t N = ::read(SignalPipe[1], &Byte, 1);
+    App.quit();
+  });
+  struct sigaction Action {};
+  Action.sa_handler = OnSignal;
+  sigemptyset(&Action.sa_mask);
+  Action.sa_flags = SA_RESTART;
+  for (int Sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(Sig, &Action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // Overflow gives infinity and invalid operations NaN; nothing traps.
+  std::feclearexcept(FE_ALL_EXCEPT);
+  fedisableexcept(FE_ALL_EXCEPT);
+
+  QCoreApplication::setApplicationName(QStringLiteral("numora"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(NUMORA_VERSION));
+  // The command line is read before a display is needed: --help works anywhere.
+  QStringList Arguments;
+  for (int I = 0; I < argc; ++I) Arguments << QString::fromLocal8Bit(argv[I]);
+  const numora::TNmCommandLine Command = numora::ReadCommandLine(Arguments, &numora::Tools::Built);
+  if (!Command.Error.isEmpty()) {
+    std::fprintf(stderr, "numora: %s\n", qPrintable(Command.Error));
+    return 2;
+  }
+  if (Command.Exit) return 0;
+
+  QApplication App(argc, argv);
+  QuitOnSignals(App);
+  numora::InstallQtLocaleHook();
+
+  numora::DataModule Data(numora::NmDataFolder());
+  numora::CalcWindow Calc(Data);
+  numora::Tools Tools(Data, Calc.Link(), &Calc);
+  for (const numora::TNmToolName& T : numora::NmToolNames())
+    Calc.SetToolOpener(T.Tool, Tools.Opener(T.Tool));
+  Calc.show();
+  // Tools asked for on the command line open once the calculator is on the screen.
+  QTimer::singleShot(0, &Calc, [&] {
+    if (!Command.Workbook.isEmpty()) Tools.OpenWorkbook(Command.Workbook);
+    if (Command.Tool) Tools.Opener (*Command.Tool)();
+  });
+  const int Result = App.exec();
+  Calc.SaveState();
+  return Result;
+}

@@ -1,0 +1,24 @@
+#include "numora/DataModule.h"
+
+#include <QDir>
+
+namespace numora {
+
+DataModule::DataModule(const QString& DataFolder, QObject* Parent)
+    : QObject(Parent),
+      UICtrl(new TNmUICtrl(this)),
+      GrpUICtrl(new TNmUICtrl(this)),
+      StoreCtrl(QDir(DataFolder).filePath(QStringLiteral("numora.ini")).toStdString()),
+      FDataFolder(DataFolder) {
+  UICtrl->SetColorSet({clHighlight, clFocusYellow, clAqua});
+  UICtrl->NullText = QStringLiteral("<empty>");
+  UICtrl->AllowBlank = false;
+  GrpUICtrl->NullText = QStringLiteral("<empty>");
+}
+
+void DataModule::UpdateGroupColorSet() {
+  GrpUICtrl->SetColorSet(UICtrl->ColorSet());
+  GroupFrameStyle = TNmGroupFrameStyle::egfsRound;
+}
+
+}  // namespace numora
