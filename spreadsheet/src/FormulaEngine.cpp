@@ -110,6 +110,11 @@ struct FormulaEngine::Impl {
     R1C1 = ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_r1c1, Cxt.get());
   }
 
+  const FormulaRec* Formula(DependencyIndex::Key k) const {
+    const CellRec* rec = FormulaAt(k);
+    return rec ? &Book.Data(DependencyIndex::SheetOf(k)).Formulas[rec->Ref] : nullptr;
+  }
+
   const CellRec* FormulaAt(DependencyIndex::Key k) const {
     int sheet = DependencyIndex::SheetOf(k);
     if (sheet >= static_cast<int>(Book.Sheets.size())) return nullptr;
@@ -141,15 +146,21 @@ ixion::formula_tokens_store_ptr_t FormulaEngine::Parse(int sheet, int col, int r
 }
 
 std::string FormulaEngine::Print(int sheet, int col, int row, const ixion::formula_tokens_t& tokens,
-                                 bool r1c1) const {
+                                 bool r1c1, bool sheetNames) const {
   abs_address_t pos(sheet, row, col);
   const ixion::formula_name_resolver& resolver = r1c1 ? *impl_->R1C1 : *impl_->A1;
-  return formula::PrintTokens(*impl_->Cxt, pos, resolver, tokens);
+  return formula::PrintTokens(*impl_->Cxt, pos, resolver, tokens, sheetNames);
 }
 
 void FormulaEngine::Add(int sheet, int col, int row,
                         const ixion::formula_tokens_store_ptr_t& tokens) {
   auto key = DependencyIndex::MakeKey(sheet, col, row);
+  if (const FormulaRec* f = impl_->Formula(key);
+      f && f->InArray() && (f->Array.Left != col || f->Array.Top != row)) {
+    // A cell of an array formula other than its master: the master reads and fills it.
+    impl_->Dirty.push_back(DependencyIndex::MakeKey(sheet, f->Array.Left, f->Array.Top));
+    return;
+  }
   impl_->Index.Add(key, ReadAreas(impl_->Book, abs_address_t(sheet, row, col), tokens->get()));
   impl_->Dirty.push_back(key);
   if (IsVolatile(tokens->get())) {
@@ -205,7 +216,9 @@ void FormulaEngine::Rebuild(bool recalculate) {
       for (const CellRec& rec : d.Columns[c].Cells) {
         if (rec.Kind != CellKind::Formula) continue;
         int sheet = static_cast<int>(s), col = static_cast<int>(c), row = static_cast<int>(rec.Row);
-        const auto& tokens = d.Formulas[rec.Ref].Tokens->get();
+        const FormulaRec& f = d.Formulas[rec.Ref];
+        if (f.InArray() && (f.Array.Left != col || f.Array.Top != row)) continue;
+        const auto& tokens = f.Tokens->get();
         auto key = DependencyIndex::MakeKey(sheet, col, row);
         impl_->Index.Add(key, ReadAreas(impl_->Book, abs_address_t(sheet, row, col), tokens));
         if (IsVolatile(tokens)) impl_->Volatile.insert(key);
@@ -424,9 +437,12 @@ void FormulaEngine::Calculate() {
   std::vector<Frame> stack;
   auto readers = [&](Key f) {
     std::vector<Key> out;
-    m.Index.Readers({DependencyIndex::SheetOf(f),
-                     CellRect(DependencyIndex::ColOf(f), DependencyIndex::RowOf(f))},
-                    [&](Key g) { out.push_back(g); });
+    // An array formula's master writes its whole area.
+    const FormulaRec* rec = m.Formula(f);
+    Rect area = rec && rec->InArray()
+                    ? rec->Array
+                    : CellRect(DependencyIndex::ColOf(f), DependencyIndex::RowOf(f));
+    m.Index.Readers({DependencyIndex::SheetOf(f), area}, [&](Key g) { out.push_back(g); });
     return out;
   };
   auto enter = [&](Key f) {
@@ -484,6 +500,10 @@ void FormulaEngine::Calculate() {
       continue;
     }
     m.Circular.erase({s, c, r});
+    if (f.InArray()) {
+      if (f.Array.Left == c && f.Array.Top == r) FillArray(s, f.Array, f.Tokens->get(), pass);
+      continue;
+    }
     formula::Evaluator ev(m.Book, *m.Cxt, abs_address_t(s, r, c), f.Tokens->get(), &pass);
     f.Result = ToCell(ev.Run());
   }
@@ -500,6 +520,30 @@ std::vector<CellPos> FormulaEngine::CircularCells() const {
     if (impl_->FormulaAt(DependencyIndex::MakeKey(p.Sheet, p.Col, p.Row))) out.push_back(p);
   }
   return out;
+}
+
+void FormulaEngine::FillArray(int sheet, const Rect& area, const ixion::formula_tokens_t& tokens,
+                              formula::CalcPass& pass) {
+  Impl& m = *impl_;
+  formula::Evaluator ev(m.Book, *m.Cxt, abs_address_t(sheet, area.Top, area.Left), tokens, &pass);
+  formula::Val v = ev.Run(true);
+  SheetData& d = m.Book.Data(sheet);
+  for (int c = area.Left; c <= area.Right; ++c) {
+    for (int r = area.Top; r <= area.Bottom; ++r) {
+      CellRec* rec = d.Find(c, r);
+      if (!rec || rec->Kind != CellKind::Formula) continue;
+      FormulaRec& f = d.Formulas[rec->Ref];
+      if (!(f.Array == area)) continue;
+      formula::Val e = v;
+      if (v.T == formula::Val::Array) {
+        // A single row or column repeats across the area; beyond the result is #N/A.
+        const formula::Matrix& a = *v.A;
+        int i = a.Rows == 1 ? 0 : r - area.Top, j = a.Cols == 1 ? 0 : c - area.Left;
+        e = i < a.Rows && j < a.Cols ? a.At(i, j) : formula::Val::Error(ErrorCode::NA);
+      }
+      f.Result = e.IsBlank() ? CellValue::FromNumber(0) : ToCell(e);
+    }
+  }
 }
 
 bool FormulaEngine::IsVolatile(const ixion::formula_tokens_t& tokens) {

@@ -16,6 +16,10 @@
 
 #include "numora/Workbook.h"
 
+namespace numora::sheet::formula {
+class CalcPass;
+}
+
 namespace numora::sheet {
 
 // ASCII case mapping for names, booleans and texts compared without case; the bytes of other
@@ -60,6 +64,10 @@ static_assert(sizeof(CellRec) == 16);
 struct FormulaRec {
   ixion::formula_tokens_store_ptr_t Tokens;
   CellValue Result;
+  // The area of the array formula the cell belongs to; empty (Right < Left) for a plain
+  // formula. Its top-left cell (the master) is calculated and fills the others.
+  Rect Array{0, 0, -1, -1};
+  bool InArray() const { return Array.Right >= Array.Left; }
 };
 
 struct Column {
@@ -252,8 +260,9 @@ class FormulaEngine {
   // Parses "=..." text without the "=" at a position; throws SheetError.
   ixion::formula_tokens_store_ptr_t Parse(int sheet, int col, int row, std::string_view text,
                                           bool r1c1);
-  std::string Print(int sheet, int col, int row, const ixion::formula_tokens_t& tokens,
-                    bool r1c1) const;
+  // `sheetNames` writes the sheet of every reference (names, which belong to no sheet).
+  std::string Print(int sheet, int col, int row, const ixion::formula_tokens_t& tokens, bool r1c1,
+                    bool sheetNames = false) const;
 
   // Registration of formula cells in the dependency tracker.
   void Add(int sheet, int col, int row, const ixion::formula_tokens_store_ptr_t& tokens);
@@ -297,6 +306,9 @@ class FormulaEngine {
   static bool IsVolatile(const ixion::formula_tokens_t& tokens);
 
  private:
+  // Calculates an array formula at its master cell and puts its results into its area.
+  void FillArray(int sheet, const Rect& area, const ixion::formula_tokens_t& tokens,
+                 formula::CalcPass& pass);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -575,7 +575,7 @@ ixion::formula_tokens_t ReadFormula(ixion::model_context& cxt, const abs_address
 
 std::string PrintToken(const ixion::model_context& cxt, const abs_address_t& pos,
                        const ixion::formula_name_resolver& resolver,
-                       const ixion::formula_token& tok) {
+                       const ixion::formula_token& tok, bool sheetNames) {
   switch (tok.get_opcode()) {
     case ixion::fop_value:
       return FormulaNumberText(tok.get_value());
@@ -600,14 +600,15 @@ std::string PrintToken(const ixion::model_context& cxt, const abs_address_t& pos
       ixion::range_t local = r;
       local.first.sheet = local.last.sheet = 0;
       local.first.abs_sheet = local.last.abs_sheet = false;
-      std::string cells = tok.get_opcode() == ixion::fop_single_ref
-                              ? resolver.get_name(local.first, pos, false)
-                              : resolver.get_name(local, pos, false);
+      bool oneCell = tok.get_opcode() == ixion::fop_single_ref ||
+                     (local.first == local.last && !r.all_rows() && !r.all_columns());
+      std::string cells = oneCell ? resolver.get_name(local.first, pos, false)
+                                  : resolver.get_name(local, pos, false);
       if (!sheetCount) return "#REF!";
       if (a.first.sheet != a.last.sheet)
         return SheetSpan(cxt.get_sheet_name(a.first.sheet), cxt.get_sheet_name(a.last.sheet)) +
                "!" + cells;
-      if (a.first.sheet == pos.sheet) return cells;
+      if (a.first.sheet == pos.sheet && !sheetNames) return cells;
       return QuotedSheetName(cxt.get_sheet_name(a.first.sheet)) + "!" + cells;
     }
     default:
@@ -617,9 +618,9 @@ std::string PrintToken(const ixion::model_context& cxt, const abs_address_t& pos
 
 std::string PrintTokens(const ixion::model_context& cxt, const abs_address_t& pos,
                         const ixion::formula_name_resolver& resolver,
-                        const ixion::formula_tokens_t& tokens) {
+                        const ixion::formula_tokens_t& tokens, bool sheetNames) {
   std::string out;
-  for (const auto& t : tokens) out += PrintToken(cxt, pos, resolver, *t);
+  for (const auto& t : tokens) out += PrintToken(cxt, pos, resolver, *t, sheetNames);
   return out;
 }
 

@@ -26,12 +26,13 @@ ixion::formula_tokens_t ReadFormula(ixion::model_context& cxt, const abs_address
                                     const ixion::formula_name_resolver& resolver,
                                     std::string_view text);
 
+// `sheetNames` writes the sheet of every reference, also of those on the formula's own.
 std::string PrintToken(const ixion::model_context& cxt, const abs_address_t& pos,
                        const ixion::formula_name_resolver& resolver,
-                       const ixion::formula_token& tok);
+                       const ixion::formula_token& tok, bool sheetNames = false);
 std::string PrintTokens(const ixion::model_context& cxt, const abs_address_t& pos,
                         const ixion::formula_name_resolver& resolver,
-                        const ixion::formula_tokens_t& tokens);
+                        const ixion::formula_tokens_t& tokens, bool sheetNames = false);
 
 // Prints a formula as it reads after cells moved: its own position goes from `from` to
 // `to`; `shift` or `block` (when given) move the targets, otherwise relative parts keep
