@@ -177,9 +177,11 @@ void FormulaEngine::Remove(int sheet, int col, int row) {
 
 void FormulaEngine::NoteModified(int sheet, const Rect& r) {
   auto& m = impl_->Modified;
-  // Filling a column cell by cell makes one tall area, not thousands.
-  if (!m.empty()) {
-    auto& last = m.back();
+  // Filling a column cell by cell makes one tall area, not thousands; so does filling a
+  // few columns row by row (the last areas are looked at, one per column).
+  size_t look = std::min<size_t>(m.size(), 8);
+  for (size_t k = m.size(); k > m.size() - look; --k) {
+    auto& last = m[k - 1];
     if (last.Sheet == sheet && last.R.Left == r.Left && last.R.Right == r.Right &&
         r.Top >= last.R.Top && r.Top <= last.R.Bottom + 1) {
       last.R.Bottom = std::max(last.R.Bottom, r.Bottom);

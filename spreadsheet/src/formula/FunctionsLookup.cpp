@@ -2,6 +2,7 @@
 // INDEX, OFFSET, INDIRECT, CHOOSE, ROW/COLUMN and their counts, ADDRESS, TRANSPOSE.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "SheetInternal.h"
 #include "formula/CalcPass.h"
@@ -137,9 +138,11 @@ Val ToValue(const Val& v) {
 std::string CalcPass::Key(const Val& v) {
   switch (v.T) {
     case Val::Num: {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "n%.17g", v.N);
-      return buf;
+      // The number's own bytes: equal numbers, equal keys (0 and -0 are one number here).
+      double n = v.N == 0 ? 0 : v.N;
+      std::string k(1 + sizeof n, 'n');
+      std::memcpy(k.data() + 1, &n, sizeof n);
+      return k;
     }
     case Val::Str:
       return "s" + UnicodeLower(v.S);
