@@ -431,6 +431,17 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
 
 void WorkbookFromBook(const XlsBook& xls, Workbook& book, std::vector<std::string>& warnings) {
   FillWorkbook(xls, book, warnings);
+  // Formulas that read themselves through others show #VALUE!; say where they are.
+  if (auto circle = book.CircularReferences(); !circle.empty()) {
+    std::string where;
+    for (std::size_t i = 0; i < circle.size() && i < 10; ++i)
+      where += (i ? ", " : "") +
+               CellPlace(book.GetSheet(circle[i].Sheet).Name(), circle[i].Col, circle[i].Row);
+    if (circle.size() > 10) where += " and " + std::to_string(circle.size() - 10) + " more";
+    warnings.push_back(
+        std::to_string(circle.size()) + " formula" + (circle.size() > 1 ? "s refer" : " refers") +
+        " to itself through other cells (a circular reference) and shows #VALUE!: " + where);
+  }
   // The view as the file left it (the workbook keeps one setting for all its sheets).
   book.SetShowCaptionBar(xls.showTabs);
   book.SetShowHeaders(xls.sheets[0].showHeaders);
