@@ -6,13 +6,53 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "numora/NmCalcKeys.h"
+
 namespace numora {
+
+namespace {
+
+// The key list of the help, from the calculator's one key table.
+QString KeyTableRows() {
+  QString Rows, Digits;
+  for (const TNmCalcKey& Key : NmCalcKeys()) {
+    if (Key.Keyboard.empty()) continue;
+    const QString Keys = QString::fromLatin1(Key.Keyboard.data(), qsizetype(Key.Keyboard.size()));
+    const QString Help = QString::fromLatin1(Key.Help.data(), qsizetype(Key.Help.size()));
+    if (Help == QLatin1String("digit")) {
+      Digits = Digits.isEmpty() ? Keys : Digits.left(1) + QStringLiteral(" - ") + Keys;
+      continue;
+    }
+    Rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n")
+                .arg(QStringList(Keys.split(QLatin1Char(' ')))
+                         .join(QStringLiteral(", "))
+                         .toHtmlEscaped(),
+                     Help.toHtmlEscaped());
+  }
+  return QStringLiteral("<tr><td>%1</td><td>digits</td></tr>\n").arg(Digits) + Rows;
+}
+
+// Help pages from the resources; the key list is filled in from the key table.
+class HelpBrowser : public QTextBrowser {
+ public:
+  using QTextBrowser::QTextBrowser;
+  QVariant loadResource(int Type, const QUrl& Name) override {
+    QVariant Page = QTextBrowser::loadResource(Type, Name);
+    if (Type != QTextDocument::HtmlResource || !Name.path().endsWith(QLatin1String("keys.html")))
+      return Page;
+    QString Html = QString::fromUtf8(Page.toByteArray());
+    Html.replace(QLatin1String("<!--KEY TABLE-->"), KeyTableRows());
+    return Html;
+  }
+};
+
+}  // namespace
 
 HelpWindow::HelpWindow(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   setWindowTitle(QStringLiteral("Numora Pro Help"));
   setObjectName(QStringLiteral("HelpWindow"));
   resize(560, 520);
-  FBrowser = new QTextBrowser(this);
+  FBrowser = new HelpBrowser(this);
   FBrowser->setOpenExternalLinks(true);
   FBrowser->setSearchPaths({QStringLiteral(":/numora/help")});
   auto* Bar = new QHBoxLayout;
