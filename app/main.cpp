@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cfenv>
@@ -76,6 +77,9 @@ int main(int argc, char* argv[]) {
   if (Command.Exit) return 0;
 
   QApplication App(argc, argv);
+  // Desktops match the windows to the installed desktop entry and show its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(NUMORA_APP_ID));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/numora/icons/numora.svg")));
   QuitOnSignals(App);
   numora::InstallQtLocaleHook();
 
