@@ -232,7 +232,7 @@ void ConversionWindow::FillUnitLists(int TypeIndex) {
 }
 
 bool ConversionWindow::Convert(TOnError OnError) {
-  if (FFromCombo->currentIndex() < 0 || FToCombo->currentIndex() < 0) return true;
+  if (FFromCombo->currentIndex() < 0 || FToCombo->currentIndex() < 0) return false;
   const extended X = FValueEdit->AsFloat();
   extended Result = 0;
   if (TNmBaseConvertor* C = Convertor(FTypeCombo->currentIndex())) {
@@ -277,7 +277,8 @@ void ConversionWindow::SetDecimals(int Places) {
 }
 
 void ConversionWindow::Transfer() {
-  // A refused conversion writes nothing to the tape and enters nothing.
+  // A refused conversion, or none for want of a unit, writes nothing to the tape and enters
+  // nothing: the result shown would not be this value's.
   if (!Convert(TOnError::Report)) return;
   const QString From = FValueEdit->AsString() + QLatin1Char(' ') + FFromCombo->currentText();
   const QString To = QStringLiteral("to ") + FToCombo->currentText() + QStringLiteral(" =");

@@ -55,7 +55,7 @@ class ConversionWindow : public QWidget {
   void FillUnitLists(int TypeIndex);
   TNmBaseConvertor* Convertor(int TypeIndex) const;
   // Converts the value from the selected unit to the other; false when a guard refused it
-  // (the previous result stays).
+  // or a list has no unit selected (the previous result stays).
   bool Convert(TOnError OnError);
   void TypeChanged();
   void SwapUnits();
