@@ -150,9 +150,9 @@ class ConversionWindowTest : public QObject {
     R.Window->show();
     QVERIFY(QTest::qWaitForWindowExposed(R.Window.get()));
     R.Value()->setFocus();
-    R.TypeValue(QStringLiteral("100"));
-    QCOMPARE(R.Result()->text(), QStringLiteral("212.00"));  // while typing
+    R.TypeValue(QStringLiteral("1x0/0"));                    // letters are not typed
     QCOMPARE(R.Value()->text(), QStringLiteral("100"));      // the typed text is left alone
+    QCOMPARE(R.Result()->text(), QStringLiteral("212.00"));  // while typing
     R.TypeValue(QStringLiteral("-40"));
     QTest::keyClick(R.Value(), Qt::Key_Return);
     QCOMPARE(R.Result()->text(), QStringLiteral("-40.00"));
