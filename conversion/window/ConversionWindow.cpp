@@ -80,6 +80,10 @@ ConversionWindow::~ConversionWindow() {
 
 void ConversionWindow::BuildControls() {
   setFixedSize(365, 140);
+  // The window's small type lets the spec'd 365 x 140 layout hold every caption.
+  QFont Small = font();
+  Small.setPointSize(8);
+  setFont(Small);
   auto* Panel = new QFrame(this);
   Panel->setObjectName(QStringLiteral("ConversionPanel"));
   Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -87,14 +91,14 @@ void ConversionWindow::BuildControls() {
   QFont Bold = font();
   Bold.setBold(true);
 
-  // Labels end where the spec'd box ends, growing to the left when the font needs room.
+  // Labels end at their field, growing to the left when the font needs room.
   auto AddLabel = [&](const QString& Caption, int X, int Y, int W, QWidget* Buddy) {
     auto* L = new QLabel(Caption, Panel);
     L->setFont(Bold);
     L->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const int Need = L->sizeHint().width();
     const int Width = std::max(W, Need);
-    L->setGeometry(X + W - Width, Y - 4, Width, 21);
+    L->setGeometry(std::max(X + W - Width, 1), Y - 4, Width, 21);
     if (Buddy) L->setBuddy(Buddy);
     return L;
   };
@@ -132,19 +136,22 @@ void ConversionWindow::BuildControls() {
     return F;
   };
 
-  FTypeCombo = AddCombo("UnitsCombo", {66, 5, 154, 23});
+  // The fields' right edges are the spec'd ones; their left edge leaves the bold captions
+  // room in this platform's fonts.
+  const int FieldLeft = 74, LabelRight = FieldLeft - 2;
+  FTypeCombo = AddCombo("UnitsCombo", {FieldLeft, 5, 220 - FieldLeft, 23});
   for (int I = 0; I < UnitTypeCount; ++I) FTypeCombo->addItem(FromStd(UnitTypeName(I)));
   Hint(FTypeCombo, QStringLiteral("Unit type for conversion"));
 
-  FValueEdit = AddField("ValueEdit", {67, 32, 153, 23});
+  FValueEdit = AddField("ValueEdit", {FieldLeft, 32, 220 - FieldLeft, 23});
   FValueEdit->SetAsFloat(1);
   Hint(FValueEdit, QStringLiteral("Value to convert To. Choose it's unit type below."));
   FData.UICtrl->Link(FValueEdit);
 
-  FFromCombo = AddCombo("FromUnitsCombo", {66, 58, 235, 23});
+  FFromCombo = AddCombo("FromUnitsCombo", {FieldLeft, 58, 301 - FieldLeft, 23});
   Hint(FFromCombo, QStringLiteral("Units to convert from"));
 
-  FResultEdit = AddField("ResultEdit", {66, 85, 153, 23});
+  FResultEdit = AddField("ResultEdit", {FieldLeft, 85, 219 - FieldLeft, 23});
   FResultEdit->setReadOnly(true);
   FResultEdit->setFocusPolicy(Qt::ClickFocus);  // reached with its label's mnemonic
   FResultEdit->SetCopiesFullPrecision(true);
@@ -152,7 +159,7 @@ void ConversionWindow::BuildControls() {
       QStringLiteral("QLineEdit { background: %1; }").arg(CssColor(TNmColor(16777200))));
   Hint(FResultEdit, QStringLiteral("Value to convert To. Choose it's unit type below."));
 
-  FToCombo = AddCombo("ToUnitsCombo", {66, 112, 235, 23});
+  FToCombo = AddCombo("ToUnitsCombo", {FieldLeft, 112, 301 - FieldLeft, 23});
   Hint(FToCombo, QStringLiteral("Units to convert to"));
 
   FDecimalsSpin = new QSpinBox(Panel);
@@ -163,14 +170,14 @@ void ConversionWindow::BuildControls() {
   FDecimalsSpin->setAccessibleName(QStringLiteral("Decimals"));
   FData.UICtrl->Link(FDecimalsSpin);
 
-  AddLabel(QStringLiteral("Unit T&ype:"), 4, 10, 60, FTypeCombo);
-  AddLabel(QStringLiteral("&Units"), 34, 37, 30, FValueEdit);
-  AddLabel(QStringLiteral("i&n"), 53, 62, 11, FFromCombo);
-  AddLabel(QStringLiteral("e&quals"), 26, 90, 38, FResultEdit);
-  AddLabel(QStringLiteral("&in"), 53, 116, 11, FToCombo);
+  AddLabel(QStringLiteral("Unit T&ype:"), 2, 10, LabelRight - 2, FTypeCombo);
+  AddLabel(QStringLiteral("&Units"), LabelRight - 30, 37, 30, FValueEdit);
+  AddLabel(QStringLiteral("i&n"), LabelRight - 11, 62, 11, FFromCombo);
+  AddLabel(QStringLiteral("e&quals"), LabelRight - 38, 90, 38, FResultEdit);
+  AddLabel(QStringLiteral("&in"), LabelRight - 11, 116, 11, FToCombo);
   auto* DecimalsLabel = new QLabel(QStringLiteral("&Decimals"), Panel);
   DecimalsLabel->setFont(Bold);
-  DecimalsLabel->setGeometry(249, 13, 56, 17);
+  DecimalsLabel->setGeometry(249, 13, std::max(52, DecimalsLabel->sizeHint().width()), 17);
   DecimalsLabel->setBuddy(FDecimalsSpin);
 
   FGoBtn =

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "numora/DataModule.h"
@@ -28,6 +29,9 @@ FractionWindow::FractionWindow(DataModule& Data, ICalcLink& Calc, QWidget* Paren
   setWindowTitle(QStringLiteral("Fraction to Decimal"));
   setAccessibleName(QStringLiteral("Fraction to Decimal"));
   setFixedSize(390, 101);
+  QFont Small = font();
+  Small.setPointSize(8);
+  setFont(Small);
   FReportError = [this](const QString& Message) {
     QMessageBox::critical(this, QStringLiteral("Numora Pro"), Message);
   };
@@ -45,9 +49,9 @@ FractionWindow::FractionWindow(DataModule& Data, ICalcLink& Calc, QWidget* Paren
 
   auto* Group = new QGroupBox(QStringLiteral(" Display Type "), this);
   Group->setObjectName(QStringLiteral("DisplayTypeGroup"));
-  Group->setGeometry(9, 38, 131, 58);
+  Group->setGeometry(9, 36, 136, 60);
   auto* GroupLayout = new QVBoxLayout(Group);
-  GroupLayout->setContentsMargins(6, 2, 6, 2);
+  GroupLayout->setContentsMargins(6, 0, 2, 2);
   GroupLayout->setSpacing(0);
   FDisplayType = new QButtonGroup(this);
   const char* Names[] = {"FractionDisplayRadio", "DecimalDisplayRadio"};
@@ -69,9 +73,9 @@ FractionWindow::FractionWindow(DataModule& Data, ICalcLink& Calc, QWidget* Paren
     if (IsBold) L->setFont(Bold);
     return L;
   };
-  AddLabel("DecimalValueCaption", QStringLiteral("Decimal Value:"), {150, 10, 96, 21}, true);
+  AddLabel("DecimalValueCaption", QStringLiteral("Decimal Value:"), {152, 10, 96, 21}, true);
   FDecimalValueLabel = AddLabel("DecimalValueLabel", QString(), {248, 10, 138, 21}, false);
-  AddLabel("FractionCaption", QStringLiteral("Fraction:"), {150, 36, 96, 21}, true);
+  AddLabel("FractionCaption", QStringLiteral("Fraction:"), {152, 36, 96, 21}, true);
   FFractionLabel = AddLabel("FractionLabel", QString(), {248, 36, 138, 21}, false);
   FDecimalValueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   FFractionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -105,6 +109,16 @@ FractionWindow::FractionWindow(DataModule& Data, ICalcLink& Calc, QWidget* Paren
   connect(FCancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   ShowLabels();
   FFractionEdit->setFocus();
+}
+
+void FractionWindow::showEvent(QShowEvent* Event) {
+  QDialog::showEvent(Event);
+  // Centred on the desktop, whatever its parent.
+  if (const QScreen* S = screen()) {
+    QRect Frame = frameGeometry();
+    Frame.moveCenter(S->availableGeometry().center());
+    move(Frame.topLeft());
+  }
 }
 
 void FractionWindow::SetValue(extended Value) {

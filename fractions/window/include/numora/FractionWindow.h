@@ -33,6 +33,9 @@ class FractionWindow : public QDialog {
   using TErrorReporter = std::function<void(const QString& Message)>;
   void SetErrorReporter(TErrorReporter Reporter) { FReportError = std::move(Reporter); }
 
+ protected:
+  void showEvent(QShowEvent* Event) override;
+
  private:
   void FieldEdited();
   void ShowLabels();
