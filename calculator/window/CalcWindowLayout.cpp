@@ -296,8 +296,7 @@ void CalcWindow::ApplyColors() {
 
 void CalcWindow::UpdateValueColor() {
   // The value display's colour tells the angle unit.
-  FOptions.ValueDisplayColor =
-      FEngine->GetAngleMode() == amRadians ? cl3DLight : clInactiveCaption;
+  FOptions.ValueDisplayColor = FEngine->GetAngleMode() == amRadians ? cl3DLight : clInactiveCaption;
   SetLabelColors(FValueDisplay, FOptions.ValueDisplayColor, FOptions.ValueDisplayFontColor);
 }
 
