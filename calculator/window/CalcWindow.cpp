@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
@@ -134,8 +135,8 @@ CalcWindow::CalcWindow(DataModule& Data, QWidget* Parent)
   setObjectName(QStringLiteral("CalcWindow"));
   setWindowTitle(QStringLiteral("Numora Pro"));
   setAccessibleName(QStringLiteral("Numora Pro"));
-  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFont(QFont(QStringLiteral("Verdana"), 8));
   FReportError = [this](const QString& Title, const QString& Message) {
@@ -209,7 +210,27 @@ void CalcWindow::OpenTool(TNmTool Tool) {
   if (It != FToolOpeners.end()) It->second();
 }
 
+void CalcWindow::ShowModifiers() {
+  Button("InvBtn")->setChecked(FEngine->GetInverse());
+  Button("HypBtn")->setChecked(FEngine->GetHyperbolic());
+}
+
+void CalcWindow::ShowMessage(const QString& Text) {
+  FMessageShown = true;
+  FClockLabel->setStyleSheet(QStringLiteral("color: #800000;"));
+  FClockLabel->setText(Text);
+  FClockLabel->setAccessibleName(Text);
+}
+
+void CalcWindow::ClearMessage() {
+  if (!FMessageShown) return;
+  FMessageShown = false;
+  FClockLabel->setStyleSheet(QString());
+  UpdateClock();
+}
+
 void CalcWindow::PressKey(const TNmCalcKey& Key) {
+  ClearMessage();
   switch (Key.Pending) {
     case TNmPendingRule::Keep:
       Key.Run(*FEngine);
@@ -255,15 +276,9 @@ void CalcWindow::ConnectButtons() {
     const TNmCalcKey* Key = FindNmCalcKey(KeyName);
     connect(Button(Name), &QToolButton::clicked, this, [this, Key] { PressKey(*Key); });
   }
-  QToolButton* Inv = Button("InvBtn");
-  QToolButton* Hyp = Button("HypBtn");
-  // Inverse and hyperbolic show at most one of the two pressed.
-  connect(Inv, &QToolButton::clicked, this, [Inv, Hyp] {
-    if (Inv->isChecked()) Hyp->setChecked(false);
-  });
-  connect(Hyp, &QToolButton::clicked, this, [Inv, Hyp] {
-    if (Hyp->isChecked()) Inv->setChecked(false);
-  });
+  // The two modifier buttons show the engine's flags, both when both are on.
+  for (const char* Name : {"InvBtn", "HypBtn"})
+    connect(Button(Name), &QToolButton::clicked, this, &CalcWindow::ShowModifiers);
   connect(Button("RadBtn"), &QToolButton::clicked, this,
           [this] { Button("RadBtn")->setText(FromStd(FEngine->GetAngleModeText())); });
 
@@ -299,10 +314,10 @@ void CalcWindow::ConnectButtons() {
 }
 
 void CalcWindow::HookEngine() {
-  FEngine->SetOnFlagsCleared([this](INmCalcEngine&) {
-    Button("InvBtn")->setChecked(false);
-    Button("HypBtn")->setChecked(false);
-  });
+  FEngine->SetOnFlagsCleared([this](INmCalcEngine&) { ShowModifiers(); });
+  FEngine->SetOnFlagSet([this](INmCalcEngine&) { ShowModifiers(); });
+  // The display says "Error!"; the line under it says why, until the next key.
+  FEngine->SetOnError([this](INmCalcEngine& E) { ShowMessage(FromStd(E.GetErrorMessage())); });
   FEngine->SetOnDisplayChange(
       [this](INmCalcEngine& E) { FValueDisplay->setText(FromStd(E.GetDisplay())); });
   FEngine->SetOnMemoryChange(
@@ -328,12 +343,35 @@ void CalcWindow::CopyToClipboard(const QString& Text) {
   AddTapeLine(QStringLiteral("Copy to Clipboard"));
 }
 
+std::optional<extended> ReadPastedNumber(const QString& Text) {
+  const QString Decimal = QString::fromStdString(DecimalSeparator());
+  const QString Group = QString::fromStdString(ThousandSeparator());
+  QString T = Text.trimmed();
+  // Where the locale groups with a space, any space groups: plain, no-break or narrow.
+  if (!Group.isEmpty() && Group.at(0).isSpace()) {
+    T.removeIf([](QChar C) { return C.isSpace(); });
+  } else if (!Group.isEmpty()) {
+    T.remove(Group);
+  }
+  static const QString Digits = QStringLiteral("[0-9]");
+  const QRegularExpression Number(QStringLiteral("^[+-]?(%1+(%2%1*)?|%2%1+)([eE][+-]?%1+)?$")
+                                      .arg(Digits, QRegularExpression::escape(Decimal)));
+  if (!Number.match(T).hasMatch()) return std::nullopt;
+  return ParseValue(T.toStdString());
+}
+
 void CalcWindow::PasteValue() {
   const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
   if (!Data || !Data->hasText()) return;
-  const extended Value = ParseValue(Data->text().toStdString());
+  const std::optional<extended> Value = ReadPastedNumber(Data->text());
+  if (!Value) {
+    // Nothing is entered and the tape stays as it was.
+    ShowMessage(QStringLiteral("The clipboard holds no number"));
+    return;
+  }
+  ClearMessage();
   AddTapeLine(QStringLiteral("Paste from Clipboard"));
-  FEngine->EnterValue(Value);
+  FEngine->EnterValue(*Value);
   FOperatorPending = false;
 }
 
@@ -415,7 +453,20 @@ void CalcWindow::ShowAboutBox() {
 }
 
 void CalcWindow::ShowHelp() {
-  if (!FHelpWindow) FHelpWindow = new HelpWindow(this);
+  if (!FHelpWindow) {
+    FHelpWindow = new HelpWindow(this);
+    // Beside the calculator where there is room, and never larger than the screen.
+    const QRect Area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    FHelpWindow->resize(std::min(FHelpWindow->width(), Area.width() - 20),
+                        std::min(FHelpWindow->height(), Area.height() - 40));
+    const QRect Calc = frameGeometry();
+    int X = Calc.right() + 8;
+    if (X + FHelpWindow->width() > Area.right()) X = Calc.left() - 8 - FHelpWindow->width();
+    X = std::clamp(X, Area.left(), std::max(Area.left(), Area.right() - FHelpWindow->width()));
+    const int Y = std::clamp(Calc.top(), Area.top(),
+                             std::max(Area.top(), Area.bottom() - FHelpWindow->height() - 30));
+    FHelpWindow->move(X, Y);
+  }
   FHelpWindow->show();
   FHelpWindow->raise();
   FHelpWindow->activateWindow();

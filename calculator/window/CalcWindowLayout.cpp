@@ -267,17 +267,41 @@ void CalcWindow::BuildMainPanel() {
   Hint(FDecimalsSpin, QStringLiteral("Decimal places"));
 
   for (const TButtonSpec& Spec : MainButtons) AddButton(FMainPanel, Spec);
-  Button("InvBtn")->setCheckable(true);
-  Button("HypBtn")->setCheckable(true);
+  // The modifiers stand out while they are on.
+  for (const char* Name : {"InvBtn", "HypBtn"}) {
+    QToolButton* B = Button(Name);
+    B->setCheckable(true);
+    B->setStyleSheet(
+        QStringLiteral("QToolButton:checked { background: #ffd75e; color: #800000; "
+                       "border: 2px solid #800000; border-radius: 3px; }"));
+  }
+}
+
+int CalcWindow::ScreenRoom() const {
+  if (ScreenHeightOverride > 0) return ScreenHeightOverride;
+  QScreen* Screen = screen() ? screen() : QGuiApplication::primaryScreen();
+  return Screen ? Screen->availableGeometry().height() : 1024;
 }
 
 void CalcWindow::ArrangeWindow() {
-  const QToolButton* Copy = Button("CopyBtn");
-  const int Paper = FOptions.PaperVisible ? FTapeList->height() + 6 : 0;
+  // The tape gives up rows so that the window fits the screen, title bar included; its
+  // buttons then stand in two or three columns.
+  const int TitleBar =
+      isVisible() && frameGeometry().height() > height() ? frameGeometry().height() - height() : 30;
+  const int Main = FMainPanel->height();
+  const int ListHeight = std::clamp(ScreenRoom() - TitleBar - Main - 5 - 6, 56, 172);
+  const int Columns = ListHeight >= 168 ? 1 : ListHeight >= 84 ? 2 : 3;
+  const int Rows = (int(std::size(TapeButtons)) + Columns - 1) / Columns;
+  const int FirstX = 242 - Columns * 30;
+  for (int I = 0; I < int(std::size(TapeButtons)); ++I)
+    Button(TapeButtons[I].Name)->move(FirstX + I / Rows * 30, 4 + I % Rows * 28);
+  FTapeList->setGeometry(2, 4, FirstX - 6, ListHeight);
+
+  const int Paper = FOptions.PaperVisible ? ListHeight + 6 : 0;
   FTapePanel->setGeometry(0, 0, 246, Paper);
   FTapePanel->setVisible(Paper > 0);
-  const int Height =
-      Paper + 9 * Copy->height() + FValueDisplay->height() + FMemoryDisplay->height() + 4;
+  const int Height = Paper + Main + 5;
+  const QToolButton* Copy = Button("CopyBtn");
   const int Width = 8 * Copy->width() + 2 * Copy->x() - 2;
   setFixedSize(Width, Height);
   FCalcPanel->setGeometry(0, 0, Width, Height);
@@ -312,6 +336,20 @@ void CalcWindow::ApplyDisplayFont() {
   Paper.setFamily(QString::fromStdString(FOptions.PaperFontName));
   Paper.setPointSize(FOptions.PaperFontSize);
   FTapeList->setFont(Paper);
+
+  // The displays grow with their font; the buttons between them move down.
+  const int ValueHeight = std::max(20, FValueDisplay->fontMetrics().height() + 4);
+  const int MemoryHeight = std::max(23, FMemoryDisplay->fontMetrics().height() + 4);
+  const int Extra = ValueHeight - 20;
+  for (QWidget* W : FMainPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (W == FValueDisplay || W == FMemoryDisplay) continue;
+    if (!W->property("baseY").isValid()) W->setProperty("baseY", W->y());
+    W->move(W->x(), W->property("baseY").toInt() + Extra);
+  }
+  FMainPanel->resize(244, 294 + Extra + MemoryHeight - 23);
+  FValueDisplay->setGeometry(0, 0, 244, ValueHeight);
+  FMemoryDisplay->setGeometry(0, FMainPanel->height() - MemoryHeight, 244, MemoryHeight);
+  ArrangeWindow();
 }
 
 void CalcWindow::ApplyHintSettings() {
@@ -325,6 +363,7 @@ void CalcWindow::ApplyHintSettings() {
 }
 
 void CalcWindow::UpdateClock() {
+  if (FMessageShown) return;
   const QDateTime Now = QDateTime::currentDateTime();
   const QString Text = QLocale::system().toString(Now, QStringLiteral("dddd, MMM d yyyy  h:mm AP"));
   QFont F(QStringLiteral("Arial"), 9, QFont::Bold);
