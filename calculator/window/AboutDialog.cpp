@@ -55,7 +55,7 @@ class TTitleLabel : public QWidget {
 
 AboutDialog::AboutDialog(QWidget* Parent) : QDialog(Parent) {
   setWindowTitle(QStringLiteral("About Numora"));
-  setObjectName(QStringLiteral("AboutForm"));
+  setObjectName(QStringLiteral("AboutDialog"));
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(6, 4, 6, 6);
   Layout->setSpacing(2);

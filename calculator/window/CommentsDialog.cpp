@@ -16,7 +16,7 @@
 namespace numora {
 
 CommentsDialog::CommentsDialog(QWidget* Parent) : QDialog(Parent) {
-  setObjectName(QStringLiteral("Form2"));
+  setObjectName(QStringLiteral("CommentsDialog"));
   setWindowTitle(QStringLiteral("Comments"));
   setFixedSize(291, 286);
 
@@ -45,6 +45,8 @@ CommentsDialog::CommentsDialog(QWidget* Parent) : QDialog(Parent) {
   CommentList->setToolTip(QStringLiteral("Double click item to delete"));
   AcceptBtn = new QPushButton(QStringLiteral("Accept"), this);
   CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+  AcceptBtn->setObjectName(QStringLiteral("AcceptBtn"));
+  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
   for (QPushButton* B : {AcceptBtn, CancelBtn}) B->setAutoDefault(false);
 
   auto* Layout = new QVBoxLayout(this);
