@@ -21,6 +21,7 @@ class TTitleLabel : public QWidget {
  public:
   TTitleLabel(const QString& Text, QWidget* Parent) : QWidget(Parent), FText(Text) {
     setFixedHeight(44);
+    setAccessibleName(Text);  // drawn, not a label: a screen reader reads it from here
   }
 
  protected:

@@ -73,8 +73,9 @@ void CalcWindow::SaveState() {
 void CalcWindow::ReportSaveError(bool& Reported, const QString& File, const QString& Reason) {
   if (Reported) return;
   Reported = true;
-  FReportError(QStringLiteral("Numora Pro"),
-               QStringLiteral("Could not save %1:\n%2").arg(QDir::toNativeSeparators(File), Reason));
+  FReportError(
+      QStringLiteral("Numora Pro"),
+      QStringLiteral("Could not save %1:\n%2").arg(QDir::toNativeSeparators(File), Reason));
 }
 
 void CalcWindow::ApplyOptions(const TNmCalcOptions& Options) {
