@@ -46,6 +46,36 @@ void FillFormulas(Workbook& book) {
   }
 }
 
+// 20000 rows of 8 numbers, every cell with a format of its own (bold, a border, a number
+// format in turn), as files from other spreadsheets style each cell.
+constexpr int kStyledRows = 20000;
+constexpr int kStyledCols = 8;
+
+const std::string& StyledFile() {
+  static const std::string path = [] {
+    std::string p = TempPath("numora-bench-styled.xls");
+    Workbook book;
+    {
+      UpdateBatch batch(book);
+      book.SetRecording(false);
+      Sheet& s = book.GetSheet(0);
+      for (int r = 0; r < kStyledRows; ++r)
+        for (int c = 0; c < kStyledCols; ++c) {
+          Cell cell = s.GetCell(c, r);
+          cell.SetValue(CellValue::FromNumber(r + c * 0.5));
+          CellStyle st = cell.Style();
+          st.FontStyle = (r + c) % 2 ? fsBold : fsItalic;
+          st.Edges[esBottom].Style = LineStyle::Thin;
+          st.Format = static_cast<std::uint16_t>((r + c) % 4 + 1);
+          cell.SetStyle(st);
+        }
+    }
+    xls::SaveWorkbook(p, book);
+    return p;
+  }();
+  return path;
+}
+
 const std::string& NumericFile() {
   static const std::string path = [] {
     std::string p = TempPath("numora-bench-numbers.xls");
@@ -109,6 +139,16 @@ void BM_ReadFormulas(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_ReadStyled(benchmark::State& state) {
+  const std::string& path = StyledFile();
+  for (auto _ : state) {
+    Workbook book;
+    xls::LoadWorkbook(path, book);
+    benchmark::DoNotOptimize(book.GetSheet(0).UsedRows());
+  }
+}
+BENCHMARK(BM_ReadStyled)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Whole programs, wall-clock time: the numeric file to CSV.
 void RunCommand(benchmark::State& state, const std::string& command) {
   for (auto _ : state) {
@@ -134,5 +174,22 @@ void BM_CsvSsconvert(benchmark::State& state) {
                         TempPath("numora-bench-theirs.csv") + " 2>/dev/null");
 }
 BENCHMARK(BM_CsvSsconvert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same for the file whose every cell has a format of its own.
+void BM_CsvStyledNumoraCli(benchmark::State& state) {
+  RunCommand(state, std::string(NUMORA_CLI) + " xls csv " + StyledFile() + " > " +
+                        TempPath("numora-bench-ours.csv"));
+}
+BENCHMARK(BM_CsvStyledNumoraCli)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_CsvStyledSsconvert(benchmark::State& state) {
+  if (!std::filesystem::exists("/usr/bin/ssconvert")) {
+    state.SkipWithError("ssconvert is not installed");
+    return;
+  }
+  RunCommand(state, "ssconvert --export-type=Gnumeric_stf:stf_csv " + StyledFile() + " " +
+                        TempPath("numora-bench-theirs.csv") + " 2>/dev/null");
+}
+BENCHMARK(BM_CsvStyledSsconvert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -102,22 +102,6 @@ constexpr std::pair<const char*, const char*> FunctionItems[] = {
     {"Round (x)", "round"},
 };
 
-// Typed characters and the buttons they click.
-constexpr std::pair<char16_t, const char*> CharButtons[] = {
-    {8, "BackspaceBtn"},      {13, "EqualsBtn"},       {'=', "EqualsBtn"},
-    {'%', "PercentBtn"},      {'(', "LeftBracketBtn"}, {')', "RightBracketBtn"},
-    {'*', "MultiplyBtn"},     {'+', "AddBtn"},         {'-', "SubtractBtn"},
-    {'/', "DivideBtn"},       {'0', "ZeroBtn"},        {'1', "OneBtn"},
-    {'2', "TwoBtn"},          {'3', "ThreeBtn"},       {'4', "FourBtn"},
-    {'5', "FiveBtn"},         {'6', "SixBtn"},         {'7', "SevenBtn"},
-    {'8', "EightBtn"},        {'9', "NineBtn"},        {'A', "AllClearBtn"},
-    {'C', "ClearBtn"},        {'G', "Log2Btn"},        {'H', "HypBtn"},
-    {'I', "InvBtn"},          {'L', "LogBtn"},         {'M', "MemoryAddBtn"},
-    {'N', "LnBtn"},           {'O', "CosBtn"},         {'P', "PiBtn"},
-    {'R', "MemoryRecallBtn"}, {'S', "SinBtn"},         {'T', "TanBtn"},
-    {'U', "ConversionBtn"},   {'^', "PowerBtn"},       {'_', "ChangeSignBtn"},
-};
-
 }  // namespace
 
 // The calculator as tools see it.
@@ -235,6 +219,13 @@ void CalcWindow::PressKey(const TNmCalcKey& Key) {
       FOperatorPending = false;
       break;
     case TNmPendingRule::Operator:
+      // A minus right after an operator is the sign of the next operand ("3 * - 2"): the
+      // engine reads it so as long as nothing is entered in between.
+      if (FOperatorPending && Key.Name == "-") {
+        Key.Run(*FEngine);
+        FOperatorPending = false;
+        break;
+      }
       if (FOperatorPending) RestoreOperand();
       Key.Run(*FEngine);
       FOperatorPending = true;
@@ -369,24 +360,44 @@ void CalcWindow::keyPressEvent(QKeyEvent* Event) {
     return;
   }
   if (Mods & (Qt::ControlModifier | Qt::MetaModifier)) return;
-  QChar Ch;
-  if (Key == Qt::Key_Backspace)
-    Ch = QChar(8);
-  else if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
-    Ch = QChar(13);
-  else if (Key == Qt::Key_Escape)
-    Ch = QChar(27);
-  else if (!Event->text().isEmpty())
-    Ch = Event->text().at(0).toUpper();
-  if (Ch.isNull()) return;
-  if (Ch.unicode() == 27) {
+  if (Key == Qt::Key_F1) {
+    ShowHelp();
+    return;
+  }
+  if (Key == Qt::Key_Escape) {
     close();
     return;
   }
-  for (const auto& [Char, Name] : CharButtons)
-    if (Ch.unicode() == Char) Button(Name)->click();
+  // The key table names each key's keyboard keys: a character, or a named key.
+  QString Token;
+  if (Key == Qt::Key_Backspace)
+    Token = QStringLiteral("Backspace");
+  else if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
+    Token = QStringLiteral("Enter");
+  else if (Key == Qt::Key_Delete)
+    Token = QStringLiteral("Delete");
+  else if (!Event->text().isEmpty())
+    Token = Event->text().left(1).toUpper();
+  if (Token.isEmpty()) return;
+  if (Token == QLatin1String("U")) {
+    Button("ConversionBtn")->click();
+    return;
+  }
   const QString Decimal = FromStd(DecimalSeparator());
-  if (!Decimal.isEmpty() && Ch == Decimal.at(0)) Button("PointBtn")->click();
+  if (!Decimal.isEmpty() && Token == Decimal.left(1)) {
+    Button("PointBtn")->click();
+    return;
+  }
+  for (const TNmCalcKey& CalcKey : NmCalcKeys()) {
+    const QStringList Keys =
+        QString::fromLatin1(CalcKey.Keyboard.data(), qsizetype(CalcKey.Keyboard.size()))
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!Keys.contains(Token)) continue;
+    // A key with a button clicks it, so the button shows the press.
+    for (const auto& [Name, KeyName] : KeyButtons)
+      if (CalcKey.Name == KeyName) return Button(Name)->click();
+    return PressKey(CalcKey);
+  }
 }
 
 bool CalcWindow::eventFilter(QObject* Watched, QEvent* Event) {
@@ -404,7 +415,7 @@ void CalcWindow::ShowAboutBox() {
 }
 
 void CalcWindow::ShowHelp() {
-  if (!FHelpWindow) FHelpWindow = new THelpWindow(this);
+  if (!FHelpWindow) FHelpWindow = new HelpWindow(this);
   FHelpWindow->show();
   FHelpWindow->raise();
   FHelpWindow->activateWindow();

@@ -47,7 +47,7 @@ TNmCalcOptions ReadCalcOptions(TNmStoreCtrl& S) {
   const int Decimals = S.ReadInteger("Decimals", D.Engine.Decimals);
   // The decimals spin offers 0 to 10.
   O.Engine.Decimals = Decimals >= 0 && Decimals <= 10 ? uint8_t(Decimals) : D.Engine.Decimals;
-  O.Engine.Memory = S.ReadFloat("Memory", 0);
+  O.Engine.Memory = S.ReadExtended("Memory", 0);
   O.Engine.UseMemoryHistory = S.ReadBool("UseMemoryHistory", D.Engine.UseMemoryHistory);
   O.Engine.UseThousandsSep = S.ReadBool("UseThousandsSep", D.Engine.UseThousandsSep);
   O.Engine.UseLakhFormatting = S.ReadBool("UseLakhFormatting", D.Engine.UseLakhFormatting);
@@ -81,7 +81,7 @@ void WriteCalcOptions(TNmStoreCtrl& S, const TNmCalcOptions& O) {
   S.WriteBool("Paper Visible", O.PaperVisible);
   S.WriteBool("Radians", O.Engine.Radians);
   S.WriteInteger("Decimals", O.Engine.Decimals);
-  S.WriteFloat("Memory", static_cast<double>(O.Engine.Memory));
+  S.WriteExtended("Memory", O.Engine.Memory);
   S.WriteBool("UseMemoryHistory", O.Engine.UseMemoryHistory);
   S.WriteBool("UseThousandsSep", O.Engine.UseThousandsSep);
   S.WriteBool("UseLakhFormatting", O.Engine.UseLakhFormatting);

@@ -135,9 +135,11 @@ class CalcOptionsTest : public QObject {
     QVERIFY(!Child(D->W(), "TapePanel")->isVisible());
     QCOMPARE(D->W().size(), QSize(246, 299));
     D->Stop();
-    const QString Ini = ReadText(D->IniPath());
-    QVERIFY(Ini.contains(QStringLiteral("Memory=1.00000000000000E+20")));
-    QVERIFY(Ini.contains(QStringLiteral("Decimals=10")));
+    QVERIFY(ReadText(D->IniPath()).contains(QStringLiteral("Decimals=10")));
+    D->Start();  // the memory read from the damaged file is kept as it was read
+    D->Click("MemoryRecallBtn");
+    QCOMPARE(D->W().Link().CurrentValue(), 1e20L);
+    D->Stop();
 
     QVERIFY(WriteText(D->IniPath(), QByteArray("\x00\xff\xfe junk \x01\x02", 10)));
     D->Start();

@@ -170,6 +170,8 @@ def main():
         desktop = pyatspi.Registry.getDesktop(0)
 
         def app():
+            if calc.poll() is not None:
+                raise RuntimeError(f"the program ended at start with status {calc.returncode}")
             for a in children(desktop):
                 try:
                     if a is not None and a.name == "numora":

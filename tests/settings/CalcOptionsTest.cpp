@@ -18,7 +18,8 @@ class CalcOptionsTest : public ::testing::Test {
  protected:
   CalcOptionsTest() {
     Dir = fs::temp_directory_path() /
-          ("numora-options-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("numora-options-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(Dir);
     fs::create_directories(Dir);
   }
