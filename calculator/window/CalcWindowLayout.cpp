@@ -190,7 +190,9 @@ QToolButton* CalcWindow::AddButton(QWidget* Panel, const TButtonSpec& Spec) {
 void CalcWindow::Hint(QWidget* Control, const QString& Text) {
   FHints.emplace_back(Control, Text);
   Control->setAccessibleDescription(Text);
-  if (Control->accessibleName().isEmpty()) Control->setAccessibleName(Text);
+  // A label is read as the text it shows (the value, the memory); the hint describes it.
+  if (Control->accessibleName().isEmpty() && !qobject_cast<QLabel*>(Control))
+    Control->setAccessibleName(Text);
 }
 
 QToolButton* CalcWindow::Button(const char* Name) const {
