@@ -340,8 +340,8 @@ void CalcWindow::ApplyDisplayFont() {
   FTapeList->setFont(Paper);
 
   // The displays grow with their font; the buttons between them move down.
-  const int ValueHeight = std::max(20, FValueDisplay->fontMetrics().height() + 4);
-  const int MemoryHeight = std::max(23, FMemoryDisplay->fontMetrics().height() + 4);
+  const int ValueHeight = std::max(20, FValueDisplay->fontMetrics().height() + 2);
+  const int MemoryHeight = std::max(23, FMemoryDisplay->fontMetrics().height() + 2);
   const int Extra = ValueHeight - 20;
   for (QWidget* W : FMainPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (W == FValueDisplay || W == FMemoryDisplay) continue;

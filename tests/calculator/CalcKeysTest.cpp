@@ -188,10 +188,19 @@ class CalcKeysTest : public QObject {
     QCOMPARE(D->TapeEnd(2), (QStringList{"Paste from Clipboard", "1,234.50"}));
     QVERIFY(!D->W().OperatorPending());
 
-    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
-    D->Click("PasteBtn");
-    QCOMPARE(D->Display(), QStringLiteral("0.00"));
-    QCOMPARE(D->TapeEnd(2), (QStringList{"Paste from Clipboard", "0.00"}));
+    // Text that is no number enters nothing and adds no tape line; the line under the
+    // display says why until the next key.
+    const QStringList Kept = D->Tape();
+    for (const char* Text : {"abc", "12abc", "1,2,3.4.5", "", "--1"}) {
+      QGuiApplication::clipboard()->setText(QString::fromLatin1(Text));
+      D->Click("PasteBtn");
+      QCOMPARE(D->Display(), QStringLiteral("1,234.50"));
+      QCOMPARE(D->Tape(), Kept);
+      QCOMPARE(D->Label("ClockLabel")->text(), QStringLiteral("The clipboard holds no number"));
+    }
+    D->Type(QStringLiteral("7"));
+    QVERIFY(D->Label("ClockLabel")->text() != QStringLiteral("The clipboard holds no number"));
+    D->Type(QStringLiteral("="));
 
     QImage Picture(4, 4, QImage::Format_RGB32);
     Picture.fill(Qt::red);
@@ -213,13 +222,19 @@ class CalcKeysTest : public QObject {
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("0.00"));
   }
 
-  void inverseAndHyperbolicShowOnlyOnePressed() {
+  // Both buttons show what the engine holds: both pressed when both flags are on.
+  void inverseAndHyperbolicShowTheEnginesFlags() {
     QToolButton* Inv = D->Button("InvBtn");
     QToolButton* Hyp = D->Button("HypBtn");
     D->Click("InvBtn");
     D->Click("HypBtn");
+    QVERIFY(Inv->isChecked());
+    QVERIFY(Hyp->isChecked());
+    D->Click("InvBtn");  // pressing a pressed one releases it, in the engine too
     QVERIFY(!Inv->isChecked());
     QVERIFY(Hyp->isChecked());
+    D->Click("InvBtn");
+    QVERIFY(Inv->isChecked());
     // The engine keeps both: the next function is the inverse hyperbolic one.
     D->Click("SinBtn");
     QCOMPARE(D->Tape().last(), QStringLiteral("arsinh"));

@@ -133,7 +133,11 @@ class CalcOptionsTest : public QObject {
     // The angle unit's colour wins over the one kept.
     QCOMPARE(BackColor(D->Label("ValueDisplay")), ToQColor(cl3DLight));
     QVERIFY(!Child(D->W(), "TapePanel")->isVisible());
-    QCOMPARE(D->W().size(), QSize(246, 299));
+    // The Parts' 299 pixels, and what the larger display font needs beyond them.
+    const int Grown =
+        D->Label("ValueDisplay")->height() - 20 + D->Label("MemoryDisplay")->height() - 23;
+    QVERIFY(Grown > 0);
+    QCOMPARE(D->W().size(), QSize(246, 299 + Grown));
     D->Stop();
     QVERIFY(ReadText(D->IniPath()).contains(QStringLiteral("Decimals=10")));
     D->Start();  // the memory read from the damaged file is kept as it was read
@@ -194,7 +198,9 @@ class CalcOptionsTest : public QObject {
     QCOMPARE(D->Display(), QStringLiteral("0.84"));
     QCOMPARE(BackColor(Child(D->W(), "CalcPanel")), ToQColor(TNmColor(0x00123456)));
     QCOMPARE(D->TapeList()->font().pointSize(), 11);
-    QCOMPARE(D->TapeList()->visualItemRect(D->TapeList()->item(9)).height(), 16);
+    // The rows grow with the larger font, so that its lines are read whole.
+    QVERIFY(D->TapeList()->visualItemRect(D->TapeList()->item(9)).height() >=
+            QFontMetrics(D->TapeList()->font()).height());
     QCOMPARE(HintPause(), 0);
     QVERIFY(D->Button("CopyBtn")->toolTip().isEmpty());
     const QString Ini = SavedIni();
