@@ -1,5 +1,8 @@
 #include "Tools.h"
 
+#include "numora/ConversionWindow.h"
+#include "numora/FractionWindow.h"
+
 namespace numora {
 
 // Each tool window adds its members and creation here.
@@ -7,10 +10,14 @@ struct Tools::TState {
   DataModule& Data;
   ICalcLink& Calc;
   QWidget* CalcWindow;
+  // Lives from start to end, only shown and hidden; writes its settings when destroyed.
+  std::unique_ptr<ConversionWindow> Conversion;
 };
 
 Tools::Tools(DataModule& Data, ICalcLink& Calc, QWidget* CalcWindow)
-    : FState(new TState{Data, Calc, CalcWindow}) {}
+    : FState(new TState{Data, Calc, CalcWindow, nullptr}) {
+  FState->Conversion = std::make_unique<ConversionWindow>(Data, Calc, CalcWindow);
+}
 
 Tools::~Tools() = default;
 
@@ -18,6 +25,7 @@ bool Tools::Built(TNmTool Tool) {
   switch (Tool) {
     case TNmTool::Conversion:
     case TNmTool::Fraction:
+      return true;
     case TNmTool::HomeLoan:
     case TNmTool::Plot:
     case TNmTool::Spreadsheet:
@@ -27,9 +35,17 @@ bool Tools::Built(TNmTool Tool) {
 }
 
 std::function<void()> Tools::Opener(TNmTool Tool) {
+  TState& S = *FState;
   switch (Tool) {
     case TNmTool::Conversion:
+      return [&S] { S.Conversion->OpenFromCalculator(); };
     case TNmTool::Fraction:
+      // Made for each opening with the calculator's value; Accept enters the value.
+      return [&S] {
+        FractionWindow Window(S.Data, S.Calc, S.CalcWindow);
+        Window.SetValue(S.Calc.CurrentValue());
+        Window.exec();
+      };
     case TNmTool::HomeLoan:
     case TNmTool::Plot:
     case TNmTool::Spreadsheet:

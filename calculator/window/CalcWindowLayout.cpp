@@ -190,7 +190,9 @@ QToolButton* CalcWindow::AddButton(QWidget* Panel, const TButtonSpec& Spec) {
 void CalcWindow::Hint(QWidget* Control, const QString& Text) {
   FHints.emplace_back(Control, Text);
   Control->setAccessibleDescription(Text);
-  if (Control->accessibleName().isEmpty()) Control->setAccessibleName(Text);
+  // A label is read as the text it shows (the value, the memory); the hint describes it.
+  if (Control->accessibleName().isEmpty() && !qobject_cast<QLabel*>(Control))
+    Control->setAccessibleName(Text);
 }
 
 QToolButton* CalcWindow::Button(const char* Name) const {
@@ -338,8 +340,8 @@ void CalcWindow::ApplyDisplayFont() {
   FTapeList->setFont(Paper);
 
   // The displays grow with their font; the buttons between them move down.
-  const int ValueHeight = std::max(20, FValueDisplay->fontMetrics().height() + 4);
-  const int MemoryHeight = std::max(23, FMemoryDisplay->fontMetrics().height() + 4);
+  const int ValueHeight = std::max(20, FValueDisplay->fontMetrics().height() + 2);
+  const int MemoryHeight = std::max(23, FMemoryDisplay->fontMetrics().height() + 2);
   const int Extra = ValueHeight - 20;
   for (QWidget* W : FMainPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (W == FValueDisplay || W == FMemoryDisplay) continue;

@@ -38,8 +38,8 @@ class CommandLineTest : public QObject {
     QFETCH(int, Tool);
     QFETCH(QString, Workbook);
     QFETCH(QString, ErrorPart);
-    const TNmCommandLine C =
-        ReadCommandLine(Arguments, [PlotBuilt](TNmTool T) { return PlotBuilt && T == TNmTool::Plot; });
+    const TNmCommandLine C = ReadCommandLine(
+        Arguments, [PlotBuilt](TNmTool T) { return PlotBuilt && T == TNmTool::Plot; });
     QCOMPARE(C.Tool ? int(*C.Tool) : -1, Tool);
     QCOMPARE(C.Workbook, Workbook);
     if (ErrorPart.isEmpty())
@@ -50,8 +50,11 @@ class CommandLineTest : public QObject {
 
   void AWorkbookNeedsTheSpreadsheet() {
     const QStringList Args{QStringLiteral("numora"), QStringLiteral("book.xls")};
-    QCOMPARE(ReadCommandLine(Args, [](TNmTool) { return true; }).Workbook, QStringLiteral("book.xls"));
-    QVERIFY(ReadCommandLine(Args, [](TNmTool) { return false; }).Error.contains(QStringLiteral("book.xls")));
+    QCOMPARE(ReadCommandLine(Args, [](TNmTool) { return true; }).Workbook,
+             QStringLiteral("book.xls"));
+    QVERIFY(ReadCommandLine(Args, [](TNmTool) {
+              return false;
+            }).Error.contains(QStringLiteral("book.xls")));
   }
 };
 
