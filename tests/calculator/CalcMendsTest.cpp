@@ -55,19 +55,28 @@ class CalcMendsTest : public QObject {
     QTest::addColumn<QString>("Keys");
     QTest::addColumn<QString>("Display");
     // A minus right after an operator is the next number's sign.
-    QTest::newRow("3*-2") << "3*-2=" << "-6.00";
-    QTest::newRow("3/-2") << "3/-2=" << "-1.50";
+    QTest::newRow("3*-2") << "3*-2="
+                          << "-6.00";
+    QTest::newRow("3/-2") << "3/-2="
+                          << "-1.50";
     // Other operators after an operator keep the window's rule: the operand above is
     // entered again for the first one (3 * 3 + 2, 3 + 3 * 2).
-    QTest::newRow("3*+2") << "3*+2=" << "11.00";
-    QTest::newRow("3+*2") << "3+*2=" << "9.00";
+    QTest::newRow("3*+2") << "3*+2="
+                          << "11.00";
+    QTest::newRow("3+*2") << "3+*2="
+                          << "9.00";
     // An operator without its second operand goes; the operand stays.
-    QTest::newRow("200+15%") << "200+15%=" << "30.00";
-    QTest::newRow("50%") << "50%=" << "50.00";
-    QTest::newRow("5+") << "5+=" << "10.00";  // "=" after an operator: the same rule
+    QTest::newRow("200+15%") << "200+15%="
+                             << "30.00";
+    QTest::newRow("50%") << "50%="
+                         << "50.00";
+    QTest::newRow("5+") << "5+="
+                        << "10.00";  // "=" after an operator: the same rule
     // "E" enters the exponent mark.
-    QTest::newRow("1E3") << "1E3=" << "1,000.00";
-    QTest::newRow("1e3") << "1e3=" << "1,000.00";
+    QTest::newRow("1E3") << "1E3="
+                         << "1,000.00";
+    QTest::newRow("1e3") << "1e3="
+                         << "1,000.00";
   }
   void keySequences() {
     QFETCH(QString, Keys);
@@ -155,6 +164,30 @@ class CalcMendsTest : public QObject {
     QVERIFY(D->Button("EqualsBtn")->geometry().bottom() < D->Label("MemoryDisplay")->y());
     QVERIFY(D->TapeList()->visualItemRect(D->TapeList()->item(0)).height() >=
             QFontMetrics(D->TapeList()->font()).height());
+  }
+
+  // Ctrl+Plus and Ctrl+Minus scale the whole calculator; Ctrl+0 is the layout as designed.
+  void zoomScalesTheWholeCalculator() {
+    CalcWindow::ScreenHeightOverride = 2000;
+    Restart("[Defaults]\nInitial=0\nPaper Visible=1\n");
+    const QSize Designed = D->W().size();
+    const QRect Equals = D->Button("EqualsBtn")->geometry();
+    QTest::keyClick(&D->W(), Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(&D->W(), Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(D->W().width(), qRound(246 * 1.5));
+    QVERIFY(D->W().height() > Designed.height() * 1.4);
+    QCOMPARE(D->Button("EqualsBtn")->width(), qRound(Equals.width() * 1.5));
+    QVERIFY(D->Button("EqualsBtn")->font().pointSizeF() > 20);
+    D->Type(QStringLiteral("2*3="));  // still a calculator
+    QCOMPARE(D->Display(), QStringLiteral("6.00"));
+    D->Stop();
+    D->Start();  // the zoom is kept
+    QCOMPARE(D->W().width(), qRound(246 * 1.5));
+    QTest::keyClick(&D->W(), Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(D->W().size(), Designed);
+    QCOMPARE(D->Button("EqualsBtn")->geometry(), Equals);
+    QTest::keyClick(&D->W(), Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(D->W().width(), qRound(246 * 0.75));
   }
 
   void aNewGroupingShowsAtOnce() {

@@ -100,7 +100,8 @@ class CalcOptionsTest : public QObject {
                                   "Hint Short Pause",
                                   "UsePrefix",
                                   "PosLeft",
-                                  "PosTop"};
+                                  "PosTop",
+                                  "Zoom"};
     QCOMPARE(Keys, Expected);
     for (const char* Line : {"BackPanelColor=-16777199", "PaperColor=8454016",
                              "FocusColor=16776960", "UseMemoryHistory=1", "Hint Hide Pause=2500"})
