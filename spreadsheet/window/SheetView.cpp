@@ -1,5 +1,6 @@
 #include "SheetView.h"
 
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -55,6 +56,11 @@ SheetView::SheetView(SheetTableModel& Model, QWidget* Parent)
   verticalHeader()->setHighlightSections(true);
   verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   setAccessibleName(QStringLiteral("Sheet"));
+  horizontalHeader()->setAccessibleName(QStringLiteral("Column headers"));
+  verticalHeader()->setAccessibleName(QStringLiteral("Row headers"));
+  // The corner button selects the whole sheet.
+  if (auto* Corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+    Corner->setAccessibleName(QStringLiteral("Select the whole sheet"));
 
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { SelectionToSheet(); });
