@@ -97,6 +97,9 @@ void SheetWindow::BuildMenus() {
   };
   menuBar()->setObjectName(QStringLiteral("mnuMain"));
   menuBar()->setAccessibleName(QStringLiteral("Main menu"));
+  for (QToolButton* More :
+       menuBar()->findChildren<QToolButton*>(QStringLiteral("qt_menubar_ext_button")))
+    More->setAccessibleName(QStringLiteral("More menus"));
 
   QMenu* File = NewMenu(nullptr, "FileMenu", "&File");
   Add(File,
@@ -184,6 +187,11 @@ void SheetWindow::BuildToolBars() {
   for (QToolBar* Bar : {Standard, History})
     for (QAction* A : Bar->actions())
       if (QWidget* W = Bar->widgetForAction(A)) W->setAccessibleName(A->toolTip());
+  // The button that shows the buttons a narrow window leaves out.
+  for (QToolBar* Bar : findChildren<QToolBar*>())
+    for (QToolButton* More :
+         Bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+      More->setAccessibleName(QStringLiteral("More buttons"));
 }
 
 void SheetWindow::BuildEditBar() {

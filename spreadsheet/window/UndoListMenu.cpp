@@ -103,6 +103,7 @@ UndoListMenu::UndoListMenu(const QString& Title, const QString& Format,
                            QWidget* Parent)
     : QMenu(Title, Parent), FList(new UndoListWidget(Format, this)) {
   auto* Holder = new QWidgetAction(this);
+  Holder->setText(Title);
   Holder->setDefaultWidget(FList);
   addAction(Holder);
   connect(this, &QMenu::aboutToShow, this, [this, Items] { FList->SetItems(Items()); });

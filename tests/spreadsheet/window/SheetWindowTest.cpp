@@ -632,7 +632,6 @@ class SheetWindowTest : public QObject {
     TRig R;
     QStringList Unnamed;
     for (QWidget* W : R.W().findChildren<QWidget*>()) {
-      if (!W->isVisibleTo(&R.W())) continue;
       const bool Control = qobject_cast<QAbstractButton*>(W) || qobject_cast<QLineEdit*>(W) ||
                            qobject_cast<QAbstractItemView*>(W) || qobject_cast<QTabBar*>(W);
       if (!Control) continue;
