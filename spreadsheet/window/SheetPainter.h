@@ -5,11 +5,16 @@
 
 #include <QColor>
 #include <QFont>
-#include <QHash>
+#include <QFontMetricsF>
 #include <QPalette>
+#include <QRawFont>
 #include <QRect>
 #include <QString>
+#include <array>
 #include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "numora/Workbook.h"
 
@@ -38,9 +43,25 @@ class SheetPainter {
 
   QColor GridColor() const { return QColor(0xd4, 0xd4, 0xd4); }
 
+  // Cells drawn so far (to measure what a repaint costs).
+  long PaintedCells() const { return FPainted; }
+
  private:
+  struct TFont {
+    QFont Font;
+    QFontMetricsF Metrics;
+    QRawFont Raw;
+    bool Ascii = false;  // Glyphs and Advances hold the characters 32 to 126
+    std::array<quint32, 95> Glyphs{};
+    std::array<double, 95> Advances{};
+  };
+  const TFont& CachedFont(const sheet::CellStyle& Style);
+  const QColor& CachedColor(int Index);
+
   QPalette FPalette;
-  QHash<QString, QFont> FFonts;
+  std::unordered_map<std::string, TFont> FFonts;
+  std::vector<QColor> FColors;
+  long FPainted = 0;
 };
 
 }  // namespace numora

@@ -157,22 +157,44 @@ QRect SheetView::CellRect(int Col, int Row) const {
                rowHeight(Row));
 }
 
+// The grid is drawn here rather than cell by cell through the item view: one pass over the
+// cells the repaint concerns, merged areas once each, then the lines and the selection.
 void SheetView::paintEvent(QPaintEvent* Event) {
-  QTableView::paintEvent(Event);
-  const QRect Area = viewport()->rect();
-  int FirstCol = columnAt(0), LastCol = columnAt(Area.width() - 1);
-  int FirstRow = rowAt(0), LastRow = rowAt(Area.height() - 1);
+  QPainter P(viewport());
+  const QRect Dirty = Event->region().boundingRect();
+  P.fillRect(Dirty, palette().color(QPalette::Base));
+  // The cells the repaint concerns, with a cell more around it for the lines they share.
+  const QRect Area = Dirty.adjusted(-4, -4, 4, 4) & viewport()->rect();
+  int FirstCol = columnAt(Area.left()), LastCol = columnAt(Area.right());
+  int FirstRow = rowAt(Area.top()), LastRow = rowAt(Area.bottom());
   if (FirstCol < 0 || FirstRow < 0) return;
   if (LastCol < 0) LastCol = kMaxColumns - 1;
   if (LastRow < 0) LastRow = kMaxRows - 1;
   Sheet& S = FModel.ActiveSheet();
-  QPainter P(viewport());
   P.setClipRegion(Event->region());
+
+  const bool Merges = !S.MergedAreas().empty();
+  for (int Col = FirstCol; Col <= LastCol; ++Col) {
+    for (int Row = FirstRow; Row <= LastRow; ++Row) {
+      const QRect R = CellRect(Col, Row);
+      if (R.isEmpty()) continue;
+      if (Merges && !S.MergedAreaAt(Col, Row).IsSingleCell()) continue;
+      FPainter->PaintCell(P, R, S.GetCell(Col, Row), FModel.PendingText(Col, Row));
+    }
+  }
+  for (const Rect& M : S.MergedAreas()) {
+    if (M.IsSingleCell() || M.Right < FirstCol || M.Left > LastCol || M.Bottom < FirstRow ||
+        M.Top > LastRow)
+      continue;
+    const QRect R = visualRect(FModel.index(M.Top, M.Left));
+    if (!R.isEmpty())
+      FPainter->PaintCell(P, R, S.GetCell(M.Left, M.Top), FModel.PendingText(M.Left, M.Top));
+  }
   FPainter->PaintLines(
       P, S, FirstCol, LastCol, FirstRow, LastRow,
       [this](int Col, int Row) { return CellRect(Col, Row); }, S.ShowGrid());
 
-  // The selection's frame, and the active cell's inside it.
+  // The selection: shaded, framed.
   const Rect Sel = S.Selection();
   auto Corner = [&](int Col, int Row, bool End) {
     const int X = columnViewportPosition(Col) + (End ? columnWidth(Col) : 0);
@@ -180,6 +202,11 @@ void SheetView::paintEvent(QPaintEvent* Event) {
     return QPoint(X, Y);
   };
   const QRect Frame(Corner(Sel.Left, Sel.Top, false), Corner(Sel.Right, Sel.Bottom, true));
+  QColor Shade = palette().color(QPalette::Highlight);
+  if (!Sel.IsSingleCell()) {
+    Shade.setAlpha(50);
+    P.fillRect(Frame, Shade);
+  }
   P.setPen(QPen(palette().color(QPalette::Highlight), 2));
   P.setBrush(Qt::NoBrush);
   P.drawRect(Frame.adjusted(0, 0, -1, -1));
