@@ -76,6 +76,35 @@ const std::string& StyledFile() {
   return path;
 }
 
+// 2950 rows of a key, a value, a key looked up, and VLOOKUP, MATCH and INDEX of it over the
+// whole table: about 17,700 cells, a third of them exact-match lookups.
+constexpr int kLookupRows = 2950;
+
+const std::string& LookupFile() {
+  static const std::string path = [] {
+    std::string p = TempPath("numora-bench-lookups.xls");
+    Workbook book;
+    book.SetRecording(false);
+    {
+      UpdateBatch batch(book);
+      Sheet& s = book.GetSheet(0);
+      const std::string table = std::to_string(kLookupRows);
+      for (int r = 0; r < kLookupRows; ++r) {
+        const std::string row = std::to_string(r + 1);
+        s.GetCell(0, r).SetValue(CellValue::FromNumber(r * 7 % kLookupRows));
+        s.GetCell(1, r).SetValue(CellValue::FromNumber(r * 0.5));
+        s.GetCell(2, r).SetValue(CellValue::FromNumber((r * 13 + 5) % kLookupRows));
+        s.GetCell(3, r).SetText("=VLOOKUP(C" + row + ",$A$1:$B$" + table + ",2,FALSE)");
+        s.GetCell(4, r).SetText("=MATCH(C" + row + ",$A$1:$A$" + table + ",0)");
+        s.GetCell(5, r).SetText("=INDEX($B$1:$B$" + table + ",E" + row + ")");
+      }
+    }
+    xls::SaveWorkbook(p, book);
+    return p;
+  }();
+  return path;
+}
+
 const std::string& NumericFile() {
   static const std::string path = [] {
     std::string p = TempPath("numora-bench-numbers.xls");
@@ -174,6 +203,23 @@ void BM_CsvSsconvert(benchmark::State& state) {
                         TempPath("numora-bench-theirs.csv") + " 2>/dev/null");
 }
 BENCHMARK(BM_CsvSsconvert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The lookups recalculated after loading, by both programs.
+void BM_CsvLookupsNumoraCli(benchmark::State& state) {
+  RunCommand(state, std::string(NUMORA_CLI) + " xls csv " + LookupFile() + " > " +
+                        TempPath("numora-bench-ours.csv"));
+}
+BENCHMARK(BM_CsvLookupsNumoraCli)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_CsvLookupsSsconvert(benchmark::State& state) {
+  if (!std::filesystem::exists("/usr/bin/ssconvert")) {
+    state.SkipWithError("ssconvert is not installed");
+    return;
+  }
+  RunCommand(state, "ssconvert --recalc --export-type=Gnumeric_stf:stf_csv " + LookupFile() + " " +
+                        TempPath("numora-bench-theirs.csv") + " 2>/dev/null");
+}
+BENCHMARK(BM_CsvLookupsSsconvert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The same for the file whose every cell has a format of its own.
 void BM_CsvStyledNumoraCli(benchmark::State& state) {

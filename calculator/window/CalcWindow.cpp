@@ -384,6 +384,12 @@ void CalcWindow::keyPressEvent(QKeyEvent* Event) {
     FEngine->EnterPoint();
     return;
   }
+  // Zoom: Ctrl+Plus (or Ctrl+=), Ctrl+Minus, Ctrl+0 for the layout as designed.
+  if (Mods & Qt::ControlModifier) {
+    if (Key == Qt::Key_Plus || Key == Qt::Key_Equal) return SetZoom(FOptions.ZoomPercent + 25);
+    if (Key == Qt::Key_Minus) return SetZoom(FOptions.ZoomPercent - 25);
+    if (Key == Qt::Key_0) return SetZoom(100);
+  }
   if (Mods == Qt::ControlModifier) {
     if (Key == Qt::Key_Insert || Key == Qt::Key_C)
       Button("CopyBtn")->click();

@@ -53,6 +53,8 @@ HelpWindow::HelpWindow(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   setObjectName(QStringLiteral("HelpWindow"));
   resize(560, 520);
   FBrowser = new HelpBrowser(this);
+  FBrowser->setObjectName(QStringLiteral("HelpBrowser"));
+  FBrowser->setAccessibleName(QStringLiteral("Help Text"));
   FBrowser->setOpenExternalLinks(true);
   FBrowser->setSearchPaths({QStringLiteral(":/numora/help")});
   auto* Bar = new QHBoxLayout;

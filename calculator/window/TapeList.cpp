@@ -33,7 +33,7 @@ QSize TapeLineDelegate::sizeHint(const QStyleOptionViewItem& Option,
                                  const QModelIndex& Index) const {
   const QFontMetrics Metrics(Option.font);
   return {Metrics.horizontalAdvance(Index.data(Qt::DisplayRole).toString()) + 4,
-          std::max(ItemHeight, Metrics.height() + 2)};
+          std::max(ItemHeight, Metrics.height())};
 }
 
 TapeList::TapeList(QWidget* Parent, bool LeftAligned)

@@ -72,6 +72,7 @@ TNmCalcOptions ReadCalcOptions(TNmStoreCtrl& S) {
   constexpr int32_t Missing = INT32_MIN;
   if (const int32_t X = S.ReadInteger("PosLeft", Missing); X != Missing) O.PosLeft = X;
   if (const int32_t Y = S.ReadInteger("PosTop", Missing); Y != Missing) O.PosTop = Y;
+  O.ZoomPercent = std::clamp(S.ReadInteger("Zoom", D.ZoomPercent), 50, 300);
   return O;
 }
 
@@ -104,6 +105,7 @@ void WriteCalcOptions(TNmStoreCtrl& S, const TNmCalcOptions& O) {
   S.WriteBool("UsePrefix", O.Engine.UsePrefix);
   if (O.PosLeft) S.WriteInteger("PosLeft", *O.PosLeft);
   if (O.PosTop) S.WriteInteger("PosTop", *O.PosTop);
+  S.WriteInteger("Zoom", O.ZoomPercent);
 }
 
 }  // namespace numora

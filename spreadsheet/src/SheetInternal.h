@@ -396,7 +396,8 @@ struct TypedValue {
   double Number = 0;
   bool Percent = false;
   bool HasDecimals = false;
-  std::string DateCode;  // a date or time: the format code that shows it
+  bool Currency = false;  // typed with a "$" sign
+  std::string DateCode;   // a date or time: the format code that shows it
 };
 TypedValue RecogniseTyped(std::string_view text);
 // A typed date, time or both as a day serial with the format code that shows it as typed.

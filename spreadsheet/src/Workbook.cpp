@@ -568,9 +568,25 @@ TypedValue RecogniseTyped(std::string_view text) {
   std::string plain;  // digits with "." as decimal point
   size_t i = 0;
   bool neg = false;
+  // Texts copied from other spreadsheets: "(20.00)" and U+2212 for negatives, a "$" sign.
+  if (s.size() > 2 && s.front() == '(' && s.back() == ')') {
+    s = s.substr(1, s.size() - 2);
+    trim(s);
+    neg = true;
+  }
+  if (s.compare(0, 3, "\xE2\x88\x92") == 0) s.replace(0, 3, "-");
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+    if (neg) return out;
     neg = s[i] == '-';
     ++i;
+  }
+  if (i < s.size() && s[i] == '$') {
+    out.Currency = true;
+    ++i;
+    if (!neg && i < s.size() && s[i] == '-') {
+      neg = true;
+      ++i;
+    }
   }
   bool digits = false, point = false, exponent = false;
   size_t lastGroup = std::string::npos;
@@ -740,6 +756,16 @@ void Cell::SetText(std::string_view text) {
         if (!IsDateTimeFormat(book->Formats.Code(book->Styles[rec.Style].Format))) {
           CellStyle s = book->Styles[rec.Style];
           s.Format = static_cast<uint16_t>(book->Formats.Add(t.DateCode));
+          rec.Style = book->StyleId(s);
+        }
+      }
+      if (t.Currency && !t.Percent) {
+        // A currency shows as typed unless the cell already has a currency format.
+        CellRec& rec = d.Ensure(col_, row_);
+        const std::string& code = book->Formats.Code(book->Styles[rec.Style].Format);
+        if (code.find('$') == std::string::npos) {
+          CellStyle s = book->Styles[rec.Style];
+          s.Format = t.HasDecimals ? 7 : 5;
           rec.Style = book->StyleId(s);
         }
       }

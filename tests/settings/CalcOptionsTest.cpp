@@ -107,7 +107,7 @@ TEST_F(CalcOptionsTest, EveryKeyRoundTripsInTheFilesOrder) {
             "UseLakhFormatting;ValueDisplayColor;ValueDisplayFontColor;MemoryDisplayColor;"
             "MemoryDisplayFontColor;BackPanelColor;FocusColor;DispFont;DispFontSize;PaperColor;"
             "PaperFontColor;PaperFont;PaperFontSize;Hint State;Hint Pause;Hint Hide Pause;"
-            "Hint Short Pause;UsePrefix;PosLeft;PosTop;");
+            "Hint Short Pause;UsePrefix;PosLeft;PosTop;Zoom;");
 }
 
 TEST_F(CalcOptionsTest, OutOfRangeValuesTakeSafeOnes) {

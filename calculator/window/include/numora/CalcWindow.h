@@ -79,6 +79,8 @@ class CalcWindow : public QWidget {
   void Hint(QWidget* Control, const QString& Text);
   void ArrangeWindow();
   int ScreenRoom() const;  // the screen's available height
+  int Zoomed(double Pixels) const;
+  void SetZoom(int Percent);
   void ApplyColors();
   void ApplyDisplayFont();
   void ApplyHintSettings();
