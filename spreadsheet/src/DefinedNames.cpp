@@ -3,6 +3,7 @@
 // workbook again.
 #include <algorithm>
 #include <ixion/formula_name_resolver.hpp>
+#include <ixion/model_context.hpp>
 
 #include "SheetInternal.h"
 #include "formula/UnicodeText.h"
