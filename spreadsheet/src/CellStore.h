@@ -126,6 +126,9 @@ struct SheetData {
   // Empties the rectangle (records removed) and writes the copies back.
   void Replace(const Rect& r, const std::vector<CellCopy>& cells);
   void EraseRect(const Rect& r);
+  // The cells of each array formula take the tokens of its first cell (after its tokens
+  // were rewritten for a move).
+  void SyncArrays();
 };
 
 }  // namespace numora::sheet

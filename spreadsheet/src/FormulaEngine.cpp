@@ -248,6 +248,10 @@ std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, in
       for (const CellRec& rec : d.Columns[c].Cells) {
         if (rec.Kind != CellKind::Formula) continue;
         int col = static_cast<int>(c), row = static_cast<int>(rec.Row);
+        // The other cells of an array formula take its first cell's new tokens.
+        if (const FormulaRec& fr = d.Formulas[rec.Ref];
+            fr.InArray() && (fr.Array.Left != col || fr.Array.Top != row))
+          continue;
         int ncol = col, nrow = row;
         if (shift && !shift->Move(sheet, ncol, nrow)) continue;  // the cell goes away
         abs_address_t from(sheet, row, col);

@@ -184,6 +184,11 @@ void Sheet::ClearSheet() {
 // ---- inserting and deleting ----
 
 void MoveCells(SheetData& d, const Shift& s) {
+  // Array formulas move their area with their cells.
+  for (FormulaRec& f : d.Formulas) {
+    Rect a = f.Array;
+    if (f.InArray() && s.MoveRange(s.Sheet, a.Left, a.Top, a.Right, a.Bottom)) f.Array = a;
+  }
   int limit = s.Vertical ? kMaxRows : kMaxColumns;
   if (s.Vertical) {
     int hi = std::min(s.Hi, static_cast<int>(d.Columns.size()) - 1);
@@ -295,6 +300,7 @@ void ShiftSnapshot::Apply(BookState& book) {
   bool first = !Layout;
   if (first) Layout = std::make_unique<LayoutSnapshot>(book, S.Sheet);
   MoveCells(data, S);
+  data.SyncArrays();
   if (first) {
     std::vector<Rect> merges;
     for (Rect m : data.Merges) {
@@ -328,6 +334,7 @@ void ShiftSnapshot::Revert(BookState& book) {
   MoveCells(data, back);
   for (const CellCopy& c : Removed) data.PutCopy(c.Col, c.Row, c);
   book.RestoreTokens(Former);
+  data.SyncArrays();
   Removed.clear();
   Layout->Swap(book);
   book.Engine->Rebuild();

@@ -71,4 +71,20 @@ bool BlockMove::MoveRange(int& sheet, int& c1, int& r1, int& c2, int& r2) const 
   return !(sheet == ToSheet && to.Contains(c1, r1) && to.Contains(c2, r2));
 }
 
+// ---- array formulas ----
+
+void SheetData::SyncArrays() {
+  for (size_t c = 0; c < Columns.size(); ++c) {
+    for (CellRec& rec : Columns[c].Cells) {
+      if (rec.Kind != CellKind::Formula) continue;
+      FormulaRec& f = Formulas[rec.Ref];
+      if (!f.InArray() ||
+          (f.Array.Left == static_cast<int>(c) && f.Array.Top == static_cast<int>(rec.Row)))
+        continue;
+      const CellRec* master = Find(f.Array.Left, f.Array.Top);
+      if (master && master->Kind == CellKind::Formula) f.Tokens = Formulas[master->Ref].Tokens;
+    }
+  }
+}
+
 }  // namespace numora::sheet

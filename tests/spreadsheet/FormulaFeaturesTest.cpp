@@ -82,6 +82,19 @@ TEST(ArrayFormulas, GiveWhatGnumericGives) {
   EXPECT_THROW(s.GetCell(3, 1).SetText("5"), SheetError);
   book.Undo();  // the change of B1
   EXPECT_EQ(s.GetCell(0, 7).Value(), CellValue::FromNumber(800));
+  // Rows inserted above move the array formulas with their data, and undo moves them back.
+  s.InsertCells(Rect{0, 0, 255, 1}, ShiftMode::Rows);
+  EXPECT_EQ(s.GetCell(3, 3).Text(), "{=B3:B5*2+{1;2;3}}");
+  EXPECT_EQ(s.GetCell(3, 4).ArrayArea(), (Rect{3, 2, 3, 4}));
+  EXPECT_EQ(s.GetCell(3, 4).Value(), CellValue::FromNumber(603));
+  EXPECT_EQ(s.GetCell(0, 9).Text(), "{=SUM(IF(A3:A7=A3,B3:B7))}");
+  s.GetCell(1, 2).SetText("150");
+  EXPECT_EQ(s.GetCell(0, 9).Value(), CellValue::FromNumber(850));
+  EXPECT_EQ(s.GetCell(3, 2).Value(), CellValue::FromNumber(301));
+  book.Undo();
+  book.Undo();
+  EXPECT_EQ(s.GetCell(3, 1).Text(), "{=B1:B3*2+{1;2;3}}");
+  EXPECT_EQ(s.GetCell(3, 2).Value(), CellValue::FromNumber(603));
 }
 
 TEST(DefinedNames, AreReadByFormulasAndFollowChanges) {
