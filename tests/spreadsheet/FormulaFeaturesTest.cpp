@@ -95,6 +95,19 @@ TEST(ArrayFormulas, GiveWhatGnumericGives) {
   book.Undo();
   EXPECT_EQ(s.GetCell(3, 1).Text(), "{=B1:B3*2+{1;2;3}}");
   EXPECT_EQ(s.GetCell(3, 2).Value(), CellValue::FromNumber(603));
+  // A whole array formula pasted elsewhere is an array formula there; a part of one is
+  // pasted as its value.
+  s.Copy(Rect{3, 0, 3, 2});
+  s.Paste(Rect{9, 0, 9, 0});
+  EXPECT_EQ(s.GetCell(9, 2).Text(), "{=H1:H3*2+{1;2;3}}");
+  EXPECT_EQ(s.GetCell(9, 1).ArrayArea(), (Rect{9, 0, 9, 2}));
+  EXPECT_EQ(s.GetCell(9, 2).Value(), CellValue::FromNumber(3));
+  s.GetCell(7, 2).SetText("10");
+  EXPECT_EQ(s.GetCell(9, 2).Value(), CellValue::FromNumber(23));
+  s.Copy(Rect{3, 1, 3, 1});
+  s.Paste(Rect{10, 5, 10, 5});
+  EXPECT_FALSE(s.GetCell(10, 5).IsFormula());
+  EXPECT_EQ(s.GetCell(10, 5).Value(), CellValue::FromNumber(402));
 }
 
 TEST(DefinedNames, AreReadByFormulasAndFollowChanges) {
