@@ -62,6 +62,55 @@ void PlotSurface(const TPlotMesh& Mesh, TPlotColor GraphColor, TPlotShading Shad
   }
 }
 
+void PlotArrays(const TPlotMesh& Mesh, TPlotColor GraphColor, TPlotShading Shading,
+                TPlotArrays& Arrays) {
+  Arrays.Positions.clear();
+  Arrays.Colours.clear();
+  Arrays.Indices.clear();
+  Arrays.Flat = false;
+  const int Columns = Mesh.Columns(), Rows = Mesh.Rows();
+  const int NX = Columns - 1, NY = Rows - 1;
+  if (NX <= 0 || NY <= 0) return;
+  const TPlotGrid& G = Mesh.Grid();
+  const uint8_t C[3] = {Red(GraphColor), Green(GraphColor), Blue(GraphColor)};
+  const float ZMax = Mesh.ZMax();
+  // Both options: the first corner of a quad keeps the colour of the corner drawn before
+  // it. Within a column that is its own shade; at the bottom of a column it is the top of
+  // the previous column (the plain colour for the very first quad): one extra vertex each.
+  const bool Both = Shading.Smooth && Shading.HideShadows;
+  const size_t Points = static_cast<size_t>(Columns) * Rows, Extra = Both ? NX : 0;
+  Arrays.Positions.reserve((Points + Extra) * 3);
+  Arrays.Colours.reserve((Points + Extra) * 3);
+  const auto Add = [&](int I, int J, bool Shaded, float V) {
+    Arrays.Positions.insert(Arrays.Positions.end(),
+                            {static_cast<float>(G.XMin + I * G.XStep), Mesh.At(I, J),
+                             static_cast<float>(G.YMin + J * G.YStep)});
+    for (uint8_t Byte : C)
+      Arrays.Colours.push_back(Shaded ? PlotShade(ZMax, V, Byte) : Byte / 255.0f);
+  };
+  const bool Shaded = !Shading.HideShadows || Shading.Smooth;
+  for (int I = 0; I < Columns; ++I)
+    for (int J = 0; J < Rows; ++J) Add(I, J, Shaded, Mesh.At(I, J));
+  for (size_t I = 0; I < Extra; ++I)
+    Add(static_cast<int>(I), 0, I > 0, I > 0 ? Mesh.At(static_cast<int>(I) - 1, NY) : 0);
+
+  Arrays.Flat = !Shading.Smooth && !Shading.HideShadows;
+  Arrays.Indices.resize(static_cast<size_t>(NX) * NY * 4);
+  uint32_t* Out = Arrays.Indices.data();
+  for (int I = 0; I < NX; ++I) {
+    for (int J = 0; J < NY; ++J) {
+      const uint32_t C0 = static_cast<uint32_t>(I * Rows + J);
+      const uint32_t First = Both && J == 0 ? static_cast<uint32_t>(Points + I) : C0;
+      const uint32_t C1 = C0 + Rows, C2 = C0 + Rows + 1, C3 = C0 + 1;
+      if (Arrays.Flat) {
+        *Out++ = C1, *Out++ = C2, *Out++ = C3, *Out++ = First;
+      } else {
+        *Out++ = First, *Out++ = C1, *Out++ = C2, *Out++ = C3;
+      }
+    }
+  }
+}
+
 std::array<TPlotVertex, 6> PlotAxes(const TPlotMesh& Mesh, TPlotColor GraphColor) {
   const TPlotGrid& G = Mesh.Grid();
   const float MX = (G.XMin + G.XMax) / 2, MY = (G.YMin + G.YMax) / 2,

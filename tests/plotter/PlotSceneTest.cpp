@@ -99,6 +99,39 @@ INSTANTIATE_TEST_SUITE_P(
             "both", {true, true}, {Plain, -2, 0, -1, -1, 0, 2, 1, 1, -1, 1, 0, 0, 1, 3, 2}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The arrays drawn from give every quad the corners and colours of the quads as listed,
+// with the flat quads' colour taken from their last index.
+TEST(PlotArrays, DrawTheSameQuadsAsTheListedCorners) {
+  TExpress e;
+  e.SetExpression("sin(3*x)*y+x^2");
+  TPlotMesh mesh;
+  mesh.Compute(*e.Code(), MakePlotGrid(2, "50", 1, "40"));  // 9 x 6 points
+  ASSERT_EQ(mesh.Columns(), 9);
+  for (const TPlotShading shading : {TPlotShading{true, false}, TPlotShading{false, false},
+                                     TPlotShading{false, true}, TPlotShading{true, true}}) {
+    std::vector<TPlotVertex> corners;
+    PlotSurface(mesh, Graph, shading, corners);
+    TPlotArrays arrays;
+    PlotArrays(mesh, Graph, shading, arrays);
+    ASSERT_EQ(arrays.Indices.size(), corners.size());
+    EXPECT_EQ(arrays.Flat, !shading.Smooth && !shading.HideShadows);
+    for (size_t q = 0; q < corners.size() / 4; ++q) {
+      for (size_t k = 0; k < 4; ++k) {
+        // Flat quads start at their second corner.
+        const uint32_t index = arrays.Indices[4 * q + (arrays.Flat ? (k + 3) % 4 : k)];
+        const uint32_t colour = arrays.Flat ? arrays.Indices[4 * q + 3] : index;
+        const TPlotVertex& c = corners[4 * q + k];
+        ASSERT_EQ(arrays.Positions[3 * index], c.X);
+        ASSERT_EQ(arrays.Positions[3 * index + 1], c.Y);
+        ASSERT_EQ(arrays.Positions[3 * index + 2], c.Z);
+        ASSERT_EQ(arrays.Colours[3 * colour], c.R) << shading.Smooth << shading.HideShadows << q;
+        ASSERT_EQ(arrays.Colours[3 * colour + 1], c.G);
+        ASSERT_EQ(arrays.Colours[3 * colour + 2], c.B);
+      }
+    }
+  }
+}
+
 TEST(PlotSurface, AGridOfOneColumnHasNoQuads) {
   TExpress e;
   e.SetExpression("x+y");

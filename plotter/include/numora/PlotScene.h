@@ -35,6 +35,19 @@ float PlotShade(float ZMax, float V, uint8_t C);
 void PlotSurface(const TPlotMesh& Mesh, TPlotColor GraphColor, TPlotShading Shading,
                  std::vector<TPlotVertex>& Corners);
 
+// The same surface as arrays to draw from: one vertex per grid point (and, with both
+// shading options on, one more per column for the first corner of its bottom quad) and four
+// indices a quad, in the order of PlotSurface. Where every quad has one colour (Flat), the
+// colour of a quad is that of its last index: the indices then start at the second corner.
+struct TPlotArrays {
+  std::vector<float> Positions;   // x, y, z of each vertex
+  std::vector<float> Colours;     // red, green, blue of each vertex
+  std::vector<uint32_t> Indices;  // four a quad
+  bool Flat = false;
+};
+void PlotArrays(const TPlotMesh& Mesh, TPlotColor GraphColor, TPlotShading Shading,
+                TPlotArrays& Arrays);
+
 // The three axis lines through the middle of the grid and of the values, twice as long as
 // the grid, in the graph colour with red and blue exchanged: six vertices, two a line.
 std::array<TPlotVertex, 6> PlotAxes(const TPlotMesh& Mesh, TPlotColor GraphColor);
