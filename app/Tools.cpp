@@ -1,5 +1,7 @@
 #include "Tools.h"
 
+#include "numora/PlotWindow.h"
+
 namespace numora {
 
 // Each tool window adds its members and creation here.
@@ -19,9 +21,10 @@ bool Tools::Built(TNmTool Tool) {
     case TNmTool::Conversion:
     case TNmTool::Fraction:
     case TNmTool::HomeLoan:
-    case TNmTool::Plot:
     case TNmTool::Spreadsheet:
       break;
+    case TNmTool::Plot:
+      return true;
   }
   return false;
 }
@@ -31,9 +34,14 @@ std::function<void()> Tools::Opener(TNmTool Tool) {
     case TNmTool::Conversion:
     case TNmTool::Fraction:
     case TNmTool::HomeLoan:
-    case TNmTool::Plot:
     case TNmTool::Spreadsheet:
       break;
+    case TNmTool::Plot:
+      // Modal, created for each opening: its settings are read now and written as it goes.
+      return [this] {
+        PlotWindow Plot(FState->Data, FState->CalcWindow);
+        Plot.exec();
+      };
   }
   return {};
 }
