@@ -111,6 +111,27 @@ void PlotArrays(const TPlotMesh& Mesh, TPlotColor GraphColor, TPlotShading Shadi
   }
 }
 
+void PlotTriangles(const std::vector<uint32_t>& Quads, std::vector<uint32_t>& Triangles) {
+  Triangles.resize(Quads.size() / 4 * 6);
+  uint32_t* Out = Triangles.data();
+  for (size_t Q = 0; Q + 3 < Quads.size(); Q += 4) {
+    const uint32_t A = Quads[Q], B = Quads[Q + 1], C = Quads[Q + 2], D = Quads[Q + 3];
+    *Out++ = A, *Out++ = B, *Out++ = D;
+    *Out++ = B, *Out++ = C, *Out++ = D;
+  }
+}
+
+void PlotEdges(const std::vector<uint32_t>& Quads, std::vector<uint32_t>& Edges) {
+  Edges.resize(Quads.size() * 2);
+  uint32_t* Out = Edges.data();
+  for (size_t Q = 0; Q + 3 < Quads.size(); Q += 4) {
+    for (size_t K = 0; K < 4; ++K) {
+      *Out++ = Quads[Q + K];
+      *Out++ = Quads[Q + (K + 1) % 4];
+    }
+  }
+}
+
 std::array<TPlotVertex, 6> PlotAxes(const TPlotMesh& Mesh, TPlotColor GraphColor) {
   const TPlotGrid& G = Mesh.Grid();
   const float MX = (G.XMin + G.XMax) / 2, MY = (G.YMin + G.YMax) / 2,

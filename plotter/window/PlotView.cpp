@@ -4,6 +4,8 @@
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLVersionFunctionsFactory>
 #include <QSurfaceFormat>
+#include <algorithm>
+#include <cstdint>
 
 namespace numora {
 
@@ -94,14 +96,29 @@ void PlotView::Upload() {
   };
   Fill(FPositions, FArrays.Positions);
   Fill(FColours, FArrays.Colours);
-  Fill(FIndices, FArrays.Indices);
-  FIndexCount = static_cast<int>(FArrays.Indices.size());
+  // Filled quads are drawn as the two triangles a quad is drawn as, outlines as their four
+  // edges; where a quad has one colour from its provoking corner, the outline is drawn as
+  // the quad itself, since a line's provoking corner is its own end.
+  std::vector<uint32_t> Indices;
+  if (!FLook.Wireframe) {
+    PlotTriangles(FArrays.Indices, Indices);
+    FPrimitive = GL_TRIANGLES;
+  } else if (!FFlat) {
+    PlotEdges(FArrays.Indices, Indices);
+    FPrimitive = GL_LINES;
+  } else {
+    Indices.swap(FArrays.Indices);
+    FPrimitive = GL_QUADS;
+  }
+  Fill(FIndices, Indices);
+  FIndexCount = static_cast<int>(Indices.size());
   // The buffers hold them now.
   FArrays = TPlotArrays();
 }
 
 void PlotView::paintGL() {
   if (!FGL) return;
+  ++FFrames;
   if (FDirty) Upload();
   const qreal Ratio = devicePixelRatioF();
   FGL->glViewport(0, 0, static_cast<int>(width() * Ratio), static_cast<int>(height() * Ratio));
@@ -112,7 +129,7 @@ void PlotView::paintGL() {
   FGL->glLoadMatrixf(Projection().constData());
   FGL->glMatrixMode(GL_MODELVIEW);
   FGL->glLoadMatrixf(ModelView().constData());
-  FGL->glPolygonMode(GL_FRONT_AND_BACK, FLook.Wireframe ? GL_LINE : GL_FILL);
+  FGL->glPolygonMode(GL_FRONT_AND_BACK, FPrimitive == GL_QUADS ? GL_LINE : GL_FILL);
   FGL->glEnableClientState(GL_VERTEX_ARRAY);
   FGL->glEnableClientState(GL_COLOR_ARRAY);
   if (FLook.ShowAxis) {
@@ -128,7 +145,13 @@ void PlotView::paintGL() {
     FIndices.bind();
     // Flat quads take the colour of their last corner, which the indices make the first.
     FGL->glShadeModel(FFlat ? GL_FLAT : GL_SMOOTH);
-    FGL->glDrawElements(GL_QUADS, FIndexCount, GL_UNSIGNED_INT, nullptr);
+    // In pieces: the software renderer allocates its vertex memory per call, and one call
+    // for the whole mesh made it fault fresh pages in at every frame.
+    const int Piece = FPrimitive == GL_TRIANGLES ? 6 * 2048 : 8 * 2048;
+    for (int First = 0; First < FIndexCount; First += Piece) {
+      FGL->glDrawElements(FPrimitive, std::min(Piece, FIndexCount - First), GL_UNSIGNED_INT,
+                          reinterpret_cast<const void*>(static_cast<uintptr_t>(First) * 4));
+    }
     FGL->glShadeModel(GL_SMOOTH);
     FIndices.release();
     FColours.release();

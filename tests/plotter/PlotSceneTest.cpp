@@ -132,6 +132,15 @@ TEST(PlotArrays, DrawTheSameQuadsAsTheListedCorners) {
   }
 }
 
+TEST(PlotArrays, QuadsBecomeTwoTrianglesEndingAtTheFourthCornerAndFourEdges) {
+  const std::vector<uint32_t> quads{0, 1, 2, 3, 7, 4, 9, 8};
+  std::vector<uint32_t> triangles, edges;
+  PlotTriangles(quads, triangles);
+  PlotEdges(quads, edges);
+  EXPECT_EQ(triangles, (std::vector<uint32_t>{0, 1, 3, 1, 2, 3, 7, 4, 8, 4, 9, 8}));
+  EXPECT_EQ(edges, (std::vector<uint32_t>{0, 1, 1, 2, 2, 3, 3, 0, 7, 4, 4, 9, 9, 8, 8, 7}));
+}
+
 TEST(PlotSurface, AGridOfOneColumnHasNoQuads) {
   TExpress e;
   e.SetExpression("x+y");

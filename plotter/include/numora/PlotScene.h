@@ -48,6 +48,13 @@ struct TPlotArrays {
 void PlotArrays(const TPlotMesh& Mesh, TPlotColor GraphColor, TPlotShading Shading,
                 TPlotArrays& Arrays);
 
+// The quads of QUADS (four indices each) as two triangles each, split along the diagonal
+// from the second to the fourth corner so that the fourth, the colour of a flat quad,
+// ends both: (a, b, d), (b, c, d).
+void PlotTriangles(const std::vector<uint32_t>& Quads, std::vector<uint32_t>& Triangles);
+// The outline of each quad as four lines, in the order and direction of its corners.
+void PlotEdges(const std::vector<uint32_t>& Quads, std::vector<uint32_t>& Edges);
+
 // The three axis lines through the middle of the grid and of the values, twice as long as
 // the grid, in the graph colour with red and blue exchanged: six vertices, two a line.
 std::array<TPlotVertex, 6> PlotAxes(const TPlotMesh& Mesh, TPlotColor GraphColor);

@@ -33,6 +33,8 @@ class PlotView : public QOpenGLWidget {
   void SetClearColor(TPlotColor Color);
 
   TPlotView View;
+  // How many times the scene was drawn.
+  int Frames() const { return FFrames; }
 
   // The perspective of the panel: 45 degrees high, from 0.1 to 500.
   QMatrix4x4 Projection() const;
@@ -62,7 +64,9 @@ class PlotView : public QOpenGLWidget {
   QOpenGLBuffer FPositions{QOpenGLBuffer::VertexBuffer}, FColours{QOpenGLBuffer::VertexBuffer},
       FIndices{QOpenGLBuffer::IndexBuffer};
   int FIndexCount = 0;
+  unsigned FPrimitive = 0;  // GL_TRIANGLES, GL_LINES, or GL_QUADS outlined
   bool FFlat = false;
+  int FFrames = 0;
 };
 
 }  // namespace numora
