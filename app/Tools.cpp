@@ -1,6 +1,11 @@
 #include "Tools.h"
 
+#include <cstdio>
+
+#include "numora/ConversionWindow.h"
+#include "numora/FractionWindow.h"
 #include "numora/PlotWindow.h"
+#include "numora/SheetWindow.h"
 
 namespace numora {
 
@@ -9,19 +14,29 @@ struct Tools::TState {
   DataModule& Data;
   ICalcLink& Calc;
   QWidget* CalcWindow;
+  // Lives from start to end, only shown and hidden; writes its settings when destroyed.
+  std::unique_ptr<ConversionWindow> Conversion;
+  // Lives from start to end, hidden until opened; loads the default workbook now.
+  std::unique_ptr<SheetWindow> Sheet;
 };
 
 Tools::Tools(DataModule& Data, ICalcLink& Calc, QWidget* CalcWindow)
-    : FState(new TState{Data, Calc, CalcWindow}) {}
+    : FState(new TState{Data, Calc, CalcWindow, nullptr, nullptr}) {
+  FState->Conversion = std::make_unique<ConversionWindow>(Data, Calc, CalcWindow);
+  FState->Sheet = std::make_unique<SheetWindow>(Data, Calc, CalcWindow);
+}
 
+// The spreadsheet saves the default workbook as it goes.
 Tools::~Tools() = default;
 
 bool Tools::Built(TNmTool Tool) {
   switch (Tool) {
+    case TNmTool::Spreadsheet:
+      return true;
     case TNmTool::Conversion:
     case TNmTool::Fraction:
+      return true;
     case TNmTool::HomeLoan:
-    case TNmTool::Spreadsheet:
       break;
     case TNmTool::Plot:
       return true;
@@ -30,24 +45,34 @@ bool Tools::Built(TNmTool Tool) {
 }
 
 std::function<void()> Tools::Opener(TNmTool Tool) {
+  TState& S = *FState;
   switch (Tool) {
-    case TNmTool::Conversion:
-    case TNmTool::Fraction:
-    case TNmTool::HomeLoan:
     case TNmTool::Spreadsheet:
+      return [this] { FState->Sheet->Link().ShowSheet(); };
+    case TNmTool::Conversion:
+      return [&S] { S.Conversion->OpenFromCalculator(); };
+    case TNmTool::Fraction:
+      // Made for each opening with the calculator's value; Accept enters the value.
+      return [&S] {
+        FractionWindow Window(S.Data, S.Calc, S.CalcWindow);
+        Window.SetValue(S.Calc.CurrentValue());
+        Window.exec();
+      };
+    case TNmTool::HomeLoan:
       break;
     case TNmTool::Plot:
       // Modal, created for each opening: its settings are read now and written as it goes.
-      return [this] {
-        PlotWindow Plot(FState->Data, FState->CalcWindow);
+      return [&S] {
+        PlotWindow Plot(S.Data, S.CalcWindow);
         Plot.exec();
       };
   }
   return {};
 }
 
-bool Tools::OpenWorkbook(const QString&) {
-  return false;
+bool Tools::OpenWorkbook(const QString& FileName) {
+  FState->Sheet->Link().ShowSheet();
+  return FState->Sheet->OpenWorkbook(FileName);
 }
 
 }  // namespace numora

@@ -40,7 +40,8 @@ TEST_F(TapeFileTest, SavesLinesWithCrLfAndEndLineAndReadsThemBack) {
   EXPECT_EQ(Contents(), "12.00\r\n+\r\n3.00\r\n=\r\n15.00\r\n--End--\r\n");
   const TNmTapeLoad Loaded = LoadTapeFile(File);
   EXPECT_FALSE(Loaded.Unreadable);
-  EXPECT_EQ(Loaded.Lines, (std::vector<std::string>{"12.00", "+", "3.00", "=", "15.00", "--End--"}));
+  EXPECT_EQ(Loaded.Lines,
+            (std::vector<std::string>{"12.00", "+", "3.00", "=", "15.00", "--End--"}));
   // A tape already ending with the end line does not get a second one.
   ASSERT_EQ(SaveTapeFile(File, Loaded.Lines), "");
   EXPECT_EQ(LoadTapeFile(File).Lines, Loaded.Lines);
@@ -55,11 +56,15 @@ TEST_F(TapeFileTest, BlankTapeRemovesTheFile) {
 
 TEST_F(TapeFileTest, ReadsUtf8AndOlderLatin1Tapes) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> Cases = {
-      {"Caf\xC3\xA9\n1,5\n", {"Caf\xC3\xA9", "1,5"}},      // UTF-8
-      {"Caf\xE9\r\n\xB1" "2\r\n", {"Caf\xC3\xA9", "\xC2\xB1" "2"}},  // Latin-1
-      {"a\n\nb", {"a", "", "b"}},                           // empty lines kept, no final break
-      {"a\rb\r\n", {"a\rb"}},                               // a lone CR is part of the line
-      {"\xED\xA0\x80\n", {"\xC3\xAD\xC2\xA0\xC2\x80"}},     // a surrogate is not UTF-8
+      {"Caf\xC3\xA9\n1,5\n", {"Caf\xC3\xA9", "1,5"}},  // UTF-8
+      {"Caf\xE9\r\n\xB1"
+       "2\r\n",
+       {"Caf\xC3\xA9",
+        "\xC2\xB1"
+        "2"}},                                           // Latin-1
+      {"a\n\nb", {"a", "", "b"}},                        // empty lines kept, no final break
+      {"a\rb\r\n", {"a\rb"}},                            // a lone CR is part of the line
+      {"\xED\xA0\x80\n", {"\xC3\xAD\xC2\xA0\xC2\x80"}},  // a surrogate is not UTF-8
   };
   for (const auto& [Bytes, Lines] : Cases) EXPECT_EQ(ParseTapeText(Bytes), Lines) << Bytes;
 }

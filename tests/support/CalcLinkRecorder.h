@@ -12,8 +12,8 @@ class CalcLinkRecorder : public ICalcLink {
  public:
   extended Value = 0;  // the current value the tool reads
   TNmScreenRect Rect{100, 100, 250, 480};
-  std::vector<extended> Entered;   // every EnterValue, in order
-  std::vector<std::string> Tape;   // every AddTapeLine, in order
+  std::vector<extended> Entered;  // every EnterValue, in order
+  std::vector<std::string> Tape;  // every AddTapeLine, in order
 
   extended CurrentValue() const override { return Value; }
   void EnterValue(extended X) override {

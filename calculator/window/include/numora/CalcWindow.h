@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "numora/CalcLink.h"
@@ -27,6 +28,10 @@ namespace numora {
 
 class DataModule;
 class TapeList;
+
+// A pasted text as a number: the locale's decimal separator and grouping (any space where
+// the locale groups with one), a sign and an exponent; nothing for any other text.
+std::optional<extended> ReadPastedNumber(const QString& Text);
 
 class CalcWindow : public QWidget {
   Q_OBJECT
@@ -73,6 +78,9 @@ class CalcWindow : public QWidget {
   QToolButton* AddButton(QWidget* Panel, const struct TButtonSpec& Spec);
   void Hint(QWidget* Control, const QString& Text);
   void ArrangeWindow();
+  int ScreenRoom() const;  // the screen's available height
+  int Zoomed(double Pixels) const;
+  void SetZoom(int Percent);
   void ApplyColors();
   void ApplyDisplayFont();
   void ApplyHintSettings();
@@ -84,6 +92,10 @@ class CalcWindow : public QWidget {
   // Wiring and keys (CalcWindow.cpp).
   void ConnectButtons();
   void HookEngine();
+  void ShowModifiers();
+  // A short message in the clock's place, until the next key.
+  void ShowMessage(const QString& Text);
+  void ClearMessage();
   void PressKey(const TNmCalcKey& Key);
   void PressKey(const char* Name);
   void RestoreOperand();
@@ -125,6 +137,7 @@ class CalcWindow : public QWidget {
   QString FTapeFile;
   bool FTapeUnreadable = false;
   bool FClosing = false;
+  bool FMessageShown = false;
   bool FSettingsErrorShown = false, FTapeErrorShown = false;
   TErrorReporter FReportError;
   std::map<TNmTool, std::function<void()>> FToolOpeners;
