@@ -56,7 +56,7 @@ void BM_ParserGrid(benchmark::State& State) {
   }
   PerPoint(State, int64_t(G.NX + 1) * (G.NY + 1));
 }
-BENCHMARK(BM_ParserGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParserGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The window's mesh: the same points stored as floats with the range of the values, on
 // the given number of threads (0: one per processor).
