@@ -1333,9 +1333,15 @@ Sheet& Workbook::ActiveSheet() {
 }
 
 void Workbook::Reset() {
+  // A reset inside a batch (a file being loaded) stays in that batch and keeps its
+  // recording switch: otherwise every later cell would recalculate and record on its own.
   auto observers = state_->Observers;
+  const int depth = state_->UpdateDepth;
+  const bool recording = state_->Recording;
   state_ = std::make_unique<BookState>(this);
   state_->Observers = observers;
+  state_->UpdateDepth = depth;
+  state_->Recording = recording;
   state_->Sheets.push_back(std::unique_ptr<Sheet>(new Sheet(*this, "Sheet1")));
   state_->Engine = std::make_unique<FormulaEngine>(*state_);
   state_->Notify(chSheets | chStructure | chCells | chActiveSheet | chHistory | chView, -1,
