@@ -1,7 +1,9 @@
 #include "Tools.h"
 
+#include <QDateTime>
 #include <cstdio>
 
+#include "TapeToSheet.h"
 #include "numora/ConversionWindow.h"
 #include "numora/FractionWindow.h"
 #include "numora/PlotWindow.h"
@@ -68,6 +70,19 @@ std::function<void()> Tools::Opener(TNmTool Tool) {
       };
   }
   return {};
+}
+
+void Tools::SendTapeToSheet(const QStringList& Lines, int Decimals, bool Grouping) {
+  sheet::Workbook& Book = FState->Sheet->Book();
+  const QString Stamp =
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"));
+  QString Name = QStringLiteral("Tape ") + Stamp;
+  for (int N = 2; Book.FindSheet(Name.toStdString()) >= 0; ++N)
+    Name = QStringLiteral("Tape %1 (%2)").arg(Stamp).arg(N);
+  std::vector<std::string> Tape;
+  for (const QString& Line : Lines) Tape.push_back(Line.toStdString());
+  TapeToSheet(Book, Name.toStdString(), Tape, {Decimals, Grouping});
+  FState->Sheet->Link().ShowSheet();
 }
 
 bool Tools::OpenWorkbook(const QString& FileName) {
