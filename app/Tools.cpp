@@ -4,6 +4,7 @@
 
 #include "numora/ConversionWindow.h"
 #include "numora/FractionWindow.h"
+#include "numora/HomeLoanWindow.h"
 #include "numora/SheetWindow.h"
 
 namespace numora {
@@ -34,8 +35,8 @@ bool Tools::Built(TNmTool Tool) {
       return true;
     case TNmTool::Conversion:
     case TNmTool::Fraction:
-      return true;
     case TNmTool::HomeLoan:
+      return true;
     case TNmTool::Plot:
       break;
   }
@@ -57,6 +58,13 @@ std::function<void()> Tools::Opener(TNmTool Tool) {
         Window.exec();
       };
     case TNmTool::HomeLoan:
+      // Made for each opening with the inputs of the settings, which keep them after.
+      return [&S] {
+        HomeLoanWindow Window(S.Data, S.Sheet->Link(), S.CalcWindow);
+        Window.ReadSettings();
+        Window.exec();
+        Window.WriteSettings();
+      };
     case TNmTool::Plot:
       break;
   }
