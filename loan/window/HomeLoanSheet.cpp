@@ -96,7 +96,7 @@ void HomeLoanWindow::CopyClicked() {
   Cells.push_back(Label(5, 5, QStringLiteral("Total Term Interest"), alCentre, palLightYellow));
   Cells.push_back(Value(5, 6, FHLTtlInt, fmtMoney, palLightGreen));
   // The ratios on silver within their bounds, else yellow on red.
-  const std::tuple<int, QString, TNmPercentEdit*, double, QString> Ratios[] = {
+  const std::tuple<int, QString, TNmPercentEdit*, extended, QString> Ratios[] = {
       {3, QStringLiteral("Front End Ratio"), FFrontEnd, FrontEndBound,
        QStringLiteral("28% or Less is Good")},
       {5, QStringLiteral("Back End Ratio"), FBackEnd, BackEndBound,

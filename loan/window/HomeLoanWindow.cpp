@@ -24,9 +24,10 @@ constexpr TNmColor clMoneyGreen = NmRGB(192, 220, 192);
 // The read-only background of a ratio within its bound.
 constexpr TNmColor RatioGoodColor = 13417909;  // RGB(181, 189, 204)
 
-// A field's label: its caption, the field's accessible name and its buddy.
+// A field's label: its caption, the field's accessible name and its buddy. A label with a
+// buddy reads "&" as a mnemonic: the caption's own ampersand is doubled.
 QLabel* AddLabel(QWidget* Parent, const QString& Caption, QWidget* Field) {
-  auto* L = new QLabel(Caption, Parent);
+  auto* L = new QLabel(QString(Caption).replace(QLatin1Char('&'), QStringLiteral("&&")), Parent);
   if (Field) {
     L->setBuddy(Field);
     Field->setAccessibleName(Caption);
@@ -61,7 +62,10 @@ void SetColors(QLineEdit* Field, TNmColor Back, TNmColor Text) {
 }  // namespace
 
 HomeLoanWindow::HomeLoanWindow(DataModule& Data, ISheetLink& Sheet, QWidget* Parent)
-    : QDialog(Parent), FData(Data), FSheet(Sheet) {
+    : QDialog(Parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      FData(Data),
+      FSheet(Sheet) {
   setObjectName(QStringLiteral("HomeLoanWindow"));
   setWindowTitle(QStringLiteral("Home Loan Caculator"));
   setAccessibleName(QStringLiteral("Home Loan Calculator"));
@@ -285,7 +289,9 @@ void HomeLoanWindow::showEvent(QShowEvent* Event) {
     Frame.moveCenter(S->availableGeometry().center());
     move(Frame.topLeft());
   }
+  // Typing replaces what the field holds, as when Tab enters it.
   FAnnualIncome->setFocus();
+  FAnnualIncome->selectAll();
 }
 
 void HomeLoanWindow::ReadSettings() {
@@ -341,7 +347,7 @@ void HomeLoanWindow::SetMoney(TNmCurrencyEdit* Field, extended Value) {
   Field->SetAsFloat(LongCurrToFloat(FloatToLongCurr(Value)));
 }
 
-void HomeLoanWindow::ShowRatio(TNmPercentEdit* Field, extended Ratio, double Bound) {
+void HomeLoanWindow::ShowRatio(TNmPercentEdit* Field, extended Ratio, extended Bound) {
   const bool Good = Ratio < Bound;
   const TNmColor Text = Good ? clWindowText : clYellow;
   SetColors(Field, Good ? RatioGoodColor : clRed, Text);

@@ -40,8 +40,8 @@ class HomeLoanWindow : public QDialog {
 
   // The ratio bounds below which a ratio shows on the good colours (as the form has them,
   // one point above the 28 % and 38 % its captions name).
-  static constexpr double FrontEndBound = 0.29;
-  static constexpr double BackEndBound = 0.39;
+  static constexpr extended FrontEndBound = 0.29L;
+  static constexpr extended BackEndBound = 0.39L;
 
  protected:
   void showEvent(QShowEvent* Event) override;
@@ -59,7 +59,7 @@ class HomeLoanWindow : public QDialog {
   void CopyClicked();
   void ScheduleClicked();
   // Shows a ratio on the good colours or red with yellow text.
-  static void ShowRatio(TNmPercentEdit* Field, extended Ratio, double Bound);
+  static void ShowRatio(TNmPercentEdit* Field, extended Ratio, extended Bound);
   // The fields' values as money: rounded to millionths (ECurrencyError when too large).
   static void SetMoney(TNmCurrencyEdit* Field, extended Value);
   // The sheet name of the schedule.
