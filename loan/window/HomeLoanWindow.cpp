@@ -68,7 +68,6 @@ HomeLoanWindow::HomeLoanWindow(DataModule& Data, ISheetLink& Sheet, QWidget* Par
       FSheet(Sheet) {
   setObjectName(QStringLiteral("HomeLoanWindow"));
   setWindowTitle(QStringLiteral("Home Loan Caculator"));
-  setAccessibleName(QStringLiteral("Home Loan Calculator"));
   FReportError = [this](const QString& Message) {
     QMessageBox::critical(this, QStringLiteral("Numora Pro"), Message, QMessageBox::Ok);
   };
