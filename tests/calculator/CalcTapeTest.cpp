@@ -1,8 +1,10 @@
 // The calculator window's paper tape: its trail rules, lines pasted back as values, copied,
 // deleted and annotated, shown and hidden, printed, and kept in the tape file between runs.
 
+#include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
@@ -261,6 +263,28 @@ class CalcTapeTest : public QObject {
     QCOMPARE(ReadText(TapeFile),
              QStringLiteral("12.00\r\n+\r\n3.00\r\n=\r\n15.00\r\n*\r\n2.00\r\n=\r\n30.00\r\n"
                             "--End--\r\n"));
+  }
+
+  // "Save Tape As..." writes the tape as a CSV table or as plain text, chosen by the name.
+  void savesTheTapeAsCsvOrText() {
+    D->Type(QStringLiteral("12+3="));
+    auto* SaveAs = D->W().findChild<QAction*>(QStringLiteral("SaveTapeAsAction"));
+    QVERIFY(SaveAs);
+    for (const QString& Name : {QStringLiteral("tape.csv"), QStringLiteral("tape.txt")}) {
+      const QString Path = QDir(D->Folder()).filePath(Name);
+      numora::test::OnModal(QStringLiteral("SaveTapeDialog"), [Path](QDialog& Dialog) {
+        static_cast<QFileDialog&>(Dialog).selectFile(Path);
+        Dialog.accept();
+      });
+      SaveAs->trigger();
+      QVERIFY2(QFile::exists(Path), qPrintable(Path));
+    }
+    const QString Csv = ReadText(QDir(D->Folder()).filePath(QStringLiteral("tape.csv")));
+    QVERIFY2(Csv.endsWith(QStringLiteral("\"12.00\",12\r\n\"+\"\r\n\"3.00\",3\r\n\"=\"\r\n"
+                                         "\"15.00\",15\r\n")),
+             qPrintable(Csv));
+    QVERIFY(ReadText(QDir(D->Folder()).filePath(QStringLiteral("tape.txt")))
+                .endsWith(QStringLiteral("12.00\n+\n3.00\n=\n15.00\n")));
   }
 
   void printsTheTapeAsItsOwnJob() {

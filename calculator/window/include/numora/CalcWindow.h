@@ -29,10 +29,6 @@ namespace numora {
 class DataModule;
 class TapeList;
 
-// A pasted text as a number: the locale's decimal separator and grouping (any space where
-// the locale groups with one), a sign and an exponent; nothing for any other text.
-std::optional<extended> ReadPastedNumber(const QString& Text);
-
 class CalcWindow : public QWidget {
   Q_OBJECT
  public:
@@ -117,6 +113,7 @@ class CalcWindow : public QWidget {
   void DeleteTapeLine();
   void AddComment();
   void PrintTapeWithDialog();
+  void SaveTapeAs();
   QString TapeText() const;
   void LoadTape();
   bool SaveTape();
