@@ -5,6 +5,7 @@
 #include "numora/ConversionWindow.h"
 #include "numora/FractionWindow.h"
 #include "numora/HomeLoanWindow.h"
+#include "numora/PlotWindow.h"
 #include "numora/SheetWindow.h"
 
 namespace numora {
@@ -36,9 +37,8 @@ bool Tools::Built(TNmTool Tool) {
     case TNmTool::Conversion:
     case TNmTool::Fraction:
     case TNmTool::HomeLoan:
-      return true;
     case TNmTool::Plot:
-      break;
+      return true;
   }
   return false;
 }
@@ -66,7 +66,11 @@ std::function<void()> Tools::Opener(TNmTool Tool) {
         Window.WriteSettings();
       };
     case TNmTool::Plot:
-      break;
+      // Modal, created for each opening: its settings are read now and written as it goes.
+      return [&S] {
+        PlotWindow Plot(S.Data, S.CalcWindow);
+        Plot.exec();
+      };
   }
   return {};
 }

@@ -153,7 +153,10 @@ void CalcWindow::SaveTapeAs() {
   });
   Dialog.selectFile(QStringLiteral("tape.csv"));
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return;
-  const QString File = Dialog.selectedFiles().first();
+  SaveTapeTo(Dialog.selectedFiles().first());
+}
+
+bool CalcWindow::SaveTapeTo(const QString& File) {
   const std::vector<std::string> Lines = StdLines(FTapeList->Lines());
   std::string Contents;
   if (File.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
@@ -162,10 +165,11 @@ void CalcWindow::SaveTapeAs() {
     for (const std::string& Line : Lines) Contents += Line + "\n";
   }
   const std::string Error = WriteFileAtomically(File.toStdString(), Contents);
-  if (!Error.empty())
-    FReportError(QStringLiteral("Numora Pro"),
-                 QStringLiteral("Could not save %1:\n%2")
-                     .arg(QDir::toNativeSeparators(File), QString::fromStdString(Error)));
+  if (Error.empty()) return true;
+  FReportError(QStringLiteral("Numora Pro"),
+               QStringLiteral("Could not save %1:\n%2")
+                   .arg(QDir::toNativeSeparators(File), QString::fromStdString(Error)));
+  return false;
 }
 
 void CalcWindow::LoadTape() {

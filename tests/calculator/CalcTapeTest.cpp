@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
@@ -268,23 +267,19 @@ class CalcTapeTest : public QObject {
   // "Save Tape As..." writes the tape as a CSV table or as plain text, chosen by the name.
   void savesTheTapeAsCsvOrText() {
     D->Type(QStringLiteral("12+3="));
-    auto* SaveAs = D->W().findChild<QAction*>(QStringLiteral("SaveTapeAsAction"));
-    QVERIFY(SaveAs);
-    for (const QString& Name : {QStringLiteral("tape.csv"), QStringLiteral("tape.txt")}) {
-      const QString Path = QDir(D->Folder()).filePath(Name);
-      numora::test::OnModal(QStringLiteral("SaveTapeDialog"), [Path](QDialog& Dialog) {
-        static_cast<QFileDialog&>(Dialog).selectFile(Path);
-        Dialog.accept();
-      });
-      SaveAs->trigger();
-      QVERIFY2(QFile::exists(Path), qPrintable(Path));
-    }
-    const QString Csv = ReadText(QDir(D->Folder()).filePath(QStringLiteral("tape.csv")));
-    QVERIFY2(Csv.endsWith(QStringLiteral("\"12.00\",12\r\n\"+\"\r\n\"3.00\",3\r\n\"=\"\r\n"
-                                         "\"15.00\",15\r\n")),
-             qPrintable(Csv));
-    QVERIFY(ReadText(QDir(D->Folder()).filePath(QStringLiteral("tape.txt")))
-                .endsWith(QStringLiteral("12.00\n+\n3.00\n=\n15.00\n")));
+    QVERIFY(D->W().findChild<QAction*>(QStringLiteral("SaveTapeAsAction")));
+    const QString Csv = QDir(D->Folder()).filePath(QStringLiteral("tape.csv"));
+    const QString Text = QDir(D->Folder()).filePath(QStringLiteral("tape.txt"));
+    QVERIFY(D->W().SaveTapeTo(Csv));
+    QVERIFY(D->W().SaveTapeTo(Text));
+    QVERIFY2(ReadText(Csv).endsWith(QStringLiteral("\"12.00\",12\r\n\"+\"\r\n\"3.00\",3\r\n"
+                                                   "\"=\"\r\n\"15.00\",15\r\n")),
+             qPrintable(ReadText(Csv)));
+    QVERIFY(ReadText(Text).endsWith(QStringLiteral("12.00\n+\n3.00\n=\n15.00\n")));
+    QStringList Messages;
+    D->W().SetErrorReporter([&Messages](const QString&, const QString& M) { Messages << M; });
+    QVERIFY(!D->W().SaveTapeTo(QDir(D->Folder()).filePath(QStringLiteral("no/such/tape.csv"))));
+    QCOMPARE(Messages.size(), 1);
   }
 
   void printsTheTapeAsItsOwnJob() {

@@ -56,6 +56,10 @@ class CalcWindow : public QWidget {
   // A screen height to use in place of the real one (tests); 0 asks the screen.
   static int ScreenHeightOverride;
 
+  // Writes the tape to File: a CSV table when its name ends in ".csv", else plain text
+  // ("Save Tape As..." after its file dialog). A failure is told to the user.
+  bool SaveTapeTo(const QString& File);
+
   // Prints the tape as the job "Numora PaperTrail".
   void PrintTape(QPrinter& Printer) const;
 
