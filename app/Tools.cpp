@@ -6,6 +6,7 @@
 #include "TapeToSheet.h"
 #include "numora/ConversionWindow.h"
 #include "numora/FractionWindow.h"
+#include "numora/HomeLoanWindow.h"
 #include "numora/PlotWindow.h"
 #include "numora/SheetWindow.h"
 
@@ -37,9 +38,7 @@ bool Tools::Built(TNmTool Tool) {
       return true;
     case TNmTool::Conversion:
     case TNmTool::Fraction:
-      return true;
     case TNmTool::HomeLoan:
-      break;
     case TNmTool::Plot:
       return true;
   }
@@ -61,7 +60,13 @@ std::function<void()> Tools::Opener(TNmTool Tool) {
         Window.exec();
       };
     case TNmTool::HomeLoan:
-      break;
+      // Made for each opening with the inputs of the settings, which keep them after.
+      return [&S] {
+        HomeLoanWindow Window(S.Data, S.Sheet->Link(), S.CalcWindow);
+        Window.ReadSettings();
+        Window.exec();
+        Window.WriteSettings();
+      };
     case TNmTool::Plot:
       // Modal, created for each opening: its settings are read now and written as it goes.
       return [&S] {
