@@ -8,21 +8,23 @@ namespace numora {
 TNmCommandLine ReadCommandLine(const QStringList& Arguments,
                                const std::function<bool(TNmTool)>& Available) {
   QStringList Names;
-  for (const TNmToolName& N : NmToolNames()) Names << QString::fromUtf8(N.Name.data(), qsizetype(N.Name.size()));
+  for (const TNmToolName& N : NmToolNames())
+    Names << QString::fromUtf8(N.Name.data(), qsizetype(N.Name.size()));
 
   QCommandLineParser Parser;
   Parser.setApplicationDescription(
       QStringLiteral("Numora Pro: a scientific calculator with a paper tape, and its tools."));
   const QCommandLineOption HelpOption = Parser.addHelpOption();
   const QCommandLineOption VersionOption = Parser.addVersionOption();
-  const QCommandLineOption ToolOption(
-      QStringLiteral("tool"),
-      QStringLiteral("Opens a tool beside the calculator: %1.").arg(Names.join(QStringLiteral(", "))),
-      QStringLiteral("name"));
+  const QCommandLineOption ToolOption(QStringLiteral("tool"),
+                                      QStringLiteral("Opens a tool beside the calculator: %1.")
+                                          .arg(Names.join(QStringLiteral(", "))),
+                                      QStringLiteral("name"));
   Parser.addOption(ToolOption);
-  Parser.addPositionalArgument(QStringLiteral("file"),
-                               QStringLiteral("An Excel 97 workbook (.xls) to open in the spreadsheet."),
-                               QStringLiteral("[file]"));
+  Parser.addPositionalArgument(
+      QStringLiteral("file"),
+      QStringLiteral("An Excel 97 workbook (.xls) to open in the spreadsheet."),
+      QStringLiteral("[file]"));
 
   TNmCommandLine Result;
   if (!Parser.parse(Arguments)) {

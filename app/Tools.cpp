@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "numora/ConversionWindow.h"
+#include "numora/FractionWindow.h"
+#include "numora/PlotWindow.h"
 #include "numora/SheetWindow.h"
 
 namespace numora {
@@ -11,12 +14,15 @@ struct Tools::TState {
   DataModule& Data;
   ICalcLink& Calc;
   QWidget* CalcWindow;
+  // Lives from start to end, only shown and hidden; writes its settings when destroyed.
+  std::unique_ptr<ConversionWindow> Conversion;
   // Lives from start to end, hidden until opened; loads the default workbook now.
   std::unique_ptr<SheetWindow> Sheet;
 };
 
 Tools::Tools(DataModule& Data, ICalcLink& Calc, QWidget* CalcWindow)
-    : FState(new TState{Data, Calc, CalcWindow, nullptr}) {
+    : FState(new TState{Data, Calc, CalcWindow, nullptr, nullptr}) {
+  FState->Conversion = std::make_unique<ConversionWindow>(Data, Calc, CalcWindow);
   FState->Sheet = std::make_unique<SheetWindow>(Data, Calc, CalcWindow);
 }
 
@@ -29,22 +35,37 @@ bool Tools::Built(TNmTool Tool) {
       return true;
     case TNmTool::Conversion:
     case TNmTool::Fraction:
+      return true;
     case TNmTool::HomeLoan:
-    case TNmTool::Plot:
       break;
+    case TNmTool::Plot:
+      return true;
   }
   return false;
 }
 
 std::function<void()> Tools::Opener(TNmTool Tool) {
+  TState& S = *FState;
   switch (Tool) {
     case TNmTool::Spreadsheet:
       return [this] { FState->Sheet->Link().ShowSheet(); };
     case TNmTool::Conversion:
+      return [&S] { S.Conversion->OpenFromCalculator(); };
     case TNmTool::Fraction:
+      // Made for each opening with the calculator's value; Accept enters the value.
+      return [&S] {
+        FractionWindow Window(S.Data, S.Calc, S.CalcWindow);
+        Window.SetValue(S.Calc.CurrentValue());
+        Window.exec();
+      };
     case TNmTool::HomeLoan:
-    case TNmTool::Plot:
       break;
+    case TNmTool::Plot:
+      // Modal, created for each opening: its settings are read now and written as it goes.
+      return [&S] {
+        PlotWindow Plot(S.Data, S.CalcWindow);
+        Plot.exec();
+      };
   }
   return {};
 }

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cfenv>
@@ -11,6 +13,7 @@
 #include <cstdio>
 
 #include "CommandLine.h"
+#include "SingleInstance.h"
 #include "Tools.h"
 #include "numora/CalcWindow.h"
 #include "numora/DataModule.h"
@@ -42,6 +45,18 @@ void QuitOnSignals(QApplication& App) {
   for (int Sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(Sig, &Action, nullptr);
 }
 
+// This start's request as the running instance reads it: the workbook as an absolute path,
+// since the two may have started in different folders.
+QStringList ForwardedArguments(const numora::TNmCommandLine& Command) {
+  QStringList Arguments{QStringLiteral("numora")};
+  if (Command.Tool)
+    Arguments << QStringLiteral("--tool")
+              << QString::fromLatin1(numora::NmToolName(*Command.Tool).data(),
+                                     qsizetype(numora::NmToolName(*Command.Tool).size()));
+  if (!Command.Workbook.isEmpty()) Arguments << QFileInfo(Command.Workbook).absoluteFilePath();
+  return Arguments;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -62,20 +77,40 @@ int main(int argc, char* argv[]) {
   if (Command.Exit) return 0;
 
   QApplication App(argc, argv);
+  // Desktops match the windows to the installed desktop entry and show its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(NUMORA_APP_ID));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/numora/icons/numora.svg")));
   QuitOnSignals(App);
   numora::InstallQtLocaleHook();
 
-  numora::DataModule Data(numora::NmDataFolder());
+  const QString Folder = numora::NmDataFolder();
+  // A calculator already running on this folder takes this start's command line.
+  numora::SingleInstance Instance(Folder);
+  if (Instance.HandToRunning(ForwardedArguments(Command))) return 0;
+  Instance.Listen();
+
+  numora::DataModule Data(Folder);
   numora::CalcWindow Calc(Data);
   numora::Tools Tools(Data, Calc.Link(), &Calc);
   for (const numora::TNmToolName& T : numora::NmToolNames())
     Calc.SetToolOpener(T.Tool, Tools.Opener(T.Tool));
   Calc.show();
   // Tools asked for on the command line open once the calculator is on the screen.
-  QTimer::singleShot(0, &Calc, [&] {
-    if (!Command.Workbook.isEmpty()) Tools.OpenWorkbook(Command.Workbook);
-    if (Command.Tool) Tools.Opener (*Command.Tool)();
-  });
+  auto Open = [&Tools](const numora::TNmCommandLine& C) {
+    if (!C.Workbook.isEmpty()) Tools.OpenWorkbook(C.Workbook);
+    if (C.Tool) Tools.Opener (*C.Tool)();
+  };
+  QTimer::singleShot(0, &Calc, [&] { Open(Command); });
+  QObject::connect(&Instance, &numora::SingleInstance::ArgumentsReceived, &Calc,
+                   [&](const QStringList& Arguments) {
+                     Calc.showNormal();
+                     Calc.raise();
+                     Calc.activateWindow();
+                     const numora::TNmCommandLine Other =
+                         numora::ReadCommandLine(Arguments, &numora::Tools::Built);
+                     if (Other.Error.isEmpty())
+                       QTimer::singleShot(0, &Calc, [Open, Other] { Open(Other); });
+                   });
   const int Result = App.exec();
   Calc.SaveState();
   return Result;

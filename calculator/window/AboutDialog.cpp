@@ -21,6 +21,7 @@ class TTitleLabel : public QWidget {
  public:
   TTitleLabel(const QString& Text, QWidget* Parent) : QWidget(Parent), FText(Text) {
     setFixedHeight(44);
+    setAccessibleName(Text);  // drawn, not a label: a screen reader reads it from here
   }
 
  protected:
@@ -55,7 +56,7 @@ class TTitleLabel : public QWidget {
 
 AboutDialog::AboutDialog(QWidget* Parent) : QDialog(Parent) {
   setWindowTitle(QStringLiteral("About Numora"));
-  setObjectName(QStringLiteral("AboutForm"));
+  setObjectName(QStringLiteral("AboutDialog"));
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(6, 4, 6, 6);
   Layout->setSpacing(2);

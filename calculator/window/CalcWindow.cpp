@@ -25,6 +25,7 @@
 #include "numora/NmHintStyle.h"
 #include "numora/NmLocale.h"
 #include "numora/NmNumText.h"
+#include "numora/TapeFile.h"
 
 namespace numora {
 
@@ -102,22 +103,6 @@ constexpr std::pair<const char*, const char*> FunctionItems[] = {
     {"Round (x)", "round"},
 };
 
-// Typed characters and the buttons they click.
-constexpr std::pair<char16_t, const char*> CharButtons[] = {
-    {8, "BackspaceBtn"},      {13, "EqualsBtn"},       {'=', "EqualsBtn"},
-    {'%', "PercentBtn"},      {'(', "LeftBracketBtn"}, {')', "RightBracketBtn"},
-    {'*', "MultiplyBtn"},     {'+', "AddBtn"},         {'-', "SubtractBtn"},
-    {'/', "DivideBtn"},       {'0', "ZeroBtn"},        {'1', "OneBtn"},
-    {'2', "TwoBtn"},          {'3', "ThreeBtn"},       {'4', "FourBtn"},
-    {'5', "FiveBtn"},         {'6', "SixBtn"},         {'7', "SevenBtn"},
-    {'8', "EightBtn"},        {'9', "NineBtn"},        {'A', "AllClearBtn"},
-    {'C', "ClearBtn"},        {'G', "Log2Btn"},        {'H', "HypBtn"},
-    {'I', "InvBtn"},          {'L', "LogBtn"},         {'M', "MemoryAddBtn"},
-    {'N', "LnBtn"},           {'O', "CosBtn"},         {'P', "PiBtn"},
-    {'R', "MemoryRecallBtn"}, {'S', "SinBtn"},         {'T', "TanBtn"},
-    {'U', "ConversionBtn"},   {'^', "PowerBtn"},       {'_', "ChangeSignBtn"},
-};
-
 }  // namespace
 
 // The calculator as tools see it.
@@ -150,8 +135,8 @@ CalcWindow::CalcWindow(DataModule& Data, QWidget* Parent)
   setObjectName(QStringLiteral("CalcWindow"));
   setWindowTitle(QStringLiteral("Numora Pro"));
   setAccessibleName(QStringLiteral("Numora Pro"));
-  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFont(QFont(QStringLiteral("Verdana"), 8));
   FReportError = [this](const QString& Title, const QString& Message) {
@@ -225,7 +210,27 @@ void CalcWindow::OpenTool(TNmTool Tool) {
   if (It != FToolOpeners.end()) It->second();
 }
 
+void CalcWindow::ShowModifiers() {
+  Button("InvBtn")->setChecked(FEngine->GetInverse());
+  Button("HypBtn")->setChecked(FEngine->GetHyperbolic());
+}
+
+void CalcWindow::ShowMessage(const QString& Text) {
+  FMessageShown = true;
+  FClockLabel->setStyleSheet(QStringLiteral("color: #800000;"));
+  FClockLabel->setText(Text);
+  FClockLabel->setAccessibleName(Text);
+}
+
+void CalcWindow::ClearMessage() {
+  if (!FMessageShown) return;
+  FMessageShown = false;
+  FClockLabel->setStyleSheet(QString());
+  UpdateClock();
+}
+
 void CalcWindow::PressKey(const TNmCalcKey& Key) {
+  ClearMessage();
   switch (Key.Pending) {
     case TNmPendingRule::Keep:
       Key.Run(*FEngine);
@@ -235,6 +240,13 @@ void CalcWindow::PressKey(const TNmCalcKey& Key) {
       FOperatorPending = false;
       break;
     case TNmPendingRule::Operator:
+      // A minus right after an operator is the sign of the next operand ("3 * - 2"): the
+      // engine reads it so as long as nothing is entered in between.
+      if (FOperatorPending && Key.Name == "-") {
+        Key.Run(*FEngine);
+        FOperatorPending = false;
+        break;
+      }
       if (FOperatorPending) RestoreOperand();
       Key.Run(*FEngine);
       FOperatorPending = true;
@@ -264,15 +276,9 @@ void CalcWindow::ConnectButtons() {
     const TNmCalcKey* Key = FindNmCalcKey(KeyName);
     connect(Button(Name), &QToolButton::clicked, this, [this, Key] { PressKey(*Key); });
   }
-  QToolButton* Inv = Button("InvBtn");
-  QToolButton* Hyp = Button("HypBtn");
-  // Inverse and hyperbolic show at most one of the two pressed.
-  connect(Inv, &QToolButton::clicked, this, [Inv, Hyp] {
-    if (Inv->isChecked()) Hyp->setChecked(false);
-  });
-  connect(Hyp, &QToolButton::clicked, this, [Inv, Hyp] {
-    if (Hyp->isChecked()) Inv->setChecked(false);
-  });
+  // The two modifier buttons show the engine's flags, both when both are on.
+  for (const char* Name : {"InvBtn", "HypBtn"})
+    connect(Button(Name), &QToolButton::clicked, this, &CalcWindow::ShowModifiers);
   connect(Button("RadBtn"), &QToolButton::clicked, this,
           [this] { Button("RadBtn")->setText(FromStd(FEngine->GetAngleModeText())); });
 
@@ -308,10 +314,10 @@ void CalcWindow::ConnectButtons() {
 }
 
 void CalcWindow::HookEngine() {
-  FEngine->SetOnFlagsCleared([this](INmCalcEngine&) {
-    Button("InvBtn")->setChecked(false);
-    Button("HypBtn")->setChecked(false);
-  });
+  FEngine->SetOnFlagsCleared([this](INmCalcEngine&) { ShowModifiers(); });
+  FEngine->SetOnFlagSet([this](INmCalcEngine&) { ShowModifiers(); });
+  // The display says "Error!"; the line under it says why, until the next key.
+  FEngine->SetOnError([this](INmCalcEngine& E) { ShowMessage(FromStd(E.GetErrorMessage())); });
   FEngine->SetOnDisplayChange(
       [this](INmCalcEngine& E) { FValueDisplay->setText(FromStd(E.GetDisplay())); });
   FEngine->SetOnMemoryChange(
@@ -340,9 +346,15 @@ void CalcWindow::CopyToClipboard(const QString& Text) {
 void CalcWindow::PasteValue() {
   const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
   if (!Data || !Data->hasText()) return;
-  const extended Value = ParseValue(Data->text().toStdString());
+  const std::optional<extended> Value = ReadTapeNumber(Data->text().toStdString());
+  if (!Value) {
+    // Nothing is entered and the tape stays as it was.
+    ShowMessage(QStringLiteral("The clipboard holds no number"));
+    return;
+  }
+  ClearMessage();
   AddTapeLine(QStringLiteral("Paste from Clipboard"));
-  FEngine->EnterValue(Value);
+  FEngine->EnterValue(*Value);
   FOperatorPending = false;
 }
 
@@ -354,6 +366,12 @@ void CalcWindow::keyPressEvent(QKeyEvent* Event) {
       (Key == Qt::Key_Period || Key == Qt::Key_Comma)) {
     FEngine->EnterPoint();
     return;
+  }
+  // Zoom: Ctrl+Plus (or Ctrl+=), Ctrl+Minus, Ctrl+0 for the layout as designed.
+  if (Mods & Qt::ControlModifier) {
+    if (Key == Qt::Key_Plus || Key == Qt::Key_Equal) return SetZoom(FOptions.ZoomPercent + 25);
+    if (Key == Qt::Key_Minus) return SetZoom(FOptions.ZoomPercent - 25);
+    if (Key == Qt::Key_0) return SetZoom(100);
   }
   if (Mods == Qt::ControlModifier) {
     if (Key == Qt::Key_Insert || Key == Qt::Key_C)
@@ -369,24 +387,44 @@ void CalcWindow::keyPressEvent(QKeyEvent* Event) {
     return;
   }
   if (Mods & (Qt::ControlModifier | Qt::MetaModifier)) return;
-  QChar Ch;
-  if (Key == Qt::Key_Backspace)
-    Ch = QChar(8);
-  else if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
-    Ch = QChar(13);
-  else if (Key == Qt::Key_Escape)
-    Ch = QChar(27);
-  else if (!Event->text().isEmpty())
-    Ch = Event->text().at(0).toUpper();
-  if (Ch.isNull()) return;
-  if (Ch.unicode() == 27) {
+  if (Key == Qt::Key_F1) {
+    ShowHelp();
+    return;
+  }
+  if (Key == Qt::Key_Escape) {
     close();
     return;
   }
-  for (const auto& [Char, Name] : CharButtons)
-    if (Ch.unicode() == Char) Button(Name)->click();
+  // The key table names each key's keyboard keys: a character, or a named key.
+  QString Token;
+  if (Key == Qt::Key_Backspace)
+    Token = QStringLiteral("Backspace");
+  else if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
+    Token = QStringLiteral("Enter");
+  else if (Key == Qt::Key_Delete)
+    Token = QStringLiteral("Delete");
+  else if (!Event->text().isEmpty())
+    Token = Event->text().left(1).toUpper();
+  if (Token.isEmpty()) return;
+  if (Token == QLatin1String("U")) {
+    Button("ConversionBtn")->click();
+    return;
+  }
   const QString Decimal = FromStd(DecimalSeparator());
-  if (!Decimal.isEmpty() && Ch == Decimal.at(0)) Button("PointBtn")->click();
+  if (!Decimal.isEmpty() && Token == Decimal.left(1)) {
+    Button("PointBtn")->click();
+    return;
+  }
+  for (const TNmCalcKey& CalcKey : NmCalcKeys()) {
+    const QStringList Keys =
+        QString::fromLatin1(CalcKey.Keyboard.data(), qsizetype(CalcKey.Keyboard.size()))
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!Keys.contains(Token)) continue;
+    // A key with a button clicks it, so the button shows the press.
+    for (const auto& [Name, KeyName] : KeyButtons)
+      if (CalcKey.Name == KeyName) return Button(Name)->click();
+    return PressKey(CalcKey);
+  }
 }
 
 bool CalcWindow::eventFilter(QObject* Watched, QEvent* Event) {
@@ -404,7 +442,20 @@ void CalcWindow::ShowAboutBox() {
 }
 
 void CalcWindow::ShowHelp() {
-  if (!FHelpWindow) FHelpWindow = new THelpWindow(this);
+  if (!FHelpWindow) {
+    FHelpWindow = new HelpWindow(this);
+    // Beside the calculator where there is room, and never larger than the screen.
+    const QRect Area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    FHelpWindow->resize(std::min(FHelpWindow->width(), Area.width() - 20),
+                        std::min(FHelpWindow->height(), Area.height() - 40));
+    const QRect Calc = frameGeometry();
+    int X = Calc.right() + 8;
+    if (X + FHelpWindow->width() > Area.right()) X = Calc.left() - 8 - FHelpWindow->width();
+    X = std::clamp(X, Area.left(), std::max(Area.left(), Area.right() - FHelpWindow->width()));
+    const int Y = std::clamp(Calc.top(), Area.top(),
+                             std::max(Area.top(), Area.bottom() - FHelpWindow->height() - 30));
+    FHelpWindow->move(X, Y);
+  }
   FHelpWindow->show();
   FHelpWindow->raise();
   FHelpWindow->activateWindow();

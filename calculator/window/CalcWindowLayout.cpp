@@ -190,7 +190,9 @@ QToolButton* CalcWindow::AddButton(QWidget* Panel, const TButtonSpec& Spec) {
 void CalcWindow::Hint(QWidget* Control, const QString& Text) {
   FHints.emplace_back(Control, Text);
   Control->setAccessibleDescription(Text);
-  if (Control->accessibleName().isEmpty()) Control->setAccessibleName(Text);
+  // A label is read as the text it shows (the value, the memory); the hint describes it.
+  if (Control->accessibleName().isEmpty() && !qobject_cast<QLabel*>(Control))
+    Control->setAccessibleName(Text);
 }
 
 QToolButton* CalcWindow::Button(const char* Name) const {
@@ -231,6 +233,9 @@ void CalcWindow::BuildTapePanel() {
   QAction* Delete = FTapeMenu->addAction(QStringLiteral("Delete selected  item"));
   Delete->setObjectName(QStringLiteral("DeleteTapeLineAction"));
   connect(Delete, &QAction::triggered, this, &CalcWindow::DeleteTapeLine);
+  QAction* SaveAs = FTapeMenu->addAction(QStringLiteral("Save Tape As..."));
+  SaveAs->setObjectName(QStringLiteral("SaveTapeAsAction"));
+  connect(SaveAs, &QAction::triggered, this, &CalcWindow::SaveTapeAs);
   connect(FTapeList, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& P) { FTapeMenu->popup(FTapeList->viewport()->mapToGlobal(P)); });
   connect(FTapeList, &QListWidget::itemDoubleClicked, this, &CalcWindow::PasteFromTape);
@@ -267,21 +272,84 @@ void CalcWindow::BuildMainPanel() {
   Hint(FDecimalsSpin, QStringLiteral("Decimal places"));
 
   for (const TButtonSpec& Spec : MainButtons) AddButton(FMainPanel, Spec);
-  Button("InvBtn")->setCheckable(true);
-  Button("HypBtn")->setCheckable(true);
+  // The modifiers stand out while they are on.
+  for (const char* Name : {"InvBtn", "HypBtn"}) {
+    QToolButton* B = Button(Name);
+    B->setCheckable(true);
+    B->setStyleSheet(
+        QStringLiteral("QToolButton:checked { background: #ffd75e; color: #800000; "
+                       "border: 2px solid #800000; border-radius: 3px; }"));
+  }
+}
+
+int CalcWindow::ScreenRoom() const {
+  if (ScreenHeightOverride > 0) return ScreenHeightOverride;
+  QScreen* Screen = screen() ? screen() : QGuiApplication::primaryScreen();
+  return Screen ? Screen->availableGeometry().height() : 1024;
+}
+
+int CalcWindow::Zoomed(double Pixels) const {
+  return int(std::lround(Pixels * FOptions.ZoomPercent / 100.0));
 }
 
 void CalcWindow::ArrangeWindow() {
-  const QToolButton* Copy = Button("CopyBtn");
-  const int Paper = FOptions.PaperVisible ? FTapeList->height() + 6 : 0;
-  FTapePanel->setGeometry(0, 0, 246, Paper);
+  // Every control at its place in the layout, scaled by the zoom; the displays as high as
+  // their fonts need, the buttons between them moved down accordingly.
+  const double Zoom = FOptions.ZoomPercent / 100.0;
+  const int ValueHeight = std::max(Zoomed(20), FValueDisplay->fontMetrics().height() + 2);
+  const int MemoryHeight = std::max(Zoomed(23), FMemoryDisplay->fontMetrics().height() + 2);
+  const int Extra = ValueHeight - Zoomed(20);
+  auto Place = [&](QWidget* W, int ShiftY) {
+    if (!W->property("baseGeometry").isValid()) {
+      W->setProperty("baseGeometry", W->geometry());
+      W->setProperty("baseFont", W->font());
+    }
+    const QRect B = W->property("baseGeometry").toRect();
+    W->setGeometry(Zoomed(B.x()), Zoomed(B.y()) + ShiftY, Zoomed(B.width()), Zoomed(B.height()));
+    if (auto* Button = qobject_cast<QToolButton*>(W)) {
+      QFont F = W->property("baseFont").value<QFont>();
+      F.setPointSizeF(F.pointSizeF() * Zoom);
+      Button->setFont(F);
+      Button->setIconSize(QSize(Zoomed(18), Zoomed(18)));
+    }
+  };
+  for (QWidget* W : FMainPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (W != FValueDisplay && W != FMemoryDisplay) Place(W, Extra);
+  FMainPanel->resize(Zoomed(244), Zoomed(294) + Extra + MemoryHeight - Zoomed(23));
+  FValueDisplay->setGeometry(0, 0, Zoomed(244), ValueHeight);
+  FMemoryDisplay->setGeometry(0, FMainPanel->height() - MemoryHeight, Zoomed(244), MemoryHeight);
+
+  // The tape gives up rows so that the window fits the screen, title bar included; its
+  // buttons then stand in two or three columns.
+  const int TitleBar =
+      isVisible() && frameGeometry().height() > height() ? frameGeometry().height() - height() : 30;
+  const int Main = FMainPanel->height();
+  const int ListHeight =
+      std::clamp(ScreenRoom() - TitleBar - Main - 5 - Zoomed(6), Zoomed(56), Zoomed(172));
+  const int Columns = ListHeight >= Zoomed(168) ? 1 : ListHeight >= Zoomed(84) ? 2 : 3;
+  const int Rows = (int(std::size(TapeButtons)) + Columns - 1) / Columns;
+  const int FirstX = Zoomed(242) - Columns * Zoomed(30);
+  for (int I = 0; I < int(std::size(TapeButtons)); ++I) {
+    QToolButton* B = Button(TapeButtons[I].Name);
+    Place(B, 0);
+    B->move(FirstX + I / Rows * Zoomed(30), Zoomed(4) + I % Rows * Zoomed(28));
+  }
+  FTapeList->setGeometry(Zoomed(2), Zoomed(4), FirstX - Zoomed(6), ListHeight);
+
+  const int Paper = FOptions.PaperVisible ? ListHeight + Zoomed(6) : 0;
+  FTapePanel->setGeometry(0, 0, Zoomed(246), Paper);
   FTapePanel->setVisible(Paper > 0);
-  const int Height =
-      Paper + 9 * Copy->height() + FValueDisplay->height() + FMemoryDisplay->height() + 4;
-  const int Width = 8 * Copy->width() + 2 * Copy->x() - 2;
+  const int Height = Paper + Main + 5;
+  const int Width = Zoomed(246);
   setFixedSize(Width, Height);
   FCalcPanel->setGeometry(0, 0, Width, Height);
   FMainPanel->move((Width - FMainPanel->width()) / 2, Height - FMainPanel->height() - 1);
+}
+
+void CalcWindow::SetZoom(int Percent) {
+  FOptions.ZoomPercent = std::clamp(Percent, 50, 300);
+  ApplyDisplayFont();
+  UpdateClock();
 }
 
 void CalcWindow::ApplyColors() {
@@ -296,23 +364,24 @@ void CalcWindow::ApplyColors() {
 
 void CalcWindow::UpdateValueColor() {
   // The value display's colour tells the angle unit.
-  FOptions.ValueDisplayColor =
-      FEngine->GetAngleMode() == amRadians ? cl3DLight : clInactiveCaption;
+  FOptions.ValueDisplayColor = FEngine->GetAngleMode() == amRadians ? cl3DLight : clInactiveCaption;
   SetLabelColors(FValueDisplay, FOptions.ValueDisplayColor, FOptions.ValueDisplayFontColor);
 }
 
 void CalcWindow::ApplyDisplayFont() {
+  const double Zoom = FOptions.ZoomPercent / 100.0;
   for (QWidget* W : std::initializer_list<QWidget*>{FDecimalsSpin, FValueDisplay, FMemoryDisplay}) {
     QFont F = W->font();
     F.setFamily(QString::fromStdString(FOptions.DisplayFontName));
-    F.setPointSize(FOptions.DisplayFontSize);
+    F.setPointSizeF(FOptions.DisplayFontSize * Zoom);
     F.setBold(true);
     W->setFont(F);
   }
   QFont Paper = FTapeList->font();
   Paper.setFamily(QString::fromStdString(FOptions.PaperFontName));
-  Paper.setPointSize(FOptions.PaperFontSize);
+  Paper.setPointSizeF(FOptions.PaperFontSize * Zoom);
   FTapeList->setFont(Paper);
+  ArrangeWindow();
 }
 
 void CalcWindow::ApplyHintSettings() {
@@ -326,12 +395,16 @@ void CalcWindow::ApplyHintSettings() {
 }
 
 void CalcWindow::UpdateClock() {
+  if (FMessageShown) return;
   const QDateTime Now = QDateTime::currentDateTime();
   const QString Text = QLocale::system().toString(Now, QStringLiteral("dddd, MMM d yyyy  h:mm AP"));
   QFont F(QStringLiteral("Arial"), 9, QFont::Bold);
+  const double Zoom = FOptions.ZoomPercent / 100.0;
+  F.setPointSizeF(9 * Zoom);
   // Long day and month names must not be cut off.
-  while (F.pointSize() > 6 && QFontMetrics(F).horizontalAdvance(Text) > FClockLabel->width())
-    F.setPointSize(F.pointSize() - 1);
+  while (F.pointSizeF() > 6 * Zoom &&
+         QFontMetrics(F).horizontalAdvance(Text) > FClockLabel->width())
+    F.setPointSizeF(F.pointSizeF() - Zoom);
   FClockLabel->setFont(F);
   FClockLabel->setText(Text);
   FClockLabel->setAccessibleName(Text);

@@ -73,13 +73,21 @@ void CalcWindow::SaveState() {
 void CalcWindow::ReportSaveError(bool& Reported, const QString& File, const QString& Reason) {
   if (Reported) return;
   Reported = true;
-  FReportError(QStringLiteral("Numora Pro"),
-               QStringLiteral("Could not save %1:\n%2").arg(QDir::toNativeSeparators(File), Reason));
+  FReportError(
+      QStringLiteral("Numora Pro"),
+      QStringLiteral("Could not save %1:\n%2").arg(QDir::toNativeSeparators(File), Reason));
 }
 
 void CalcWindow::ApplyOptions(const TNmCalcOptions& Options) {
+  // A finished value on the display is shown in the new grouping at once; an entry being
+  // typed or an error message stays.
+  const extended Value = FEngine->GetCurrentValue();
+  const bool ShowsValue =
+      FValueDisplay->text().toStdString() == FormatValue(DisplayOptionsOf(*FEngine), Value);
   FOptions = Options;
   ApplyEngineSettings(*FEngine, FOptions.Engine);
+  if (ShowsValue)
+    FValueDisplay->setText(QString::fromStdString(FormatValue(DisplayOptionsOf(*FEngine), Value)));
   ApplyDisplayFont();
   ApplyColors();
   ApplyHintSettings();

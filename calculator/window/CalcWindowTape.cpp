@@ -2,15 +2,20 @@
 // deleted, annotated, printed, and kept in the tape file between runs.
 
 #include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
-#include <QPrintDialog>
+#include <QLocale>
+#include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
-#include <QTextDocument>
 
 #include "CommentsDialog.h"
 #include "TapeList.h"
 #include "numora/CalcWindow.h"
+#include "numora/NmFiles.h"
 #include "numora/NmNumText.h"
 #include "numora/TapeFile.h"
 
@@ -91,18 +96,80 @@ void CalcWindow::AddComment() {
 }
 
 void CalcWindow::PrintTapeWithDialog() {
+  // The preview first; its print button prints.
   QPrinter Printer;
-  QPrintDialog Dialog(&Printer, this);
-  if (Dialog.exec() != QDialog::Accepted) return;
-  PrintTape(Printer);
+  QPrintPreviewDialog Preview(&Printer, this);
+  Preview.setObjectName(QStringLiteral("PrintPreview"));
+  Preview.setWindowTitle(QStringLiteral("Numora PaperTrail"));
+  connect(&Preview, &QPrintPreviewDialog::paintRequested, this,
+          [this](QPrinter* P) { PrintTape(*P); });
+  Preview.exec();
 }
 
 void CalcWindow::PrintTape(QPrinter& Printer) const {
-  QTextDocument Document;
-  Document.setDefaultFont(QFont(QStringLiteral("Arial"), 8, QFont::Bold));
-  Document.setPlainText(TapeText());
+  // Right-aligned as on the screen, with the date and time and "page n of m" on each page.
   Printer.setDocName(QStringLiteral("Numora PaperTrail"));
-  Document.print(&Printer);
+  QPainter Painter;
+  if (!Painter.begin(&Printer)) return;
+  QFont Font(QStringLiteral("Arial"), 8, QFont::Bold);
+  Painter.setFont(Font);
+  const QFontMetrics Metrics(Font, &Printer);
+  const QRect Page = Printer.pageLayout().paintRectPixels(Printer.resolution());
+  const QRect Area(0, 0, Page.width(), Page.height());
+  const int Line = Metrics.lineSpacing();
+  const int HeaderHeight = 2 * Line;
+  const int PerPage = std::max(1, (Area.height() - HeaderHeight) / Line);
+  const QStringList Lines = FTapeList->Lines();
+  const int Pages = std::max<int>(1, int((Lines.size() + PerPage - 1) / PerPage));
+  const QString When =
+      QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat);
+  for (int PageIndex = 0; PageIndex < Pages; ++PageIndex) {
+    if (PageIndex > 0) Printer.newPage();
+    Painter.drawText(QRect(0, 0, Area.width(), Line), Qt::AlignLeft | Qt::AlignVCenter, When);
+    Painter.drawText(QRect(0, 0, Area.width(), Line), Qt::AlignRight | Qt::AlignVCenter,
+                     QStringLiteral("Page %1 of %2").arg(PageIndex + 1).arg(Pages));
+    Painter.drawLine(0, Line + Line / 4, Area.width(), Line + Line / 4);
+    for (int I = 0; I < PerPage; ++I) {
+      const qsizetype Index = qsizetype(PageIndex) * PerPage + I;
+      if (Index >= Lines.size()) break;
+      Painter.drawText(QRect(0, HeaderHeight + I * Line, Area.width(), Line),
+                       Qt::AlignRight | Qt::AlignVCenter, Lines[Index]);
+    }
+  }
+  Painter.end();
+}
+
+void CalcWindow::SaveTapeAs() {
+  QFileDialog Dialog(this, QStringLiteral("Save Tape As"));
+  Dialog.setObjectName(QStringLiteral("SaveTapeDialog"));
+  Dialog.setOption(QFileDialog::DontUseNativeDialog);
+  Dialog.setAcceptMode(QFileDialog::AcceptSave);
+  const QString Csv = QStringLiteral("CSV table (*.csv)"),
+                Text = QStringLiteral("Plain text (*.txt)");
+  Dialog.setNameFilters({Csv, Text});
+  Dialog.setDefaultSuffix(QStringLiteral("csv"));
+  connect(&Dialog, &QFileDialog::filterSelected, &Dialog, [&Dialog, Csv](const QString& Filter) {
+    Dialog.setDefaultSuffix(Filter == Csv ? QStringLiteral("csv") : QStringLiteral("txt"));
+  });
+  Dialog.selectFile(QStringLiteral("tape.csv"));
+  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return;
+  SaveTapeTo(Dialog.selectedFiles().first());
+}
+
+bool CalcWindow::SaveTapeTo(const QString& File) {
+  const std::vector<std::string> Lines = StdLines(FTapeList->Lines());
+  std::string Contents;
+  if (File.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+    Contents = TapeCsv(Lines);
+  } else {
+    for (const std::string& Line : Lines) Contents += Line + "\n";
+  }
+  const std::string Error = WriteFileAtomically(File.toStdString(), Contents);
+  if (Error.empty()) return true;
+  FReportError(QStringLiteral("Numora Pro"),
+               QStringLiteral("Could not save %1:\n%2")
+                   .arg(QDir::toNativeSeparators(File), QString::fromStdString(Error)));
+  return false;
 }
 
 void CalcWindow::LoadTape() {

@@ -16,7 +16,7 @@
 namespace numora {
 
 CommentsDialog::CommentsDialog(QWidget* Parent) : QDialog(Parent) {
-  setObjectName(QStringLiteral("Form2"));
+  setObjectName(QStringLiteral("CommentsDialog"));
   setWindowTitle(QStringLiteral("Comments"));
   setFixedSize(291, 286);
 
@@ -27,6 +27,7 @@ CommentsDialog::CommentsDialog(QWidget* Parent) : QDialog(Parent) {
     B->setIconSize(QSize(18, 18));
     B->setFixedSize(30, 28);
     B->setToolTip(HintText);
+    B->setAccessibleName(HintText);  // a picture only: the hint names it
     return B;
   };
   CommentEdit = new QLineEdit(this);
@@ -43,12 +44,19 @@ CommentsDialog::CommentsDialog(QWidget* Parent) : QDialog(Parent) {
   CommentList->setFont(QFont(QStringLiteral("Arial"), 8));
   CommentList->SetColors(Qt::white, ToQColor(clInfoText));
   CommentList->setToolTip(QStringLiteral("Double click item to delete"));
+  CommentList->setAccessibleDescription(CommentList->toolTip());
   AcceptBtn = new QPushButton(QStringLiteral("Accept"), this);
   CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+  AcceptBtn->setObjectName(QStringLiteral("AcceptBtn"));
+  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
   for (QPushButton* B : {AcceptBtn, CancelBtn}) B->setAutoDefault(false);
 
   auto* Layout = new QVBoxLayout(this);
-  Layout->addWidget(new QLabel(QStringLiteral("Text to add:"), this));
+  // The labels name the field and the list for a screen reader.
+  auto* TextLabel = new QLabel(QStringLiteral("Text to add:"), this);
+  TextLabel->setBuddy(CommentEdit);
+  CommentEdit->setAccessibleName(QStringLiteral("Text to add"));
+  Layout->addWidget(TextLabel);
   auto* EditRow = new QHBoxLayout;
   EditRow->addWidget(CommentEdit, 1);
   EditRow->addWidget(AddTextBtn);
@@ -60,7 +68,10 @@ CommentsDialog::CommentsDialog(QWidget* Parent) : QDialog(Parent) {
   Tools->addStretch();
   Tools->addWidget(ClearCommentsBtn);
   Layout->addLayout(Tools);
-  Layout->addWidget(new QLabel(QStringLiteral("Comments:"), this));
+  auto* ListLabel = new QLabel(QStringLiteral("Comments:"), this);
+  ListLabel->setBuddy(CommentList);
+  CommentList->setAccessibleName(QStringLiteral("Comments"));
+  Layout->addWidget(ListLabel);
   Layout->addWidget(CommentList, 1);
   auto* Bottom = new QHBoxLayout;
   Bottom->addStretch();

@@ -7,10 +7,10 @@ class QTextBrowser;
 
 namespace numora {
 
-class THelpWindow : public QWidget {
+class HelpWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit THelpWindow(QWidget* Parent = nullptr);
+  explicit HelpWindow(QWidget* Parent = nullptr);
   QTextBrowser* Browser() const { return FBrowser; }
   // Shows the contents page.
   void ShowContents();

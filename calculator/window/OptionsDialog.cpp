@@ -143,6 +143,8 @@ OptionsDialog::OptionsDialog(DataModule& Data, const TNmCalcOptions& Options, QW
     Size = new QSpinBox;
     Size->setRange(4, 72);
     Combo->setAccessibleName(Caption);
+    // The combo's own field, where a font name can be typed.
+    if (Combo->lineEdit()) Combo->lineEdit()->setAccessibleName(Caption);
     Size->setObjectName(
         QString::fromLatin1(Name).replace(QStringLiteral("FCB"), QStringLiteral("FontSize")));
     Size->setAccessibleName(Caption + QStringLiteral(" Size"));

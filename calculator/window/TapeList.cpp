@@ -32,7 +32,8 @@ void TapeLineDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Opti
 QSize TapeLineDelegate::sizeHint(const QStyleOptionViewItem& Option,
                                  const QModelIndex& Index) const {
   const QFontMetrics Metrics(Option.font);
-  return {Metrics.horizontalAdvance(Index.data(Qt::DisplayRole).toString()) + 4, ItemHeight};
+  return {Metrics.horizontalAdvance(Index.data(Qt::DisplayRole).toString()) + 4,
+          std::max(ItemHeight, Metrics.height())};
 }
 
 TapeList::TapeList(QWidget* Parent, bool LeftAligned)

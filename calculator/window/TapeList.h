@@ -1,5 +1,5 @@
 #pragma once
-// The paper trail's list: one tape line per row, 16 pixels high whatever the font, drawn
+// The paper trail's list: one tape line per row, 16 pixels high or as the font needs, drawn
 // right-aligned on the list's colour (or the highlight for the selected line).
 
 #include <QListWidget>
@@ -13,6 +13,7 @@ bool IsBlankLine(const QString& S);
 class TapeLineDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+  // 16 pixels, or more where the font needs it.
   static constexpr int ItemHeight = 16;
   void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
              const QModelIndex& Index) const override;

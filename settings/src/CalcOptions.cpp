@@ -47,7 +47,7 @@ TNmCalcOptions ReadCalcOptions(TNmStoreCtrl& S) {
   const int Decimals = S.ReadInteger("Decimals", D.Engine.Decimals);
   // The decimals spin offers 0 to 10.
   O.Engine.Decimals = Decimals >= 0 && Decimals <= 10 ? uint8_t(Decimals) : D.Engine.Decimals;
-  O.Engine.Memory = S.ReadFloat("Memory", 0);
+  O.Engine.Memory = S.ReadExtended("Memory", 0);
   O.Engine.UseMemoryHistory = S.ReadBool("UseMemoryHistory", D.Engine.UseMemoryHistory);
   O.Engine.UseThousandsSep = S.ReadBool("UseThousandsSep", D.Engine.UseThousandsSep);
   O.Engine.UseLakhFormatting = S.ReadBool("UseLakhFormatting", D.Engine.UseLakhFormatting);
@@ -72,6 +72,7 @@ TNmCalcOptions ReadCalcOptions(TNmStoreCtrl& S) {
   constexpr int32_t Missing = INT32_MIN;
   if (const int32_t X = S.ReadInteger("PosLeft", Missing); X != Missing) O.PosLeft = X;
   if (const int32_t Y = S.ReadInteger("PosTop", Missing); Y != Missing) O.PosTop = Y;
+  O.ZoomPercent = std::clamp(S.ReadInteger("Zoom", D.ZoomPercent), 50, 300);
   return O;
 }
 
@@ -81,7 +82,7 @@ void WriteCalcOptions(TNmStoreCtrl& S, const TNmCalcOptions& O) {
   S.WriteBool("Paper Visible", O.PaperVisible);
   S.WriteBool("Radians", O.Engine.Radians);
   S.WriteInteger("Decimals", O.Engine.Decimals);
-  S.WriteFloat("Memory", static_cast<double>(O.Engine.Memory));
+  S.WriteExtended("Memory", O.Engine.Memory);
   S.WriteBool("UseMemoryHistory", O.Engine.UseMemoryHistory);
   S.WriteBool("UseThousandsSep", O.Engine.UseThousandsSep);
   S.WriteBool("UseLakhFormatting", O.Engine.UseLakhFormatting);
@@ -104,6 +105,7 @@ void WriteCalcOptions(TNmStoreCtrl& S, const TNmCalcOptions& O) {
   S.WriteBool("UsePrefix", O.Engine.UsePrefix);
   if (O.PosLeft) S.WriteInteger("PosLeft", *O.PosLeft);
   if (O.PosTop) S.WriteInteger("PosTop", *O.PosTop);
+  S.WriteInteger("Zoom", O.ZoomPercent);
 }
 
 }  // namespace numora

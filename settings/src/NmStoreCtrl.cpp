@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -43,12 +46,41 @@ int HexDigit(char C) {
   return -1;
 }
 
-std::string ReplaceDecimalPoint(std::string S) {
-  const std::string Sep = DecimalSeparator();
-  if (Sep == ".") return S;
-  size_t At = S.find('.');
-  if (At != std::string::npos) S.replace(At, 1, Sep);
-  return S;
+// One number in the file's forms: the locale-independent one ("2.5", "1.5E-20"), and the
+// forms older versions wrote in the user's locale ("2,5" with a decimal comma, a locale's own
+// separators); grouping is never written but tolerated. Nothing for anything else.
+std::optional<extended> ParseSettingNumber(std::string_view Text) {
+  std::string S(Trimmed(Text));
+  const std::string Decimal = DecimalSeparator(), Thousands = ThousandSeparator();
+  auto ReplaceAll = [&S](const std::string& From, const std::string& To) {
+    if (From.empty() || From == To) return;
+    for (size_t At = S.find(From); At != std::string::npos; At = S.find(From, At + To.size()))
+      S.replace(At, From.size(), To);
+  };
+  // A locale's own separators that are neither "." nor ",".
+  if (Thousands != "." && Thousands != ",") ReplaceAll(Thousands, "");
+  if (Decimal != "." && Decimal != ",") ReplaceAll(Decimal, ".");
+  // Of "." and ",", the last one is the decimal mark when both appear; a single "," alone is
+  // the decimal comma of an older file (grouping was never written).
+  const size_t Dot = S.rfind('.'), Comma = S.rfind(',');
+  if (Comma != std::string::npos) {
+    const bool CommaIsDecimal = Dot == std::string::npos ? S.find(',') == Comma : Comma > Dot;
+    if (CommaIsDecimal) {
+      S.erase(std::remove(S.begin(), S.end(), '.'), S.end());  // dots before it were grouping
+      S[S.rfind(',')] = '.';
+    }
+    S.erase(std::remove(S.begin(), S.end(), ','), S.end());
+  }
+  if (!S.empty() && S[0] == '+') S.erase(0, 1);
+  if (S.empty() || S[0] == '+') return std::nullopt;
+  // Only a plain decimal number: no hexadecimal, "inf" or "nan" forms.
+  if (S.find_first_not_of("0123456789.eE+-") != std::string::npos) return std::nullopt;
+  // The C library in the "C" locale reads subnormal values too (from_chars refuses them).
+  static const locale_t CLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  char* End = nullptr;
+  const extended Value = strtold_l(S.c_str(), &End, CLocale);
+  if (End != S.c_str() + S.size() || !std::isfinite(Value)) return std::nullopt;
+  return Value == 0 ? 0 : Value;
 }
 
 }  // namespace
@@ -101,42 +133,34 @@ std::string FloatSettingText(double Value) {
   const char* E = std::strchr(Buf, 'E');
   const int Exponent = E ? std::atoi(E + 1) : 0;
   const double Rounded = std::strtod(Buf, nullptr);
-  if (Value != 0 && Exponent >= 15) return ReplaceDecimalPoint(Buf);
+  if (Value != 0 && Exponent >= 15) return Buf;
   const int Places = std::clamp(14 - Exponent, 0, 15);
   char Fixed[400];
   std::snprintf(Fixed, sizeof Fixed, "%.*f", Places, Rounded);
   // Fixed point would drop significant digits of a tiny value: keep them in scientific form.
-  if (std::strtod(Fixed, nullptr) != Rounded) return ReplaceDecimalPoint(Buf);
-  // Trailing fraction zeros go, then a final "." (only that character: where the separator
-  // is a comma, 100 stays "100," and still reads back as 100).
-  std::string S = ReplaceDecimalPoint(Fixed);
-  if (S.find(DecimalSeparator()) != std::string::npos)
-    S = StripTrailing(StripTrailing(S, "0"), ".");
+  if (std::strtod(Fixed, nullptr) != Rounded) return Buf;
+  std::string S = Fixed;
+  if (S.find('.') != std::string::npos) S = StripTrailing(StripTrailing(S, "0"), ".");
   if (S == "-0") S = "0";
   return S;
 }
 
 std::optional<double> ParseSettingFloat(std::string_view Text) {
-  std::string_view T = Trimmed(Text);
-  if (T.empty()) return std::nullopt;
-  const extended X = ParseValue(T);
-  if (X == 0) {
-    // Unreadable text also reads as 0: accept 0 only from a text that writes a zero.
-    bool SawDigit = false;
-    const std::string Decimal = DecimalSeparator();
-    for (char C : RemoveAll(T, ThousandSeparator())) {
-      if (C >= '1' && C <= '9') return std::nullopt;
-      if (C == '0')
-        SawDigit = true;
-      else if (!(C == '+' || C == '-' || C == 'e' || C == 'E' || C == '%' || IsBlank(C) ||
-                 Decimal.find(C) != std::string::npos))
-        return std::nullopt;
-    }
-    if (!SawDigit) return std::nullopt;
-    return 0.0;
-  }
-  if (!std::isfinite(X) || std::fabs(X) > DBL_MAX) return std::nullopt;
-  return static_cast<double>(X);
+  const std::optional<extended> X = ParseSettingNumber(Text);
+  if (!X || std::fabs(*X) > DBL_MAX) return std::nullopt;
+  return static_cast<double>(*X);
+}
+
+std::string ExtendedSettingText(extended Value) {
+  if (!std::isfinite(Value) || Value == 0) return "0";
+  char Buf[64];
+  // The shortest text that reads back as the same 80-bit value.
+  const auto Result = std::to_chars(Buf, Buf + sizeof Buf, Value);
+  return std::string(Buf, Result.ptr);
+}
+
+std::optional<extended> ParseSettingExtended(std::string_view Text) {
+  return ParseSettingNumber(Text);
 }
 
 TNmStoreCtrl::TNmStoreCtrl(std::filesystem::path FileName, std::string Section)
@@ -275,6 +299,16 @@ double TNmStoreCtrl::ReadFloat(std::string_view Key, double Default) {
 
 void TNmStoreCtrl::WriteFloat(std::string_view Key, double Value) {
   SetRawValue(Key, FloatSettingText(Value));
+}
+
+extended TNmStoreCtrl::ReadExtended(std::string_view Key, extended Default) {
+  std::optional<std::string> V = RawValue(Key);
+  if (!V) return Default;
+  return ParseSettingExtended(*V).value_or(Default);
+}
+
+void TNmStoreCtrl::WriteExtended(std::string_view Key, extended Value) {
+  SetRawValue(Key, ExtendedSettingText(Value));
 }
 
 TNmColor TNmStoreCtrl::ReadColor(std::string_view Key, TNmColor Default) {

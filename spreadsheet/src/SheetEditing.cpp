@@ -81,6 +81,47 @@ void LayoutSnapshot::Swap(BookState& book) {
   book.Notify(chLayout | chStructure | chFormat, SheetIndex, kWholeSheet);
 }
 
+HiddenSnapshot::HiddenSnapshot(BookState& book, int sheet, bool rows, int first, int last)
+    : SheetIndex(sheet), Rows(rows), First(first) {
+  const std::vector<uint8_t>& live =
+      rows ? book.Data(sheet).RowHidden : book.Data(sheet).ColumnHidden;
+  for (int i = first; i <= last; ++i)
+    Flags.push_back(live.empty() ? 0 : live[static_cast<size_t>(i)]);
+}
+
+void HiddenSnapshot::Swap(BookState& book) {
+  SheetData& d = book.Data(SheetIndex);
+  std::vector<uint8_t>& live = Rows ? d.RowHidden : d.ColumnHidden;
+  if (live.empty()) live.assign(Rows ? kMaxRows : kMaxColumns, 0);
+  for (size_t i = 0; i < Flags.size(); ++i) std::swap(Flags[i], live[First + i]);
+  int last = First + static_cast<int>(Flags.size()) - 1;
+  book.Notify(chLayout, SheetIndex,
+              Rows ? Rect{0, First, kMaxColumns - 1, last} : Rect{First, 0, last, kMaxRows - 1});
+}
+
+MergesSnapshot::MergesSnapshot(BookState& book, int sheet, const Rect& r, std::optional<Rect> added)
+    : SheetIndex(sheet), Added(added) {
+  const std::vector<Rect>& m = book.Data(sheet).Merges;
+  for (size_t i = 0; i < m.size(); ++i)
+    if (m[i].Intersects(r)) Removed.push_back({i, m[i]});
+  Swap(book);
+}
+
+void MergesSnapshot::Swap(BookState& book) {
+  std::vector<Rect>& m = book.Data(SheetIndex).Merges;
+  if (!Applied) {
+    for (auto it = Removed.rbegin(); it != Removed.rend(); ++it)
+      m.erase(m.begin() + static_cast<std::ptrdiff_t>(it->first));
+    if (Added) m.push_back(*Added);
+  } else {
+    if (Added) m.pop_back();
+    for (const auto& [at, rect] : Removed)
+      m.insert(m.begin() + static_cast<std::ptrdiff_t>(at), rect);
+  }
+  Applied = !Applied;
+  book.Notify(chStructure, SheetIndex, kWholeSheet);
+}
+
 void BookState::RecordLayout(std::string_view description, int sheet) {
   if (!Recording || Replaying) return;
   Record(description, std::make_unique<LayoutSnapshot>(*this, sheet));
@@ -143,6 +184,11 @@ void Sheet::ClearSheet() {
 // ---- inserting and deleting ----
 
 void MoveCells(SheetData& d, const Shift& s) {
+  // Array formulas move their area with their cells.
+  for (FormulaRec& f : d.Formulas) {
+    Rect a = f.Array;
+    if (f.InArray() && s.MoveRange(s.Sheet, a.Left, a.Top, a.Right, a.Bottom)) f.Array = a;
+  }
   int limit = s.Vertical ? kMaxRows : kMaxColumns;
   if (s.Vertical) {
     int hi = std::min(s.Hi, static_cast<int>(d.Columns.size()) - 1);
@@ -254,6 +300,7 @@ void ShiftSnapshot::Apply(BookState& book) {
   bool first = !Layout;
   if (first) Layout = std::make_unique<LayoutSnapshot>(book, S.Sheet);
   MoveCells(data, S);
+  data.SyncArrays();
   if (first) {
     std::vector<Rect> merges;
     for (Rect m : data.Merges) {
@@ -287,6 +334,7 @@ void ShiftSnapshot::Revert(BookState& book) {
   MoveCells(data, back);
   for (const CellCopy& c : Removed) data.PutCopy(c.Col, c.Row, c);
   book.RestoreTokens(Former);
+  data.SyncArrays();
   Removed.clear();
   Layout->Swap(book);
   book.Engine->Rebuild();
@@ -327,7 +375,6 @@ void Sheet::Merge(const Rect& area) {
     if (m.Intersects(r) && !inside) throw SheetError("Cannot merge across a merged cell");
   }
   UpdateBatch batch(Book());
-  book.RecordLayout("Merge cells", sheet);
   // Only the top-left cell keeps its contents.
   if (r.Width() > 1) {
     Rect rest{r.Left + 1, r.Top, r.Right, r.Bottom};
@@ -350,10 +397,8 @@ void Sheet::Merge(const Rect& area) {
     book.Engine->NoteModified(sheet, below);
   }
   for (int c = r.Left; c <= r.Right; ++c) data_->Compact(c);
-  auto& m = data_->Merges;
-  m.erase(std::remove_if(m.begin(), m.end(), [&](const Rect& x) { return x.Intersects(r); }),
-          m.end());
-  m.push_back(r);
+  auto change = std::make_unique<MergesSnapshot>(book, sheet, r, r);
+  book.Record("Merge cells", std::move(change));
   book.Notify(chStructure | chCells, sheet, r);
 }
 
@@ -363,9 +408,8 @@ void Sheet::Split(const Rect& area) {
   Rect r = ClipToGrid(area);
   auto& m = data_->Merges;
   if (std::none_of(m.begin(), m.end(), [&](const Rect& x) { return x.Intersects(r); })) return;
-  book.RecordLayout("Split cells", sheet);
-  m.erase(std::remove_if(m.begin(), m.end(), [&](const Rect& x) { return x.Intersects(r); }),
-          m.end());
+  auto change = std::make_unique<MergesSnapshot>(book, sheet, r, std::nullopt);
+  book.Record("Split cells", std::move(change));
   book.Notify(chStructure, sheet, r);
 }
 
@@ -493,7 +537,9 @@ void Sheet::HideColumns(int first, int last, bool hide) {
   BookState& book = BookState::Of(*this);
   int sheet = Index();
   Rect r = ClipToGrid(Rect{first, 0, last, 0});
-  book.RecordLayout(hide ? "Hide columns" : "Show columns", sheet);
+  if (book.Recording && !book.Replaying)
+    book.Record(hide ? "Hide columns" : "Show columns",
+                std::make_unique<HiddenSnapshot>(book, sheet, false, r.Left, r.Right));
   if (data_->ColumnHidden.empty()) data_->ColumnHidden.assign(kMaxColumns, 0);
   for (int c = r.Left; c <= r.Right; ++c) data_->ColumnHidden[static_cast<size_t>(c)] = hide;
   Rect before = data_->Selection;
@@ -506,7 +552,9 @@ void Sheet::HideRows(int first, int last, bool hide) {
   BookState& book = BookState::Of(*this);
   int sheet = Index();
   Rect r = ClipToGrid(Rect{0, first, 0, last});
-  book.RecordLayout(hide ? "Hide rows" : "Show rows", sheet);
+  if (book.Recording && !book.Replaying)
+    book.Record(hide ? "Hide rows" : "Show rows",
+                std::make_unique<HiddenSnapshot>(book, sheet, true, r.Top, r.Bottom));
   if (data_->RowHidden.empty()) data_->RowHidden.assign(kMaxRows, 0);
   for (int row = r.Top; row <= r.Bottom; ++row) data_->RowHidden[static_cast<size_t>(row)] = hide;
   Rect before = data_->Selection;
@@ -603,6 +651,33 @@ static void PasteCut(BookState& book, int srcSheet, const Rect& src, int sheet, 
   book.Notify(chCells | chFormat | (carried || covered ? chStructure : 0u), sheet, dest);
 }
 
+// Turns a copied formula cell into a constant holding its result.
+static void PasteValueOf(CellCopy& c) {
+  const CellValue v = c.Formula.Result;
+  c.Formula = FormulaRec{};
+  switch (v.Kind) {
+    case ValueKind::Number:
+      c.Rec.Kind = CellKind::Number;
+      c.Rec.Num = v.Number;
+      break;
+    case ValueKind::Text:
+      c.Rec.Kind = CellKind::Text;
+      c.Text = v.Text;
+      break;
+    case ValueKind::Boolean:
+      c.Rec.Kind = CellKind::Boolean;
+      c.Rec.Small = v.Number != 0;
+      break;
+    case ValueKind::Error:
+      c.Rec.Kind = CellKind::Error;
+      c.Rec.Small = static_cast<uint8_t>(v.Error);
+      break;
+    case ValueKind::Empty:
+      c.Rec.Kind = CellKind::Empty;
+      break;
+  }
+}
+
 void Sheet::Paste(const Rect& area) {
   BookState& book = BookState::Of(*this);
   if (!book.HasClip) return;
@@ -637,6 +712,17 @@ void Sheet::Paste(const Rect& area) {
       for (CellCopy c : cells) {
         int col = dest.Left + tx * w + (c.Col - src.Left);
         int row = dest.Top + ty * h + (c.Row - src.Top);
+        if (c.Rec.Kind == CellKind::Formula && c.Formula.InArray()) {
+          const Rect a = c.Formula.Array;
+          if (src.Contains(a.Left, a.Top) && src.Contains(a.Right, a.Bottom)) {
+            // The whole array formula comes along: its area moves with it.
+            int dc = col - c.Col, dr = row - c.Row;
+            c.Formula.Array = Rect{a.Left + dc, a.Top + dr, a.Right + dc, a.Bottom + dr};
+          } else {
+            // A part of an array formula is pasted as the value it shows.
+            PasteValueOf(c);
+          }
+        }
         if (c.Rec.Kind == CellKind::Formula) {
           c.Formula.Tokens =
               book.Engine->Move(srcSheet, c.Col, c.Row, sheet, col, row, c.Formula.Tokens);

@@ -230,6 +230,18 @@ void SheetData::Compact(int col) {
               cells.end());
 }
 
+void SheetData::Compact(int col, int top, int bottom) {
+  if (col < 0 || static_cast<size_t>(col) >= Columns.size()) return;
+  auto& cells = Columns[static_cast<size_t>(col)].Cells;
+  auto first = std::lower_bound(cells.begin(), cells.end(), static_cast<uint32_t>(top), RowLess);
+  auto last = first;
+  while (last != cells.end() && last->Row <= static_cast<uint32_t>(bottom)) ++last;
+  auto kept = std::remove_if(first, last, [&](const CellRec& r) {
+    return r.Kind == CellKind::Empty && r.Style == BaseStyle(col, static_cast<int>(r.Row));
+  });
+  cells.erase(kept, last);
+}
+
 uint32_t SheetData::AddText(std::string text) {
   if (!FreeTexts.empty()) {
     uint32_t id = FreeTexts.back();
@@ -490,6 +502,16 @@ void BookState::WriteCell(int sheet, int col, int row, CellKind kind, double num
   Engine->NoteModified(sheet, CellRect(col, row));
 }
 
+const DefinedName* BookState::FindName(std::string_view name, int sheet) const {
+  const DefinedName* global = nullptr;
+  for (const DefinedName& n : Names) {
+    if (n.Name.size() != name.size() || AsciiUpper(n.Name) != AsciiUpper(name)) continue;
+    if (n.Scope == sheet) return &n;
+    if (n.Scope < 0) global = &n;
+  }
+  return global;
+}
+
 CellValue BookState::ValueAt(int sheet, int col, int row) const {
   const SheetData& d = *Sheets[static_cast<size_t>(sheet)]->data_;
   const CellRec* rec = d.Find(col, row);
@@ -686,11 +708,14 @@ std::string Cell::Text() const {
       return rec->Small ? "TRUE" : "FALSE";
     case CellKind::Error:
       return ErrorText(static_cast<ErrorCode>(rec->Small));
-    case CellKind::Formula:
-      return "=" +
-             ConvertFormula(book->Engine->Print(sheet, col_, row_,
-                                                d.Formulas[rec->Ref].Tokens->get(), book->R1C1),
-                            true);
+    case CellKind::Formula: {
+      const FormulaRec& f = d.Formulas[rec->Ref];
+      // An array formula's tokens read from its master cell.
+      int c = f.InArray() ? f.Array.Left : col_, r = f.InArray() ? f.Array.Top : row_;
+      std::string text =
+          "=" + ConvertFormula(book->Engine->Print(sheet, c, r, f.Tokens->get(), book->R1C1), true);
+      return f.InArray() ? "{" + text + "}" : text;
+    }
     case CellKind::Empty:
       break;
   }
@@ -703,13 +728,18 @@ std::string Cell::FormulaText(bool r1c1) const {
   const SheetData& d = DataOf(*this, book, sheet);
   const CellRec* rec = d.Find(col_, row_);
   if (!rec || rec->Kind != CellKind::Formula) return {};
-  return book->Engine->Print(sheet, col_, row_, d.Formulas[rec->Ref].Tokens->get(), r1c1);
+  const FormulaRec& f = d.Formulas[rec->Ref];
+  int c = f.InArray() ? f.Array.Left : col_, r = f.InArray() ? f.Array.Top : row_;
+  return book->Engine->Print(sheet, c, r, f.Tokens->get(), r1c1);
 }
 
 void Cell::SetText(std::string_view text) {
   BookState* book;
   int sheet;
   SheetData& d = DataOf(*this, book, sheet);
+  if (Rect a = ArrayArea(); a.Right >= a.Left && !a.IsSingleCell())
+    throw SheetError("A part of an array formula cannot be changed: select " +
+                     RangeReferenceText(a) + " and enter it again");
   if (text.size() > 1 && text[0] == '=') {
     auto tokens =
         book->Engine->Parse(sheet, col_, row_, ConvertFormula(text.substr(1), false), book->R1C1);
@@ -809,6 +839,38 @@ CellValue Cell::Value() const {
   int sheet;
   DataOf(*this, book, sheet);
   return book->ValueAt(sheet, col_, row_);
+}
+
+Rect Cell::ArrayArea() const {
+  const CellRec* rec = sheet_->data_->Find(col_, row_);
+  if (!rec || rec->Kind != CellKind::Formula) return Rect{0, 0, -1, -1};
+  return sheet_->data_->Formulas[rec->Ref].Array;
+}
+
+bool Cell::IsArrayFormula() const {
+  Rect r = ArrayArea();
+  return r.Right >= r.Left;
+}
+
+void Sheet::SetArrayFormula(const Rect& area, std::string_view text) {
+  BookState& book = *book_->state_;
+  int sheet = Index();
+  Rect r = ClipToGrid(area);
+  std::string_view body = !text.empty() && text[0] == '=' ? text.substr(1) : text;
+  auto tokens = book.Engine->Parse(sheet, r.Left, r.Top, ConvertFormula(body, false), book.R1C1);
+  book.RecordCells("Array formula", sheet, r);
+  for (int c = r.Left; c <= r.Right; ++c) {
+    for (int row = r.Top; row <= r.Bottom; ++row) {
+      book.WriteCell(sheet, c, row, CellKind::Formula, 0, {}, 0, tokens);
+      CellRec* rec = data_->Find(c, row);
+      data_->Formulas[rec->Ref].Array = r;
+      // Only the master reads; the other cells show its results.
+      if (c != r.Left || row != r.Top) book.Engine->Remove(sheet, c, row);
+    }
+  }
+  book.Engine->NoteFormula(sheet, r.Left, r.Top);
+  book.Notify(chCells, sheet, r);
+  book.AfterEdit();
 }
 
 std::string Cell::DisplayText(int* color) const {
@@ -1057,7 +1119,7 @@ void Sheet::ModifyStyles(const Rect& area, const std::function<void(CellStyle&, 
           d.Ensure(c, row).Style = id;
         }
       }
-      d.Compact(c);
+      d.Compact(c, r.Top, r.Bottom);  // only the rectangle's records changed
     }
     book.Notify(chFormat, sheet, r);
     return;
@@ -1182,8 +1244,20 @@ const Sheet& Workbook::GetSheet(int index) const {
   return *state_->Sheets[static_cast<size_t>(index)];
 }
 
+// Characters as Excel counts them (UTF-16 units), not bytes: a Cyrillic name takes two
+// bytes a character.
+static size_t NameLength(std::string_view name) {
+  size_t n = 0;
+  for (char c : name) {
+    auto b = static_cast<unsigned char>(c);
+    if ((b & 0xC0) != 0x80) n += b >= 0xF0 ? 2 : 1;
+  }
+  return n;
+}
+
 static void CheckSheetName(std::string_view name) {
-  if (name.empty() || name.size() > 31) throw SheetError("A sheet name has 1 to 31 characters");
+  if (name.empty() || NameLength(name) > 31)
+    throw SheetError("A sheet name has 1 to 31 characters");
   if (name.find_first_of(":\\/?*[]") != std::string_view::npos || name.front() == '\'' ||
       name.back() == '\'')
     throw SheetError("A sheet name cannot hold : \\ / ? * [ ] or start or end with '");
@@ -1288,6 +1362,10 @@ void Workbook::SetAutoRecalc(bool on) {
 void Workbook::Recalculate() {
   state_->Engine->CalculateAll();
   state_->Notify(chValues, -1, Rect{0, 0, -1, -1});
+}
+
+std::vector<CellPos> Workbook::CircularReferences() const {
+  return state_->Engine->CircularCells();
 }
 
 bool Workbook::ShowCaptionBar() const {

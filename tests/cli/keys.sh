@@ -44,7 +44,7 @@ expect percent "105.00" 100 + 50 % 10 =
 expect sign-entry "-6.00" 3 '*' - 2 =
 expect minus-bracket "-5.00" - '(' 2 + 3 ')' =
 expect chain "5.00" 2 = + 3 =
-expect dangling-operator "0" 5 + =
+expect dangling-operator "5.00" 5 + =
 expect clear-keeps-stack "6.00" 2 + 3 C 4 =
 expect typed-entry "-05" - 0 5
 expect exponent-entry "1.5E-3" 1.5E-3

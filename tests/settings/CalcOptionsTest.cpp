@@ -18,7 +18,8 @@ class CalcOptionsTest : public ::testing::Test {
  protected:
   CalcOptionsTest() {
     Dir = fs::temp_directory_path() /
-          ("numora-options-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("numora-options-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(Dir);
     fs::create_directories(Dir);
   }
@@ -106,7 +107,7 @@ TEST_F(CalcOptionsTest, EveryKeyRoundTripsInTheFilesOrder) {
             "UseLakhFormatting;ValueDisplayColor;ValueDisplayFontColor;MemoryDisplayColor;"
             "MemoryDisplayFontColor;BackPanelColor;FocusColor;DispFont;DispFontSize;PaperColor;"
             "PaperFontColor;PaperFont;PaperFontSize;Hint State;Hint Pause;Hint Hide Pause;"
-            "Hint Short Pause;UsePrefix;PosLeft;PosTop;");
+            "Hint Short Pause;UsePrefix;PosLeft;PosTop;Zoom;");
 }
 
 TEST_F(CalcOptionsTest, OutOfRangeValuesTakeSafeOnes) {

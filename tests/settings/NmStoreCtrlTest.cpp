@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "numora/NmLocale.h"
@@ -75,14 +76,56 @@ TEST(FloatSettingText, ReadsBackWhatItWrote) {
   }
 }
 
-TEST(FloatSettingText, UsesTheLocaleDecimalSeparator) {
+// A file written under one locale reads the same under another: numbers are written with
+// "." whatever the locale, and the forms older versions wrote in a comma locale still read.
+TEST(FloatSettingText, OneFormWhateverTheLocaleAndOlderFormsRead) {
+  struct Case {
+    TNmSeparators Locale;
+    const char* Text;
+    double Value;
+  };
+  const Case Cases[] = {
+      {{".", ","}, "2,5", 2.5},  // written under de_DE by an older version
+      {{",", "."}, "2.5", 2.5},  // written by this version, read under de_DE
+      {{",", "."}, "2,5", 2.5},        {{",", "."}, "100,", 100},
+      {{",", "."}, "1.234,5", 1234.5},  // grouping tolerated
+      {{".", ","}, "1,234.5", 1234.5}, {{".", ","}, "1,234,567", 1234567},
+      {{",", " "}, "1 234,5", 1234.5}, {{",", "."}, "1,00000000000000E+20", 1e20},
+  };
+  for (const Case& C : Cases) {
+    SetLocaleHook([&C] { return C.Locale; });
+    EXPECT_DOUBLE_EQ(ParseSettingFloat(C.Text).value_or(-1), C.Value) << C.Text;
+  }
   SetLocaleHook([] { return TNmSeparators{",", "."}; });
-  EXPECT_EQ(FloatSettingText(123.456), "123,456");
-  EXPECT_EQ(FloatSettingText(100), "100,");
-  EXPECT_EQ(ParseSettingFloat("100,").value_or(-1), 100);
-  EXPECT_EQ(FloatSettingText(1e20), "1,00000000000000E+20");
-  EXPECT_DOUBLE_EQ(ParseSettingFloat("1,00000000000000E+20").value_or(-1), 1e20);
+  EXPECT_EQ(FloatSettingText(123.456), "123.456");
+  EXPECT_EQ(FloatSettingText(100), "100");
+  EXPECT_EQ(FloatSettingText(1e20), "1.00000000000000E+20");
+  EXPECT_EQ(ExtendedSettingText(2.5L), "2.5");
   SetLocaleHook({});
+}
+
+// The memory keeps every digit of its 80-bit value (a double keeps 15 to 17).
+TEST(ExtendedSettingText, EveryDigitReadsBack) {
+  const extended Third = 1.0L / 3;
+  const extended Values[] = {Third,
+                             123456789.123456789L,
+                             1e400L,
+                             -1e-4000L,
+                             0.1L,
+                             std::numeric_limits<extended>::max(),
+                             std::numeric_limits<extended>::denorm_min()};
+  for (extended V : Values) {
+    const std::string Text = ExtendedSettingText(V);
+    const std::optional<extended> Back = ParseSettingExtended(Text);
+    ASSERT_TRUE(Back) << Text;
+    EXPECT_EQ(*Back, V) << Text;
+  }
+  // 1/3 to 80 bits is 0.333333333333333333342...: twenty digits tell it from its neighbours.
+  EXPECT_EQ(ExtendedSettingText(Third), "0.33333333333333333334");
+  EXPECT_EQ(ExtendedSettingText(-0.0L), "0");
+  EXPECT_EQ(ExtendedSettingText(std::numeric_limits<extended>::infinity()), "0");
+  EXPECT_FALSE(ParseSettingExtended("1e5000"));
+  EXPECT_FALSE(ParseSettingExtended("inf"));
 }
 
 TEST(ParseSettingFloat, UnreadableOrOutOfRangeGivesNothing) {

@@ -10,10 +10,7 @@ DataModule::DataModule(const QString& DataFolder, QObject* Parent)
       GrpUICtrl(new TNmUICtrl(this)),
       StoreCtrl(QDir(DataFolder).filePath(QStringLiteral("numora.ini")).toStdString()),
       FDataFolder(DataFolder) {
-  UICtrl->SetColorSet({clHighlight, clFocusYellow, clAqua});
-  UICtrl->NullText = QStringLiteral("<empty>");
-  UICtrl->AllowBlank = false;
-  GrpUICtrl->NullText = QStringLiteral("<empty>");
+  // Both looks start from the controller's defaults (border, focus yellow, hover aqua).
 }
 
 void DataModule::UpdateGroupColorSet() {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "numora/NmCalcEngine.h"
+#include "numora/NmNumText.h"
 
 namespace numora {
 
@@ -24,6 +25,10 @@ struct TNmCalcKey {
   std::string_view Name;  // as typed in key sequences: "7", "+", "sin", "AC", "M+"
   void (*Run)(INmCalcEngine& Engine);
   TNmPendingRule Pending;
+  // The keyboard keys that press it in the calculator window, blank-separated: a character
+  // (letters in upper case, either case typed) or "Enter", "Backspace", "Delete".
+  std::string_view Keyboard = {};
+  std::string_view Help = {};  // what it does, for the key list of the help
 };
 
 // Every key, digits first.
@@ -41,6 +46,9 @@ struct TNmEngineSettings {
   bool UseLakhFormatting = false;
   bool UsePrefix = true;
 };
+
+// How the engine shows values now, from its Get operations.
+TNmDisplayOptions DisplayOptionsOf(const INmCalcEngine& Engine);
 
 void ApplyEngineSettings(INmCalcEngine& Engine, const TNmEngineSettings& Settings);
 TNmEngineSettings EngineSettingsOf(const INmCalcEngine& Engine);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "numora/NmColors.h"
+#include "numora/NmMath.h"
 
 namespace numora {
 
@@ -42,6 +43,10 @@ class TNmStoreCtrl {
   void WriteBool(std::string_view Key, bool Value);
   double ReadFloat(std::string_view Key, double Default);
   void WriteFloat(std::string_view Key, double Value);
+  // Every digit of an 80-bit value (the calculator's memory).
+  extended ReadExtended(std::string_view Key, extended Default);
+  void WriteExtended(std::string_view Key, extended Value);
+
   TNmColor ReadColor(std::string_view Key, TNmColor Default);
   void WriteColor(std::string_view Key, TNmColor Value);
 
@@ -68,10 +73,15 @@ class TNmStoreCtrl {
 // hexadecimal (up to 8 digits, read as a 32-bit pattern); nothing when the text is no
 // whole number or lies outside the signed 32-bit range.
 std::optional<int32_t> ParseSettingInteger(std::string_view Text);
+// Numbers are written in one form whatever the user's locale ("." as the decimal mark) and
+// read in it or in the forms older versions wrote in the user's locale ("2,5").
 // Floats: 15 significant digits, fixed point without trailing fraction zeros, scientific
 // from 1E15 up and wherever fixed point would lose significant digits.
 std::string FloatSettingText(double Value);
 // Nothing when the text is empty, unreadable or outside the range of a double.
 std::optional<double> ParseSettingFloat(std::string_view Text);
+// 80-bit values: the shortest text that reads back as the same value ("0" for INF and NaN).
+std::string ExtendedSettingText(extended Value);
+std::optional<extended> ParseSettingExtended(std::string_view Text);
 
 }  // namespace numora

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "formula/FunctionTable.h"
 #include "numora/xls/XlsBook.h"
 #include "numora/xls/XlsError.h"
 #include "numora/xls/XlsRecords.h"
@@ -129,6 +130,25 @@ class TokenReader {
     bool wide = (u8() & 1) != 0;
     return chars(cch, wide);
   }
+  // Excel 5 and 95: a byte count and bytes in the workbook's code page.
+  std::string bytes8(const FormulaDecodeContext& ctx) {
+    std::size_t n = u8();
+    need(n);
+    std::string s = ctx.bytesText ? ctx.bytesText(p_ + pos_, n)
+                                  : std::string(reinterpret_cast<const char*>(p_ + pos_), n);
+    pos_ += n;
+    return s;
+  }
+  // A cell reference of Excel 5 and 95 (row word with the relative flags, column byte) in
+  // the layout of Excel 97 (row, column word with the flags): RELATIVE keeps the row an
+  // offset of 14 bits with its sign.
+  void ref5(std::uint16_t& row, std::uint16_t& colWord, bool relative) {
+    std::uint16_t w = u16();
+    colWord = std::uint16_t(u8() | (w & 0xC000));
+    int r = w & 0x3FFF;
+    if (relative && (w & 0x8000) && (r & 0x2000)) r -= 0x4000;
+    row = std::uint16_t(r & 0xFFFF);
+  }
 
  private:
   std::string chars(std::size_t cch, bool wide) {
@@ -189,7 +209,7 @@ std::string AreaText(std::uint16_t r1, std::uint16_t r2, std::uint16_t c1, std::
   return RefText(r1, c1, offsets, ctx) + ":" + RefText(r2, c2, offsets, ctx);
 }
 
-std::string ArrayConstant(TokenReader& extra) {
+std::string ArrayConstant(TokenReader& extra, const FormulaDecodeContext& ctx) {
   int cols = extra.u8() + 1;
   int rows = extra.u16() + 1;
   std::string out = "{";
@@ -206,7 +226,7 @@ std::string ArrayConstant(TokenReader& extra) {
           out += sheet::FormulaNumberText(extra.f64());
           break;
         case 0x02:
-          out += sheet::FormulaStringText(extra.str16());
+          out += sheet::FormulaStringText(ctx.biff5 ? extra.bytes8(ctx) : extra.str16());
           break;
         case 0x04:
           out += extra.u8() ? "TRUE" : "FALSE";
@@ -279,6 +299,53 @@ const char* BinaryOperator(std::uint8_t ptg, int& prec) {
   }
 }
 
+bool IsReference(std::uint8_t id) {
+  return id == kRef || id == kRefN || id == kArea || id == kAreaN || id == kRef3d ||
+         id == kArea3d || id == kRefErr || id == kAreaErr || id == kRefErr3d || id == kAreaErr3d;
+}
+
+// The sheet prefix of an Excel 5 or 95 reference to another sheet: a negative index into
+// the EXTERNSHEET records means this workbook, whose sheets follow by their order.
+std::string SheetPrefix5(TokenReader& in, const FormulaDecodeContext& ctx, bool& deleted) {
+  auto external = std::int16_t(in.u16());
+  in.skip(8);
+  std::uint16_t first = in.u16(), last = in.u16();
+  deleted = first == 0xFFFF || last == 0xFFFF;
+  if (deleted) return "";
+  if (external >= 0 || first != last || !ctx.sheetsInOrder || first >= ctx.sheetsInOrder->size())
+    throw XlsError("formula refers to an unknown sheet (sheet " + std::to_string(first) + ")");
+  return sheet::QuotedSheetName((*ctx.sheetsInOrder)[first]) + "!";
+}
+
+// A reference token of Excel 5 and 95: rows in words with the relative flags, columns in
+// bytes, other sheets by their order.
+std::string Reference5(TokenReader& in, std::uint8_t id, const FormulaDecodeContext& ctx) {
+  bool deleted = false;
+  std::string sheet;
+  if (id == kRef3d || id == kArea3d || id == kRefErr3d || id == kAreaErr3d)
+    sheet = SheetPrefix5(in, ctx, deleted);
+  const bool offsets = id == kRefN || id == kAreaN;
+  if (id == kRef || id == kRefN || id == kRef3d || id == kRefErr || id == kRefErr3d) {
+    std::uint16_t row, col;
+    in.ref5(row, col, offsets);
+    if (deleted || id == kRefErr || id == kRefErr3d) return "#REF!";
+    return sheet + RefText(row, col, offsets, ctx);
+  }
+  std::uint16_t w1 = in.u16(), w2 = in.u16();
+  std::uint8_t c1 = in.u8(), c2 = in.u8();
+  if (deleted || id == kAreaErr || id == kAreaErr3d) return "#REF!";
+  auto row = [offsets](std::uint16_t w) {
+    int r = w & 0x3FFF;
+    if (offsets && (w & 0x8000) && (r & 0x2000)) r -= 0x4000;
+    return std::uint16_t(r & 0xFFFF);
+  };
+  auto col = [](std::uint16_t w, std::uint8_t c) { return std::uint16_t(c | (w & 0xC000)); };
+  // Whole columns reach row 16384 in these files.
+  std::uint16_t r2 = row(w2);
+  if (!offsets && row(w1) == 0 && r2 == 0x3FFF) r2 = kFileRows - 1;
+  return sheet + AreaText(row(w1), r2, col(w1, c1), col(w2, c2), offsets, ctx);
+}
+
 std::string Wrap(const Item& it, bool paren) {
   return paren ? "(" + it.text + ")" : it.text;
 }
@@ -321,6 +388,12 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
     std::uint8_t ptg = in.u8();
     std::uint8_t id = ptg < 0x20 ? ptg : std::uint8_t((ptg & 0x1F) | 0x20);
     if (ptg >= 0x80) id = 0xFF;
+    if (ctx.biff5 && IsReference(id)) {  // references are laid out otherwise before Excel 97
+      push(Reference5(in, id, ctx), kPrecAtom);
+      continue;
+    }
+    if (ctx.biff5 && (id == kName || id == kNameX))
+      throw XlsError("formula uses a defined name, which is not supported in Excel 5 files");
     int prec = 0;
     if (const char* op = BinaryOperator(id, prec)) {
       Item r = pop();
@@ -349,7 +422,7 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
         push("", kPrecAtom);
         break;
       case kStr:
-        push(sheet::FormulaStringText(in.str8()), kPrecAtom);
+        push(sheet::FormulaStringText(ctx.biff5 ? in.bytes8(ctx) : in.str8()), kPrecAtom);
         break;
       case kAttr: {
         std::uint8_t grbit = in.u8();
@@ -374,7 +447,7 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
         break;
       case kArray:
         in.skip(7);
-        push(ArrayConstant(extra), kPrecAtom);
+        push(ArrayConstant(extra, ctx), kPrecAtom);
         break;
       case kFunc:
         function(in.u16(), -1);
@@ -382,8 +455,24 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
       case kFuncVar: {
         int argc = in.u8() & 0x7F;
         int number = in.u16() & 0x7FFF;
-        if (number == 255)
-          throw XlsError("formula calls an add-in or macro function, which is not supported");
+        if (number == 255) {
+          // An add-in function: its name (an external name) is the first argument.
+          if (argc < 1 || std::size_t(argc) > stack.size())
+            throw XlsError("damaged formula: too few arguments");
+          std::size_t first = stack.size() - std::size_t(argc);
+          std::string name = stack[first].text;
+          if (name.rfind("_xlfn.", 0) == 0) name = name.substr(6);
+          if (name.empty() || name.find_first_of("(),") != std::string::npos)
+            throw XlsError("formula calls an add-in or macro function that cannot be read");
+          std::string text = name + "(";
+          for (std::size_t i = first + 1; i < stack.size(); ++i) {
+            if (i > first + 1) text += ',';
+            text += Wrap(stack[i], stack[i].prec == kPrecUnion);
+          }
+          stack.resize(first);
+          push(text + ")", kPrecAtom);
+          break;
+        }
         const XlsFunction* f = FindFunction(number);
         if (f && (argc < f->minArgs || argc > f->maxArgs))
           throw XlsError(std::string("formula calls ") + f->name + " with " + std::to_string(argc) +
@@ -391,10 +480,24 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
         function(number, argc);
         break;
       }
-      case kName:
-        throw XlsError("formula uses a defined name, which is not supported");
-      case kNameX:
-        throw XlsError("formula uses an external name, which is not supported");
+      case kName: {
+        int index = in.u16();
+        in.skip(2);
+        if (!ctx.names || index < 1 || std::size_t(index) > ctx.names->size() ||
+            (*ctx.names)[std::size_t(index) - 1].empty())
+          throw XlsError("formula uses a built-in or unknown name (name " + std::to_string(index) +
+                         ")");
+        push((*ctx.names)[std::size_t(index) - 1], kPrecAtom);
+        break;
+      }
+      case kNameX: {
+        int ixti = in.u16(), index = in.u16();
+        in.skip(2);
+        std::string name = ctx.externName ? ctx.externName(ixti, index) : std::string();
+        if (name.empty()) throw XlsError("formula uses an external name, which is not supported");
+        push(name, kPrecAtom);
+        break;
+      }
       case kRef: {
         std::uint16_t row = in.u16();
         push(RefText(row, in.u16(), false, ctx), kPrecAtom);
@@ -467,7 +570,23 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
 namespace {
 
 struct Node {
-  enum Kind { Num, Str, Bool, Err, Ref, Area, Func, Unary, Binary, Percent, Paren, Missing, Array };
+  enum Kind {
+    Num,
+    Str,
+    Bool,
+    Err,
+    Ref,
+    Area,
+    Func,
+    Unary,
+    Binary,
+    Percent,
+    Paren,
+    Missing,
+    Array,
+    Name,
+    AddIn
+  };
   Kind kind;
   double num = 0;
   std::string str;
@@ -476,6 +595,7 @@ struct Node {
   bool r1Rel = true, c1Rel = true, r2Rel = true, c2Rel = true;
   std::uint8_t op = 0;
   const XlsFunction* func = nullptr;
+  int nameIndex = 0;  // Name: NAME record index; AddIn: external name index (ixti its entry)
   std::vector<std::unique_ptr<Node>> kids;
   // Constant arrays: rows of values (kind Num, Str, Bool or Err).
   int arrayCols = 0;
@@ -583,6 +703,19 @@ class Parser {
       n->kids.push_back(unary());
     } else {
       n = primary();
+      // A space between two references is their intersection.
+      while ((n->kind == Node::Ref || n->kind == Node::Area || n->kind == Node::Paren ||
+              n->kind == Node::Name) &&
+             pos_ < s_.size() && s_[pos_] == ' ') {
+        std::size_t save = pos_;
+        space();
+        char d = pos_ < s_.size() ? s_[pos_] : '\0';
+        if (!(d == '$' || d == '\'' || d == '(' || std::isalpha(static_cast<unsigned char>(d)))) {
+          pos_ = save;
+          break;
+        }
+        n = binary(kIsect, std::move(n), primary());
+      }
       while (eat("%")) {
         auto p = std::make_unique<Node>();
         p->kind = Node::Percent;
@@ -602,7 +735,9 @@ class Parser {
     if (c == '(') {
       ++pos_;
       n->kind = Node::Paren;
-      n->kids.push_back(comparison());
+      NodePtr inner = comparison();
+      while (eat(",")) inner = binary(kUnion, std::move(inner), comparison());  // (A1,B2)
+      n->kids.push_back(std::move(inner));
       if (!eat(")")) fail("missing ')'");
       return n;
     }
@@ -633,9 +768,16 @@ class Parser {
       while (p < s_.size() && (IsNameChar(s_[p]) || s_[p] == '$')) ++p;
       if (p == pos_) fail("unexpected '" + std::string(1, c) + "'");
       std::string word(s_.substr(pos_, p - pos_));
+      std::size_t q2 = p + 1;
+      while (p < s_.size() && s_[p] == ':' && q2 < s_.size() && IsNameChar(s_[q2])) ++q2;
       if (p < s_.size() && s_[p] == '!') {
         pos_ = p + 1;
         ixti = sheetRef(word, start);
+      } else if (p < s_.size() && s_[p] == ':' && q2 < s_.size() && s_[q2] == '!' && q2 > p + 1) {
+        // Sheet1:Sheet3!A1, a 3-D reference.
+        std::string span = word + ":" + std::string(s_.substr(p + 1, q2 - p - 1));
+        pos_ = q2 + 1;
+        ixti = sheetRef(span, start);
       } else {
         std::size_t q = p;
         while (q < s_.size() && s_[q] == ' ') ++q;
@@ -647,6 +789,14 @@ class Parser {
           pos_ = p;
           n->kind = Node::Bool;
           n->num = (word[0] == 'T' || word[0] == 't') ? 1 : 0;
+          return n;
+        }
+        int index = ctx_.nameRef ? ctx_.nameRef(word) : -1;
+        if (index > 0 && !(p < s_.size() && s_[p] == ':')) {
+          pos_ = p;
+          n->kind = Node::Name;
+          n->str = word;
+          n->nameIndex = index;
           return n;
         }
       }
@@ -757,10 +907,19 @@ class Parser {
 
   NodePtr call(const std::string& name) {
     const XlsFunction* f = FindFunction(name);
-    if (!f) fail("unknown function " + name);
     auto n = std::make_unique<Node>();
     n->kind = Node::Func;
     n->func = f;
+    if (!f) {
+      // An add-in function: stored by name through an external name.
+      const sheet::formula::FunctionInfo* addIn = sheet::formula::FindFunction(name);
+      if (!addIn || !ctx_.addInRef || !ctx_.addInRef(addIn->Name, n->ixti, n->nameIndex))
+        fail("unknown function " + name);
+      n->kind = Node::AddIn;
+      n->str = addIn->Name;
+      addInInfo_ = addIn;
+    }
+    const sheet::formula::FunctionInfo* info = f ? nullptr : addInInfo_;
     if (!eat(")")) {
       for (;;) {
         space();
@@ -776,10 +935,11 @@ class Parser {
       }
     }
     int argc = int(n->kids.size());
-    if (argc < f->minArgs || argc > f->maxArgs)
-      fail(std::string(f->name) + " takes " + std::to_string(f->minArgs) +
-           (f->maxArgs != f->minArgs ? " to " + std::to_string(f->maxArgs) : "") +
-           " arguments, not " + std::to_string(argc));
+    int lo = f ? f->minArgs : info->MinArgs, hi = f ? f->maxArgs : info->MaxArgs;
+    if (argc < lo || argc > hi)
+      fail(std::string(f ? f->name : info->Name) + " takes " + std::to_string(lo) +
+           (hi != lo ? " to " + std::to_string(hi) : "") + " arguments, not " +
+           std::to_string(argc));
     return n;
   }
 
@@ -883,6 +1043,7 @@ class Parser {
   const FormulaEncodeContext& ctx_;
   std::size_t pos_ = 0;
   int depth_ = 0;
+  const sheet::formula::FunctionInfo* addInInfo_ = nullptr;
 };
 
 class Emitter {
@@ -953,6 +1114,21 @@ class Emitter {
           b.u8(Classed(kFuncVar, fc)).u8(std::uint8_t(n.kids.size())).u16(std::uint16_t(f.number));
         break;
       }
+      case Node::Name:
+        b.u8(Classed(kName, cls)).u16(std::uint16_t(n.nameIndex)).u16(0);
+        break;
+      case Node::AddIn: {
+        // The function's external name first, then the arguments, then the call of 255.
+        b.u8(Classed(kNameX, 'R'))
+            .u16(std::uint16_t(n.ixti))
+            .u16(std::uint16_t(n.nameIndex))
+            .u16(0);
+        for (const auto& k : n.kids)
+          emit(*k, cls == 'A' ? 'A' : k->kind == Node::Ref || k->kind == Node::Area ? 'R' : 'V');
+        char fc = cls == 'A' ? 'A' : 'V';
+        b.u8(Classed(kFuncVar, fc)).u8(std::uint8_t(n.kids.size() + 1)).u16(255);
+        break;
+      }
       case Node::Unary:
         emit(*n.kids[0], cls == 'A' ? 'A' : 'V');
         b.u8(n.op);
@@ -961,15 +1137,27 @@ class Emitter {
         emit(*n.kids[0], cls == 'A' ? 'A' : 'V');
         b.u8(kPercent);
         break;
-      case Node::Paren:
-        emit(*n.kids[0], cls);
+      case Node::Paren: {
+        // A union of references is written bare (no tParen), as gnumeric writes it and
+        // reads it back; a reader shows it in brackets again where it needs them.
+        const Node& inner = *n.kids[0];
+        if (inner.kind == Node::Binary && inner.op == kUnion) {
+          emit(inner, 'R');
+          break;
+        }
+        emit(inner, cls);
         b.u8(kParen);
         break;
-      case Node::Binary:
-        emit(*n.kids[0], cls == 'A' ? 'A' : 'V');
-        emit(*n.kids[1], cls == 'A' ? 'A' : 'V');
+      }
+      case Node::Binary: {
+        // The reference operators keep references; the others want values.
+        bool refOp = n.op == kIsect || n.op == kUnion || n.op == kRange;
+        char kc = refOp ? 'R' : cls == 'A' ? 'A' : 'V';
+        emit(*n.kids[0], kc);
+        emit(*n.kids[1], kc);
         b.u8(n.op);
         break;
+      }
       case Node::Array: {
         b.u8(Classed(kArray, 'A')).zeros(7);
         RecordBuilder x;
@@ -1009,11 +1197,12 @@ class Emitter {
 
 }  // namespace
 
-EncodedFormula EncodeFormula(std::string_view text, const FormulaEncodeContext& ctx) {
+EncodedFormula EncodeFormula(std::string_view text, const FormulaEncodeContext& ctx,
+                             bool arrayFormula) {
   Parser parser(text, ctx);
   NodePtr root = parser.parse();
   Emitter e;
-  e.emit(*root, 'V');
+  e.emit(*root, arrayFormula ? 'A' : 'V');
   e.finish();
   if (e.out.tokens.size() > 0xFFFF) throw XlsError("formula too long to store");
   return std::move(e.out);

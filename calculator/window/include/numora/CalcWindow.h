@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "numora/CalcLink.h"
@@ -55,6 +56,10 @@ class CalcWindow : public QWidget {
   // A screen height to use in place of the real one (tests); 0 asks the screen.
   static int ScreenHeightOverride;
 
+  // Writes the tape to File: a CSV table when its name ends in ".csv", else plain text
+  // ("Save Tape As..." after its file dialog). A failure is told to the user.
+  bool SaveTapeTo(const QString& File);
+
   // Prints the tape as the job "Numora PaperTrail".
   void PrintTape(QPrinter& Printer) const;
 
@@ -73,6 +78,9 @@ class CalcWindow : public QWidget {
   QToolButton* AddButton(QWidget* Panel, const struct TButtonSpec& Spec);
   void Hint(QWidget* Control, const QString& Text);
   void ArrangeWindow();
+  int ScreenRoom() const;  // the screen's available height
+  int Zoomed(double Pixels) const;
+  void SetZoom(int Percent);
   void ApplyColors();
   void ApplyDisplayFont();
   void ApplyHintSettings();
@@ -84,6 +92,10 @@ class CalcWindow : public QWidget {
   // Wiring and keys (CalcWindow.cpp).
   void ConnectButtons();
   void HookEngine();
+  void ShowModifiers();
+  // A short message in the clock's place, until the next key.
+  void ShowMessage(const QString& Text);
+  void ClearMessage();
   void PressKey(const TNmCalcKey& Key);
   void PressKey(const char* Name);
   void RestoreOperand();
@@ -105,6 +117,7 @@ class CalcWindow : public QWidget {
   void DeleteTapeLine();
   void AddComment();
   void PrintTapeWithDialog();
+  void SaveTapeAs();
   QString TapeText() const;
   void LoadTape();
   bool SaveTape();
@@ -125,6 +138,7 @@ class CalcWindow : public QWidget {
   QString FTapeFile;
   bool FTapeUnreadable = false;
   bool FClosing = false;
+  bool FMessageShown = false;
   bool FSettingsErrorShown = false, FTapeErrorShown = false;
   TErrorReporter FReportError;
   std::map<TNmTool, std::function<void()>> FToolOpeners;
