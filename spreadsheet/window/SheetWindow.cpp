@@ -487,9 +487,9 @@ void SheetWindow::showEvent(QShowEvent* Event) {
 
 void SheetWindow::closeEvent(QCloseEvent* Event) {
   CommitCellEdit();
-  // The window lives until the program ends: closing only hides it.
-  Event->ignore();
-  hide();
+  // The window lives until the program ends: an accepted close only hides it (it is not
+  // deleted on close). Refusing the close would also refuse the application's quit.
+  QMainWindow::closeEvent(Event);
 }
 
 }  // namespace numora
