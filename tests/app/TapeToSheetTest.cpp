@@ -21,11 +21,17 @@ class TapeToSheetTest : public QObject {
     sheet::Workbook Book;
     Book.GetSheet(0).GetCell(0, 0).SetText("kept");
     const size_t History = Book.UndoList().size();
-    const std::vector<std::string> Tape = {
-        "12.00", "+", "3.00", "=", "15.00", "- - - - - - - - - - -",
-        "1,000.00", "/", "8.00", "=", "125.00", "M+", "[M: 125.00 ]",
-        "---Comment---", "rent, May", "-------------",
-        "2.00", "x ^ y", "10.00", "=", "1,024.00", "--End--"};
+    const std::vector<std::string> Tape = {"12.00",        "+",
+                                           "3.00",         "=",
+                                           "15.00",        "- - - - - - - - - - -",
+                                           "1,000.00",     "/",
+                                           "8.00",         "=",
+                                           "125.00",       "M+",
+                                           "[M: 125.00 ]", "---Comment---",
+                                           "rent, May",    "-------------",
+                                           "2.00",         "x ^ y",
+                                           "10.00",        "=",
+                                           "1,024.00",     "--End--"};
     const int Index = TapeToSheet(Book, "Tape 2026-12-13 05.30.00", Tape, {3, true});
     QCOMPARE(Book.SheetCount(), 2);
     QCOMPARE(Book.ActiveSheetIndex(), Index);

@@ -640,6 +640,19 @@ class SheetWindowTest : public QObject {
     QVERIFY(!Area.contains(R.Shown(0, 0) + QChar(' ')) || R.Shown(0, 0).isEmpty());
   }
 
+  // The File menu chooses the print style; showing another sheet makes "Landscape" current.
+  void printStyleFromTheMenu() {
+    TRig R;
+    auto* Portrait = R.W().findChild<QAction*>(QStringLiteral("PrintStylePortrait"));
+    QVERIFY(Portrait);
+    Portrait->trigger();
+    QCOMPARE(R.W().PrintStyle(), QStringLiteral("Portrait"));
+    QCOMPARE(R.W().Printer().pageLayout().orientation(), QPageLayout::Portrait);
+    R.W().findChild<QAction*>(QStringLiteral("PrintStyleLandscape"))->trigger();
+    QCOMPARE(R.W().PrintStyle(), QStringLiteral("Landscape"));
+    QCOMPARE(R.W().Printer().pageLayout().orientation(), QPageLayout::Landscape);
+  }
+
   void everyControlHasAName() {
     TRig R;
     QStringList Unnamed;
