@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QToolBar>
 
+#include "SheetFormatting.h"
 #include "SheetTableModel.h"
 #include "SheetView.h"
 #include "UndoListMenu.h"
@@ -103,6 +104,7 @@ SheetWindow::SheetWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
   BuildToolBars();
   BuildEditBar();
   BuildStatusBar();
+  FFormatting = new SheetFormatting(*this);
   RebuildTabs();
 
   auto On = [this](const char* Name, auto Handler) {
