@@ -2,6 +2,7 @@
 
 #include "SheetFormatting.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -287,18 +289,36 @@ void SheetFormatting::BuildToolBars() {
   FSize->setValidator(new QIntValidator(1, 409, FSize));
   FSize->setCurrentText(QStringLiteral("10"));
   FSize->setMinimumContentsLength(3);
+  for (QComboBox* Box : {static_cast<QComboBox*>(FFont), FSize}) {
+    Box->lineEdit()->setAccessibleName(Box->accessibleName());
+    Box->view()->setAccessibleName(Box->accessibleName() + QStringLiteral(" list"));
+  }
   Bar->addWidget(FFont);
   Bar->addWidget(FSize);
+  // Return in the box activates the name twice (the box and its completer): apply once.
   connect(FFont, &QComboBox::textActivated, this, [this](const QString& Text) {
-    if (!FSyncing && !FWindow.Updating() && !Text.trimmed().isEmpty())
-      ApplyCellFormat(cfFontName, HAlign::General, 0, Text.trimmed(), 0);
+    if (FSyncing || FWindow.Updating() || Text.trimmed().isEmpty() || Text == FFontApplied) return;
+    FFontApplied = Text;
+    QTimer::singleShot(0, this, [this] { FFontApplied.clear(); });
+    ApplyCellFormat(cfFontName, HAlign::General, 0, Text.trimmed(), 0);
   });
-  connect(FSize, &QComboBox::textActivated, this, [this](const QString& Text) {
+  // A size picked from the list comes as an activation; a size typed and not listed only
+  // as Return in the box, which also activates a listed one: apply once.
+  auto ApplySize = [this](const QString& Text) {
     bool Ok = false;
     const int N = Text.trimmed().toInt(&Ok);
     if (Ok && N > 0 && !FSyncing && !FWindow.Updating())
       ApplyCellFormat(cfFontSize, HAlign::General, 0, {}, N);
+  };
+  connect(FSize, &QComboBox::textActivated, this, [this, ApplySize](const QString& Text) {
+    FSizeActivated = true;
+    ApplySize(Text);
   });
+  connect(FSize->lineEdit(), &QLineEdit::returnPressed, this, [this, ApplySize] {
+    if (!FSizeActivated) ApplySize(FSize->currentText());
+    FSizeActivated = false;
+  });
+  connect(FSize->view(), &QAbstractItemView::pressed, this, [this] { FSizeActivated = false; });
   for (const char* N :
        {"-", "actCellLeftAlign", "actCellCenterAlign", "actCellRightAlign", "actCellJustifyAlign",
         "-", "actBold", "actItalic", "actUnderline", "actStrikeOut", "-", "actMergeCells",

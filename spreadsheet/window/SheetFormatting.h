@@ -6,6 +6,7 @@
 // nothing changes.
 
 #include <QObject>
+#include <QString>
 #include <functional>
 
 #include "numora/Workbook.h"
@@ -62,6 +63,8 @@ class SheetFormatting : public QObject {
   QAction* FBorderAction = nullptr;
   int FBorderTag = 0;
   bool FSyncing = false;
+  QString FFontApplied;         // the name just applied, until the events settle
+  bool FSizeActivated = false;  // the Return that activated a listed size is handled
   TDialogRunner FRunDialog;
 };
 
