@@ -285,6 +285,27 @@ class SheetFormattingTest : public QObject {
     QVERIFY(R.W().Action("actItalic")->isChecked());
   }
 
+  // Each style button changes what the cell looks like on screen.
+  void fontStylesAreDrawn_data() {
+    QTest::addColumn<QString>("Button");
+    for (const char* B : {"actBold", "actItalic", "actUnderline", "actStrikeOut"})
+      QTest::newRow(B) << QString::fromLatin1(B);
+  }
+  void fontStylesAreDrawn() {
+    QFETCH(QString, Button);
+    TRig R;
+    R.At(0, 0).SetText("12345");
+    R.Select(Rect{0, 0, 0, 0});
+    const QRect Cell = R.View().visualRect(R.View().model()->index(0, 0));
+    auto Look = [&] { return R.View().viewport()->grab(Cell).toImage(); };
+    R.Select(Rect{1, 1, 1, 1});
+    const QImage Plain = Look();
+    R.Select(Rect{0, 0, 0, 0});
+    R.Press(qPrintable(Button));
+    R.Select(Rect{1, 1, 1, 1});
+    QVERIFY(Look() != Plain);
+  }
+
   void alignmentButtonsAreGroupedAndFollowTheCell() {
     TRig R;
     R.At(1, 1).SetAlign(HAlign::Fill);
