@@ -21,6 +21,7 @@
 #include <QWidgetAction>
 #include <stdexcept>
 
+#include "FormatCellsDialog.h"
 #include "InsertDeleteDialog.h"
 #include "SheetTableModel.h"
 #include "SheetView.h"
@@ -180,6 +181,10 @@ void SheetFormatting::BuildActions() {
   }
   W.Action("actSum")->setIcon(Pic("Σ"));
 
+  On(W.AddAction("actFormatCells", "Format Cells...", "Format Cells..."), [this] {
+    FormatCells();
+  })->setIcon(Pic("%"));
+
   // Hiding and showing.
   auto Hide = [this](bool Cols, bool Rows, bool HideThem) {
     if (FWindow.Updating()) return;
@@ -262,6 +267,9 @@ void SheetFormatting::BuildToolBars() {
   FBorderButton->setObjectName(QStringLiteral("tbBorderStyle"));
   FBorderButton->setMenu(FBorderMenu);
   FBorderButton->setPopupMode(QToolButton::MenuButtonPopup);
+  Borders->addSeparator();
+  Borders->addAction(W.Action("actFormatCells"));
+  Borders->widgetForAction(W.Action("actFormatCells"))->setObjectName(QStringLiteral("tbFormat"));
   Name(Borders);
   Borders->setVisible(true);
 
@@ -351,7 +359,7 @@ void SheetFormatting::BuildMenus() {
     }
   };
   Add(W.Menu(QStringLiteral("CellsMenu")),
-      {"actHideCells", "actShowCells", "actDeleteCells", "actInsertCells"});
+      {"actFormatCells", "actHideCells", "actShowCells", "actDeleteCells", "actInsertCells"});
   Add(W.Menu(QStringLiteral("ColumnsMenu")), {"actHideCol", "actShowCol"});
   Add(W.Menu(QStringLiteral("RowsMenu")), {"actHideRow", "actShowRow"});
   QMenu* Insert = W.Menu(QStringLiteral("InsertMenu"));
@@ -366,7 +374,7 @@ void SheetFormatting::BuildMenus() {
   QMenu* Rows = Popup->addMenu(QStringLiteral("Rows"));
   Rows->setObjectName(QStringLiteral("PopupRowsMenu"));
   Add(Rows, {"actHideRow", "actShowRow"});
-  Add(Popup, {"actShowCells", "actHideCells"});
+  Add(Popup, {"actShowCells", "actHideCells", "actFormatCells"});
 }
 
 void SheetFormatting::Run(const std::function<void(Sheet&, const Rect&)>& Change) {
@@ -413,6 +421,12 @@ void SheetFormatting::CellsExecute(int Tag) {
     else
       S.DeleteCells(R, Mode);
   });
+}
+
+void SheetFormatting::FormatCells() {
+  FormatCellsDialog Dialog(FWindow.Book(), &FWindow);
+  const bool Ok = FRunFormat ? FRunFormat(Dialog) : Dialog.exec() == QDialog::Accepted;
+  if (Ok) Run([&Dialog](Sheet&, const Rect&) { Dialog.Apply(); });
 }
 
 void SheetFormatting::SyncControls() {

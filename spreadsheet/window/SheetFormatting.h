@@ -19,6 +19,7 @@ class QToolButton;
 
 namespace numora {
 
+class FormatCellsDialog;
 class InsertDeleteDialog;
 class SheetWindow;
 
@@ -45,6 +46,10 @@ class SheetFormatting : public QObject {
   // Replaces running the dialog (tests answer it); answers whether OK was pressed.
   using TDialogRunner = std::function<bool(InsertDeleteDialog&)>;
   void SetDialogRunner(TDialogRunner Runner) { FRunDialog = std::move(Runner); }
+  // The format cells dialog for the selection; Run replaces exec() (tests answer it).
+  void FormatCells();
+  using TFormatRunner = std::function<bool(FormatCellsDialog&)>;
+  void SetFormatRunner(TFormatRunner Runner) { FRunFormat = std::move(Runner); }
 
  private:
   void BuildActions();
@@ -66,6 +71,7 @@ class SheetFormatting : public QObject {
   QString FFontApplied;         // the name just applied, until the events settle
   bool FSizeActivated = false;  // the Return that activated a listed size is handled
   TDialogRunner FRunDialog;
+  TFormatRunner FRunFormat;
 };
 
 }  // namespace numora

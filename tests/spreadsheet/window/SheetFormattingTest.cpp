@@ -3,20 +3,25 @@
 // each undone back to the exact cells, and a formatted workbook read back by xlrd.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <memory>
 
+#include "../../../spreadsheet/window/FormatCellsDialog.h"
 #include "../../../spreadsheet/window/InsertDeleteDialog.h"
 #include "../../../spreadsheet/window/SheetFormatting.h"
 #include "../../../spreadsheet/window/SheetView.h"
@@ -551,6 +556,90 @@ class SheetFormattingTest : public QObject {
     for (int I = 0; I <= 4; ++I) QVERIFY(!R.S().IsColumnHidden(I) && !R.S().IsRowHidden(I));
   }
 
+  // The dialog previews the active cell, applies only what was changed to the whole
+  // selection as one undo step, and Cancel changes nothing.
+  void formatCellsDialog() {
+    TRig R;
+    const Rect Block{0, 0, 1, 2};
+    R.At(0, 0).SetText("0.5");
+    R.At(1, 1).SetText("2");
+    R.At(1, 1).SetFontStyle(fsItalic);
+    R.At(1, 2).SetAlign(HAlign::Right);
+    const auto Before = R.Styles(Block);
+    R.Select(Block);
+    bool Shown = false;
+    R.F().SetFormatRunner([&](FormatCellsDialog& D) {
+      Shown = true;
+      D.show();
+      D.Categories()->setCurrentRow(3);  // Percentage
+      [&] {
+        QCOMPARE(D.Categories()->currentItem()->text(), QStringLiteral("Percentage"));
+        D.Formats()->setCurrentRow(1);
+        QCOMPARE(D.CodeEdit()->text(), QStringLiteral("0.00%"));
+        QCOMPARE(D.Preview()->text(), QStringLiteral("50.00%"));
+        D.StyleBox(fsBold)->click();
+        D.SizeBox()->setValue(14);
+        D.FillBox()->setCurrentIndex(D.FillBox()->findData(5));
+        D.OutlineBox()->click();
+      }();
+      QTest::mouseClick(D.findChildren<QPushButton*>().first(), Qt::LeftButton);  // OK
+      return D.result() == QDialog::Accepted;
+    });
+    R.Trigger("actFormatCells");
+    QVERIFY(Shown);
+    QCOMPARE(QString::fromStdString(R.At(0, 0).DisplayText()), QStringLiteral("50.00%"));
+    QCOMPARE(QString::fromStdString(R.At(1, 1).DisplayText()), QStringLiteral("200.00%"));
+    QCOMPARE(R.At(1, 1).Style().FontStyle, uint8_t(fsBold | fsItalic));  // italic kept
+    QCOMPARE(R.At(1, 2).Style().Align, HAlign::Right);                   // untouched
+    QCOMPARE(R.At(0, 2).Style().FontSize, uint16_t(14));
+    QCOMPARE(R.At(0, 2).Style().BrushBackground, uint8_t(5));
+    QCOMPARE(R.At(0, 0).Style().Edges[esTop].Style, LineStyle::Thin);
+    QCOMPARE(R.At(1, 2).Style().Edges[esRight].Style, LineStyle::Thin);
+    QCOMPARE(R.At(0, 1).Style().Edges[esRight].Style, LineStyle::Default);  // inside
+    QCOMPARE(R.W().Book().UndoList().front(), std::string("Format cells"));
+    R.Trigger("actUndo");
+    QVERIFY(R.Styles(Block) == Before);
+
+    // A custom code, then Cancel.
+    R.F().SetFormatRunner([&](FormatCellsDialog& D) {
+      D.CodeEdit()->setText(QStringLiteral("0.000"));
+      QTest::mouseClick(D.findChildren<QPushButton*>().last(), Qt::LeftButton);
+      return D.result() == QDialog::Accepted;
+    });
+    R.Trigger("actFormatCells");
+    QVERIFY(R.Styles(Block) == Before);
+    R.F().SetFormatRunner([&](FormatCellsDialog& D) {
+      D.CodeEdit()->setText(QStringLiteral("0.000"));
+      [&] { QCOMPARE(D.Preview()->text(), QStringLiteral("0.500")); }();
+      return true;
+    });
+    R.Trigger("actFormatCells");
+    QCOMPARE(R.At(1, 1).DisplayText(), std::string("2.000"));
+  }
+
+  void dialogControlsHaveNames() {
+    TRig R;
+    auto Unnamed = [](QWidget& Top) {
+      QStringList L;
+      for (QWidget* W : Top.findChildren<QWidget*>()) {
+        const bool Control = qobject_cast<QAbstractButton*>(W) || qobject_cast<QLineEdit*>(W) ||
+                             qobject_cast<QAbstractItemView*>(W) || qobject_cast<QComboBox*>(W) ||
+                             qobject_cast<QAbstractSpinBox*>(W);
+        QString Name = W->accessibleName();
+        if (auto* B = qobject_cast<QAbstractButton*>(W); B && Name.isEmpty()) Name = B->text();
+        if (Control && Name.isEmpty())
+          L << W->metaObject()->className() + QStringLiteral(" ") + W->objectName();
+      }
+      return L;
+    };
+    FormatCellsDialog Format(R.W().Book(), &R.W());
+    QVERIFY2(Unnamed(Format).isEmpty(), qPrintable(Unnamed(Format).join(", ")));
+    InsertDeleteDialog Cells(&R.W());
+    QVERIFY2(Unnamed(Cells).isEmpty(), qPrintable(Unnamed(Cells).join(", ")));
+    QVERIFY2(Unnamed(*R.F().BorderMenu()).isEmpty(),
+             qPrintable(Unnamed(*R.F().BorderMenu()).join(", ")));
+  }
+
   void commandsAreInTheirMenus() {
     TRig R;
     auto Has = [&](const char* Menu, std::initializer_list<const char*> Actions) {
@@ -559,12 +648,13 @@ class SheetFormattingTest : public QObject {
       for (const char* A : Actions)
         QVERIFY2(M->actions().contains(R.W().Action(QString::fromLatin1(A))), A);
     };
-    Has("CellsMenu", {"actHideCells", "actShowCells", "actDeleteCells", "actInsertCells"});
+    Has("CellsMenu",
+        {"actFormatCells", "actHideCells", "actShowCells", "actDeleteCells", "actInsertCells"});
     Has("ColumnsMenu", {"actHideCol", "actShowCol"});
     Has("RowsMenu", {"actHideRow", "actShowRow"});
     Has("InsertMenu", {"actCells", "actRow", "actColumn", "actSheet"});
     Has("pmSheetPopup", {"actMergeCells", "actSplitCells", "actDeleteCells", "actInsertCells",
-                         "actShowCells", "actHideCells"});
+                         "actShowCells", "actHideCells", "actFormatCells"});
     Has("PopupColsMenu", {"actHideCol", "actShowCol"});
     Has("PopupRowsMenu", {"actHideRow", "actShowRow"});
     QCOMPARE(R.W().Menu(QStringLiteral("InsertMenu"))->actions().first(), R.W().Action("actCells"));
