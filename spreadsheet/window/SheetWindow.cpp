@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QToolBar>
 
+#include "HeaderPainter.h"
 #include "SheetFormatting.h"
 #include "SheetTableModel.h"
 #include "SheetView.h"
@@ -92,6 +93,7 @@ SheetWindow::SheetWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
   FModel->SetErrorReporter([this](const QString& Text) { ReportError(Text); });
   FView = new SheetView(*FModel, this);
   FView->setObjectName(QStringLiteral("cxSpreadBook"));
+  HeaderPainter::Install(*FView);
   FTabs = new QTabBar(this);
   FTabs->setObjectName(QStringLiteral("SheetTabs"));
   FTabs->setAccessibleName(QStringLiteral("Sheets"));

@@ -6,10 +6,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +24,7 @@
 #include <memory>
 
 #include "../../../spreadsheet/window/FormatCellsDialog.h"
+#include "../../../spreadsheet/window/HeaderPainter.h"
 #include "../../../spreadsheet/window/InsertDeleteDialog.h"
 #include "../../../spreadsheet/window/SheetFormatting.h"
 #include "../../../spreadsheet/window/SheetView.h"
@@ -638,6 +641,63 @@ class SheetFormattingTest : public QObject {
     QVERIFY2(Unnamed(Cells).isEmpty(), qPrintable(Unnamed(Cells).join(", ")));
     QVERIFY2(Unnamed(*R.F().BorderMenu()).isEmpty(),
              qPrintable(Unnamed(*R.F().BorderMenu()).join(", ")));
+  }
+
+  // Expected values from Python's fractions, rounding halves away from zero.
+  void mulDivRoundsHalvesAwayFromZero() {
+    const int Cases[][4] = {{1, 1, 2, 1},   {-1, 1, 2, -1},       {5, 3, 4, 4},
+                            {-5, 3, 4, -4}, {5, 3, -4, -4},       {3, 1, 2, 2},
+                            {-3, 1, 2, -2}, {100, 255, 256, 100}, {7, -9, 10, -6}};
+    for (const auto& C : Cases) QCOMPARE(MulDiv(C[0], C[1], C[2]), C[3]);
+  }
+
+  // A 5-pixel gradient: each pixel has the colour of the last of the 256 bands over it
+  // (computed with Python's fractions).
+  void gradientFillDrawsTheBands() {
+    QImage Image(3, 5, QImage::Format_RGB32);
+    Image.fill(Qt::black);
+    {
+      QPainter P(&Image);
+      GradientFill(P, QRect(0, 0, 3, 5), QColor(255, 255, 255), QColor(128, 64, 0), true);
+    }
+    const QRgb Expected[5] = {qRgb(243, 236, 230), qRgb(217, 198, 179), qRgb(192, 160, 128),
+                              qRgb(166, 121, 76), qRgb(140, 83, 25)};
+    for (int Y = 0; Y < 5; ++Y) QCOMPARE(Image.pixel(1, Y), Expected[Y]);
+    QImage Across(5, 2, QImage::Format_RGB32);
+    {
+      QPainter P(&Across);
+      GradientFill(P, QRect(0, 0, 5, 2), QColor(255, 255, 255), QColor(128, 64, 0), false);
+    }
+    for (int X = 0; X < 5; ++X) QCOMPARE(Across.pixel(X, 1), Expected[X]);
+  }
+
+  void headersAreGradientsReversedWhenSelected() {
+    TRig R;
+    R.Select(Rect{1, 1, 1, 1});
+    QHeaderView* Top = R.View().horizontalHeader();
+    const QImage Cols = Top->grab().toImage();
+    auto At = [&](int Section, int Y) {
+      return QColor(Cols.pixel(Top->sectionViewportPosition(Section) + 10, Y));
+    };
+    const int H = Cols.height();
+    const QColor Shadow = Top->palette().color(QPalette::Dark);
+    // Column A: white at the top, dark at the bottom; column B (selected) the other way.
+    QVERIFY(At(0, 2).lightness() > At(0, H - 3).lightness());
+    QVERIFY(At(1, 2).lightness() < At(1, H - 3).lightness());
+    QVERIFY(std::abs(At(0, 2).lightness() - 255) < 40);
+    QVERIFY(std::abs(At(1, 2).lightness() - Shadow.lightness()) < 40);
+    // Row headers run left to right.
+    QHeaderView* Side = R.View().verticalHeader();
+    const QImage Rows = Side->grab().toImage();
+    const int Y = Side->sectionViewportPosition(2) + 8;
+    QVERIFY(QColor(Rows.pixel(2, Y)).lightness() >
+            QColor(Rows.pixel(Rows.width() - 3, Y)).lightness());
+    // The corner cell in the button-face colour.
+    auto* Corner = R.View().findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(Corner);
+    const QImage C = Corner->grab().toImage();
+    QCOMPARE(QColor(C.pixel(C.width() / 2, C.height() / 2)),
+             Corner->palette().color(QPalette::Button));
   }
 
   void commandsAreInTheirMenus() {
