@@ -78,7 +78,8 @@ void HeaderPainter::drawControl(ControlElement Element, const QStyleOption* Opti
   P->drawRect(R.adjusted(0, 0, -1, -1));
   if (HeaderView) {
     P->setPen(Pal.color(QPalette::ButtonText));
-    P->drawText(R.translated(0, 2), int(Header->textAlignment) | Qt::AlignVCenter, Header->text);
+    P->drawText(R.adjusted(3, 0, -3, 0).translated(0, 2),
+                int(Header->textAlignment) | Qt::AlignVCenter, Header->text);
   }
   P->restore();
 }
