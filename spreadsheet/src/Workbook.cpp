@@ -502,6 +502,16 @@ void BookState::WriteCell(int sheet, int col, int row, CellKind kind, double num
   Engine->NoteModified(sheet, CellRect(col, row));
 }
 
+const DefinedName* BookState::FindName(std::string_view name, int sheet) const {
+  const DefinedName* global = nullptr;
+  for (const DefinedName& n : Names) {
+    if (n.Name.size() != name.size() || AsciiUpper(n.Name) != AsciiUpper(name)) continue;
+    if (n.Scope == sheet) return &n;
+    if (n.Scope < 0) global = &n;
+  }
+  return global;
+}
+
 CellValue BookState::ValueAt(int sheet, int col, int row) const {
   const SheetData& d = *Sheets[static_cast<size_t>(sheet)]->data_;
   const CellRec* rec = d.Find(col, row);
@@ -524,6 +534,35 @@ CellValue BookState::ValueAt(int sheet, int col, int row) const {
 }
 
 // ---- typed text ----
+
+// Amounts as the user's locale writes them carry its currency symbol before or after the
+// number, with ordinary, no-break or narrow no-break spaces ("1.199,10 €", "£5", "€ -3"):
+// the symbol goes, the number stays. "$" is read apart (it gives the cell a currency format).
+static void StripLocalCurrency(std::string& s) {
+  const std::string symbol = CurrencySymbol();
+  if (symbol.empty() || symbol == "$") return;
+  auto isSpaceAt = [&](size_t i) -> size_t {  // the length of a space at i, or 0
+    if (i < s.size() && (s[i] == ' ' || s[i] == '\t')) return 1;
+    if (s.compare(i, 2, "\xC2\xA0") == 0) return 2;
+    if (s.compare(i, 3, "\xE2\x80\xAF") == 0) return 3;
+    return 0;
+  };
+  auto spaceEndingAt = [&](size_t end) -> size_t {
+    for (size_t n : {size_t(1), size_t(2), size_t(3)})
+      if (end >= n && isSpaceAt(end - n) == n) return n;
+    return 0;
+  };
+  if (s.size() > symbol.size() && s.compare(s.size() - symbol.size(), symbol.size(), symbol) == 0) {
+    s.erase(s.size() - symbol.size());
+    while (size_t n = spaceEndingAt(s.size())) s.erase(s.size() - n);
+    return;
+  }
+  const size_t at = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+  if (s.compare(at, symbol.size(), symbol) == 0) {
+    s.erase(at, symbol.size());
+    while (size_t n = isSpaceAt(at)) s.erase(at, n);
+  }
+}
 
 TypedValue RecogniseTyped(std::string_view text) {
   TypedValue out;
@@ -565,6 +604,7 @@ TypedValue RecogniseTyped(std::string_view text) {
     neg = true;
   }
   if (s.compare(0, 3, "\xE2\x88\x92") == 0) s.replace(0, 3, "-");
+  StripLocalCurrency(s);
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
     if (neg) return out;
     neg = s[i] == '-';
@@ -698,11 +738,14 @@ std::string Cell::Text() const {
       return rec->Small ? "TRUE" : "FALSE";
     case CellKind::Error:
       return ErrorText(static_cast<ErrorCode>(rec->Small));
-    case CellKind::Formula:
-      return "=" +
-             ConvertFormula(book->Engine->Print(sheet, col_, row_,
-                                                d.Formulas[rec->Ref].Tokens->get(), book->R1C1),
-                            true);
+    case CellKind::Formula: {
+      const FormulaRec& f = d.Formulas[rec->Ref];
+      // An array formula's tokens read from its master cell.
+      int c = f.InArray() ? f.Array.Left : col_, r = f.InArray() ? f.Array.Top : row_;
+      std::string text =
+          "=" + ConvertFormula(book->Engine->Print(sheet, c, r, f.Tokens->get(), book->R1C1), true);
+      return f.InArray() ? "{" + text + "}" : text;
+    }
     case CellKind::Empty:
       break;
   }
@@ -715,13 +758,18 @@ std::string Cell::FormulaText(bool r1c1) const {
   const SheetData& d = DataOf(*this, book, sheet);
   const CellRec* rec = d.Find(col_, row_);
   if (!rec || rec->Kind != CellKind::Formula) return {};
-  return book->Engine->Print(sheet, col_, row_, d.Formulas[rec->Ref].Tokens->get(), r1c1);
+  const FormulaRec& f = d.Formulas[rec->Ref];
+  int c = f.InArray() ? f.Array.Left : col_, r = f.InArray() ? f.Array.Top : row_;
+  return book->Engine->Print(sheet, c, r, f.Tokens->get(), r1c1);
 }
 
 void Cell::SetText(std::string_view text) {
   BookState* book;
   int sheet;
   SheetData& d = DataOf(*this, book, sheet);
+  if (Rect a = ArrayArea(); a.Right >= a.Left && !a.IsSingleCell())
+    throw SheetError("A part of an array formula cannot be changed: select " +
+                     RangeReferenceText(a) + " and enter it again");
   if (text.size() > 1 && text[0] == '=') {
     auto tokens =
         book->Engine->Parse(sheet, col_, row_, ConvertFormula(text.substr(1), false), book->R1C1);
@@ -821,6 +869,38 @@ CellValue Cell::Value() const {
   int sheet;
   DataOf(*this, book, sheet);
   return book->ValueAt(sheet, col_, row_);
+}
+
+Rect Cell::ArrayArea() const {
+  const CellRec* rec = sheet_->data_->Find(col_, row_);
+  if (!rec || rec->Kind != CellKind::Formula) return Rect{0, 0, -1, -1};
+  return sheet_->data_->Formulas[rec->Ref].Array;
+}
+
+bool Cell::IsArrayFormula() const {
+  Rect r = ArrayArea();
+  return r.Right >= r.Left;
+}
+
+void Sheet::SetArrayFormula(const Rect& area, std::string_view text) {
+  BookState& book = *book_->state_;
+  int sheet = Index();
+  Rect r = ClipToGrid(area);
+  std::string_view body = !text.empty() && text[0] == '=' ? text.substr(1) : text;
+  auto tokens = book.Engine->Parse(sheet, r.Left, r.Top, ConvertFormula(body, false), book.R1C1);
+  book.RecordCells("Array formula", sheet, r);
+  for (int c = r.Left; c <= r.Right; ++c) {
+    for (int row = r.Top; row <= r.Bottom; ++row) {
+      book.WriteCell(sheet, c, row, CellKind::Formula, 0, {}, 0, tokens);
+      CellRec* rec = data_->Find(c, row);
+      data_->Formulas[rec->Ref].Array = r;
+      // Only the master reads; the other cells show its results.
+      if (c != r.Left || row != r.Top) book.Engine->Remove(sheet, c, row);
+    }
+  }
+  book.Engine->NoteFormula(sheet, r.Left, r.Top);
+  book.Notify(chCells, sheet, r);
+  book.AfterEdit();
 }
 
 std::string Cell::DisplayText(int* color) const {
@@ -1284,8 +1364,16 @@ Sheet& Workbook::ActiveSheet() {
 
 void Workbook::Reset() {
   auto observers = state_->Observers;
+  // A running batch, the recording switch and the history's length are the caller's, not
+  // contents: a file loaded inside a batch with recording off must stay so.
+  const int depth = state_->UpdateDepth;
+  const bool recording = state_->Recording;
+  const int maxUndo = state_->MaxUndo;
   state_ = std::make_unique<BookState>(this);
   state_->Observers = observers;
+  state_->UpdateDepth = depth;
+  state_->Recording = recording;
+  state_->MaxUndo = maxUndo;
   state_->Sheets.push_back(std::unique_ptr<Sheet>(new Sheet(*this, "Sheet1")));
   state_->Engine = std::make_unique<FormulaEngine>(*state_);
   state_->Notify(chSheets | chStructure | chCells | chActiveSheet | chHistory | chView, -1,
@@ -1304,6 +1392,10 @@ void Workbook::SetAutoRecalc(bool on) {
 void Workbook::Recalculate() {
   state_->Engine->CalculateAll();
   state_->Notify(chValues, -1, Rect{0, 0, -1, -1});
+}
+
+std::vector<CellPos> Workbook::CircularReferences() const {
+  return state_->Engine->CircularCells();
 }
 
 bool Workbook::ShowCaptionBar() const {

@@ -235,6 +235,18 @@ class SheetWindowTest : public QObject {
     QCOMPARE(R.W().StatusText(1), QStringLiteral("Cols: 1 x Rows: 1"));
   }
 
+  void closingHidesAndLetsTheProgramQuit() {
+    TRig R;
+    R.Type(0, 0, QStringLiteral("5"));
+    R.Trigger("actExit");
+    QVERIFY(!R.W().isVisible());
+    QCOMPARE(R.Shown(0, 0), QStringLiteral("5"));
+    R.W().Link().ShowSheet();
+    QVERIFY(R.W().isVisible());
+    // The application's quit closes every window; the spreadsheet must not refuse.
+    QVERIFY(R.W().close());
+  }
+
   void badFormulaIsToldAndChangesNothing() {
     TRig R;
     R.Type(0, 0, QStringLiteral("=SUM(1,"));
