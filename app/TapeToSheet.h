@@ -10,8 +10,8 @@
 namespace numora {
 
 struct TNmTapeNumbers {
-  int Decimals = 2;       // the tape's decimals: the results' number format
-  bool Grouping = true;   // thousands separators in that format
+  int Decimals = 2;      // the tape's decimals: the results' number format
+  bool Grouping = true;  // thousands separators in that format
 };
 
 // Adds the sheet Name holding Lines and makes it the active sheet; returns its index.

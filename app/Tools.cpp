@@ -29,7 +29,7 @@ Tools::Tools(DataModule& Data, ICalcLink& Calc, QWidget* CalcWindow)
   FState->Sheet = std::make_unique<SheetWindow>(Data, Calc, CalcWindow);
 }
 
-// The spreadsheet saves the default workbook as it goes.
+// The spreadsheet window saves the default workbook, when modified, as it is destroyed.
 Tools::~Tools() = default;
 
 bool Tools::Built(TNmTool Tool) {

@@ -164,7 +164,11 @@ std::vector<TNmTapeRow> TapeCalculations(const std::vector<std::string>& Lines) 
     if (!Open.empty()) Rows.push_back(std::move(Open));
     Open.clear();
   };
-  auto Note = [&](const std::string& Line) { Rows.push_back({TNmTapeCell{std::nullopt, Line}}); };
+  // A note ends the calculation before it, so that the rows keep the tape's order.
+  auto Note = [&](const std::string& Line) {
+    Close();
+    Rows.push_back({TNmTapeCell{std::nullopt, Line}});
+  };
   bool InComment = false, ResultNext = false;
   for (const std::string& Line : Lines) {
     if (IsBlankTapeLine(Line) || Line == TapeEndLine) continue;

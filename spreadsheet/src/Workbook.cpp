@@ -1363,15 +1363,17 @@ Sheet& Workbook::ActiveSheet() {
 }
 
 void Workbook::Reset() {
-  // A reset inside a batch (a file being loaded) stays in that batch and keeps its
-  // recording switch: otherwise every later cell would recalculate and record on its own.
   auto observers = state_->Observers;
+  // A running batch, the recording switch and the history's length are the caller's, not
+  // contents: a file loaded inside a batch with recording off must stay so.
   const int depth = state_->UpdateDepth;
   const bool recording = state_->Recording;
+  const int maxUndo = state_->MaxUndo;
   state_ = std::make_unique<BookState>(this);
   state_->Observers = observers;
   state_->UpdateDepth = depth;
   state_->Recording = recording;
+  state_->MaxUndo = maxUndo;
   state_->Sheets.push_back(std::unique_ptr<Sheet>(new Sheet(*this, "Sheet1")));
   state_->Engine = std::make_unique<FormulaEngine>(*state_);
   state_->Notify(chSheets | chStructure | chCells | chActiveSheet | chHistory | chView, -1,

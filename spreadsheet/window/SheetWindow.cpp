@@ -18,6 +18,8 @@
 #include <QTabBar>
 #include <QToolBar>
 
+#include "HeaderPainter.h"
+#include "SheetFormatting.h"
 #include "SheetTableModel.h"
 #include "SheetView.h"
 #include "UndoListMenu.h"
@@ -117,6 +119,7 @@ SheetWindow::SheetWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
   FModel->SetErrorReporter([this](const QString& Text) { ReportError(Text); });
   FView = new SheetView(*FModel, this);
   FView->setObjectName(QStringLiteral("cxSpreadBook"));
+  HeaderPainter::Install(*FView);
   FTabs = new QTabBar(this);
   FTabs->setObjectName(QStringLiteral("SheetTabs"));
   FTabs->setAccessibleName(QStringLiteral("Sheets"));
@@ -129,6 +132,7 @@ SheetWindow::SheetWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
   BuildToolBars();
   BuildEditBar();
   BuildStatusBar();
+  FFormatting = new SheetFormatting(*this);
   RebuildTabs();
 
   auto On = [this](const char* Name, auto Handler) {
@@ -487,9 +491,9 @@ void SheetWindow::showEvent(QShowEvent* Event) {
 
 void SheetWindow::closeEvent(QCloseEvent* Event) {
   CommitCellEdit();
-  // The window lives until the program ends: closing only hides it.
-  Event->ignore();
-  hide();
+  // The window lives until the program ends: an accepted close only hides it (it is not
+  // deleted on close). Refusing the close would also refuse the application's quit.
+  QMainWindow::closeEvent(Event);
 }
 
 }  // namespace numora

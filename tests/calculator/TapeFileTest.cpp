@@ -217,8 +217,9 @@ TEST(TapeCalculations, OneCalculationPerRowAndNotesOnRowsOfTheirOwn) {
             "#1000.000000 '/' #8.000000 '=' #125.000000 \n"
             "'rent' \n"
             "'and more' \n"
+            "'M+' \n"
             "'[M: 125.00 ]' \n"
-            "'M+' #1.000000 '/' #0.000000 '- - - - ERROR - - - -' '=' 'Error!' \n");
+            "#1.000000 '/' #0.000000 '- - - - ERROR - - - -' '=' 'Error!' \n");
   EXPECT_TRUE(TapeCalculations({}).empty());
   EXPECT_TRUE(TapeCalculations({"", " ", "--End--"}).empty());
   SetLocaleHook({});

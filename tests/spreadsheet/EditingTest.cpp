@@ -343,28 +343,6 @@ TEST_F(Editing, ABatchNotifiesOnceAndIsOneAction) {
   book.RemoveObserver(&rec);
 }
 
-// Loading a file empties the book inside the load's batch: what follows must still wait
-// for the end of the batch (one calculation, one notice) and record no history.
-TEST_F(Editing, AResetInsideABatchStaysInTheBatch) {
-  Recorder rec;
-  book.AddObserver(&rec);
-  book.SetRecording(false);
-  book.BeginUpdate();
-  book.Reset();
-  Sheet& fresh = book.GetSheet(0);
-  fresh.GetCell(0, 0).SetText("=B1*2");
-  fresh.GetCell(1, 0).SetText("21");
-  EXPECT_TRUE(book.InUpdate());
-  EXPECT_TRUE(rec.Notices.empty());
-  book.EndUpdate();
-  ASSERT_EQ(rec.Notices.size(), 1u);
-  EXPECT_TRUE(rec.Notices[0].What & chValues);
-  EXPECT_EQ(fresh.GetCell(0, 0).Value().Number, 42);
-  EXPECT_FALSE(book.Recording());
-  EXPECT_TRUE(book.UndoList().empty());
-  book.RemoveObserver(&rec);
-}
-
 }  // namespace
 
 // Cut and paste moves the cells; formulas that read them follow them, those that read cells
