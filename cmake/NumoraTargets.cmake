@@ -47,7 +47,11 @@ function(numora_add_qtest target)
   target_compile_definitions(${target} PRIVATE
     NUMORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   if(ARG_XVFB)
-    add_test(NAME ${target} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}>)
+    # The display search starts from a number taken from the process id: two xvfb-run
+    # started at once from the same number can pick the same display.
+    add_test(NAME ${target}
+      COMMAND sh -c "exec xvfb-run -a -n $((100 + $$ % 5000)) -s '-screen 0 1280x1024x24' \"$0\""
+              $<TARGET_FILE:${target}>)
     set_tests_properties(${target} PROPERTIES ENVIRONMENT "NUMORA_SILENT=1;LC_ALL=C.UTF-8")
   else()
     add_test(NAME ${target} COMMAND ${target})
