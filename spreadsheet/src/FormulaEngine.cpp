@@ -15,6 +15,7 @@
 #include <ixion/formula_opcode.hpp>
 #include <unordered_set>
 
+#include "FormulaTextCheck.h"
 #include "SheetInternal.h"
 
 namespace numora::sheet {
@@ -155,9 +156,13 @@ std::string HideLiterals(std::string_view f, std::vector<Literal>& literals) {
 ixion::formula_tokens_t ParseFormula(ixion::model_context& cxt, const abs_address_t& pos,
                                      const ixion::formula_name_resolver& resolver,
                                      std::string_view text) {
+  CheckFormulaText(text);
   std::vector<Literal> literals;
   std::string hidden = HideLiterals(text, literals);
-  ixion::formula_tokens_t tokens = ixion::parse_formula_string(cxt, pos, resolver, hidden);
+  const size_t length = hidden.size();
+  hidden.append(kFormulaTextPadding, '\0');
+  ixion::formula_tokens_t tokens =
+      ixion::parse_formula_string(cxt, pos, resolver, std::string_view(hidden.data(), length));
   if (literals.empty()) return tokens;
   for (auto& tok : tokens) {
     if (tok->get_opcode() != ixion::fop_named_expression) continue;
