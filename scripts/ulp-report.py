@@ -4,8 +4,8 @@
 Draws random extended arguments per function (seeded, so runs repeat), has the engine
 compute them through tests/engine/probe (build target engine_math_probe), computes the
 exact value with mpmath at 320 bits and prints, per function, the largest and the mean
-error in ulps of the 64-bit significand, and how often the engine raised where the
-function is defined (or did not where it is not).
+error in ulps of the 64-bit significand, how often the engine raised where the function
+is defined (or did not where it is not), and how often an exact zero came out non-zero.
 
     scripts/ulp-report.py build/tests/engine/engine_math_probe [count per function]
 """
@@ -220,6 +220,7 @@ class Tally:
         self.worst = ""
         self.total = mpf(0)
         self.bad_errors = 0
+        self.missed_zeros = 0
 
     def add(self, arg, res, ref):
         self.n += 1
@@ -231,6 +232,9 @@ class Tally:
         if res == "error" or mpmath.isnan(res) or mpmath.isinf(res):
             self.bad_errors += 1
             return
+        if ref == 0:  # an exact zero (sin 180 degrees) has no ulp to measure in
+            self.missed_zeros += res != 0
+            return
         err = abs(res - ref) / ulp(ref)
         self.total += err
         if err > self.max:
@@ -238,9 +242,10 @@ class Tally:
 
     def line(self, name):
         mean = self.total / max(1, self.n)
-        return "%-8s %-5s n=%-6d max %-12s mean %-9s wrong errors %d  worst at %s" % (
-            name[0], name[1], self.n, mpmath.nstr(self.max, 4), mpmath.nstr(mean, 3),
-            self.bad_errors, self.worst)
+        return ("%-8s %-5s n=%-6d max %-10s mean %-9s wrong errors %d  zeros missed %d  "
+                "worst at %s" % (name[0], name[1], self.n, mpmath.nstr(self.max, 4),
+                                 mpmath.nstr(mean, 3), self.bad_errors, self.missed_zeros,
+                                 self.worst))
 
 
 def main():
