@@ -125,6 +125,11 @@ const TKeyCase FunctionCases[] = {
     {"deg", "1 inv tan", "45.00", {"1.00", "arctan"}},
     {"deg", "45 tan", "1.00", {"45.00", "tan"}},
     {"grad", "100 sin", "1.00", {"100.00", "sin"}},
+    // Whole right angles are exact: no "-0.00", and tan at its poles is refused.
+    {"deg", "180 sin", "0.00", {"180.00", "sin"}},
+    {"deg", "90 cos", "0.00", {"90.00", "cos"}},
+    {"grad", "400 sin", "0.00", {"400.00", "sin"}},
+    {"deg", "90 tan", "Error!", {"90.00", ERR}},
     {"grad", "1 inv sin", "100.00", {"1.00", "arcsin"}},
     {"", "1 hyp sin", "1.18", {"1.00", "sinh"}},
     {"", "1 hyp inv sin", "0.88", {"1.00", "arsinh"}},
