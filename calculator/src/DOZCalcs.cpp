@@ -273,7 +273,7 @@ void TNmCalcForm::BuildMainPanel() {
   Hint(MemoryDisplay, QStringLiteral("Contents of Memory"));
 
   const auto P = kPicture, F = kFunction, D = kDigit, M = kMaroon;
-  auto Pic = [this](QToolButton* B, const char* Icon) {
+  auto Pic = [](QToolButton* B, const char* Icon) {
     B->setText(QString());
     B->setToolButtonStyle(Qt::ToolButtonIconOnly);
     B->setIcon(QIcon(QStringLiteral(":/numora/icons/%1.svg").arg(QString::fromLatin1(Icon))));
