@@ -2,6 +2,7 @@
 // floating-point notation, exact for extended values) and prints each result the same way,
 // or "error". Drives the engine through its public interface, as a user's keys do, so that
 // scripts/ulp-report.py can hold the digits against an arbitrary-precision reference.
+// "fixed D argument" prints FixedText(D, argument) instead, for the number-text check.
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "numora/NmCalcEngine.h"
+#include "numora/NmNumText.h"
 
 namespace {
 
@@ -82,6 +84,11 @@ int main() {
     char F[32], U[8], X[64], Y[64];
     const int Fields = std::sscanf(Line.c_str(), "%31s %7s %63s %63s", F, U, X, Y);
     if (Fields < 3) continue;
+    if (std::string_view(F) == "fixed") {
+      const auto Decimals = static_cast<uint8_t>(std::atoi(U));
+      std::printf("%s\n", numora::FixedText(Decimals, std::strtold(X, nullptr)).c_str());
+      continue;
+    }
     Engine->AllClear();  // also empties the trail
     const std::string_view Unit(U);
     Engine->SetAngleMode(Unit == "deg"    ? numora::amDegrees
