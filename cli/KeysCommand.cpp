@@ -15,142 +15,70 @@
 #include "CliCommand.h"
 #include "Json.h"
 #include "numora/NmCalcEngine.h"
+#include "numora/NmCalcKeys.h"
 #include "numora/NmLocale.h"
 #include "numora/NmNumText.h"
 
 namespace numora::cli {
 namespace {
 
-using TKeyAction = void (*)(INmCalcEngine& Engine, std::string_view Argument);
-
 std::optional<uint8_t> ReadByte(std::string_view S) {
   if (const auto N = ReadWholeNumber(S, UINT8_MAX)) return static_cast<uint8_t>(*N);
   return std::nullopt;
 }
 
-bool AnyArgument(std::string_view) {
-  return true;
-}
-bool ByteArgument(std::string_view S) {
-  return ReadByte(S).has_value();
-}
+using TArgumentAction = void (*)(INmCalcEngine& Engine, std::string_view Argument);
 
-template <uint8_t D>
-void Digit(INmCalcEngine& E, std::string_view) {
-  E.EnterDigit(D);
-}
-
-template <void (INmCalcEngine::*Operation)()>
-void Call(INmCalcEngine& E, std::string_view) {
-  (E.*Operation)();
-}
-
-struct TKeyToken {
-  const char* Name;  // for a token with an argument, the prefix before it
-  TKeyAction Run;
-  bool (*TakesArgument)(std::string_view) = nullptr;  // checks the argument when there is one
+// Keys of the command line alone, each written as a prefix and its argument.
+struct TArgumentToken {
+  const char* Prefix;
+  TArgumentAction Run;
+  bool (*GoodArgument)(std::string_view);
 };
 
-// Every key token and the engine operation it performs.
-const TKeyToken KeyTokens[] = {
-    {"0", Digit<0>},
-    {"1", Digit<1>},
-    {"2", Digit<2>},
-    {"3", Digit<3>},
-    {"4", Digit<4>},
-    {"5", Digit<5>},
-    {"6", Digit<6>},
-    {"7", Digit<7>},
-    {"8", Digit<8>},
-    {"9", Digit<9>},
-    {".", Call<&INmCalcEngine::EnterPoint>},
-    {",", Call<&INmCalcEngine::EnterThousandSeparator>},
-    {"E", Call<&INmCalcEngine::EnterExponent>},
-    {"+", Call<&INmCalcEngine::Add>},
-    {"-", Call<&INmCalcEngine::Subtract>},
-    {"*", Call<&INmCalcEngine::Multiply>},
-    {"/", Call<&INmCalcEngine::Divide>},
-    {"^", Call<&INmCalcEngine::Power>},
-    {"%", Call<&INmCalcEngine::Percent>},
-    {"(", Call<&INmCalcEngine::OpenBracket>},
-    {")", Call<&INmCalcEngine::CloseBracket>},
-    {"=", Call<&INmCalcEngine::Equals>},
-    {"+/-", Call<&INmCalcEngine::ChangeSign>},
-    {"BS", Call<&INmCalcEngine::Backspace>},
-    {"C", Call<&INmCalcEngine::Clear>},
-    {"AC",
-     [](INmCalcEngine& E, std::string_view) {
-       // As the window's button does: the tape shows where the calculation restarted.
-       E.AllClear();
-       E.AddTrailSeparator();
-     }},
-    {"inv", Call<&INmCalcEngine::ToggleInverse>},
-    {"hyp", Call<&INmCalcEngine::ToggleHyperbolic>},
-    {"rad", Call<&INmCalcEngine::ToggleAngleMode>},
-    {"sin", Call<&INmCalcEngine::Sin>},
-    {"cos", Call<&INmCalcEngine::Cos>},
-    {"tan", Call<&INmCalcEngine::Tan>},
-    {"log", Call<&INmCalcEngine::Log>},
-    {"ln", Call<&INmCalcEngine::Ln>},
-    {"log2", Call<&INmCalcEngine::Log2>},
-    {"sqrt", Call<&INmCalcEngine::SquareRoot>},
-    {"x^2", Call<&INmCalcEngine::Square>},
-    {"1/x", Call<&INmCalcEngine::Reciprocal>},
-    {"abs", Call<&INmCalcEngine::AbsValue>},
-    {"floor", Call<&INmCalcEngine::Floor>},
-    {"ceil", Call<&INmCalcEngine::Ceiling>},
-    {"sign", Call<&INmCalcEngine::Sign>},
-    {"gamma", Call<&INmCalcEngine::Gamma>},
-    {"lngamma", Call<&INmCalcEngine::LnGamma>},
-    {"round", [](INmCalcEngine& E, std::string_view) { E.Round(0); }},
-    {"pi", Call<&INmCalcEngine::EnterPi>},
-    {"e", Call<&INmCalcEngine::EnterE>},
-    {"euler", Call<&INmCalcEngine::EnterEulerGamma>},
-    {"c", Call<&INmCalcEngine::EnterSpeedOfLight>},
-    {"g", Call<&INmCalcEngine::EnterGravity>},
-    {"rand", Call<&INmCalcEngine::EnterRandom>},
-    {"MC", Call<&INmCalcEngine::MemoryClear>},
-    {"M+", Call<&INmCalcEngine::MemoryAdd>},
-    {"M-", Call<&INmCalcEngine::MemorySubtract>},
-    {"MR", Call<&INmCalcEngine::MemoryRecall>},
+const TArgumentToken ArgumentTokens[] = {
     {"dec:", [](INmCalcEngine& E, std::string_view A) { E.SetDecimals(*ReadByte(A)); },
-     ByteArgument},
+     [](std::string_view A) { return ReadByte(A).has_value(); }},
     {"value:", [](INmCalcEngine& E, std::string_view A) { E.EnterValue(ParseValue(A)); },
-     AnyArgument},
-    {"text:", [](INmCalcEngine& E, std::string_view A) { E.EnterValueText(A); }, AnyArgument},
+     [](std::string_view) { return true; }},
+    {"text:", [](INmCalcEngine& E, std::string_view A) { E.EnterValueText(A); },
+     [](std::string_view) { return true; }},
 };
 
+// A calculator key, or a command-line key with its argument.
 struct TKeyStep {
-  TKeyAction Run;
+  const TNmCalcKey* Key = nullptr;
+  TArgumentAction RunWithArgument = nullptr;
   std::string Argument;
-};
 
-const TKeyToken* FindToken(std::string_view Name) {
-  for (const TKeyToken& Token : KeyTokens)
-    if (!Token.TakesArgument && Name == Token.Name) return &Token;
-  return nullptr;
-}
+  void Run(INmCalcEngine& Engine) const {
+    if (Key)
+      Key->Run(Engine);
+    else
+      RunWithArgument(Engine, Argument);
+  }
+};
 
 // Turns one token into steps; false when it is unknown or its argument is bad. A number
 // such as 12.5 or 1E-3 is typed character by character.
 bool AddSteps(std::string_view Token, std::vector<TKeyStep>& Steps) {
-  if (const TKeyToken* Key = FindToken(Token)) {
-    Steps.push_back({Key->Run, {}});
+  if (const TNmCalcKey* Key = FindNmCalcKey(Token)) {
+    Steps.push_back({Key, nullptr, {}});
     return true;
   }
-  for (const TKeyToken& Key : KeyTokens) {
-    const std::string_view Prefix = Key.Name;
-    if (Key.TakesArgument && Token.substr(0, Prefix.size()) == Prefix) {
+  for (const TArgumentToken& Key : ArgumentTokens) {
+    const std::string_view Prefix = Key.Prefix;
+    if (Token.substr(0, Prefix.size()) == Prefix) {
       const std::string_view Argument = Token.substr(Prefix.size());
-      if (!Key.TakesArgument(Argument)) return false;
-      Steps.push_back({Key.Run, std::string(Argument)});
+      if (!Key.GoodArgument(Argument)) return false;
+      Steps.push_back({nullptr, Key.Run, std::string(Argument)});
       return true;
     }
   }
   if (Token.find_first_of("0123456789") == std::string_view::npos ||
       Token.find_first_not_of("0123456789.,E+-") != std::string_view::npos)
     return false;
-  for (char Ch : Token) Steps.push_back({FindToken(std::string_view(&Ch, 1))->Run, {}});
+  for (char Ch : Token) Steps.push_back({FindNmCalcKey(std::string_view(&Ch, 1)), nullptr, {}});
   return true;
 }
 
@@ -166,13 +94,10 @@ bool ReadSteps(const std::vector<std::string>& Tokens, std::vector<TKeyStep>& St
 }
 
 struct TKeysOptions {
-  int Decimals = 2;
-  bool Prefix = true;
+  TNmEngineSettings Engine;  // the calculator's first-run settings unless options say else
+  int Decimals = TNmEngineSettings().Decimals;  // beyond the window's 0 to 10
   bool Degrees = false;
   bool UseGradians = false;
-  bool Grouping = true;
-  bool Lakh = false;
-  bool MemoryHistory = true;
   bool StripZeros = false;
   bool Json = false;
   TNmSeparators Separators;
@@ -206,12 +131,8 @@ int ReadOptions(const std::vector<std::string>& Args, TKeysOptions& Options) {
     bool Value;
   };
   static const TFlag Flags[] = {
-      {"--immediate", &TKeysOptions::Prefix, false},
       {"--degrees", &TKeysOptions::Degrees, true},
       {"--gradians", &TKeysOptions::UseGradians, true},
-      {"--no-grouping", &TKeysOptions::Grouping, false},
-      {"--lakh", &TKeysOptions::Lakh, true},
-      {"--no-memory-history", &TKeysOptions::MemoryHistory, false},
       {"--strip-zeros", &TKeysOptions::StripZeros, true},
       {"--json", &TKeysOptions::Json, true},
   };
@@ -222,6 +143,23 @@ int ReadOptions(const std::vector<std::string>& Args, TKeysOptions& Options) {
     for (const TFlag& Flag : Flags) {
       if (Arg == Flag.Name) {
         Options.*Flag.Field = Flag.Value;
+        Known = true;
+      }
+    }
+    struct TEngineFlag {
+      const char* Name;
+      bool TNmEngineSettings::*Field;
+      bool Value;
+    };
+    static const TEngineFlag EngineFlags[] = {
+        {"--immediate", &TNmEngineSettings::UsePrefix, false},
+        {"--no-grouping", &TNmEngineSettings::UseThousandsSep, false},
+        {"--lakh", &TNmEngineSettings::UseLakhFormatting, true},
+        {"--no-memory-history", &TNmEngineSettings::UseMemoryHistory, false},
+    };
+    for (const TEngineFlag& Flag : EngineFlags) {
+      if (Arg == Flag.Name) {
+        Options.Engine.*Flag.Field = Flag.Value;
         Known = true;
       }
     }
@@ -249,24 +187,19 @@ class TKeysSession {
  public:
   explicit TKeysSession(const TKeysOptions& Options)
       : Options(Options), Engine(CreateCalcEngine()) {
-    // The window's start-up: a clean engine, then its handlers, then its settings.
-    Engine->AllClear();
-    Engine->SetUseGradians(false);
-    Engine->SetAutoScientific(false);
-    Engine->SetScientificDisplay(false);
+    // The window's start-up: its handlers, then the engine started with its settings.
     Engine->SetOnTrailAdd([this](INmCalcEngine& E) { Tape.push_back(E.GetLastTrailLine()); });
+    TNmEngineSettings Settings = Options.Engine;
+    Settings.Radians = !Options.Degrees;
+    StartCalcEngine(*Engine, Settings);
+    // Options beyond what the window offers.
     Engine->SetDecimals(static_cast<uint8_t>(Options.Decimals));
-    Engine->SetAngleMode(Options.Degrees ? amDegrees : amRadians);
     Engine->SetUseGradians(Options.UseGradians);
-    Engine->SetUsePrefix(Options.Prefix);
-    Engine->SetUseMemoryHistory(Options.MemoryHistory);
-    Engine->SetUseThousandsSep(Options.Grouping);
-    Engine->SetUseLakhFormatting(Options.Lakh);
     Engine->SetStripTrailingZeros(Options.StripZeros);
   }
 
   void Perform(const std::vector<TKeyStep>& Steps) {
-    for (const TKeyStep& Step : Steps) Step.Run(*Engine, Step.Argument);
+    for (const TKeyStep& Step : Steps) Step.Run(*Engine);
   }
 
   void Print() const {

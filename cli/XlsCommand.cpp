@@ -288,7 +288,7 @@ std::unique_ptr<Workbook> Load(const std::string& path) {
 int Dump(const std::string& path) {
   auto book = Load(path);
   JsonWriter w;
-  w.BeginObject().Key("sheets").BeginArray();
+  w.BeginObject().Key("r1c1").Bool(book->R1C1ReferenceStyle()).Key("sheets").BeginArray();
   for (int si = 0; si < book->SheetCount(); ++si) {
     Sheet& sheet = book->GetSheet(si);
     w.BeginObject();
@@ -430,6 +430,60 @@ void ApplyStyle(Workbook& book, Cell& cell, const JsonValue& c) {
   if (!(s == before)) cell.SetStyle(s);
 }
 
+double NumberOf(const JsonValue& v) {
+  if (v.type == JsonValue::Number) return v.number;
+  if (v.type == JsonValue::String) {  // what the dump writes for numbers JSON cannot hold
+    if (v.text == "NaN") return std::nan("");
+    if (v.text == "Infinity") return HUGE_VAL;
+    if (v.text == "-Infinity") return -HUGE_VAL;
+  }
+  throw Failure("a number cell's \"value\" must be a number");
+}
+
+// The content of a cell of the JSON. With a "kind" the value is set as that kind, whatever
+// it looks like (the text "0000" stays a text, "=x" too); a formula is its "input". Without
+// a kind, "input" is taken as typed.
+void SetContent(Cell& cell, const JsonValue& c) {
+  const JsonValue* kind = c.find("kind");
+  const JsonValue* in = c.find("input");
+  auto input = [&]() -> const std::string& {
+    if (!in || in->type != JsonValue::String) throw Failure("the cell needs an \"input\" text");
+    return in->text;
+  };
+  if (!kind) {
+    cell.SetText(input());
+    return;
+  }
+  if (kind->type != JsonValue::String) throw Failure("\"kind\" must be a text");
+  const std::string& k = kind->text;
+  if (k == "formula") {
+    if (input().empty() || input()[0] != '=')
+      throw Failure("a formula's \"input\" starts with \"=\"");
+    cell.SetText(input());
+    return;
+  }
+  if (k == "empty") return;
+  const JsonValue* value = c.find("value");
+  if (!value) throw Failure("a cell of kind \"" + k + "\" needs a \"value\"");
+  if (k == "number") {
+    cell.SetValue(CellValue::FromNumber(NumberOf(*value)));
+  } else if (k == "text") {
+    if (value->type != JsonValue::String) throw Failure("a text cell's \"value\" must be a text");
+    cell.SetValue(CellValue::FromText(value->text));
+  } else if (k == "boolean") {
+    if (value->type != JsonValue::Bool)
+      throw Failure("a boolean cell's \"value\" must be true or false");
+    cell.SetValue(CellValue::FromBoolean(value->boolean));
+  } else if (k == "error") {
+    ErrorCode code;
+    if (value->type != JsonValue::String || !ErrorFromText(value->text, code))
+      throw Failure("an error cell's \"value\" must be an error such as \"#N/A\"");
+    cell.SetValue(CellValue::FromError(code));
+  } else {
+    throw Failure("unknown kind \"" + k + "\" (number, text, boolean, error, formula or empty)");
+  }
+}
+
 int Build(const std::string& path) {
   std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   JsonValue root = JsonReader(std::move(input)).parse();
@@ -437,6 +491,12 @@ int Build(const std::string& path) {
   if (!sheets || sheets->type != JsonValue::Array || sheets->items.empty())
     throw Failure("the input needs \"sheets\": a list of at least one sheet");
   Workbook book;
+  book.SetRecording(false);  // nobody can undo a build: it keeps no history
+  // Formulas are read in the reference style the workbook shows.
+  if (const JsonValue* r1c1 = root.find("r1c1")) {
+    if (r1c1->type != JsonValue::Bool) throw Failure("\"r1c1\" must be true or false");
+    book.SetR1C1ReferenceStyle(r1c1->boolean);
+  }
   {
     UpdateBatch batch(book);
     // Every sheet first, so that formulas may refer to sheets further on.
@@ -460,14 +520,13 @@ int Build(const std::string& path) {
       Sheet& sheet = book.GetSheet(int(si));
       for (const JsonValue& c : cells->items) {
         const JsonValue* ref = c.find("ref");
-        const JsonValue* in = c.find("input");
-        if (!ref || ref->type != JsonValue::String || !in || in->type != JsonValue::String)
-          throw Failure("every cell needs \"ref\" and \"input\" texts");
+        if (!ref || ref->type != JsonValue::String)
+          throw Failure("every cell needs a \"ref\" text");
         int col, row;
         if (!ParseRef(ref->text, col, row)) throw Failure("bad cell reference '" + ref->text + "'");
         Cell cell = sheet.GetCell(col, row);
         try {
-          cell.SetText(in->text);
+          SetContent(cell, c);
         } catch (const std::exception& e) {
           throw Failure(name->text + "!" + ref->text + ": " + e.what());
         }

@@ -17,7 +17,8 @@ std::map<std::string, CommandInfo>& Registry() {
 }
 
 int PrintUsage(std::FILE* to) {
-  std::fprintf(to, "usage: numora-cli COMMAND [ARGS...]\n\ncommands:\n");
+  std::fprintf(to,
+               "usage: numora-cli COMMAND [ARGS...]\n       numora-cli --version\n\ncommands:\n");
   for (const auto& [name, info] : Registry()) std::fprintf(to, "  %s\n", info.usage);
   return to == stdout ? 0 : 2;
 }
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
   if (argc < 2) return PrintUsage(stderr);
   const std::string name = argv[1];
   if (name == "help" || name == "--help" || name == "-h") return PrintUsage(stdout);
+  if (name == "--version") {
+    std::printf("numora-cli %s\n", NUMORA_VERSION);
+    return 0;
+  }
   auto it = Registry().find(name);
   if (it == Registry().end()) {
     std::fprintf(stderr, "numora-cli: unknown command '%s'\n", name.c_str());

@@ -13,6 +13,19 @@ function(numora_add_library target)
   set_property(GLOBAL APPEND PROPERTY NUMORA_LIBRARIES ${target})
 endfunction()
 
+# numora_add_tool_window(<target> SOURCES ... DEPENDS ...): a tool's window, a Qt target in
+# its subsystem's window/ folder. It reaches the calculator only through numora_calc's
+# interface; the program links every tool window listed here.
+set_property(GLOBAL PROPERTY NUMORA_TOOL_WINDOWS "")
+function(numora_add_tool_window target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/window/include
+                                        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/window)
+  target_link_libraries(${target} PUBLIC numora_calc numora_ui Qt6::Widgets ${ARG_DEPENDS})
+  set_property(GLOBAL APPEND PROPERTY NUMORA_TOOL_WINDOWS ${target})
+endfunction()
+
 # numora_add_gtest(<target> SOURCES ... LIBS ...): one GoogleTest program per library.
 function(numora_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -40,13 +53,70 @@ function(numora_add_fuzzer target)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
 endfunction()
 
-# Libraries know no window: fail the configure step if one links Qt.
-function(numora_check_libraries_without_qt)
+# numora_add_qtest(<target> SOURCES ... LIBS ... [XVFB]): a Qt Test program for a window,
+# on the offscreen platform, or under xvfb-run where it needs OpenGL.
+function(numora_add_qtest target)
+  cmake_parse_arguments(ARG "XVFB" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  target_compile_definitions(${target} PRIVATE
+    NUMORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  if(ARG_XVFB)
+    add_test(NAME ${target} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}>)
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "NUMORA_SILENT=1;LC_ALL=C.UTF-8")
+  else()
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;NUMORA_SILENT=1;LC_ALL=C.UTF-8")
+  endif()
+  set_tests_properties(${target} PROPERTIES TIMEOUT 300)
+endfunction()
+
+# Every target target links, directly or through other targets.
+function(numora_linked_targets target out)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    if(NOT TARGET ${current} OR current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(deps ${current} LINK_LIBRARIES)
+    if(deps)
+      foreach(dep IN LISTS deps)
+        if(dep MATCHES "^\\$<LINK_ONLY:(.*)>$")
+          set(dep ${CMAKE_MATCH_1})
+        endif()
+        list(APPEND queue ${dep})
+        if(dep MATCHES "^Qt[56]?::")
+          list(APPEND seen ${dep})
+        endif()
+      endforeach()
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Libraries know no window, and tool windows know no calculator window: fail the configure
+# step when one links what it must not, also through another target.
+function(numora_check_layers)
   get_property(libs GLOBAL PROPERTY NUMORA_LIBRARIES)
   foreach(lib IN LISTS libs)
-    get_target_property(deps ${lib} LINK_LIBRARIES)
-    if(deps AND "${deps}" MATCHES "Qt[56]?::")
-      message(FATAL_ERROR "Library ${lib} must not depend on Qt (links: ${deps})")
+    numora_linked_targets(${lib} linked)
+    foreach(dep IN LISTS linked)
+      if(dep MATCHES "^Qt[56]?::")
+        message(FATAL_ERROR "Library ${lib} must not depend on Qt (it links ${dep})")
+      endif()
+    endforeach()
+  endforeach()
+  get_property(tools GLOBAL PROPERTY NUMORA_TOOL_WINDOWS)
+  foreach(tool IN LISTS tools)
+    numora_linked_targets(${tool} linked)
+    if("numora_calcwin" IN_LIST linked)
+      message(FATAL_ERROR "Tool window ${tool} must reach the calculator through numora_calc's "
+                          "interface, not link the calculator window numora_calcwin")
     endif()
   endforeach()
 endfunction()

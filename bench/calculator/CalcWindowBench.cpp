@@ -6,9 +6,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QToolButton>
 
-#include "numora/DOZCalcData.h"
-#include "numora/DOZCalcs.h"
+#include "numora/CalcWindow.h"
+#include "numora/DataModule.h"
 #include "numora/NmQtLocale.h"
 
 namespace {
@@ -16,8 +17,8 @@ namespace {
 void BM_CreateAndShowWindow(benchmark::State& State) {
   QTemporaryDir Dir;
   for (auto _ : State) {
-    numora::TNmCalcDM DM(Dir.path());
-    numora::TNmCalcForm Form(DM);
+    numora::DataModule DM(Dir.path());
+    numora::CalcWindow Form(DM);
     Form.show();
     QApplication::processEvents();
     Form.grab();  // the first paint of every control
@@ -27,8 +28,8 @@ BENCHMARK(BM_CreateAndShowWindow)->Unit(benchmark::kMillisecond);
 
 void BM_TypeACalculation(benchmark::State& State) {
   QTemporaryDir Dir;
-  numora::TNmCalcDM DM(Dir.path());
-  numora::TNmCalcForm Form(DM);
+  numora::DataModule DM(Dir.path());
+  numora::CalcWindow Form(DM);
   Form.show();
   const QString Keys = QStringLiteral("12+3*2=");
   int Typed = 0;
@@ -37,7 +38,8 @@ void BM_TypeACalculation(benchmark::State& State) {
       QKeyEvent Press(QEvent::KeyPress, 0, Qt::NoModifier, QString(C));
       QApplication::sendEvent(&Form, &Press);
     }
-    if (++Typed % 200 == 0) Form.ClearPaperBtnClick();  // keep the tape short
+    // Keep the tape short, as a user would with the clear-tape button.
+    if (++Typed % 200 == 0) Form.findChild<QToolButton*>(QStringLiteral("ClearTapeBtn"))->click();
   }
 }
 BENCHMARK(BM_TypeACalculation)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "numora/NumberFormat.h"
 #include "numora/SheetCommands.h"
 #include "numora/Workbook.h"
 
@@ -222,5 +223,34 @@ void BM_AllBordersWholeSheet(benchmark::State& state) {
   for (auto _ : state) ApplyBorderPreset(s, kWholeSheet, 5);
 }
 BENCHMARK(BM_AllBordersWholeSheet)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// 30,000 rows hidden one by one and 10,000 areas merged in one undoable batch: the heap
+// the history holds afterwards.
+void BM_HideRowsAndMergeInOneBatch(benchmark::State& state) {
+  for (auto _ : state) {
+    auto book = std::make_unique<Workbook>();
+    Sheet& s = book->GetSheet(0);
+    size_t before = HeapInUse();
+    book->BeginUpdate();
+    for (int r = 0; r < 30000; ++r) s.HideRows(2 * r, 2 * r, true);
+    for (int m = 0; m < 10000; ++m) s.Merge(Rect{0, 2 * m, 1, 2 * m});
+    book->EndUpdate();
+    state.counters["history_MB"] = static_cast<double>(HeapInUse() - before) / 1e6;
+  }
+}
+BENCHMARK(BM_HideRowsAndMergeInOneBatch)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One value shown as a fraction with 1 to 10 denominator digits: the cost should not
+// grow with the digits.
+void BM_FractionFormat(benchmark::State& state) {
+  const std::string places(static_cast<size_t>(state.range(0)), '?');
+  const std::string code = "# " + places + "/" + places;
+  double v = 3.14159265358979;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(FormatNumber(v, code));
+    v += 1e-7;
+  }
+}
+BENCHMARK(BM_FractionFormat)->Arg(1)->Arg(3)->Arg(9)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

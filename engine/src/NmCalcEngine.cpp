@@ -235,11 +235,9 @@ void TNmCalcEngine::EnterValueText(std::string_view S) {
 // ---- operators and evaluation ----
 
 void TNmCalcEngine::ApplyBinary(char Code) {
-  if (ValueTop < 1) {
-    // A missing operand: the operator takes what there is and yields nothing.
-    ValueTop = std::max(ValueTop - 1, -1);
-    return;
-  }
+  // A missing operand ("50 % =", "5 + ="): only the operator goes, so that nothing typed is
+  // lost.
+  if (ValueTop < 1) return;
   const extended B = ValueStack[ValueTop];
   const extended A = ValueStack[ValueTop - 1];
   extended R = 0;

@@ -154,11 +154,15 @@ Section ParseSection(std::string_view s) {
       i = end + 1;
       continue;
     }
+    // The character after \\, _ and * is one UTF-8 sequence, never part of one.
+    auto charLength = [&s](size_t at) {
+      size_t len = 1;
+      while (at + len < s.size() && (static_cast<unsigned char>(s[at + len]) & 0xC0) == 0x80) ++len;
+      return len;
+    };
     if (c == '\\') {
       if (i + 1 >= s.size()) throw std::invalid_argument("Format ends after \\");
-      size_t len = 1;
-      while (i + 1 + len < s.size() && (static_cast<unsigned char>(s[i + 1 + len]) & 0xC0) == 0x80)
-        ++len;
+      size_t len = charLength(i + 1);
       literal(std::string(s.substr(i + 1, len)));
       i += 1 + len;
       continue;
@@ -166,11 +170,11 @@ Section ParseSection(std::string_view s) {
     if (c == '_') {  // a space as wide as the next character
       if (i + 1 >= s.size()) throw std::invalid_argument("Format ends after _");
       literal(" ");
-      i += 2;
+      i += 1 + charLength(i + 1);
       continue;
     }
     if (c == '*') {  // fill character: a cell of fixed width is not known here
-      i += 2;
+      i += i + 1 < s.size() ? 1 + charLength(i + 1) : 1;
       continue;
     }
     if (c == '[') {
@@ -346,6 +350,52 @@ std::string IntegerDigits(double v) {
   return buf;
 }
 
+// The fraction nearest to X (X >= 0) with a denominator of at most MAXDEN: answers the
+// numerator and sets DEN. From the continued fraction of X's exact value: the last
+// convergent within the bound or the best semiconvergent after it, whichever is nearer,
+// so 9 denominator digits cost what 1 does.
+double NearestFraction(double x, long long maxDen, long long& den) {
+  den = 1;
+  if (!(x > 0) || !std::isfinite(x)) return 0;
+  const double whole = std::floor(x);
+  const double f = x - whole;  // exact
+  // Below half the smallest step the nearest fraction is whole/1.
+  if (f * 2 * static_cast<double>(maxDen) < 1) return whole;
+  // f = a / b exactly: a 53-bit mantissa over a power of two (f >= 2^-51 here).
+  using U = unsigned __int128;
+  int e = 0;
+  const double m = std::frexp(f, &e);
+  U a = static_cast<U>(std::ldexp(m, 53));
+  U b = static_cast<U>(1) << (53 - e);
+  while ((a & 1) == 0 && b > 1) a >>= 1, b >>= 1;
+  if (b <= static_cast<U>(maxDen)) {
+    den = static_cast<long long>(b);
+    return whole * static_cast<double>(den) + static_cast<double>(a);
+  }
+  long long p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+  U n = a, d = b;
+  for (;;) {
+    const U k = n / d;
+    if (q1 != 0 && k > static_cast<U>((maxDen - q0) / q1)) break;
+    const long long q2 = q0 + static_cast<long long>(k) * q1;
+    const long long p2 = p0 + static_cast<long long>(k) * p1;
+    p0 = p1, q0 = q1, p1 = p2, q1 = q2;
+    const U r = n - k * d;
+    n = d, d = r;
+    if (d == 0) break;
+  }
+  const long long k = (maxDen - q0) / q1;
+  const long long sp = p0 + k * p1, sq = q0 + k * q1;
+  const long double lf = f;
+  auto gap = [&](long long p, long long q) {
+    return std::fabs(static_cast<long double>(p) / static_cast<long double>(q) - lf);
+  };
+  long long p = p1, q = q1;
+  if (gap(sp, sq) < gap(p1, q1)) p = sp, q = sq;
+  den = q;
+  return whole * static_cast<double>(q) + static_cast<double>(p);
+}
+
 std::string RenderNumber(const Section& sec, double value, bool negative) {
   const auto& t = sec.Tokens;
   // Layout of the section.
@@ -422,24 +472,18 @@ std::string RenderNumber(const Section& sec, double value, bool negative) {
     if (!denText.empty()) fixedDen = std::atoi(denText.c_str());
     double whole = hasInteger ? std::floor(v) : 0;
     double frac = v - whole;
-    long long bestN = 0, bestD = 1;
+    double bestN = 0;
+    long long bestD = 1;
     if (fixedDen > 0) {
       bestD = fixedDen;
-      bestN = std::llround(frac * fixedDen);
+      bestN = std::round(frac * fixedDen);
     } else {
-      int maxDen = static_cast<int>(std::pow(10, std::max(1, denDigits))) - 1;
-      double bestErr = 2;
-      for (int d = 1; d <= maxDen; ++d) {
-        long long n = std::llround(frac * d);
-        double err = std::fabs(frac - static_cast<double>(n) / d);
-        if (err < bestErr - 1e-12) {
-          bestErr = err;
-          bestN = n;
-          bestD = d;
-        }
-      }
+      // Beyond 15 digits a double has no more to show.
+      long long maxDen = 9;
+      for (int i = 1; i < std::min(denDigits, 15); ++i) maxDen = maxDen * 10 + 9;
+      bestN = NearestFraction(frac, maxDen, bestD);
     }
-    if (hasInteger && bestN == bestD) {
+    if (hasInteger && bestN == static_cast<double>(bestD)) {
       whole += 1;
       bestN = 0;
     }
@@ -474,7 +518,7 @@ std::string RenderNumber(const Section& sec, double value, bool negative) {
       std::string blanks(static_cast<size_t>(denEnd - numStart), ' ');
       out += head + blanks;
     } else {
-      std::string num = std::to_string(bestN), den = std::to_string(bestD);
+      std::string num = bestN >= 1 ? IntegerDigits(bestN) : "0", den = std::to_string(bestD);
       int numDigits = slash - numStart;
       while (static_cast<int>(num.size()) < numDigits) num = " " + num;
       if (fixedDen == 0) {

@@ -81,6 +81,47 @@ void LayoutSnapshot::Swap(BookState& book) {
   book.Notify(chLayout | chStructure | chFormat, SheetIndex, kWholeSheet);
 }
 
+HiddenSnapshot::HiddenSnapshot(BookState& book, int sheet, bool rows, int first, int last)
+    : SheetIndex(sheet), Rows(rows), First(first) {
+  const std::vector<uint8_t>& live =
+      rows ? book.Data(sheet).RowHidden : book.Data(sheet).ColumnHidden;
+  for (int i = first; i <= last; ++i)
+    Flags.push_back(live.empty() ? 0 : live[static_cast<size_t>(i)]);
+}
+
+void HiddenSnapshot::Swap(BookState& book) {
+  SheetData& d = book.Data(SheetIndex);
+  std::vector<uint8_t>& live = Rows ? d.RowHidden : d.ColumnHidden;
+  if (live.empty()) live.assign(Rows ? kMaxRows : kMaxColumns, 0);
+  for (size_t i = 0; i < Flags.size(); ++i) std::swap(Flags[i], live[First + i]);
+  int last = First + static_cast<int>(Flags.size()) - 1;
+  book.Notify(chLayout, SheetIndex,
+              Rows ? Rect{0, First, kMaxColumns - 1, last} : Rect{First, 0, last, kMaxRows - 1});
+}
+
+MergesSnapshot::MergesSnapshot(BookState& book, int sheet, const Rect& r, std::optional<Rect> added)
+    : SheetIndex(sheet), Added(added) {
+  const std::vector<Rect>& m = book.Data(sheet).Merges;
+  for (size_t i = 0; i < m.size(); ++i)
+    if (m[i].Intersects(r)) Removed.push_back({i, m[i]});
+  Swap(book);
+}
+
+void MergesSnapshot::Swap(BookState& book) {
+  std::vector<Rect>& m = book.Data(SheetIndex).Merges;
+  if (!Applied) {
+    for (auto it = Removed.rbegin(); it != Removed.rend(); ++it)
+      m.erase(m.begin() + static_cast<std::ptrdiff_t>(it->first));
+    if (Added) m.push_back(*Added);
+  } else {
+    if (Added) m.pop_back();
+    for (const auto& [at, rect] : Removed)
+      m.insert(m.begin() + static_cast<std::ptrdiff_t>(at), rect);
+  }
+  Applied = !Applied;
+  book.Notify(chStructure, SheetIndex, kWholeSheet);
+}
+
 void BookState::RecordLayout(std::string_view description, int sheet) {
   if (!Recording || Replaying) return;
   Record(description, std::make_unique<LayoutSnapshot>(*this, sheet));
@@ -327,7 +368,6 @@ void Sheet::Merge(const Rect& area) {
     if (m.Intersects(r) && !inside) throw SheetError("Cannot merge across a merged cell");
   }
   UpdateBatch batch(Book());
-  book.RecordLayout("Merge cells", sheet);
   // Only the top-left cell keeps its contents.
   if (r.Width() > 1) {
     Rect rest{r.Left + 1, r.Top, r.Right, r.Bottom};
@@ -350,10 +390,8 @@ void Sheet::Merge(const Rect& area) {
     book.Engine->NoteModified(sheet, below);
   }
   for (int c = r.Left; c <= r.Right; ++c) data_->Compact(c);
-  auto& m = data_->Merges;
-  m.erase(std::remove_if(m.begin(), m.end(), [&](const Rect& x) { return x.Intersects(r); }),
-          m.end());
-  m.push_back(r);
+  auto change = std::make_unique<MergesSnapshot>(book, sheet, r, r);
+  book.Record("Merge cells", std::move(change));
   book.Notify(chStructure | chCells, sheet, r);
 }
 
@@ -363,9 +401,8 @@ void Sheet::Split(const Rect& area) {
   Rect r = ClipToGrid(area);
   auto& m = data_->Merges;
   if (std::none_of(m.begin(), m.end(), [&](const Rect& x) { return x.Intersects(r); })) return;
-  book.RecordLayout("Split cells", sheet);
-  m.erase(std::remove_if(m.begin(), m.end(), [&](const Rect& x) { return x.Intersects(r); }),
-          m.end());
+  auto change = std::make_unique<MergesSnapshot>(book, sheet, r, std::nullopt);
+  book.Record("Split cells", std::move(change));
   book.Notify(chStructure, sheet, r);
 }
 
@@ -493,7 +530,9 @@ void Sheet::HideColumns(int first, int last, bool hide) {
   BookState& book = BookState::Of(*this);
   int sheet = Index();
   Rect r = ClipToGrid(Rect{first, 0, last, 0});
-  book.RecordLayout(hide ? "Hide columns" : "Show columns", sheet);
+  if (book.Recording && !book.Replaying)
+    book.Record(hide ? "Hide columns" : "Show columns",
+                std::make_unique<HiddenSnapshot>(book, sheet, false, r.Left, r.Right));
   if (data_->ColumnHidden.empty()) data_->ColumnHidden.assign(kMaxColumns, 0);
   for (int c = r.Left; c <= r.Right; ++c) data_->ColumnHidden[static_cast<size_t>(c)] = hide;
   Rect before = data_->Selection;
@@ -506,7 +545,9 @@ void Sheet::HideRows(int first, int last, bool hide) {
   BookState& book = BookState::Of(*this);
   int sheet = Index();
   Rect r = ClipToGrid(Rect{0, first, 0, last});
-  book.RecordLayout(hide ? "Hide rows" : "Show rows", sheet);
+  if (book.Recording && !book.Replaying)
+    book.Record(hide ? "Hide rows" : "Show rows",
+                std::make_unique<HiddenSnapshot>(book, sheet, true, r.Top, r.Bottom));
   if (data_->RowHidden.empty()) data_->RowHidden.assign(kMaxRows, 0);
   for (int row = r.Top; row <= r.Bottom; ++row) data_->RowHidden[static_cast<size_t>(row)] = hide;
   Rect before = data_->Selection;

@@ -116,6 +116,8 @@ struct SheetData {
   void ReleasePayload(CellRec& rec);
   // Removes records that hold nothing (Empty with the style the cell shows without one).
   void Compact(int col);
+  // The same for the rows top to bottom only: what a change there can have emptied.
+  void Compact(int col, int top, int bottom);
   uint32_t AddText(std::string text);
   uint32_t AddFormula(FormulaRec f);
 
@@ -153,6 +155,28 @@ struct LayoutSnapshot : Snapshot {
   std::vector<uint16_t> RowStyles;
   uint16_t SheetStyle;
   LayoutSnapshot(BookState& book, int sheet);
+  void Swap(BookState& book) override;
+};
+
+// Hidden flags of a run of rows or columns: what a hide or show changes, not the sheet.
+struct HiddenSnapshot : Snapshot {
+  int SheetIndex;
+  bool Rows;
+  int First;
+  std::vector<uint8_t> Flags;  // of First, First + 1, ...
+  HiddenSnapshot(BookState& book, int sheet, bool rows, int first, int last);
+  void Swap(BookState& book) override;
+};
+
+// The merged areas a merge or split removed and the one a merge added, at their places in
+// the sheet's list, so that a merge costs its own areas and not the whole list.
+struct MergesSnapshot : Snapshot {
+  int SheetIndex;
+  std::vector<std::pair<size_t, Rect>> Removed;  // ascending places
+  std::optional<Rect> Added;                     // at the end of the list
+  bool Applied = false;
+  // Applies the change: the areas meeting R go; ADDED (when given) joins at the end.
+  MergesSnapshot(BookState& book, int sheet, const Rect& r, std::optional<Rect> added);
   void Swap(BookState& book) override;
 };
 
@@ -346,7 +370,8 @@ struct TypedValue {
   double Number = 0;
   bool Percent = false;
   bool HasDecimals = false;
-  std::string DateCode;  // a date or time: the format code that shows it
+  bool Currency = false;  // typed with a "$" sign
+  std::string DateCode;   // a date or time: the format code that shows it
 };
 TypedValue RecogniseTyped(std::string_view text);
 // A typed date, time or both as a day serial with the format code that shows it as typed.

@@ -230,6 +230,18 @@ void SheetData::Compact(int col) {
               cells.end());
 }
 
+void SheetData::Compact(int col, int top, int bottom) {
+  if (col < 0 || static_cast<size_t>(col) >= Columns.size()) return;
+  auto& cells = Columns[static_cast<size_t>(col)].Cells;
+  auto first = std::lower_bound(cells.begin(), cells.end(), static_cast<uint32_t>(top), RowLess);
+  auto last = first;
+  while (last != cells.end() && last->Row <= static_cast<uint32_t>(bottom)) ++last;
+  auto kept = std::remove_if(first, last, [&](const CellRec& r) {
+    return r.Kind == CellKind::Empty && r.Style == BaseStyle(col, static_cast<int>(r.Row));
+  });
+  cells.erase(kept, last);
+}
+
 uint32_t SheetData::AddText(std::string text) {
   if (!FreeTexts.empty()) {
     uint32_t id = FreeTexts.back();
@@ -546,9 +558,25 @@ TypedValue RecogniseTyped(std::string_view text) {
   std::string plain;  // digits with "." as decimal point
   size_t i = 0;
   bool neg = false;
+  // Texts copied from other spreadsheets: "(20.00)" and U+2212 for negatives, a "$" sign.
+  if (s.size() > 2 && s.front() == '(' && s.back() == ')') {
+    s = s.substr(1, s.size() - 2);
+    trim(s);
+    neg = true;
+  }
+  if (s.compare(0, 3, "\xE2\x88\x92") == 0) s.replace(0, 3, "-");
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+    if (neg) return out;
     neg = s[i] == '-';
     ++i;
+  }
+  if (i < s.size() && s[i] == '$') {
+    out.Currency = true;
+    ++i;
+    if (!neg && i < s.size() && s[i] == '-') {
+      neg = true;
+      ++i;
+    }
   }
   bool digits = false, point = false, exponent = false;
   size_t lastGroup = std::string::npos;
@@ -710,6 +738,16 @@ void Cell::SetText(std::string_view text) {
         if (!IsDateTimeFormat(book->Formats.Code(book->Styles[rec.Style].Format))) {
           CellStyle s = book->Styles[rec.Style];
           s.Format = static_cast<uint16_t>(book->Formats.Add(t.DateCode));
+          rec.Style = book->StyleId(s);
+        }
+      }
+      if (t.Currency && !t.Percent) {
+        // A currency shows as typed unless the cell already has a currency format.
+        CellRec& rec = d.Ensure(col_, row_);
+        const std::string& code = book->Formats.Code(book->Styles[rec.Style].Format);
+        if (code.find('$') == std::string::npos) {
+          CellStyle s = book->Styles[rec.Style];
+          s.Format = t.HasDecimals ? 7 : 5;
           rec.Style = book->StyleId(s);
         }
       }
@@ -1031,7 +1069,7 @@ void Sheet::ModifyStyles(const Rect& area, const std::function<void(CellStyle&, 
           d.Ensure(c, row).Style = id;
         }
       }
-      d.Compact(c);
+      d.Compact(c, r.Top, r.Bottom);  // only the rectangle's records changed
     }
     book.Notify(chFormat, sheet, r);
     return;
@@ -1156,8 +1194,20 @@ const Sheet& Workbook::GetSheet(int index) const {
   return *state_->Sheets[static_cast<size_t>(index)];
 }
 
+// Characters as Excel counts them (UTF-16 units), not bytes: a Cyrillic name takes two
+// bytes a character.
+static size_t NameLength(std::string_view name) {
+  size_t n = 0;
+  for (char c : name) {
+    auto b = static_cast<unsigned char>(c);
+    if ((b & 0xC0) != 0x80) n += b >= 0xF0 ? 2 : 1;
+  }
+  return n;
+}
+
 static void CheckSheetName(std::string_view name) {
-  if (name.empty() || name.size() > 31) throw SheetError("A sheet name has 1 to 31 characters");
+  if (name.empty() || NameLength(name) > 31)
+    throw SheetError("A sheet name has 1 to 31 characters");
   if (name.find_first_of(":\\/?*[]") != std::string_view::npos || name.front() == '\'' ||
       name.back() == '\'')
     throw SheetError("A sheet name cannot hold : \\ / ? * [ ] or start or end with '");

@@ -44,7 +44,7 @@ expect percent "105.00" 100 + 50 % 10 =
 expect sign-entry "-6.00" 3 '*' - 2 =
 expect minus-bracket "-5.00" - '(' 2 + 3 ')' =
 expect chain "5.00" 2 = + 3 =
-expect dangling-operator "0" 5 + =
+expect dangling-operator "5.00" 5 + =
 expect clear-keeps-stack "6.00" 2 + 3 C 4 =
 expect typed-entry "-05" - 0 5
 expect exponent-entry "1.5E-3" 1.5E-3
@@ -87,8 +87,8 @@ expect json-error '{"display":"Error!","memory":"0.00","error":"Division by Zero
 expect json-memory '{"display":"5.00","memory":"5.00","error":"","angle":"rad","inverse":false,"hyperbolic":false,"tape":["2.00","+","3.00","M+","[M: 5.00 ]"],"trail":["2.00","+","3.00","M+","[M: 5.00 ]"]}' --json 2 + 3 M+
 expect json-no-history '{"display":"5.00","memory":"5.00","error":"","angle":"rad","inverse":false,"hyperbolic":false,"tape":["5.00","M+"],"trail":["5.00","M+"]}' --json --no-memory-history 5 M+
 expect json-all-clear '{"display":"0","memory":"0.00","error":"","angle":"rad","inverse":true,"hyperbolic":false,"tape":["1.00","+","- - - - - - - - - - -"],"trail":["- - - - - - - - - - -"]}' --json 1 + AC inv
-expect json-gradians '{"display":"0.00","memory":"0.00","error":"","angle":"gra","inverse":false,"hyperbolic":true,"tape":["gra"],"trail":["gra"]}' --json --gradians rad hyp
-expect json-degrees-toggle '{"display":"0.00","memory":"0.00","error":"","angle":"deg","inverse":false,"hyperbolic":false,"tape":["deg"],"trail":["deg"]}' --json rad
+expect json-gradians '{"display":"0","memory":"0.00","error":"","angle":"gra","inverse":false,"hyperbolic":true,"tape":["gra"],"trail":["gra"]}' --json --gradians rad hyp
+expect json-degrees-toggle '{"display":"0","memory":"0.00","error":"","angle":"deg","inverse":false,"hyperbolic":false,"tape":["deg"],"trail":["deg"]}' --json rad
 
 # A random value lies in [0, 1) and goes to the tape as shown.
 r=$("$cli" keys --decimals 10 --no-grouping rand)
@@ -117,6 +117,9 @@ else
 fi
 got=$(printf '2 + 3 M+\n' | "$cli" keys --json)
 if [[ "$got" == '{"display":"5.00",'* ]]; then pass=$((pass + 1)); else fail=$((fail + 1)); echo "FAIL interactive json: $got"; fi
+# Before any key the display is the calculator window's at start: "0", not "0.00".
+got=$(printf '\n' | "$cli" keys)
+if [ "$got" = "0" ]; then pass=$((pass + 1)); else fail=$((fail + 1)); echo "FAIL start display: $got"; fi
 
 echo "$pass passed, $fail failed"
 [ $fail -eq 0 ]

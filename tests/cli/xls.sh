@@ -99,12 +99,13 @@ assert f.bold and f.height == 280
 assert b.xf_list[s.cell_xf_index(0, 1)].format_key == 4
 PY
 
-# dump, build from the dump, dump again: the same workbook.
-"$cli" xls build "$tmp/rebuilt.xls" < "$tmp/dump.json"
-"$cli" xls dump "$tmp/rebuilt.xls" > "$tmp/dump2.json"
-check "dump builds the same workbook" $py - "$tmp/dump.json" "$tmp/dump2.json" <<'PY'
+# dump, build from the dump, dump again: the same workbook. The texts fixture holds texts
+# that look like numbers, dates, booleans and formulas, and shows R1C1 references.
+same_dump() {
+  $py - "$1" "$2" <<'PY'
 import json, sys
 a = json.load(open(sys.argv[1])); b = json.load(open(sys.argv[2]))
+assert a["r1c1"] == b["r1c1"], (a["r1c1"], b["r1c1"])
 assert len(a["sheets"]) == len(b["sheets"])
 for sa, sb in zip(a["sheets"], b["sheets"]):
     for key in ("name", "used_cols", "used_rows", "merges", "hidden_cols", "hidden_rows",
@@ -115,6 +116,43 @@ for sa, sb in zip(a["sheets"], b["sheets"]):
     for ref in ca:
         for key in ("input", "kind", "value", "display", "format_code", "align", "font", "borders", "fill"):
             assert ca[ref][key] == cb[ref][key], (ref, key, ca[ref][key], cb[ref][key])
+PY
+}
+for name in xlwt-basic xlwt-texts-r1c1; do
+  "$cli" xls dump "$fixtures/$name.xls" > "$tmp/$name.json" 2>/dev/null
+  "$cli" xls build "$tmp/$name-rebuilt.xls" < "$tmp/$name.json"
+  "$cli" xls dump "$tmp/$name-rebuilt.xls" > "$tmp/$name-2.json"
+  check "dump of $name builds the same workbook" same_dump "$tmp/$name.json" "$tmp/$name-2.json"
+done
+check "texts stay texts through dump and build, as xlrd reads them" $py - \
+  "$fixtures/xlwt-texts-r1c1.xls" "$tmp/xlwt-texts-r1c1-rebuilt.xls" <<'PY'
+import sys, xlrd
+a = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+b = xlrd.open_workbook(sys.argv[2]).sheet_by_index(0)
+assert a.name == b.name and len(a.name) == 26, (a.name, b.name)
+for r in range(a.nrows):
+    x, y = a.cell(r, 0), b.cell(r, 0)
+    assert (x.ctype, x.value) == (y.ctype, y.value), (r, x, y)
+assert b.cell(0, 1).value == 0.3 and b.cell(5, 1).ctype == xlrd.XL_CELL_BOOLEAN
+PY
+# Each kind of the JSON is set as such; a bad kind or value says which cell.
+cat > "$tmp/kinds.json" <<'JSON'
+{"sheets": [{"name": "K", "cells": [
+  {"ref": "A1", "kind": "error", "value": "#DIV/0!"},
+  {"ref": "A2", "kind": "number", "value": "-Infinity"},
+  {"ref": "A3", "kind": "text", "value": "=A1"},
+  {"ref": "A4", "kind": "formula", "input": "=ISERROR(A1)"},
+  {"ref": "A5", "input": "007"}]}]}
+JSON
+"$cli" xls build "$tmp/kinds.xls" < "$tmp/kinds.json"
+check "kinds are honoured" $py - "$tmp/kinds.xls" <<'PY'
+import sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+assert s.cell(0, 0).ctype == xlrd.XL_CELL_ERROR and xlrd.error_text_from_code[s.cell(0, 0).value] == "#DIV/0!"
+assert s.cell(1, 0).value == float("-inf"), s.cell(1, 0)
+assert (s.cell(2, 0).ctype, s.cell(2, 0).value) == (xlrd.XL_CELL_TEXT, "=A1")
+assert s.cell(3, 0).ctype == xlrd.XL_CELL_BOOLEAN and s.cell(3, 0).value == 1
+assert (s.cell(4, 0).ctype, s.cell(4, 0).value) == (xlrd.XL_CELL_NUMBER, 7.0)  # typed entry
 PY
 
 # Errors: a clear message on standard error and exit status 1.
@@ -131,6 +169,8 @@ expect_error "not a workbook" "not an Excel 97 workbook" "$cli" xls csv "$tmp/te
 expect_error "no such sheet" "has no sheet 5" "$cli" xls csv "$fixtures/xlwt-basic.xls" --sheet 5
 expect_error "bad json" "bad JSON input" "$cli" xls build "$tmp/x.xls" <<<'{"sheets": ['
 expect_error "bad formula" "Data!A1" "$cli" xls build "$tmp/x.xls" <<<'{"sheets":[{"name":"Data","cells":[{"ref":"A1","input":"=SUM("}]}]}'
+expect_error "bad kind" "K!A1: unknown kind" "$cli" xls build "$tmp/x.xls" <<<'{"sheets":[{"name":"K","cells":[{"ref":"A1","kind":"date","value":1}]}]}'
+expect_error "bad value" "K!A1: a boolean cell" "$cli" xls build "$tmp/x.xls" <<<'{"sheets":[{"name":"K","cells":[{"ref":"A1","kind":"boolean","value":"yes"}]}]}'
 expect_error "usage" "usage" "$cli" xls frobnicate
 
 echo "$pass passed, $fail failed"

@@ -64,8 +64,12 @@ const TKeyCase OperatorCases[] = {
     {"", "2 = 3 + 4 =", "7.00", {"2.00", "=", "2.00", "3.00", "+", "4.00", "=", "7.00"}},
     {"", "5 = C =", "5.00", {"5.00", "=", "5.00", "=", "5.00"}},
     {"", "2 + 3 C 4 =", "6.00", {"2.00", "+", "4.00", "=", "6.00"}},
-    {"", "5 + =", "0", {"5.00", "+", "=", "0"}},
-    {"", "5 + = + 3 =", "3.00", {"5.00", "+", "=", "0", "3.00", "=", "3.00"}},
+    // An operator without its second operand goes; the operand stays.
+    {"", "5 + =", "5.00", {"5.00", "+", "=", "5.00"}},
+    {"", "50 % =", "50.00", {"50.00", "%", "=", "50.00"}},
+    {"", "200 + 15 % =", "30.00", {"200.00", "+", "15.00", "%", "=", "30.00"}},
+    // The kept result goes on like any other.
+    {"", "5 + = + 3 =", "8.00", {"5.00", "+", "=", "5.00", "+", "3.00", "=", "8.00"}},
     {"", "1 , 2 3 4 . 5 =", "1,234.50", {"1,234.50", "=", "1,234.50"}},
 };
 INSTANTIATE_TEST_SUITE_P(Operators, KeySequenceTest, ::testing::ValuesIn(OperatorCases));
@@ -183,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Functions, KeySequenceTest, ::testing::ValuesIn(Functio
 
 const TKeyCase MemoryCases[] = {
     {"", "2 + 3 M+", "5.00", {"2.00", "+", "3.00", "M+"}},
-    {"memhist", "MC", "0.00", {"MC", "[M: 0.00 ]"}},
+    {"memhist", "MC", "0", {"MC", "[M: 0.00 ]"}},
     {"memhist",
      "2 + 3 M+ MR",
      "5.00",
@@ -192,7 +196,7 @@ const TKeyCase MemoryCases[] = {
     {"",
      "10 M+ AC 3 + MR - 2 =",
      "11.00",
-     {"10.00", "M+", "3.00", "+", "MR", "-", "2.00", "=", "11.00"}},
+     {"10.00", "M+", "- - - - - - - - - - -", "3.00", "+", "MR", "-", "2.00", "=", "11.00"}},
     {"", "7 M+ MC MR", "0.00", {"7.00", "M+", "MC", "MR"}},
 };
 INSTANTIATE_TEST_SUITE_P(Memory, KeySequenceTest, ::testing::ValuesIn(MemoryCases));

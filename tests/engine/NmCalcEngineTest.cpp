@@ -27,7 +27,8 @@ TEST_F(CalcEngineTest, FailedDivisionFiresEventsInOrder) {
   Keys("AC");
   EXPECT_EQ(Engine->GetErrorMessage(), "");
   EXPECT_EQ(Display(), "0");
-  EXPECT_EQ(Engine->GetTrailCount(), 0);
+  // AC empties the buffer and marks on the tape where the calculation restarted.
+  EXPECT_EQ(TrailBuffer(), (Lines{"- - - - - - - - - - -"}));
 }
 
 TEST_F(CalcEngineTest, ModifierFlagsFireOnlyOnChange) {
@@ -343,7 +344,7 @@ TEST_F(CalcEngineTest, RandomExpressionsFollowPrecedenceAndBrackets) {
 // nothing reads outside the stacks (the sanitizer build checks that part).
 TEST_F(CalcEngineTest, RandomKeyStormsStayConsistent) {
   std::vector<std::function<void(INmCalcEngine&)>> Ops;
-  for (const auto& [Name, Op] : KeyTable()) Ops.push_back(Op);
+  for (const TNmCalcKey& Key : NmCalcKeys()) Ops.push_back(Key.Run);
   Ops.push_back([](INmCalcEngine& E) { E.EnterDigit(200); });
   Ops.push_back([](INmCalcEngine& E) { E.Round(100000); });
   Ops.push_back([](INmCalcEngine& E) { E.Round(-3); });

@@ -167,6 +167,41 @@ TEST_F(Editing, HideAndShowMoveTheSelectionOff) {
   EXPECT_FALSE(s.IsColumnHidden(1) || s.IsRowHidden(5));
 }
 
+// Undo and redo of hiding, merging and splitting inside one batch give back the flags and
+// the merged areas exactly, in their order, whatever else the sheet holds.
+TEST_F(Editing, HidingAndMergingUndoAndRedoExactly) {
+  s.HideRows(2, 3, true);
+  s.Merge(Rect{0, 10, 1, 11});
+  s.Merge(Rect{3, 10, 4, 11});
+  s.Merge(Rect{0, 20, 1, 21});
+  const std::vector<Rect> before = s.MergedAreas();
+  auto hiddenRows = [&] {
+    std::vector<int> rows;
+    for (int r = 0; r < 40; ++r)
+      if (s.IsRowHidden(r)) rows.push_back(r);
+    return rows;
+  };
+  {
+    UpdateBatch batch(book);
+    s.HideRows(3, 5, true);
+    s.HideRows(2, 2, false);
+    s.HideColumns(7, 7, true);
+    s.Merge(Rect{0, 10, 4, 12});  // swallows the first two areas
+    s.Split(Rect{1, 21, 1, 21});
+  }
+  const std::vector<Rect> after = s.MergedAreas();
+  EXPECT_EQ(after, (std::vector<Rect>{Rect{0, 10, 4, 12}}));
+  EXPECT_EQ(hiddenRows(), (std::vector<int>{3, 4, 5}));
+  book.Undo();
+  EXPECT_EQ(s.MergedAreas(), before);
+  EXPECT_EQ(hiddenRows(), (std::vector<int>{2, 3}));
+  EXPECT_FALSE(s.IsColumnHidden(7));
+  book.Redo();
+  EXPECT_EQ(s.MergedAreas(), after);
+  EXPECT_EQ(hiddenRows(), (std::vector<int>{3, 4, 5}));
+  EXPECT_TRUE(s.IsColumnHidden(7));
+}
+
 TEST_F(Editing, ClearWithAndWithoutFormatting) {
   Put("A1", "5");
   Put("B1", "=A1");

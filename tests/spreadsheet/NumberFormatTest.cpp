@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "numora/NmLocale.h"
 #include "numora/NumberFormat.h"
 
@@ -55,7 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{60, "yyyy-mm-dd", "1900-02-29"}, FormatCase{61, "yyyy-mm-dd", "1900-03-01"},
         FormatCase{1, "yyyy-mm-dd", "1900-01-01"}, FormatCase{45000.0, "mmm yy", "Mar 23"},
         FormatCase{0.99999999, "h:mm", "0:00"}, FormatCase{7, "\"No. \"0", "No. 7"},
-        FormatCase{7, "0\\%", "7%"}));
+        FormatCase{7, "0\\%", "7%"},
+        // _ and * take a whole character, also one of several bytes (Russian currency).
+        FormatCase{1234.5, "#,##0.00_\xD1\x80_.", "1,234.50  "},
+        FormatCase{5,
+                   "*\xD1\x80"
+                   "0\" \xD1\x80.\"",
+                   "5 \xD1\x80."}));
 
 // Values at the ends of the double range; the digits are Python's exact int(1e308) and
 // 1e308 * 100, the smallest double 4.94065645841246544e-324, and 9999-12-31, the last date.
@@ -149,3 +157,46 @@ TEST(FormatRegistry, BuiltInAndCustomIndices) {
 }
 
 }  // namespace
+
+// Fractions with up to ten denominator digits: the nearest fraction whose denominator has
+// at most that many digits, as Python's Fraction.limit_denominator(10**digits - 1) finds it
+// for the part after the whole number (the expected numbers come from there).
+TEST(FractionFormats, NearestFractionWithinTheDenominatorDigits) {
+  struct Case {
+    double Value;
+    int Digits;
+    const char* Shown;
+  } cases[] = {
+      {std::numbers::pi, 9, "3 121642183/859099536"},
+      {std::numbers::e, 9, "2 272854277/379870778"},
+      {0.3, 9, "         3/10       "},
+      {std::numbers::sqrt2, 9, "1 161080969/388883860"},
+      {1.0 / 7, 9, "         1/7        "},
+      {0.999999999999, 9, "1                    "},
+      {123.456789, 9, "123 456382408/999109891"},
+      {1e-10, 9, "0                   "},
+      {std::numbers::pi, 10, "3 1021071915/7211333986"},
+      {std::numbers::e, 10, "2 3180812004/4428362069"},
+      {0.3, 10, "          3/10        "},
+      {std::numbers::sqrt2, 10, "1 3888562793/9387821033"},
+      {1.0 / 7, 10, "          1/7         "},
+      {0.999999999999, 10, "1                      "},
+      {123.456789, 10, "123 4109981618/8997549455"},
+      {1e-10, 10, "          1/9999999999"},
+      {std::numbers::pi, 3, "3  16/113"},
+      {123.456789, 3, "123  37/81 "},
+  };
+  for (const Case& c : cases) {
+    const std::string places(static_cast<size_t>(c.Digits), '?');
+    const std::string code = "# " + places + "/" + places;
+    EXPECT_EQ(FormatNumber(c.Value, code), c.Shown) << c.Value << " with " << code;
+  }
+}
+
+// Without an integer part the whole value goes into the fraction; a fixed denominator
+// rounds the numerator, however large the value.
+TEST(FractionFormats, ImproperAndFixedDenominators) {
+  EXPECT_EQ(FormatNumber(2.5, "?/?"), "5/2");
+  EXPECT_EQ(FormatNumber(std::numbers::pi, "?\?/?\?"), "311/99");  // limit_denominator(99) of pi
+  EXPECT_EQ(FormatNumber(1e20, "?/8"), "800000000000000000000/8");
+}

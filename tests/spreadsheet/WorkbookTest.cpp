@@ -88,6 +88,22 @@ TEST(Cells, RawTextStaysText) {
   EXPECT_THROW(book.GetSheet(0).GetCell(0, kMaxRows), std::out_of_range);
 }
 
+// Names hold up to 31 characters as Excel counts them (UTF-16 units), however many bytes.
+TEST(Sheets, NamesCountCharactersNotBytes) {
+  Workbook book;
+  auto repeat = [](const char* c, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += c;
+    return s;
+  };
+  const std::string cyrillic31 = repeat("\xD0\x96", 31);  // 62 bytes
+  book.RenameSheet(0, cyrillic31);
+  EXPECT_EQ(book.GetSheet(0).Name(), cyrillic31);
+  EXPECT_THROW(book.RenameSheet(0, repeat("\xD0\x96", 32)), SheetError);
+  book.RenameSheet(0, repeat("\xF0\x9F\x98\x80", 15) + "x");  // astral: two units each
+  EXPECT_THROW(book.RenameSheet(0, repeat("\xF0\x9F\x98\x80", 16)), SheetError);
+}
+
 TEST(Sheets, AppendDeleteRenameAndCount) {
   Workbook book;
   EXPECT_EQ(book.SheetCount(), 1);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -124,7 +125,8 @@ TEST_P(XlsBasicFixture, HoldsTheWorkbook) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, XlsBasicFixture,
-                         testing::Values("xlwt-basic.xls", "gnumeric-basic.xls"));
+                         testing::Values("xlwt-basic.xls", "gnumeric-basic.xls",
+                                         "gnumeric-biff7-basic.xls"));
 
 TEST(XlsFixtures, GridSumsEqualTheirRows) {
   XlsBook book = ReadBookFile(Fixture("gnumeric-grid-3000x11.xls"));
@@ -200,7 +202,8 @@ TEST_P(XlsRoundTrip, RecordViewSurvives) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, XlsRoundTrip,
                          testing::Values("xlwt-basic.xls", "gnumeric-basic.xls",
-                                         "xlwt-grid-3000x11.xls", "gnumeric-grid-3000x11.xls"));
+                                         "gnumeric-biff7-basic.xls", "xlwt-grid-3000x11.xls",
+                                         "gnumeric-grid-3000x11.xls"));
 
 // ---- formulas ----
 
@@ -358,9 +361,12 @@ std::vector<std::uint8_t> Bof(std::uint16_t type) {
   return b.data();
 }
 
-Bytes StreamOf(const std::vector<SheetRecords>& sheets) {
+using RecordList = std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>>;
+
+Bytes StreamOf(const std::vector<SheetRecords>& sheets, const RecordList& globals = {}) {
   Bytes s;
   AppendRecord(s, rec::kBof, Bof(kBofGlobals));
+  for (const auto& [code, data] : globals) AppendRecord(s, code, data);
   std::vector<std::size_t> patches;
   for (const SheetRecords& sh : sheets) {
     RecordBuilder b;
@@ -394,6 +400,21 @@ std::vector<std::uint8_t> FormulaRecord(int row, int col, double cached,
   return f.data();
 }
 
+// A formula record whose cached result is a text (in the STRING record that follows).
+std::vector<std::uint8_t> TextFormulaRecord(int row, int col,
+                                            const std::vector<std::uint8_t>& tokens) {
+  std::vector<std::uint8_t> f = FormulaRecord(row, col, 0, tokens);
+  const std::uint8_t textResult[8] = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+  std::copy(textResult, textResult + 8, f.begin() + 6);
+  return f;
+}
+
+std::vector<std::uint8_t> StringRecord(const std::string& text) {
+  RecordBuilder b;
+  b.unicodeString16(text);
+  return b.data();
+}
+
 // Writers that fill formulas down store them once as a shared formula with offsets.
 TEST(XlsFormula, SharedFormulasTakeTheirCellsPlace) {
   SheetRecords sheet{"Shared", 0, {}};
@@ -415,6 +436,70 @@ TEST(XlsFormula, SharedFormulasTakeTheirCellsPlace) {
   ASSERT_NE(FindCell(book.sheets[0], 0, 1), nullptr);
   EXPECT_EQ(FindCell(book.sheets[0], 0, 1)->formula, "A1*10");
   EXPECT_EQ(FindCell(book.sheets[0], 1, 1)->formula, "A2*10");
+}
+
+// B1:B2 = (cell to the left) & "x", a shared formula whose range starts at COLUMN.
+std::vector<std::uint8_t> SharedConcat(int firstCol) {
+  RecordBuilder sh;
+  sh.u16(0).u16(1).u8(std::uint8_t(firstCol)).u8(1).u8(0).u8(2).u16(10);
+  sh.u8(0x4C).u16(0).u16(0xC000 | 0xFF);  // row offset 0, column offset -1
+  sh.u8(0x17).u8(1).u8(0).u8('x').u8(0x08);
+  return sh.data();
+}
+
+// Where the shared tokens are found and where a formula's cached text comes from, as
+// writers lay the records out: the cells point at the first cell holding the formula
+// (not always the range's corner), and records may stand between a FORMULA record and
+// its STRING record.
+TEST(XlsFormula, SharedFormulasAndCachedTextsFollowTheirCells) {
+  struct Case {
+    const char* what;
+    int rangeFirstCol;
+    std::uint16_t between;  // a record between the FORMULA/SHRFMLA and the STRING
+    std::uint16_t formulaId;
+  } cases[] = {
+      {"range at the formula", 1, 0, rec::kFormula},
+      {"range starting left of the formula", 0, 0, rec::kFormula},
+      {"a TABLE-like record in between", 1, 0x0236, rec::kFormula},
+      {"the older FORMULA id", 1, 0, rec::kFormula4},
+  };
+  for (const Case& k : cases) {
+    SheetRecords sheet{"Shared", 0, {}};
+    const std::uint16_t formulaId = k.formulaId;
+    for (int r = 0; r < 2; ++r) {
+      sheet.records.push_back({rec::kNumber, NumberRecord(r, 0, r + 2)});
+      sheet.records.push_back({formulaId, TextFormulaRecord(r, 1, {0x01, 0, 0, 1, 0})});
+      if (r == 0) sheet.records.push_back({rec::kShrFmla, SharedConcat(k.rangeFirstCol)});
+      if (k.between) sheet.records.push_back({k.between, {0, 0, 0, 0}});
+      sheet.records.push_back({rec::kString, StringRecord(std::to_string(r + 2) + "x")});
+    }
+    XlsBook book = ReadBook(StreamOf({sheet}));
+    ASSERT_EQ(book.sheets.size(), 1u) << k.what;
+    EXPECT_TRUE(book.warnings.empty()) << k.what << ": " << book.warnings.front();
+    const XlsSheet& s = book.sheets[0];
+    for (int r = 0; r < 2; ++r) {
+      const XlsCell* c = FindCell(s, r, 1);
+      ASSERT_NE(c, nullptr) << k.what;
+      EXPECT_EQ(c->kind, XlsKind::Formula) << k.what;
+      EXPECT_EQ(c->formula, "A" + std::to_string(r + 1) + "&\"x\"") << k.what;
+      EXPECT_EQ(c->value.kind, XlsKind::Text) << k.what;
+      EXPECT_EQ(c->value.text, std::to_string(r + 2) + "x") << k.what;
+    }
+  }
+}
+
+// A STRING record belongs to the formula right before it: after another cell it is
+// nobody's.
+TEST(XlsFormula, AStringAfterAnotherCellIsNotAFormulasResult) {
+  SheetRecords sheet{"S", 0, {}};
+  sheet.records.push_back({rec::kFormula, TextFormulaRecord(0, 0, {0x17, 2, 0, 'o', 'k'})});
+  sheet.records.push_back({rec::kNumber, NumberRecord(0, 1, 5)});
+  sheet.records.push_back({rec::kString, StringRecord("stray")});
+  XlsBook book = ReadBook(StreamOf({sheet}));
+  const XlsCell* c = FindCell(book.sheets.at(0), 0, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->value.kind, XlsKind::Text);
+  EXPECT_EQ(c->value.text, "");
 }
 
 // Charts (as sheets or inside a sheet) are skipped, and a formula that cannot be read
@@ -451,6 +536,83 @@ TEST(XlsDamaged, WhatCannotBeReadIsSkippedWithAWarning) {
   EXPECT_NE(all.find("its last value is kept"), std::string::npos) << all;
   EXPECT_NE(all.find("pictures, drawings and other objects"), std::string::npos) << all;
   EXPECT_NE(all.find("pivot tables are not supported"), std::string::npos) << all;
+}
+
+// An Excel 95 stream as Excel writes it with a Cyrillic code page: texts are bytes in code
+// page 1251, references lay out rows in words and columns in bytes, other sheets go by
+// their order, shared formulas hold 14-bit row offsets.
+TEST(XlsExcel95, CodePageTextsAndOlderTokens) {
+  auto bytes = [](const char* s) { return std::vector<std::uint8_t>(s, s + std::strlen(s)); };
+  auto bof = [](std::uint16_t type) {
+    RecordBuilder b;
+    b.u16(kBiff5Version).u16(type).u16(0).u16(0);
+    return b.data();
+  };
+  const std::vector<std::uint8_t> names[2] = {bytes("\xC4\xE0\xED\xED\xFB\xE5"),
+                                              bytes("\xCB\xE8\xF1\xF2\x20\xE4\xE2\xE0")};
+  Bytes s;
+  AppendRecord(s, rec::kBof, bof(kBofGlobals));
+  AppendRecord(s, rec::kCodePage, {0xE3, 0x04});  // 1251
+  std::size_t patches[2];
+  for (int i = 0; i < 2; ++i) {
+    RecordBuilder b;
+    b.u32(0).u8(0).u8(0).u8(std::uint8_t(names[i].size())).bytes(names[i].data(), names[i].size());
+    patches[i] = s.size() + 4;
+    AppendRecord(s, rec::kBoundSheet, b);
+  }
+  AppendRecord(s, rec::kEof, {});
+  for (int i = 0; i < 2; ++i) {
+    std::uint32_t at = std::uint32_t(s.size());
+    for (int k = 0; k < 4; ++k) s[patches[i] + std::size_t(k)] = std::uint8_t(at >> (8 * k));
+    AppendRecord(s, rec::kBof, bof(kBofWorksheet));
+    if (i == 0) {
+      RecordBuilder label;  // A1 = "Привет"
+      label.u16(0).u16(0).u16(15).u16(6).bytes(
+          reinterpret_cast<const std::uint8_t*>("\xCF\xF0\xE8\xE2\xE5\xF2"), 6);
+      AppendRecord(s, rec::kLabel, label);
+      // B1 = the other sheet's B3: this workbook (-1), sheets 1 to 1, row 2, column 1.
+      AppendRecord(
+          s, rec::kFormula,
+          FormulaRecord(0, 1, 0,
+                        {0x3A, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0x02, 0xC0, 0x01}));
+      // B2 = A$1 & "ж"
+      AppendRecord(s, rec::kFormula,
+                   FormulaRecord(1, 1, 0, {0x24, 0x00, 0x40, 0x00, 0x17, 1, 0xE6, 0x08}));
+      // B4 = a reference to a deleted sheet; B5 = SUM($A$1:$A$2) over the older area layout
+      AppendRecord(s, rec::kFormula,
+                   FormulaRecord(3, 1, 0,
+                                 {0x3A, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+                                  0x00, 0x00, 0x00}));
+      AppendRecord(s, rec::kFormula,
+                   FormulaRecord(4, 1, 0, {0x25, 0, 0, 1, 0, 0, 0, 0x42, 1, 4, 0}));
+      // C2:C3 = the cell up and to the left, one shared formula.
+      for (int r = 1; r <= 2; ++r) {
+        AppendRecord(s, rec::kFormula, FormulaRecord(r, 2, 0, {0x01, 1, 0, 2, 0}));
+        if (r == 1) {
+          RecordBuilder sh;
+          sh.u16(1).u16(2).u8(2).u8(2).u8(0).u8(2).u16(4);
+          sh.u8(0x2C).u16(0xFFFF).u8(0xFF);  // row offset -1 in 14 bits, column offset -1
+          AppendRecord(s, rec::kShrFmla, sh);
+        }
+      }
+    }
+    AppendRecord(s, rec::kEof, {});
+  }
+  Bytes file = MakeCompoundFile(s, "Book");
+  XlsBook book = ReadBook(ReadWorkbookStream(file.data(), file.size()));
+  ASSERT_EQ(book.sheets.size(), 2u);
+  EXPECT_EQ(book.sheets[0].name, "\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5");
+  const std::string other = "\xD0\x9B\xD0\xB8\xD1\x81\xD1\x82 \xD0\xB4\xD0\xB2\xD0\xB0";
+  EXPECT_EQ(book.sheets[1].name, other);
+  const XlsSheet& d = book.sheets[0];
+  EXPECT_EQ(FindCell(d, 0, 0)->value.text, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+  EXPECT_EQ(FindCell(d, 0, 1)->formula, "'" + other + "'!B3");
+  EXPECT_EQ(FindCell(d, 1, 1)->formula, "A$1&\"\xD0\xB6\"");
+  EXPECT_EQ(FindCell(d, 3, 1)->formula, "#REF!");
+  EXPECT_EQ(FindCell(d, 4, 1)->formula, "SUM($A$1:$A$2)");
+  EXPECT_EQ(FindCell(d, 1, 2)->formula, "B1");
+  EXPECT_EQ(FindCell(d, 2, 2)->formula, "B2");
+  EXPECT_TRUE(book.warnings.empty()) << book.warnings.front();
 }
 
 // ---- strings ----
@@ -528,8 +690,8 @@ TEST(XlsDamaged, ClearErrorsForWhatIsNotAWorkbook) {
     for (auto& [code, data] : records) AppendRecord(s, code, data);
     return MakeCompoundFile(s);
   };
-  Bytes biff5 = streamWith({{rec::kBof, {0x00, 0x05, 0x05, 0x00, 0, 0, 0, 0}}});
-  EXPECT_NE(ErrorOf(biff5).find("only Excel 97 and later"), std::string::npos) << ErrorOf(biff5);
+  Bytes biff4 = streamWith({{rec::kBof, {0x00, 0x04, 0x05, 0x00, 0, 0, 0, 0}}});
+  EXPECT_NE(ErrorOf(biff4).find("not Excel 4.0 and older"), std::string::npos) << ErrorOf(biff4);
   Bytes bof = {0x00, 0x06, 0x05, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   Bytes enc = streamWith({{rec::kBof, bof}, {rec::kFilePass, {0, 0}}});
   EXPECT_NE(ErrorOf(enc).find("encrypted"), std::string::npos);
@@ -539,11 +701,49 @@ TEST(XlsDamaged, ClearErrorsForWhatIsNotAWorkbook) {
   std::string past = ErrorOf(MakeCompoundFile(s));
   EXPECT_NE(past.find("record runs past the end of the stream (at byte 20)"), std::string::npos)
       << past;
-  Bytes shortFont = streamWith({{rec::kBof, bof}, {rec::kFont, {0xC8, 0}}});
-  EXPECT_NE(ErrorOf(shortFont).find("record too short in record 0x0031"), std::string::npos)
-      << ErrorOf(shortFont);
   Bytes noEof = streamWith({{rec::kBof, bof}});
   EXPECT_NE(ErrorOf(noEof).find("without an EOF"), std::string::npos);
+}
+
+// Writers other than Excel name the workbook stream in other cases; Excel and xlrd read
+// them all.
+TEST(XlsDamaged, TheWorkbookStreamIsFoundInAnyCase) {
+  Bytes stream = ReadWorkbookStream(Fixture("xlwt-basic.xls"));
+  for (const char* name : {"WORKBOOK", "workbook", "WorkBook"}) {
+    Bytes file = MakeCompoundFile(stream, name);
+    XlsBook book = ReadBook(ReadWorkbookStream(file.data(), file.size()));
+    ASSERT_EQ(book.sheets.size(), 2u) << name;
+    EXPECT_EQ(book.sheets[1].name, "Text & Refs") << name;
+  }
+  Bytes other = MakeCompoundFile(stream, "Workbooks");
+  EXPECT_NE(ErrorOf(other).find("has no Workbook stream"), std::string::npos) << ErrorOf(other);
+}
+
+// One damaged record costs that record, not the file: a FONT cut short is skipped, a
+// FORMAT whose text is one character short keeps the characters it has (as xlrd reads
+// it), a NUMBER cut short loses its cell; each with a warning.
+TEST(XlsDamaged, ADamagedRecordCostsOnlyThatRecord) {
+  RecordBuilder format;
+  format.u16(164).u16(5).u8(0).bytes(reinterpret_cast<const std::uint8_t*>("0.00"), 4);
+  SheetRecords sheet{"Data", 0, {}};
+  sheet.records.push_back({rec::kNumber, {0, 0, 0, 0}});
+  sheet.records.push_back({rec::kNumber, NumberRecord(1, 0, 2.5)});
+  XlsBook book =
+      ReadBook(StreamOf({sheet}, {{rec::kFont, {0xC8, 0}}, {rec::kFormat, format.data()}}));
+  ASSERT_EQ(book.sheets.size(), 1u);
+  EXPECT_EQ(book.formats.at(164), "0.00");
+  ASSERT_EQ(book.sheets[0].cells.size(), 1u);
+  EXPECT_EQ(book.sheets[0].cells[0].value.number, 2.5);
+  std::string all;
+  for (const std::string& w : book.warnings) all += w + "\n";
+  EXPECT_NE(all.find("record too short in record 0x0031"), std::string::npos) << all;
+  EXPECT_NE(all.find("number format 164 \"0.00\" is shorter than its record says"),
+            std::string::npos)
+      << all;
+  EXPECT_NE(all.find("sheet 'Data': a damaged record was skipped: record too short in record "
+                     "0x0203"),
+            std::string::npos)
+      << all;
 }
 
 // Cut and scrambled fixtures either read or fail with XlsError; nothing else may happen

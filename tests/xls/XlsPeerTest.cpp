@@ -185,6 +185,56 @@ for r in range(5):
     EXPECT_TRUE(seen.count(e)) << "xlrd does not see: " << e;
 }
 
+// Files written with the quirks of other writers (see the fixtures' README): we read every
+// sheet name and cell value xlrd reads, cached formula results included.
+TEST(XlsPeers, WeReadTheQuirkFixturesAsXlrdDoes) {
+  if (!test::HavePythonModule("xlrd")) GTEST_SKIP() << "python3-xlrd is not installed";
+  test::TempDir dir;
+  std::ofstream(dir.file("cells.py")) << R"PY(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1])
+for s in b.sheets():
+    print("sheet\t%s" % s.name)
+    for r in range(s.nrows):
+        for c in range(s.ncols):
+            cell = s.cell(r, c)
+            if cell.ctype == xlrd.XL_CELL_NUMBER: v = "number\t" + repr(cell.value)
+            elif cell.ctype == xlrd.XL_CELL_TEXT: v = "text\t" + cell.value
+            elif cell.ctype == xlrd.XL_CELL_BOOLEAN: v = "boolean\t" + str(bool(cell.value))
+            elif cell.ctype == xlrd.XL_CELL_ERROR: v = "error\t" + xlrd.error_text_from_code[cell.value]
+            else: continue
+            print("cell\t%s\t%s" % (xlrd.formula.cellname(r, c), v))
+)PY";
+  for (const char* name : {"xlwt-texts-r1c1.xls", "xlwt-format-short.xls", "xlwt-formula-0406.xls",
+                           "xlwt-stream-WORKBOOK.xls"}) {
+    int status = 0;
+    std::string theirs = test::Run(
+        std::string(test::kPython) + " " + dir.file("cells.py") + " " + test::Fixture(name),
+        &status);
+    ASSERT_EQ(status, 0) << name;
+    std::string ours;
+    for (const XlsSheet& s : ReadBookFile(test::Fixture(name)).sheets) {
+      ours += "sheet\t" + s.name + "\n";
+      for (const XlsCell& c : s.cells) {
+        const XlsValue& v = c.value;
+        std::string line = "cell\t" + ColumnName(c.col) + std::to_string(c.row + 1) + "\t";
+        if (v.kind == XlsKind::Number)
+          line += "number\t" + PythonRepr(v.number);
+        else if (v.kind == XlsKind::Text)
+          line += "text\t" + v.text;
+        else if (v.kind == XlsKind::Boolean)
+          line += std::string("boolean\t") + (v.boolean ? "True" : "False");
+        else if (v.kind == XlsKind::Error)
+          line += std::string("error\t") + ErrorText(v.error);
+        else
+          continue;
+        ours += line + "\n";
+      }
+    }
+    EXPECT_EQ(ours, theirs) << name;
+  }
+}
+
 // xlwt writes, we read: long and wide strings, numbers, formulas and their values.
 TEST(XlsPeers, WeReadWhatXlwtWrites) {
   if (!test::HavePythonModule("xlwt")) GTEST_SKIP() << "python3-xlwt is not installed";

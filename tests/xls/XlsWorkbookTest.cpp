@@ -97,7 +97,8 @@ TEST_P(XlsFixtureValues, RecalculatedValuesMatchThePeer) {
   EXPECT_TRUE(book.UndoList().empty());  // loading costs no history
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, XlsFixtureValues, testing::Values("xlwt", "gnumeric"));
+INSTANTIATE_TEST_SUITE_P(Writers, XlsFixtureValues,
+                         testing::Values("xlwt", "gnumeric", "gnumeric-biff7"));
 
 TEST(XlsWorkbook, GridOf3000RowsRecalculates) {
   for (const char* name : {"xlwt-grid-3000x11.xls", "gnumeric-grid-3000x11.xls"}) {

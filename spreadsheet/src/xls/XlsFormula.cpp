@@ -129,6 +129,25 @@ class TokenReader {
     bool wide = (u8() & 1) != 0;
     return chars(cch, wide);
   }
+  // Excel 5 and 95: a byte count and bytes in the workbook's code page.
+  std::string bytes8(const FormulaDecodeContext& ctx) {
+    std::size_t n = u8();
+    need(n);
+    std::string s = ctx.bytesText ? ctx.bytesText(p_ + pos_, n)
+                                  : std::string(reinterpret_cast<const char*>(p_ + pos_), n);
+    pos_ += n;
+    return s;
+  }
+  // A cell reference of Excel 5 and 95 (row word with the relative flags, column byte) in
+  // the layout of Excel 97 (row, column word with the flags): RELATIVE keeps the row an
+  // offset of 14 bits with its sign.
+  void ref5(std::uint16_t& row, std::uint16_t& colWord, bool relative) {
+    std::uint16_t w = u16();
+    colWord = std::uint16_t(u8() | (w & 0xC000));
+    int r = w & 0x3FFF;
+    if (relative && (w & 0x8000) && (r & 0x2000)) r -= 0x4000;
+    row = std::uint16_t(r & 0xFFFF);
+  }
 
  private:
   std::string chars(std::size_t cch, bool wide) {
@@ -189,7 +208,7 @@ std::string AreaText(std::uint16_t r1, std::uint16_t r2, std::uint16_t c1, std::
   return RefText(r1, c1, offsets, ctx) + ":" + RefText(r2, c2, offsets, ctx);
 }
 
-std::string ArrayConstant(TokenReader& extra) {
+std::string ArrayConstant(TokenReader& extra, const FormulaDecodeContext& ctx) {
   int cols = extra.u8() + 1;
   int rows = extra.u16() + 1;
   std::string out = "{";
@@ -206,7 +225,7 @@ std::string ArrayConstant(TokenReader& extra) {
           out += sheet::FormulaNumberText(extra.f64());
           break;
         case 0x02:
-          out += sheet::FormulaStringText(extra.str16());
+          out += sheet::FormulaStringText(ctx.biff5 ? extra.bytes8(ctx) : extra.str16());
           break;
         case 0x04:
           out += extra.u8() ? "TRUE" : "FALSE";
@@ -279,6 +298,53 @@ const char* BinaryOperator(std::uint8_t ptg, int& prec) {
   }
 }
 
+bool IsReference(std::uint8_t id) {
+  return id == kRef || id == kRefN || id == kArea || id == kAreaN || id == kRef3d ||
+         id == kArea3d || id == kRefErr || id == kAreaErr || id == kRefErr3d || id == kAreaErr3d;
+}
+
+// The sheet prefix of an Excel 5 or 95 reference to another sheet: a negative index into
+// the EXTERNSHEET records means this workbook, whose sheets follow by their order.
+std::string SheetPrefix5(TokenReader& in, const FormulaDecodeContext& ctx, bool& deleted) {
+  auto external = std::int16_t(in.u16());
+  in.skip(8);
+  std::uint16_t first = in.u16(), last = in.u16();
+  deleted = first == 0xFFFF || last == 0xFFFF;
+  if (deleted) return "";
+  if (external >= 0 || first != last || !ctx.sheetsInOrder || first >= ctx.sheetsInOrder->size())
+    throw XlsError("formula refers to an unknown sheet (sheet " + std::to_string(first) + ")");
+  return sheet::QuotedSheetName((*ctx.sheetsInOrder)[first]) + "!";
+}
+
+// A reference token of Excel 5 and 95: rows in words with the relative flags, columns in
+// bytes, other sheets by their order.
+std::string Reference5(TokenReader& in, std::uint8_t id, const FormulaDecodeContext& ctx) {
+  bool deleted = false;
+  std::string sheet;
+  if (id == kRef3d || id == kArea3d || id == kRefErr3d || id == kAreaErr3d)
+    sheet = SheetPrefix5(in, ctx, deleted);
+  const bool offsets = id == kRefN || id == kAreaN;
+  if (id == kRef || id == kRefN || id == kRef3d || id == kRefErr || id == kRefErr3d) {
+    std::uint16_t row, col;
+    in.ref5(row, col, offsets);
+    if (deleted || id == kRefErr || id == kRefErr3d) return "#REF!";
+    return sheet + RefText(row, col, offsets, ctx);
+  }
+  std::uint16_t w1 = in.u16(), w2 = in.u16();
+  std::uint8_t c1 = in.u8(), c2 = in.u8();
+  if (deleted || id == kAreaErr || id == kAreaErr3d) return "#REF!";
+  auto row = [offsets](std::uint16_t w) {
+    int r = w & 0x3FFF;
+    if (offsets && (w & 0x8000) && (r & 0x2000)) r -= 0x4000;
+    return std::uint16_t(r & 0xFFFF);
+  };
+  auto col = [](std::uint16_t w, std::uint8_t c) { return std::uint16_t(c | (w & 0xC000)); };
+  // Whole columns reach row 16384 in these files.
+  std::uint16_t r2 = row(w2);
+  if (!offsets && row(w1) == 0 && r2 == 0x3FFF) r2 = kFileRows - 1;
+  return sheet + AreaText(row(w1), r2, col(w1, c1), col(w2, c2), offsets, ctx);
+}
+
 std::string Wrap(const Item& it, bool paren) {
   return paren ? "(" + it.text + ")" : it.text;
 }
@@ -321,6 +387,12 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
     std::uint8_t ptg = in.u8();
     std::uint8_t id = ptg < 0x20 ? ptg : std::uint8_t((ptg & 0x1F) | 0x20);
     if (ptg >= 0x80) id = 0xFF;
+    if (ctx.biff5 && IsReference(id)) {  // references are laid out otherwise before Excel 97
+      push(Reference5(in, id, ctx), kPrecAtom);
+      continue;
+    }
+    if (ctx.biff5 && (id == kName || id == kNameX))
+      throw XlsError("formula uses a defined name, which is not supported");
     int prec = 0;
     if (const char* op = BinaryOperator(id, prec)) {
       Item r = pop();
@@ -349,7 +421,7 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
         push("", kPrecAtom);
         break;
       case kStr:
-        push(sheet::FormulaStringText(in.str8()), kPrecAtom);
+        push(sheet::FormulaStringText(ctx.biff5 ? in.bytes8(ctx) : in.str8()), kPrecAtom);
         break;
       case kAttr: {
         std::uint8_t grbit = in.u8();
@@ -374,7 +446,7 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
         break;
       case kArray:
         in.skip(7);
-        push(ArrayConstant(extra), kPrecAtom);
+        push(ArrayConstant(extra, ctx), kPrecAtom);
         break;
       case kFunc:
         function(in.u16(), -1);

@@ -39,6 +39,10 @@ class GRef {
   GRef(const GRef&) = delete;
   GRef& operator=(const GRef&) = delete;
   T* get() const { return p_; }
+  void reset(T* p) {
+    if (p_) g_object_unref(p_);
+    p_ = p;
+  }
   explicit operator bool() const { return p_ != nullptr; }
 
  private:
@@ -55,17 +59,25 @@ std::string TakeMessage(GError* err, const char* fallback) {
 // cells per sheet, and a hostile directory entry must not make us read without end.
 constexpr gsf_off_t kMaxStream = gsf_off_t{1} << 30;
 
+// The child stream named NAME in any case, or nullptr.
+GsfInput* ChildNamed(GsfInfile* dir, const char* name) {
+  int n = gsf_infile_num_children(dir);
+  for (int i = 0; i < n; ++i) {
+    const char* child = gsf_infile_name_by_index(dir, i);
+    if (child && g_ascii_strcasecmp(child, name) == 0) return gsf_infile_child_by_index(dir, i);
+  }
+  return nullptr;
+}
+
 Bytes ReadFromInput(GsfInput* input) {
   GError* err = nullptr;
   GRef<GsfInfile> ole(gsf_infile_msole_new(input, &err));
   if (!ole) throw XlsError("not an Excel 97 workbook: " + TakeMessage(err, "no compound file"));
-  GRef<GsfInput> stream(gsf_infile_child_by_name(ole.get(), "Workbook"));
-  if (!stream) {
-    GRef<GsfInput> old(gsf_infile_child_by_name(ole.get(), "Book"));
-    if (old)
-      throw XlsError("the file is an Excel 5/95 workbook; only Excel 97 and later can be read");
-    throw XlsError("not an Excel 97 workbook: the compound file has no Workbook stream");
-  }
+  // Excel 97 and later name the stream "Workbook", Excel 5 and 95 "Book"; other writers
+  // spell them in other cases, which Excel and the peers accept.
+  GRef<GsfInput> stream(ChildNamed(ole.get(), "Workbook"));
+  if (!stream) stream.reset(ChildNamed(ole.get(), "Book"));
+  if (!stream) throw XlsError("not an Excel 97 workbook: the compound file has no Workbook stream");
   gsf_off_t size = gsf_input_size(stream.get());
   if (size < 0 || size > kMaxStream) throw XlsError("the workbook stream is too large");
   Bytes out;
@@ -98,12 +110,12 @@ Bytes ReadWorkbookStream(const std::uint8_t* data, std::size_t size) {
   return ReadFromInput(input.get());
 }
 
-Bytes MakeCompoundFile(const Bytes& stream) {
+Bytes MakeCompoundFile(const Bytes& stream, const char* streamName) {
   InitGsf();
   GRef<GsfOutput> sink(gsf_output_memory_new());
   {
     GRef<GsfOutfile> ole(gsf_outfile_msole_new(sink.get()));
-    GRef<GsfOutput> child(gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
+    GRef<GsfOutput> child(gsf_outfile_new_child(ole.get(), streamName, FALSE));
     if (!child || !gsf_output_write(child.get(), stream.size(), stream.data()) ||
         !gsf_output_close(child.get()) || !gsf_output_close(GSF_OUTPUT(ole.get())))
       throw XlsError("cannot build the compound file");

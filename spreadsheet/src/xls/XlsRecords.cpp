@@ -99,7 +99,7 @@ std::int64_t Record::where() const {
 void Record::fail(const std::string& what) const {
   char code_text[8];
   std::snprintf(code_text, sizeof code_text, "%04X", code);
-  throw XlsError(what + " in record 0x" + code_text, where());
+  throw XlsRecordFault(what + " in record 0x" + code_text, where());
 }
 
 void Record::need(std::size_t n) const {

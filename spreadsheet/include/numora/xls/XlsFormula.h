@@ -32,6 +32,11 @@ struct FormulaDecodeContext {
   int row = 0;  // the cell the formula belongs to, for shared formulas
   int col = 0;
   const std::vector<std::string>* sheets = nullptr;  // "" where the entry is not a sheet
+  // Excel 5 and 95 tokens: their own sizes, texts in the workbook's code page (BYTESTEXT
+  // turns them into UTF-8), references to this workbook's sheets by the sheets' order.
+  bool biff5 = false;
+  std::function<std::string(const std::uint8_t*, std::size_t)> bytesText = {};
+  const std::vector<std::string>* sheetsInOrder = nullptr;
 };
 
 // The formula text (without "=") of the tokens RGCE; EXTRA holds the data that follows

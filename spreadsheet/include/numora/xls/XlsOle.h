@@ -11,14 +11,16 @@ namespace numora::xls {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The workbook stream of the compound file at PATH; XlsError when the file is missing,
-// is not a compound file, or holds no Excel 97 workbook stream.
+// The workbook stream of the compound file at PATH ("Workbook", or "Book" for Excel 5 and
+// 95, in any case); XlsError when the file is missing, is not a compound file, or holds no
+// workbook stream.
 Bytes ReadWorkbookStream(const std::string& path);
 // The same, for a compound file held in memory.
 Bytes ReadWorkbookStream(const std::uint8_t* data, std::size_t size);
 
-// A compound file holding STREAM as its "Workbook" stream.
-Bytes MakeCompoundFile(const Bytes& stream);
+// A compound file holding STREAM as its "Workbook" stream (or a stream named otherwise,
+// as older and other writers name it).
+Bytes MakeCompoundFile(const Bytes& stream, const char* streamName = "Workbook");
 
 // Writes BYTES to PATH through a temporary file in the same folder that is renamed over
 // PATH only once it is complete; on any failure PATH is untouched and XlsError is thrown.

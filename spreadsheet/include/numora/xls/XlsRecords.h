@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "numora/xls/XlsError.h"
 #include "numora/xls/XlsOle.h"
 
 namespace numora::xls {
@@ -17,6 +18,8 @@ namespace rec {
 // Record codes of the Excel 97 workbook stream.
 enum : std::uint16_t {
   kFormula = 0x0006,
+  kFormula3 = 0x0206,  // the formula record ids of older versions, which some writers
+  kFormula4 = 0x0406,  // still use in Excel 97 files; laid out as kFormula there
   kEof = 0x000A,
   kCalcCount = 0x000C,
   kCalcMode = 0x000D,
@@ -113,11 +116,19 @@ enum : std::uint16_t {
 };
 
 constexpr std::uint16_t kBiff8Version = 0x0600;
+constexpr std::uint16_t kBiff5Version = 0x0500;  // Excel 5.0 and 95
 // Largest payload of one record; longer data goes on in CONTINUE records.
 constexpr std::size_t kMaxRecordData = 8224;
 // The grid of an Excel 97 sheet.
 constexpr int kFileRows = 65536;
 constexpr int kFileCols = 256;
+
+// A record whose content does not fit its type (too short, a string running past its end):
+// the reader skips such a record with a warning, where a broken stream ends the import.
+class XlsRecordFault : public XlsError {
+ public:
+  using XlsError::XlsError;
+};
 
 // One record with its CONTINUE records joined on, read through checked accessors.
 class Record {

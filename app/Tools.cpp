@@ -1,0 +1,71 @@
+#include "Tools.h"
+
+#include <cstdio>
+
+#include "numora/ConversionWindow.h"
+#include "numora/FractionWindow.h"
+#include "numora/SheetWindow.h"
+
+namespace numora {
+
+// Each tool window adds its members and creation here.
+struct Tools::TState {
+  DataModule& Data;
+  ICalcLink& Calc;
+  QWidget* CalcWindow;
+  // Lives from start to end, only shown and hidden; writes its settings when destroyed.
+  std::unique_ptr<ConversionWindow> Conversion;
+  // Lives from start to end, hidden until opened; loads the default workbook now.
+  std::unique_ptr<SheetWindow> Sheet;
+};
+
+Tools::Tools(DataModule& Data, ICalcLink& Calc, QWidget* CalcWindow)
+    : FState(new TState{Data, Calc, CalcWindow, nullptr, nullptr}) {
+  FState->Conversion = std::make_unique<ConversionWindow>(Data, Calc, CalcWindow);
+  FState->Sheet = std::make_unique<SheetWindow>(Data, Calc, CalcWindow);
+}
+
+// The spreadsheet saves the default workbook as it goes.
+Tools::~Tools() = default;
+
+bool Tools::Built(TNmTool Tool) {
+  switch (Tool) {
+    case TNmTool::Spreadsheet:
+      return true;
+    case TNmTool::Conversion:
+    case TNmTool::Fraction:
+      return true;
+    case TNmTool::HomeLoan:
+    case TNmTool::Plot:
+      break;
+  }
+  return false;
+}
+
+std::function<void()> Tools::Opener(TNmTool Tool) {
+  TState& S = *FState;
+  switch (Tool) {
+    case TNmTool::Spreadsheet:
+      return [this] { FState->Sheet->Link().ShowSheet(); };
+    case TNmTool::Conversion:
+      return [&S] { S.Conversion->OpenFromCalculator(); };
+    case TNmTool::Fraction:
+      // Made for each opening with the calculator's value; Accept enters the value.
+      return [&S] {
+        FractionWindow Window(S.Data, S.Calc, S.CalcWindow);
+        Window.SetValue(S.Calc.CurrentValue());
+        Window.exec();
+      };
+    case TNmTool::HomeLoan:
+    case TNmTool::Plot:
+      break;
+  }
+  return {};
+}
+
+bool Tools::OpenWorkbook(const QString& FileName) {
+  FState->Sheet->Link().ShowSheet();
+  return FState->Sheet->OpenWorkbook(FileName);
+}
+
+}  // namespace numora

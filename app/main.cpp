@@ -1,0 +1,117 @@
+// Numora Pro: the calculator window and, around it, the tools it opens.
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cfenv>
+#include <csignal>
+#include <cstdio>
+
+#include "CommandLine.h"
+#include "SingleInstance.h"
+#include "Tools.h"
+#include "numora/CalcWindow.h"
+#include "numora/DataModule.h"
+#include "numora/NmDataFolder.h"
+#include "numora/NmQtLocale.h"
+
+namespace {
+
+int SignalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char Byte = 1;
+  [[maybe_unused]] ssize_t N = ::write(SignalPipe[0], &Byte, 1);
+}
+
+// A desktop session that ends with a signal still gets the settings and tape saved.
+void QuitOnSignals(QApplication& App) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0) return;
+  auto* Notifier = new QSocketNotifier(SignalPipe[1], QSocketNotifier::Read, &App);
+  QObject::connect(Notifier, &QSocketNotifier::activated, &App, [&App] {
+    char Byte;
+    [[maybe_unused]] ssize_t N = ::read(SignalPipe[1], &Byte, 1);
+    App.quit();
+  });
+  struct sigaction Action {};
+  Action.sa_handler = OnSignal;
+  sigemptyset(&Action.sa_mask);
+  Action.sa_flags = SA_RESTART;
+  for (int Sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(Sig, &Action, nullptr);
+}
+
+// This start's request as the running instance reads it: the workbook as an absolute path,
+// since the two may have started in different folders.
+QStringList ForwardedArguments(const numora::TNmCommandLine& Command) {
+  QStringList Arguments{QStringLiteral("numora")};
+  if (Command.Tool)
+    Arguments << QStringLiteral("--tool")
+              << QString::fromLatin1(numora::NmToolName(*Command.Tool).data(),
+                                     qsizetype(numora::NmToolName(*Command.Tool).size()));
+  if (!Command.Workbook.isEmpty()) Arguments << QFileInfo(Command.Workbook).absoluteFilePath();
+  return Arguments;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // Overflow gives infinity and invalid operations NaN; nothing traps.
+  std::feclearexcept(FE_ALL_EXCEPT);
+  fedisableexcept(FE_ALL_EXCEPT);
+
+  QCoreApplication::setApplicationName(QStringLiteral("numora"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(NUMORA_VERSION));
+  // The command line is read before a display is needed: --help works anywhere.
+  QStringList Arguments;
+  for (int I = 0; I < argc; ++I) Arguments << QString::fromLocal8Bit(argv[I]);
+  const numora::TNmCommandLine Command = numora::ReadCommandLine(Arguments, &numora::Tools::Built);
+  if (!Command.Error.isEmpty()) {
+    std::fprintf(stderr, "numora: %s\n", qPrintable(Command.Error));
+    return 2;
+  }
+  if (Command.Exit) return 0;
+
+  QApplication App(argc, argv);
+  // Desktops match the windows to the installed desktop entry and show its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(NUMORA_APP_ID));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/numora/icons/numora.svg")));
+  QuitOnSignals(App);
+  numora::InstallQtLocaleHook();
+
+  const QString Folder = numora::NmDataFolder();
+  // A calculator already running on this folder takes this start's command line.
+  numora::SingleInstance Instance(Folder);
+  if (Instance.HandToRunning(ForwardedArguments(Command))) return 0;
+  Instance.Listen();
+
+  numora::DataModule Data(Folder);
+  numora::CalcWindow Calc(Data);
+  numora::Tools Tools(Data, Calc.Link(), &Calc);
+  for (const numora::TNmToolName& T : numora::NmToolNames())
+    Calc.SetToolOpener(T.Tool, Tools.Opener(T.Tool));
+  Calc.show();
+  // Tools asked for on the command line open once the calculator is on the screen.
+  auto Open = [&Tools](const numora::TNmCommandLine& C) {
+    if (!C.Workbook.isEmpty()) Tools.OpenWorkbook(C.Workbook);
+    if (C.Tool) Tools.Opener (*C.Tool)();
+  };
+  QTimer::singleShot(0, &Calc, [&] { Open(Command); });
+  QObject::connect(&Instance, &numora::SingleInstance::ArgumentsReceived, &Calc,
+                   [&](const QStringList& Arguments) {
+                     Calc.showNormal();
+                     Calc.raise();
+                     Calc.activateWindow();
+                     const numora::TNmCommandLine Other =
+                         numora::ReadCommandLine(Arguments, &numora::Tools::Built);
+                     if (Other.Error.isEmpty())
+                       QTimer::singleShot(0, &Calc, [Open, Other] { Open(Other); });
+                   });
+  const int Result = App.exec();
+  Calc.SaveState();
+  return Result;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The tape file: one tape line per text line, ending with "--End--", in UTF-8 (a tape that
+// is not UTF-8 was written by an older single-byte version and is read as Latin-1).
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace numora {
+
+inline constexpr std::string_view TapeEndLine = "--End--";
+// Larger files are not taken for a tape.
+inline constexpr std::uintmax_t MaxTapeBytes = 16 * 1024 * 1024;
+
+// Empty, or only spaces and control characters.
+bool IsBlankTapeLine(std::string_view Line);
+
+// The lines of a tape file's contents, as UTF-8.
+std::vector<std::string> ParseTapeText(std::string_view Bytes);
+
+struct TNmTapeLoad {
+  std::vector<std::string> Lines;
+  // The file is there but could not be read: it must not be replaced or removed.
+  bool Unreadable = false;
+  std::string Error;
+};
+// No file gives an empty tape.
+TNmTapeLoad LoadTapeFile(const std::filesystem::path& Path);
+
+// The tape as it is kept: leading empty lines dropped and "--End--" last; an empty or blank
+// tape has no file (no lines).
+std::vector<std::string> TapeLinesToKeep(std::vector<std::string> Lines);
+// The text of those lines, each ended with CR LF (also the clipboard's and the printer's).
+std::string TapeText(const std::vector<std::string>& Lines);
+
+// Writes the tape atomically, or removes the file when there is nothing to keep. Returns
+// an error text, empty on success; on failure the previous file is untouched.
+std::string SaveTapeFile(const std::filesystem::path& Path, const std::vector<std::string>& Lines);
+
+}  // namespace numora

@@ -1,0 +1,511 @@
+// The calculator window's wiring: the engine and its events, what each button and key
+// does, the link tools reach the calculator through, and the window's own events.
+
+#include "numora/CalcWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include "AboutDialog.h"
+#include "HelpWindow.h"
+#include "TapeList.h"
+#include "numora/DataModule.h"
+#include "numora/NmDataFolder.h"
+#include "numora/NmHintStyle.h"
+#include "numora/NmLocale.h"
+#include "numora/NmNumText.h"
+
+namespace numora {
+
+namespace {
+
+QString FromStd(const std::string& S) {
+  return QString::fromStdString(S);
+}
+
+// Dialogs of the calculator open in the middle of the screen.
+void CentreOnScreen(QWidget* Dialog, QWidget* Near) {
+  QScreen* Screen = Near->screen() ? Near->screen() : QGuiApplication::primaryScreen();
+  if (!Screen) return;
+  const QRect Area = Screen->availableGeometry();
+  Dialog->move(Area.center() - QPoint(Dialog->width() / 2, Dialog->height() / 2));
+}
+
+// The buttons that press a calculator key, by object name.
+constexpr std::pair<const char*, const char*> KeyButtons[] = {
+    {"ZeroBtn", "0"},
+    {"OneBtn", "1"},
+    {"TwoBtn", "2"},
+    {"ThreeBtn", "3"},
+    {"FourBtn", "4"},
+    {"FiveBtn", "5"},
+    {"SixBtn", "6"},
+    {"SevenBtn", "7"},
+    {"EightBtn", "8"},
+    {"NineBtn", "9"},
+    {"PointBtn", "."},
+    {"AddBtn", "+"},
+    {"SubtractBtn", "-"},
+    {"MultiplyBtn", "*"},
+    {"DivideBtn", "/"},
+    {"EqualsBtn", "="},
+    {"PowerBtn", "^"},
+    {"PercentBtn", "%"},
+    {"LeftBracketBtn", "("},
+    {"RightBracketBtn", ")"},
+    {"ChangeSignBtn", "+/-"},
+    {"BackspaceBtn", "BS"},
+    {"ClearBtn", "C"},
+    {"AllClearBtn", "AC"},
+    {"SinBtn", "sin"},
+    {"CosBtn", "cos"},
+    {"TanBtn", "tan"},
+    {"SquareBtn", "x^2"},
+    {"SqRootBtn", "sqrt"},
+    {"ReciprocalBtn", "1/x"},
+    {"LogBtn", "log"},
+    {"LnBtn", "ln"},
+    {"Log2Btn", "log2"},
+    {"PiBtn", "pi"},
+    {"EBtn", "e"},
+    {"InvBtn", "inv"},
+    {"HypBtn", "hyp"},
+    {"RadBtn", "rad"},
+    {"MemoryClearBtn", "MC"},
+    {"MemoryAddBtn", "M+"},
+    {"MemorySubtractBtn", "M-"},
+    {"MemoryRecallBtn", "MR"},
+};
+
+// The special functions menu: caption and key.
+constexpr std::pair<const char*, const char*> FunctionItems[] = {
+    {"Absolute Value (x)", "abs"},
+    {"Ceiling (x)", "ceil"},
+    {"Floor (x)", "floor"},
+    {"Gamma (x)", "gamma"},
+    {"Ln of Gamma (x)", "lngamma"},
+    {"Sign (x)", "sign"},
+    {"Random", "rand"},
+    {"Speed of Light", "c"},
+    {"Gravity", "g"},
+    {"Round (x)", "round"},
+};
+
+}  // namespace
+
+// The calculator as tools see it.
+class CalcWindow::TLink : public ICalcLink {
+ public:
+  explicit TLink(CalcWindow& W) : FW(W) {}
+  extended CurrentValue() const override { return FW.FEngine->GetCurrentValue(); }
+  void EnterValue(extended Value) override {
+    FW.FEngine->EnterValue(Value);
+    FW.FOperatorPending = false;
+  }
+  void AddTapeLine(std::string_view Line) override {
+    FW.AddTapeLine(QString::fromUtf8(Line.data(), qsizetype(Line.size())));
+  }
+  TNmScreenRect WindowRect() const override {
+    const QRect R = FW.frameGeometry();
+    return {R.x(), R.y(), R.width(), R.height()};
+  }
+
+ private:
+  CalcWindow& FW;
+};
+
+CalcWindow::CalcWindow(DataModule& Data, QWidget* Parent)
+    : QWidget(Parent),
+      FData(Data),
+      FLink(std::make_unique<TLink>(*this)),
+      FTapeFile(NmTapeFile(Data.DataFolder())) {
+  NmHintStyle();  // before the controls exist, so that none is polished twice
+  setObjectName(QStringLiteral("CalcWindow"));
+  setWindowTitle(QStringLiteral("Numora Pro"));
+  setAccessibleName(QStringLiteral("Numora Pro"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFont(QFont(QStringLiteral("Verdana"), 8));
+  FReportError = [this](const QString& Title, const QString& Message) {
+    QMessageBox::warning(this, Title, Message);
+  };
+
+  FCalcPanel = new QWidget(this);
+  FCalcPanel->setObjectName(QStringLiteral("CalcPanel"));
+  FCalcPanel->setFont(QFont(QStringLiteral("Arial"), 8, QFont::Bold));
+  FCalcPanel->setFocusPolicy(Qt::StrongFocus);
+  FCalcPanel->setAutoFillBackground(true);
+  BuildTapePanel();
+  BuildMainPanel();
+  FFunctionsMenu = new QMenu(this);
+  FFunctionsMenu->setObjectName(QStringLiteral("FunctionsMenu"));
+  for (const auto& [Caption, KeyName] : FunctionItems) {
+    QAction* A = FFunctionsMenu->addAction(QString::fromLatin1(Caption));
+    connect(A, &QAction::triggered, this, [this, KeyName = KeyName] { PressKey(KeyName); });
+  }
+  ConnectButtons();
+  Button("PointBtn")->setText(FromStd(DecimalSeparator()));
+
+  // The engine reports to the displays from its first step on.
+  FEngine = CreateCalcEngine();
+  HookEngine();
+  ReadSettings();
+  StartCalcEngine(*FEngine, FOptions.Engine);
+  Button("RadBtn")->setText(FromStd(FEngine->GetAngleModeText()));
+  UpdateValueColor();
+  ArrangeWindow();
+  ClearTape();
+  ApplyHintSettings();
+  FDecimalsSpin->setValue(FEngine->GetDecimals());
+  FValueDisplay->setText(FromStd(FEngine->GetDisplay()));
+  FMemoryDisplay->setText(FromStd(FEngine->GetMemoryText()));
+  LoadTape();
+  for (const TNmToolName& T : NmToolNames()) ToolButton(T.Tool)->setEnabled(false);
+
+  FClock = new QTimer(this);
+  FClock->setSingleShot(true);
+  connect(FClock, &QTimer::timeout, this, &CalcWindow::UpdateClock);
+  UpdateClock();
+
+  // A session manager's save request saves now; the real exit saves again.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SaveState(); });
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    if (!FClosing) SaveState();
+    FClosing = true;
+  });
+  FCalcPanel->setFocus();
+}
+
+CalcWindow::~CalcWindow() {
+  if (!FClosing) SaveState();
+}
+
+ICalcLink& CalcWindow::Link() {
+  return *FLink;
+}
+
+void CalcWindow::SetToolOpener(TNmTool Tool, std::function<void()> Opener) {
+  ToolButton(Tool)->setEnabled(static_cast<bool>(Opener));
+  if (Opener)
+    FToolOpeners[Tool] = std::move(Opener);
+  else
+    FToolOpeners.erase(Tool);
+}
+
+void CalcWindow::OpenTool(TNmTool Tool) {
+  auto It = FToolOpeners.find(Tool);
+  if (It != FToolOpeners.end()) It->second();
+}
+
+void CalcWindow::ShowModifiers() {
+  Button("InvBtn")->setChecked(FEngine->GetInverse());
+  Button("HypBtn")->setChecked(FEngine->GetHyperbolic());
+}
+
+void CalcWindow::ShowMessage(const QString& Text) {
+  FMessageShown = true;
+  FClockLabel->setStyleSheet(QStringLiteral("color: #800000;"));
+  FClockLabel->setText(Text);
+  FClockLabel->setAccessibleName(Text);
+}
+
+void CalcWindow::ClearMessage() {
+  if (!FMessageShown) return;
+  FMessageShown = false;
+  FClockLabel->setStyleSheet(QString());
+  UpdateClock();
+}
+
+void CalcWindow::PressKey(const TNmCalcKey& Key) {
+  ClearMessage();
+  switch (Key.Pending) {
+    case TNmPendingRule::Keep:
+      Key.Run(*FEngine);
+      break;
+    case TNmPendingRule::Clear:
+      Key.Run(*FEngine);
+      FOperatorPending = false;
+      break;
+    case TNmPendingRule::Operator:
+      // A minus right after an operator is the sign of the next operand ("3 * - 2"): the
+      // engine reads it so as long as nothing is entered in between.
+      if (FOperatorPending && Key.Name == "-") {
+        Key.Run(*FEngine);
+        FOperatorPending = false;
+        break;
+      }
+      if (FOperatorPending) RestoreOperand();
+      Key.Run(*FEngine);
+      FOperatorPending = true;
+      break;
+    case TNmPendingRule::Equals:
+      if (FOperatorPending) RestoreOperand();
+      Key.Run(*FEngine);
+      FOperatorPending = false;
+      break;
+  }
+}
+
+void CalcWindow::PressKey(const char* Name) {
+  if (const TNmCalcKey* Key = FindNmCalcKey(Name)) PressKey(*Key);
+}
+
+void CalcWindow::RestoreOperand() {
+  const int Count = FTapeList->count();
+  if (Count == 0) return;
+  // With a single line there is no line above the last one to re-enter.
+  if (Count >= 2) FEngine->EnterValue(ParseValue(FTapeList->item(Count - 2)->text().toStdString()));
+  FOperatorPending = false;
+}
+
+void CalcWindow::ConnectButtons() {
+  for (const auto& [Name, KeyName] : KeyButtons) {
+    const TNmCalcKey* Key = FindNmCalcKey(KeyName);
+    connect(Button(Name), &QToolButton::clicked, this, [this, Key] { PressKey(*Key); });
+  }
+  // The two modifier buttons show the engine's flags, both when both are on.
+  for (const char* Name : {"InvBtn", "HypBtn"})
+    connect(Button(Name), &QToolButton::clicked, this, &CalcWindow::ShowModifiers);
+  connect(Button("RadBtn"), &QToolButton::clicked, this,
+          [this] { Button("RadBtn")->setText(FromStd(FEngine->GetAngleModeText())); });
+
+  auto On = [this](const char* Name, auto Action) {
+    connect(Button(Name), &QToolButton::clicked, this, Action);
+  };
+  On("CopyBtn", [this] { CopyToClipboard(FValueDisplay->text()); });
+  On("CopyMemoryBtn", [this] { CopyToClipboard(FMemoryDisplay->text()); });
+  On("PasteBtn", [this] { PasteValue(); });
+  On("FunctionsBtn", [this] { ShowFunctionsMenu(); });
+  On("PaperBtn", [this] {
+    FOptions.PaperVisible = !FOptions.PaperVisible;
+    ArrangeWindow();
+  });
+  connect(FDecimalsSpin, &QSpinBox::valueChanged, this, [this](int Value) {
+    FEngine->SetDecimals(uint8_t(Value));
+    FMemoryDisplay->setText(FromStd(FEngine->GetMemoryText()));
+  });
+  On("OptionsBtn", [this] { ShowOptionsDialog(); });
+  On("AboutBtn", [this] { ShowAboutBox(); });
+  On("HelpBtn", [this] { ShowHelp(); });
+  On("ExitBtn", [this] { close(); });
+  for (const TNmToolName& T : NmToolNames())
+    connect(ToolButton(T.Tool), &QToolButton::clicked, this,
+            [this, Tool = T.Tool] { OpenTool(Tool); });
+
+  On("ClearTapeBtn", [this] { ClearTape(); });
+  On("CopyLineBtn", [this] { CopyTapeLine(); });
+  On("CopyTapeBtn", [this] { CopyTape(); });
+  On("PasteFromTapeBtn", [this] { PasteFromTape(); });
+  On("CommentBtn", [this] { AddComment(); });
+  On("PrintTapeBtn", [this] { PrintTapeWithDialog(); });
+}
+
+void CalcWindow::HookEngine() {
+  FEngine->SetOnFlagsCleared([this](INmCalcEngine&) { ShowModifiers(); });
+  FEngine->SetOnFlagSet([this](INmCalcEngine&) { ShowModifiers(); });
+  // The display says "Error!"; the line under it says why, until the next key.
+  FEngine->SetOnError([this](INmCalcEngine& E) { ShowMessage(FromStd(E.GetErrorMessage())); });
+  FEngine->SetOnDisplayChange(
+      [this](INmCalcEngine& E) { FValueDisplay->setText(FromStd(E.GetDisplay())); });
+  FEngine->SetOnMemoryChange(
+      [this](INmCalcEngine& E) { FMemoryDisplay->setText(FromStd(E.GetMemoryText())); });
+  FEngine->SetOnDecimalsChange(
+      [this](INmCalcEngine& E) { FDecimalsSpin->setValue(E.GetDecimals()); });
+  FEngine->SetOnTrailAdd([this](INmCalcEngine& E) {
+    AddTapeLine(FromStd(E.GetLastTrailLine()));
+    FValueDisplay->setText(FromStd(E.GetDisplay()));
+  });
+  FEngine->SetOnAngleModeChange([this](INmCalcEngine&) { UpdateValueColor(); });
+}
+
+void CalcWindow::ShowFunctionsMenu() {
+  const int Paper = FOptions.PaperVisible ? FTapePanel->height() : 0;
+  const QPoint Origin = frameGeometry().topLeft();
+  FFunctionsMenu->popup(QPoint(Origin.x() + Button("FunctionsBtn")->x() + 30,
+                               Origin.y() + FValueDisplay->height() + 84 + Paper));
+}
+
+void CalcWindow::CopyToClipboard(const QString& Text) {
+  QGuiApplication::clipboard()->setText(Text);
+  AddTapeLine(QStringLiteral("Copy to Clipboard"));
+}
+
+std::optional<extended> ReadPastedNumber(const QString& Text) {
+  const QString Decimal = QString::fromStdString(DecimalSeparator());
+  const QString Group = QString::fromStdString(ThousandSeparator());
+  QString T = Text.trimmed();
+  // Where the locale groups with a space, any space groups: plain, no-break or narrow.
+  if (!Group.isEmpty() && Group.at(0).isSpace()) {
+    T.removeIf([](QChar C) { return C.isSpace(); });
+  } else if (!Group.isEmpty()) {
+    T.remove(Group);
+  }
+  static const QString Digits = QStringLiteral("[0-9]");
+  const QRegularExpression Number(QStringLiteral("^[+-]?(%1+(%2%1*)?|%2%1+)([eE][+-]?%1+)?$")
+                                      .arg(Digits, QRegularExpression::escape(Decimal)));
+  if (!Number.match(T).hasMatch()) return std::nullopt;
+  return ParseValue(T.toStdString());
+}
+
+void CalcWindow::PasteValue() {
+  const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
+  if (!Data || !Data->hasText()) return;
+  const std::optional<extended> Value = ReadPastedNumber(Data->text());
+  if (!Value) {
+    // Nothing is entered and the tape stays as it was.
+    ShowMessage(QStringLiteral("The clipboard holds no number"));
+    return;
+  }
+  ClearMessage();
+  AddTapeLine(QStringLiteral("Paste from Clipboard"));
+  FEngine->EnterValue(*Value);
+  FOperatorPending = false;
+}
+
+void CalcWindow::keyPressEvent(QKeyEvent* Event) {
+  const Qt::KeyboardModifiers Mods = Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                           Qt::AltModifier | Qt::MetaModifier);
+  const int Key = Event->key();
+  if ((Event->modifiers() & Qt::KeypadModifier) &&
+      (Key == Qt::Key_Period || Key == Qt::Key_Comma)) {
+    FEngine->EnterPoint();
+    return;
+  }
+  // Zoom: Ctrl+Plus (or Ctrl+=), Ctrl+Minus, Ctrl+0 for the layout as designed.
+  if (Mods & Qt::ControlModifier) {
+    if (Key == Qt::Key_Plus || Key == Qt::Key_Equal) return SetZoom(FOptions.ZoomPercent + 25);
+    if (Key == Qt::Key_Minus) return SetZoom(FOptions.ZoomPercent - 25);
+    if (Key == Qt::Key_0) return SetZoom(100);
+  }
+  if (Mods == Qt::ControlModifier) {
+    if (Key == Qt::Key_Insert || Key == Qt::Key_C)
+      Button("CopyBtn")->click();
+    else if (Key == Qt::Key_V)
+      Button("PasteBtn")->click();
+    else if (Key == Qt::Key_X)
+      close();
+    return;
+  }
+  if (Mods == Qt::ShiftModifier && Key == Qt::Key_Insert) {
+    Button("PasteBtn")->click();
+    return;
+  }
+  if (Mods & (Qt::ControlModifier | Qt::MetaModifier)) return;
+  if (Key == Qt::Key_F1) {
+    ShowHelp();
+    return;
+  }
+  if (Key == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  // The key table names each key's keyboard keys: a character, or a named key.
+  QString Token;
+  if (Key == Qt::Key_Backspace)
+    Token = QStringLiteral("Backspace");
+  else if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
+    Token = QStringLiteral("Enter");
+  else if (Key == Qt::Key_Delete)
+    Token = QStringLiteral("Delete");
+  else if (!Event->text().isEmpty())
+    Token = Event->text().left(1).toUpper();
+  if (Token.isEmpty()) return;
+  if (Token == QLatin1String("U")) {
+    Button("ConversionBtn")->click();
+    return;
+  }
+  const QString Decimal = FromStd(DecimalSeparator());
+  if (!Decimal.isEmpty() && Token == Decimal.left(1)) {
+    Button("PointBtn")->click();
+    return;
+  }
+  for (const TNmCalcKey& CalcKey : NmCalcKeys()) {
+    const QStringList Keys =
+        QString::fromLatin1(CalcKey.Keyboard.data(), qsizetype(CalcKey.Keyboard.size()))
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!Keys.contains(Token)) continue;
+    // A key with a button clicks it, so the button shows the press.
+    for (const auto& [Name, KeyName] : KeyButtons)
+      if (CalcKey.Name == KeyName) return Button(Name)->click();
+    return PressKey(CalcKey);
+  }
+}
+
+bool CalcWindow::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == FMemoryDisplay && Event->type() == QEvent::MouseButtonDblClick) {
+    Button("MemoryRecallBtn")->click();
+    return true;
+  }
+  return QWidget::eventFilter(Watched, Event);
+}
+
+void CalcWindow::ShowAboutBox() {
+  AboutDialog About(this);
+  CentreOnScreen(&About, this);
+  About.exec();
+}
+
+void CalcWindow::ShowHelp() {
+  if (!FHelpWindow) {
+    FHelpWindow = new HelpWindow(this);
+    // Beside the calculator where there is room, and never larger than the screen.
+    const QRect Area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    FHelpWindow->resize(std::min(FHelpWindow->width(), Area.width() - 20),
+                        std::min(FHelpWindow->height(), Area.height() - 40));
+    const QRect Calc = frameGeometry();
+    int X = Calc.right() + 8;
+    if (X + FHelpWindow->width() > Area.right()) X = Calc.left() - 8 - FHelpWindow->width();
+    X = std::clamp(X, Area.left(), std::max(Area.left(), Area.right() - FHelpWindow->width()));
+    const int Y = std::clamp(Calc.top(), Area.top(),
+                             std::max(Area.top(), Area.bottom() - FHelpWindow->height() - 30));
+    FHelpWindow->move(X, Y);
+  }
+  FHelpWindow->show();
+  FHelpWindow->raise();
+  FHelpWindow->activateWindow();
+}
+
+void CalcWindow::closeEvent(QCloseEvent* Event) {
+  SaveState();
+  FClosing = true;
+  if (FHelpWindow) FHelpWindow->close();
+  Event->accept();
+  // Closing the calculator ends the program, also while a tool window is still open.
+  if (!parentWidget()) QCoreApplication::quit();
+}
+
+void CalcWindow::changeEvent(QEvent* Event) {
+  if (Event->type() == QEvent::WindowStateChange) {
+    if (isMinimized())
+      AppMinimize();
+    else
+      AppRestore();
+  }
+  QWidget::changeEvent(Event);
+}
+
+// The application minimises and restores as a whole.
+void CalcWindow::AppMinimize() {
+  for (QWidget* W : QApplication::topLevelWidgets())
+    if (W != this && W->isVisible() && !W->isMinimized() && W->isWindow()) W->showMinimized();
+}
+
+void CalcWindow::AppRestore() {
+  for (QWidget* W : QApplication::topLevelWidgets())
+    if (W != this && W->isVisible() && W->isMinimized()) W->showNormal();
+}
+
+}  // namespace numora

@@ -1,0 +1,161 @@
+#pragma once
+// The calculator window: the value and memory displays, the clock, eight rows of buttons
+// over one calculation engine, and the paper tape above them. Tools reach it through its
+// narrow link (ICalcLink); the program's entry hands it an opener for each tool.
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "numora/CalcLink.h"
+#include "numora/CalcOptions.h"
+#include "numora/CalcTools.h"
+#include "numora/NmCalcEngine.h"
+#include "numora/NmCalcKeys.h"
+
+class QLabel;
+class QMenu;
+class QPrinter;
+class QSpinBox;
+class QTimer;
+class QToolButton;
+
+namespace numora {
+
+class DataModule;
+class TapeList;
+
+// A pasted text as a number: the locale's decimal separator and grouping (any space where
+// the locale groups with one), a sign and an exponent; nothing for any other text.
+std::optional<extended> ReadPastedNumber(const QString& Text);
+
+class CalcWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // The settings come from Data's store, the tape file from Data's folder.
+  explicit CalcWindow(DataModule& Data, QWidget* Parent = nullptr);
+  ~CalcWindow() override;
+
+  // What tools may ask of the calculator.
+  ICalcLink& Link();
+
+  // Opens Tool from its button; an empty opener disables the button.
+  void SetToolOpener(TNmTool Tool, std::function<void()> Opener);
+
+  // Writes the settings and the tape. A failure is told to the user once, naming the file
+  // and the reason; nothing is lost (the tape stays in the list).
+  void SaveState();
+
+  // A binary operator waits for its second operand.
+  bool OperatorPending() const { return FOperatorPending; }
+
+  // How failures are shown; a message box unless replaced (tests record them).
+  using TErrorReporter = std::function<void(const QString& Title, const QString& Message)>;
+  void SetErrorReporter(TErrorReporter Reporter) { FReportError = std::move(Reporter); }
+
+  // A screen height to use in place of the real one (tests); 0 asks the screen.
+  static int ScreenHeightOverride;
+
+  // Prints the tape as the job "Numora PaperTrail".
+  void PrintTape(QPrinter& Printer) const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  class TLink;
+
+  // Layout (CalcWindowLayout.cpp).
+  void BuildTapePanel();
+  void BuildMainPanel();
+  QToolButton* AddButton(QWidget* Panel, const struct TButtonSpec& Spec);
+  void Hint(QWidget* Control, const QString& Text);
+  void ArrangeWindow();
+  int ScreenRoom() const;  // the screen's available height
+  int Zoomed(double Pixels) const;
+  void SetZoom(int Percent);
+  void ApplyColors();
+  void ApplyDisplayFont();
+  void ApplyHintSettings();
+  void UpdateValueColor();
+  void UpdateClock();
+  QToolButton* Button(const char* Name) const;
+  QToolButton* ToolButton(TNmTool Tool) const;
+
+  // Wiring and keys (CalcWindow.cpp).
+  void ConnectButtons();
+  void HookEngine();
+  void ShowModifiers();
+  // A short message in the clock's place, until the next key.
+  void ShowMessage(const QString& Text);
+  void ClearMessage();
+  void PressKey(const TNmCalcKey& Key);
+  void PressKey(const char* Name);
+  void RestoreOperand();
+  void ShowFunctionsMenu();
+  void OpenTool(TNmTool Tool);
+  void CopyToClipboard(const QString& Text);
+  void PasteValue();
+  void AppMinimize();
+  void AppRestore();
+  void ShowAboutBox();
+  void ShowHelp();
+
+  // The tape (CalcWindowTape.cpp).
+  void AddTapeLine(const QString& Text);
+  void ClearTape();
+  void CopyTapeLine();
+  void CopyTape();
+  void PasteFromTape();
+  void DeleteTapeLine();
+  void AddComment();
+  void PrintTapeWithDialog();
+  QString TapeText() const;
+  void LoadTape();
+  bool SaveTape();
+
+  // Options (CalcWindowOptions.cpp).
+  void ReadSettings();
+  TNmCalcOptions CurrentOptions() const;
+  void ApplyOptions(const TNmCalcOptions& Options);
+  bool WriteSettings();
+  void ShowOptionsDialog();
+  void ReportSaveError(bool& Reported, const QString& File, const QString& Reason);
+
+  DataModule& FData;
+  std::shared_ptr<INmCalcEngine> FEngine;
+  std::unique_ptr<TLink> FLink;
+  TNmCalcOptions FOptions;  // as read, then as the user changed them
+  bool FOperatorPending = false;
+  QString FTapeFile;
+  bool FTapeUnreadable = false;
+  bool FClosing = false;
+  bool FMessageShown = false;
+  bool FSettingsErrorShown = false, FTapeErrorShown = false;
+  TErrorReporter FReportError;
+  std::map<TNmTool, std::function<void()>> FToolOpeners;
+  std::vector<std::pair<QWidget*, QString>> FHints;
+  std::map<QString, QToolButton*> FButtons;  // by object name
+
+  QWidget* FCalcPanel;
+  QWidget* FTapePanel;
+  QWidget* FMainPanel;
+  TapeList* FTapeList;
+  QLabel* FValueDisplay;
+  QLabel* FClockLabel;
+  QLabel* FMemoryDisplay;
+  QSpinBox* FDecimalsSpin;
+  QMenu* FTapeMenu;
+  QMenu* FFunctionsMenu;
+  QTimer* FClock;
+  QWidget* FHelpWindow = nullptr;
+};
+
+}  // namespace numora

@@ -1,0 +1,155 @@
+#pragma once
+// Inside of the workbook reader: one reader function per record type, called from a short
+// loop over the globals and one over each sheet. A record whose content does not fit its
+// type is skipped with a warning; only a broken stream structure ends the import.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "XlsCodePage.h"
+#include "numora/xls/XlsBook.h"
+#include "numora/xls/XlsFormula.h"
+#include "numora/xls/XlsRecords.h"
+
+namespace numora::xls::detail {
+
+struct SheetEntry {
+  std::uint32_t offset = 0;
+  int type = 0;  // 0 worksheet, 2 chart, 1 or 6 macros
+  bool hidden = false;
+  std::string name;
+};
+
+// A shared or array formula: tokens that several cells refer to.
+struct SharedTokens {
+  XlsRange range;
+  std::vector<std::uint8_t> rgce, extra;
+};
+
+// A cell whose formula lives in a shared or array formula; resolved at the sheet's end.
+struct PendingFormula {
+  std::size_t cell;  // index in the sheet's cells
+  int anchorRow, anchorCol;
+};
+
+using CellKey = std::pair<int, int>;  // row, column
+
+// What the reader knows while it walks one sheet's records.
+struct SheetState {
+  const SheetEntry* entry = nullptr;
+  XlsSheet sheet;
+  // Shared and array formulas by the cell their cells point at: the first cell holding
+  // the formula, which is the FORMULA record right before the SHRFMLA or ARRAY record.
+  std::map<CellKey, SharedTokens> shared, arrays;
+  std::vector<PendingFormula> pending;
+  // The last formula record: its cell (for a SHRFMLA or ARRAY that follows) and, when its
+  // cached result is a text, the cell waiting for the STRING record. Records other than
+  // cells may come between (SHRFMLA, ARRAY, TABLE and others writers put there).
+  std::optional<CellKey> lastFormula;
+  std::size_t stringFor = SIZE_MAX;
+  int depth = 0;  // nesting of embedded substreams (charts) being skipped
+  bool ended = false;
+  std::size_t droppedMerges = 0;
+};
+
+class Reader {
+ public:
+  explicit Reader(const Bytes& stream) : stream_(stream), cursor_(stream) {}
+  XlsBook read();
+
+ private:
+  using GlobalsRecordReader = void (Reader::*)(Record&);
+  using SheetRecordReader = void (Reader::*)(Record&, SheetState&);
+  static GlobalsRecordReader GlobalsReaderFor(std::uint16_t code);
+  static SheetRecordReader SheetReaderFor(std::uint16_t code);
+
+  void warn(const std::string& s);
+  void checkBof(Record& r, int expectType);
+  void readGlobals();
+  void resolveSheetNames();
+  void readSheet(const SheetEntry& e);
+  void resolvePending(SheetState& s);
+  void finishSheet(SheetState& s);
+
+  // Texts: Excel 97 Unicode strings, or bytes in the workbook's code page in Excel 5 and 95
+  // (a 1-byte or 2-byte count first).
+  std::string text8(Record& r);
+  std::string text16(Record& r);
+  std::string bytesText(Record& r, std::size_t n);
+  FormulaDecodeContext formulaContext(int row, int col) const;
+
+  // Globals records.
+  void readCodePage(Record& r);
+  void readWindow1(Record& r);
+  void readDateMode(Record& r);
+  void readFont(Record& r);
+  void readFormat(Record& r);
+  void readXf(Record& r);
+  void readPalette(Record& r);
+  void readBoundSheet(Record& r);
+  void readSst(Record& r);
+  void readSupBook(Record& r);
+  void readExternSheet(Record& r);
+  void readName(Record& r);
+  void readObProj(Record& r);
+  void readFilePass(Record& r);
+
+  // Sheet records.
+  void readNumber(Record& r, SheetState& s);
+  void readRk(Record& r, SheetState& s);
+  void readMulRk(Record& r, SheetState& s);
+  void readLabelSst(Record& r, SheetState& s);
+  void readLabel(Record& r, SheetState& s);
+  void readBlank(Record& r, SheetState& s);
+  void readMulBlank(Record& r, SheetState& s);
+  void readBoolErr(Record& r, SheetState& s);
+  void readFormula(Record& r, SheetState& s);
+  void readString(Record& r, SheetState& s);
+  void readSharedFormula(Record& r, SheetState& s);
+  void readArray(Record& r, SheetState& s);
+  void readRow(Record& r, SheetState& s);
+  void readColInfo(Record& r, SheetState& s);
+  void readDefColWidth(Record& r, SheetState& s);
+  void readStandardWidth(Record& r, SheetState& s);
+  void readDefaultRowHeight(Record& r, SheetState& s);
+  void readMergedCells(Record& r, SheetState& s);
+  void readSelection(Record& r, SheetState& s);
+  void readDrawing(Record& r, SheetState& s);
+  void readPivot(Record& r, SheetState& s);
+  void readWindow2(Record& r, SheetState& s);
+  void readRefMode(Record& r, SheetState& s);
+  void readEmbeddedBof(Record& r, SheetState& s);
+  void readSheetEof(Record& r, SheetState& s);
+
+  // A new cell at (row, col), or nullptr (with a warning) when it lies off the grid.
+  XlsCell* addCell(Record& r, SheetState& s, int row, int col, int xf);
+  SharedTokens readSharedTokens(Record& r, std::size_t reserved);
+  // A formula that cannot be read keeps its last value.
+  void keepValue(XlsCell& c, const std::string& why);
+
+  const Bytes& stream_;
+  RecordCursor cursor_;
+  bool biff5_ = false;  // an Excel 5 or 95 workbook
+  std::unique_ptr<CodePageText> codePage_ = std::make_unique<CodePageText>(1252);
+  std::vector<std::string> sheetsInOrder_;  // names of all sheet entries, for Excel 5 formulas
+  XlsBook book_;
+  std::vector<SheetEntry> entries_;
+  std::vector<std::string> sst_;
+  std::vector<std::string> refSheets_;
+  std::vector<std::pair<int, std::pair<int, int>>> xti_;  // supporting book, first, last sheet
+  std::vector<bool> supbookSelf_;
+  std::map<std::size_t, std::size_t> read_;  // substreams already read: start, end
+  int activeEntry_ = 0;                      // the sheet entry shown when the file was saved
+  bool namesWarned_ = false;
+  bool embeddedWarned_ = false;
+  bool drawingsWarned_ = false;
+  bool pivotWarned_ = false;
+};
+
+}  // namespace numora::xls::detail

@@ -1,0 +1,422 @@
+// The workbook reader: the records of a worksheet substream, one reader function each.
+#include <algorithm>
+#include <cstring>
+
+#include "XlsReaderImpl.h"
+#include "numora/xls/XlsError.h"
+#include "numora/xls/XlsFormula.h"
+
+namespace numora::xls::detail {
+
+namespace {
+
+constexpr std::size_t kMaxMerges = 16384;
+
+double DecodeRk(std::uint32_t rk) {
+  double v;
+  if (rk & 0x02) {
+    v = double(std::int32_t(rk) >> 2);
+  } else {
+    std::uint64_t bits = std::uint64_t(rk & 0xFFFFFFFCu) << 32;
+    std::memcpy(&v, &bits, sizeof v);
+  }
+  return (rk & 0x01) ? v / 100 : v;
+}
+
+void SetNumber(XlsCell& c, double v) {
+  c.kind = XlsKind::Number;
+  c.value.kind = XlsKind::Number;
+  c.value.number = v;
+}
+
+void SetText(XlsCell& c, std::string s) {
+  c.kind = XlsKind::Text;
+  c.value.kind = XlsKind::Text;
+  c.value.text = std::move(s);
+}
+
+std::string CellName(const SheetState& s, const XlsCell& c) {
+  return CellPlace(s.sheet.name, c.col, c.row);
+}
+
+}  // namespace
+
+Reader::SheetRecordReader Reader::SheetReaderFor(std::uint16_t code) {
+  switch (code) {
+    case rec::kEof:
+      return &Reader::readSheetEof;
+    case rec::kBof:
+      return &Reader::readEmbeddedBof;
+    case rec::kNumber:
+      return &Reader::readNumber;
+    case rec::kRk:
+      return &Reader::readRk;
+    case rec::kMulRk:
+      return &Reader::readMulRk;
+    case rec::kLabelSst:
+      return &Reader::readLabelSst;
+    case rec::kLabel:
+    case rec::kRString:
+      return &Reader::readLabel;
+    case rec::kBlank:
+      return &Reader::readBlank;
+    case rec::kMulBlank:
+      return &Reader::readMulBlank;
+    case rec::kBoolErr:
+      return &Reader::readBoolErr;
+    case rec::kFormula:
+    case rec::kFormula3:
+    case rec::kFormula4:
+      return &Reader::readFormula;
+    case rec::kString:
+      return &Reader::readString;
+    case rec::kShrFmla:
+      return &Reader::readSharedFormula;
+    case rec::kArray:
+      return &Reader::readArray;
+    case rec::kRow:
+      return &Reader::readRow;
+    case rec::kColInfo:
+      return &Reader::readColInfo;
+    case rec::kDefColWidth:
+      return &Reader::readDefColWidth;
+    case rec::kStandardWidth:
+      return &Reader::readStandardWidth;
+    case rec::kDefaultRowHeight:
+      return &Reader::readDefaultRowHeight;
+    case rec::kMergedCells:
+      return &Reader::readMergedCells;
+    case rec::kSelection:
+      return &Reader::readSelection;
+    case rec::kMsoDrawing:
+    case rec::kObj:
+      return &Reader::readDrawing;
+    case rec::kSxView:
+      return &Reader::readPivot;
+    case rec::kWindow2:
+      return &Reader::readWindow2;
+    case rec::kRefMode:
+      return &Reader::readRefMode;
+    default:
+      return nullptr;
+  }
+}
+
+XlsCell* Reader::addCell(Record& r, SheetState& s, int row, int col, int xf) {
+  // A new cell ends the wait for the previous formula's STRING record.
+  s.stringFor = SIZE_MAX;
+  s.lastFormula.reset();
+  if (col >= kFileCols) {
+    warn("sheet '" + s.sheet.name + "': a cell beyond the last column was skipped (at byte " +
+         std::to_string(r.offset) + ")");
+    return nullptr;
+  }
+  if (xf < 0 || std::size_t(xf) >= book_.xfs.size()) {
+    warn("sheet '" + s.sheet.name + "': cell " + ColumnName(col) + std::to_string(row + 1) +
+         " has an unknown format; the default is used");
+    xf = book_.xfs.size() > 15 ? 15 : 0;
+  }
+  XlsCell c;
+  c.row = row;
+  c.col = col;
+  c.xf = xf;
+  s.sheet.cells.push_back(c);
+  return &s.sheet.cells.back();
+}
+
+void Reader::keepValue(XlsCell& c, const std::string& why) {
+  c.kind = c.value.kind;
+  c.formula.clear();
+  if (!why.empty()) warn(why + "; its last value is kept");
+}
+
+void Reader::readSheetEof(Record&, SheetState& s) {
+  s.ended = true;
+}
+
+void Reader::readEmbeddedBof(Record&, SheetState& s) {
+  s.depth = 1;
+  if (!embeddedWarned_) {
+    warn("charts, pictures and other embedded objects are not supported and were skipped");
+    embeddedWarned_ = true;
+  }
+}
+
+void Reader::readNumber(Record& r, SheetState& s) {
+  int row = r.u16(), col = r.u16(), xf = r.u16();
+  double v = r.f64();
+  if (XlsCell* c = addCell(r, s, row, col, xf)) SetNumber(*c, v);
+}
+
+void Reader::readRk(Record& r, SheetState& s) {
+  int row = r.u16(), col = r.u16(), xf = r.u16();
+  double v = DecodeRk(r.u32());
+  if (XlsCell* c = addCell(r, s, row, col, xf)) SetNumber(*c, v);
+}
+
+void Reader::readMulRk(Record& r, SheetState& s) {
+  int row = r.u16(), col = r.u16();
+  if (r.size() < 6) r.fail("record too short");
+  std::size_t n = (r.size() - 6) / 6;
+  for (std::size_t i = 0; i < n; ++i) {
+    int xf = r.u16();
+    double v = DecodeRk(r.u32());
+    if (XlsCell* c = addCell(r, s, row, col + int(i), xf)) SetNumber(*c, v);
+  }
+}
+
+void Reader::readLabelSst(Record& r, SheetState& s) {
+  int row = r.u16(), col = r.u16(), xf = r.u16();
+  std::uint32_t index = r.u32();
+  XlsCell* c = addCell(r, s, row, col, xf);
+  if (!c) return;
+  if (index >= sst_.size()) {
+    warn(CellName(s, *c) + " refers to string " + std::to_string(index) + " of " +
+         std::to_string(sst_.size()) + " in the shared string table; left empty");
+    return;
+  }
+  SetText(*c, sst_[index]);
+}
+
+void Reader::readLabel(Record& r, SheetState& s) {
+  int row = r.u16(), col = r.u16(), xf = r.u16();
+  std::string text = text16(r);
+  if (XlsCell* c = addCell(r, s, row, col, xf)) SetText(*c, std::move(text));
+}
+
+void Reader::readBlank(Record& r, SheetState& s) {
+  int row = r.u16(), col = r.u16(), xf = r.u16();
+  addCell(r, s, row, col, xf);
+}
+
+void Reader::readMulBlank(Record& r, SheetState& s) {
+  int row = r.u16(), col = r.u16();
+  if (r.size() < 6) r.fail("record too short");
+  std::size_t n = (r.size() - 6) / 2;
+  for (std::size_t i = 0; i < n; ++i) addCell(r, s, row, col + int(i), r.u16());
+}
+
+void Reader::readBoolErr(Record& r, SheetState& s) {
+  int row = r.u16(), col = r.u16(), xf = r.u16();
+  int v = r.u8();
+  bool isError = r.u8() != 0;
+  XlsCell* c = addCell(r, s, row, col, xf);
+  if (!c) return;
+  c->kind = isError ? XlsKind::Error : XlsKind::Boolean;
+  c->value.kind = c->kind;
+  c->value.boolean = v != 0;
+  c->value.error = v;
+}
+
+void Reader::readFormula(Record& r, SheetState& s) {
+  int row = r.u16(), col = r.u16(), xf = r.u16();
+  const std::uint8_t* res = r.bytes(8);
+  r.skip(2 + 4);  // flags, reserved
+  std::size_t cce = r.u16();
+  const std::uint8_t* rgce = r.bytes(cce);
+  std::size_t extraLen = r.remaining();
+  const std::uint8_t* extra = r.bytes(extraLen);
+  XlsCell* c = addCell(r, s, row, col, xf);
+  if (!c) return;
+  const std::size_t index = s.sheet.cells.size() - 1;
+  s.lastFormula = CellKey{row, col};
+  c->kind = XlsKind::Formula;
+  if (res[6] == 0xFF && res[7] == 0xFF) {
+    switch (res[0]) {
+      case 0:
+        c->value.kind = XlsKind::Text;
+        s.stringFor = index;
+        break;
+      case 1:
+        c->value.kind = XlsKind::Boolean;
+        c->value.boolean = res[2] != 0;
+        break;
+      case 2:
+        c->value.kind = XlsKind::Error;
+        c->value.error = res[2];
+        break;
+      default:
+        c->value.kind = XlsKind::Text;  // an empty text
+        break;
+    }
+  } else {
+    c->value.kind = XlsKind::Number;
+    c->value.number = DoubleAt(res);
+  }
+  if (cce == 5 && rgce[0] == 0x01) {
+    s.pending.push_back({index, rgce[1] | (rgce[2] << 8), rgce[3] | (rgce[4] << 8)});
+    return;
+  }
+  FormulaDecodeContext ctx = formulaContext(row, col);
+  try {
+    c->formula = DecodeFormula(rgce, cce, extra, extraLen, ctx);
+  } catch (const XlsError& err) {
+    keepValue(*c,
+              CellName(s, *c) + ": " + err.what() + " (at byte " + std::to_string(r.offset) + ")");
+  }
+}
+
+void Reader::readString(Record& r, SheetState& s) {
+  if (s.stringFor < s.sheet.cells.size()) s.sheet.cells[s.stringFor].value.text = text16(r);
+  s.stringFor = SIZE_MAX;
+}
+
+SharedTokens Reader::readSharedTokens(Record& r, std::size_t reserved) {
+  SharedTokens t;
+  t.range.firstRow = r.u16();
+  t.range.lastRow = r.u16();
+  t.range.firstCol = r.u8();
+  t.range.lastCol = r.u8();
+  r.skip(reserved);
+  std::size_t cce = r.u16();
+  const std::uint8_t* p = r.bytes(cce);
+  t.rgce.assign(p, p + cce);
+  std::size_t rest = r.remaining();
+  p = r.bytes(rest);
+  t.extra.assign(p, p + rest);
+  return t;
+}
+
+namespace {
+// Files mostly point cells at the range's first cell, which holds the formula; some point
+// at the first cell holding the formula elsewhere. Both keys find the tokens.
+void KeepShared(std::map<CellKey, SharedTokens>& table, const std::optional<CellKey>& owner,
+                SharedTokens t) {
+  CellKey corner{t.range.firstRow, t.range.firstCol};
+  if (owner && *owner != corner) table.try_emplace(corner, t);
+  table[owner ? *owner : corner] = std::move(t);
+}
+}  // namespace
+
+void Reader::readSharedFormula(Record& r, SheetState& s) {
+  KeepShared(s.shared, s.lastFormula, readSharedTokens(r, 2));
+}
+
+void Reader::readArray(Record& r, SheetState& s) {
+  KeepShared(s.arrays, s.lastFormula, readSharedTokens(r, 6));
+}
+
+void Reader::resolvePending(SheetState& s) {
+  for (const PendingFormula& p : s.pending) {
+    XlsCell& c = s.sheet.cells[p.cell];
+    CellKey key{p.anchorRow, p.anchorCol};
+    const SharedTokens* t = nullptr;
+    bool isArray = false;
+    if (auto it = s.shared.find(key); it != s.shared.end()) {
+      t = &it->second;
+    } else if (auto at = s.arrays.find(key); at != s.arrays.end()) {
+      t = &at->second;
+      isArray = true;
+    }
+    if (!t) {
+      keepValue(c, CellName(s, c) + ": its shared formula is missing");
+      continue;
+    }
+    if (isArray && (c.row != p.anchorRow || c.col != p.anchorCol)) {
+      keepValue(c, "");  // the array formula lives in its first cell
+      continue;
+    }
+    FormulaDecodeContext ctx = formulaContext(c.row, c.col);
+    try {
+      c.formula =
+          DecodeFormula(t->rgce.data(), t->rgce.size(), t->extra.data(), t->extra.size(), ctx);
+    } catch (const XlsError& err) {
+      keepValue(c, CellName(s, c) + ": " + err.what());
+    }
+  }
+}
+
+void Reader::readRow(Record& r, SheetState& s) {
+  int row = r.u16();
+  r.skip(4);
+  int height = r.u16() & 0x7FFF;
+  r.skip(4);
+  std::uint32_t flags = r.u32();
+  XlsRowInfo info;
+  info.heightTwips = height;
+  info.hidden = (flags & 0x20) != 0;
+  info.customHeight = (flags & 0x40) != 0;
+  if (flags & 0x80) info.xf = int((flags >> 16) & 0x0FFF);
+  if (info.hidden || info.customHeight || info.xf >= 0) s.sheet.rows[row] = info;
+}
+
+void Reader::readColInfo(Record& r, SheetState& s) {
+  XlsColInfo ci;
+  ci.first = r.u16();
+  ci.last = r.u16();
+  ci.width = r.u16();
+  ci.xf = r.u16();
+  ci.hidden = (r.u16() & 0x01) != 0;
+  if (ci.first <= ci.last && ci.first < kFileCols) {
+    ci.last = std::min(ci.last, kFileCols - 1);
+    s.sheet.cols.push_back(ci);
+  }
+}
+
+void Reader::readDefColWidth(Record& r, SheetState& s) {
+  s.sheet.defaultColWidth = r.u16();
+}
+
+void Reader::readStandardWidth(Record& r, SheetState& s) {
+  s.sheet.standardWidth = r.u16();
+}
+
+void Reader::readDefaultRowHeight(Record& r, SheetState& s) {
+  r.skip(2);
+  s.sheet.defaultRowHeightTwips = r.u16();
+}
+
+void Reader::readMergedCells(Record& r, SheetState& s) {
+  int n = r.u16();
+  for (int i = 0; i < n; ++i) {
+    XlsRange m;
+    m.firstRow = r.u16();
+    m.lastRow = r.u16();
+    m.firstCol = r.u16();
+    m.lastCol = r.u16();
+    if (m.firstRow > m.lastRow || m.firstCol > m.lastCol || m.lastCol >= kFileCols ||
+        (m.firstRow == m.lastRow && m.firstCol == m.lastCol))
+      continue;
+    if (s.sheet.merges.size() < kMaxMerges)
+      s.sheet.merges.push_back(m);
+    else if (s.sheet.merges.size() == kMaxMerges && ++s.droppedMerges == 1)
+      warn("sheet '" + s.sheet.name + "': merged ranges beyond the first " +
+           std::to_string(kMaxMerges) + " were skipped");
+  }
+}
+
+void Reader::readSelection(Record& r, SheetState& s) {
+  r.skip(7);  // pane, active cell, its index in the list
+  if (r.u16() == 0) return;
+  XlsRange sel;
+  sel.firstRow = r.u16();
+  sel.lastRow = r.u16();
+  sel.firstCol = r.u8();
+  sel.lastCol = r.u8();
+  if (sel.firstRow <= sel.lastRow && sel.firstCol <= sel.lastCol) s.sheet.selection = sel;
+}
+
+void Reader::readDrawing(Record&, SheetState&) {
+  if (drawingsWarned_) return;
+  warn("pictures, drawings and other objects on sheets are not supported and were skipped");
+  drawingsWarned_ = true;
+}
+
+void Reader::readPivot(Record&, SheetState&) {
+  if (pivotWarned_) return;
+  warn("pivot tables are not supported and were skipped; their cells keep their values");
+  pivotWarned_ = true;
+}
+
+void Reader::readWindow2(Record& r, SheetState& s) {
+  std::uint16_t grbit = r.u16();
+  s.sheet.showFormulas = (grbit & 0x0001) != 0;
+  s.sheet.showGrid = (grbit & 0x0002) != 0;
+  s.sheet.showHeaders = (grbit & 0x0004) != 0;
+}
+
+void Reader::readRefMode(Record& r, SheetState&) {
+  if (book_.sheets.empty()) book_.r1c1 = r.u16() == 0;
+}
+
+}  // namespace numora::xls::detail

@@ -1,0 +1,236 @@
+#include "SheetView.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <algorithm>
+
+#include "SheetTableModel.h"
+
+namespace numora {
+
+using namespace sheet;
+
+void SheetDelegate::paint(QPainter* P, const QStyleOptionViewItem& Option,
+                          const QModelIndex& Index) const {
+  const int Col = Index.column(), Row = Index.row();
+  FPainter.PaintCell(*P, Option.rect, FModel.ActiveSheet().GetCell(Col, Row),
+                     FModel.PendingText(Col, Row));
+  if (Option.state & QStyle::State_Selected) {
+    QColor Shade = Option.palette.color(QPalette::Highlight);
+    Shade.setAlpha(60);
+    P->fillRect(Option.rect, Shade);
+  }
+}
+
+QWidget* SheetDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
+                                     const QModelIndex& Index) const {
+  QWidget* Editor = QStyledItemDelegate::createEditor(Parent, Option, Index);
+  if (Editor) {
+    Editor->setAccessibleName(QStringLiteral("Cell editor"));
+    emit EditingStarted();
+  }
+  return Editor;
+}
+
+SheetView::SheetView(SheetTableModel& Model, QWidget* Parent)
+    : QTableView(Parent), FModel(Model), FPainter(std::make_unique<SheetPainter>(palette())) {
+  setModel(&FModel);
+  FDelegate = new SheetDelegate(FModel, *FPainter, this);
+  setItemDelegate(FDelegate);
+  connect(FDelegate, &SheetDelegate::EditingStarted, this, &SheetView::EditingStarted);
+  // Grid lines are drawn with the borders, so that a border is never painted over.
+  setShowGrid(false);
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
+                  QAbstractItemView::EditKeyPressed);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setWordWrap(false);
+  horizontalHeader()->setMinimumSectionSize(2);
+  verticalHeader()->setMinimumSectionSize(2);
+  horizontalHeader()->setHighlightSections(true);
+  verticalHeader()->setHighlightSections(true);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  setAccessibleName(QStringLiteral("Sheet"));
+  horizontalHeader()->setAccessibleName(QStringLiteral("Column headers"));
+  verticalHeader()->setAccessibleName(QStringLiteral("Row headers"));
+  // The corner button selects the whole sheet.
+  if (auto* Corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+    Corner->setAccessibleName(QStringLiteral("Select the whole sheet"));
+
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { SelectionToSheet(); });
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int Col, int, int Size) {
+    if (FSyncing) return;
+    FSyncing = true;
+    FModel.ActiveSheet().SetColumnWidth(Col, Size);
+    FSyncing = false;
+    emit ColumnResizing(Size);
+  });
+  connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int Row, int, int Size) {
+    if (FSyncing) return;
+    FSyncing = true;
+    FModel.ActiveSheet().SetRowHeight(Row, Size);
+    FSyncing = false;
+    emit RowResizing(Size);
+  });
+  ApplyLayout();
+  ApplySheetSelection();
+}
+
+SheetView::~SheetView() = default;
+
+void SheetView::ApplyLayout() {
+  if (FSyncing) return;
+  FSyncing = true;
+  Sheet& S = FModel.ActiveSheet();
+  QHeaderView* H = horizontalHeader();
+  QHeaderView* V = verticalHeader();
+  H->setDefaultSectionSize(S.DefaultColumnWidth());
+  V->setDefaultSectionSize(Sheet::kDefaultRowHeight);
+  for (int Col = 0; Col < kMaxColumns; ++Col) {
+    if (H->sectionSize(Col) != S.ColumnWidth(Col) && !S.IsColumnHidden(Col))
+      H->resizeSection(Col, S.ColumnWidth(Col));
+    if (H->isSectionHidden(Col) != S.IsColumnHidden(Col))
+      H->setSectionHidden(Col, S.IsColumnHidden(Col));
+  }
+  for (int Row = 0; Row < kMaxRows; ++Row) {
+    if (V->sectionSize(Row) != S.RowHeight(Row) && !S.IsRowHidden(Row))
+      V->resizeSection(Row, S.RowHeight(Row));
+    if (V->isSectionHidden(Row) != S.IsRowHidden(Row)) V->setSectionHidden(Row, S.IsRowHidden(Row));
+  }
+  clearSpans();
+  for (const Rect& R : S.MergedAreas())
+    if (!R.IsSingleCell()) setSpan(R.Top, R.Left, R.Height(), R.Width());
+  FSyncing = false;
+  viewport()->update();
+}
+
+void SheetView::ApplySheetSelection() {
+  if (FSyncing) return;
+  FSyncing = true;
+  const Rect R = FModel.ActiveSheet().Selection();
+  const QModelIndex TopLeft = FModel.index(R.Top, R.Left);
+  selectionModel()->setCurrentIndex(TopLeft, QItemSelectionModel::NoUpdate);
+  selectionModel()->select(QItemSelection(TopLeft, FModel.index(R.Bottom, R.Right)),
+                           QItemSelectionModel::ClearAndSelect);
+  FSyncing = false;
+  viewport()->update();
+}
+
+void SheetView::SelectionToSheet() {
+  if (FSyncing) return;
+  const QItemSelection Sel = selectionModel()->selection();
+  Rect R;
+  if (Sel.isEmpty()) {
+    const QModelIndex C = currentIndex();
+    if (!C.isValid()) return;
+    R = sheet::CellRect(C.column(), C.row());
+  } else {
+    R = Rect{kMaxColumns, kMaxRows, -1, -1};
+    for (const QItemSelectionRange& Range : Sel) {
+      R.Left = std::min(R.Left, Range.left());
+      R.Top = std::min(R.Top, Range.top());
+      R.Right = std::max(R.Right, Range.right());
+      R.Bottom = std::max(R.Bottom, Range.bottom());
+    }
+  }
+  Sheet& S = FModel.ActiveSheet();
+  if (S.Selection() == R) return;
+  FSyncing = true;
+  S.SetSelection(R);
+  FSyncing = false;
+}
+
+void SheetView::currentChanged(const QModelIndex& Current, const QModelIndex& Previous) {
+  QTableView::currentChanged(Current, Previous);
+  if (selectionModel()->selection().isEmpty()) SelectionToSheet();
+}
+
+QRect SheetView::CellRect(int Col, int Row) const {
+  if (isColumnHidden(Col) || isRowHidden(Row)) return {};
+  return QRect(columnViewportPosition(Col), rowViewportPosition(Row), columnWidth(Col),
+               rowHeight(Row));
+}
+
+// The grid is drawn here rather than cell by cell through the item view: one pass over the
+// cells the repaint concerns, merged areas once each, then the lines and the selection.
+void SheetView::paintEvent(QPaintEvent* Event) {
+  QPainter P(viewport());
+  const QRect Dirty = Event->region().boundingRect();
+  P.fillRect(Dirty, palette().color(QPalette::Base));
+  // The cells the repaint concerns, with a cell more around it for the lines they share.
+  const QRect Area = Dirty.adjusted(-4, -4, 4, 4) & viewport()->rect();
+  int FirstCol = columnAt(Area.left()), LastCol = columnAt(Area.right());
+  int FirstRow = rowAt(Area.top()), LastRow = rowAt(Area.bottom());
+  if (FirstCol < 0 || FirstRow < 0) return;
+  if (LastCol < 0) LastCol = kMaxColumns - 1;
+  if (LastRow < 0) LastRow = kMaxRows - 1;
+  Sheet& S = FModel.ActiveSheet();
+  P.setClipRegion(Event->region());
+
+  const bool Merges = !S.MergedAreas().empty();
+  for (int Col = FirstCol; Col <= LastCol; ++Col) {
+    for (int Row = FirstRow; Row <= LastRow; ++Row) {
+      const QRect R = CellRect(Col, Row);
+      if (R.isEmpty()) continue;
+      if (Merges && !S.MergedAreaAt(Col, Row).IsSingleCell()) continue;
+      FPainter->PaintCell(P, R, S.GetCell(Col, Row), FModel.PendingText(Col, Row));
+    }
+  }
+  for (const Rect& M : S.MergedAreas()) {
+    if (M.IsSingleCell() || M.Right < FirstCol || M.Left > LastCol || M.Bottom < FirstRow ||
+        M.Top > LastRow)
+      continue;
+    const QRect R = visualRect(FModel.index(M.Top, M.Left));
+    if (!R.isEmpty())
+      FPainter->PaintCell(P, R, S.GetCell(M.Left, M.Top), FModel.PendingText(M.Left, M.Top));
+  }
+  FPainter->PaintLines(
+      P, S, FirstCol, LastCol, FirstRow, LastRow,
+      [this](int Col, int Row) { return CellRect(Col, Row); }, S.ShowGrid());
+
+  // The selection: shaded, framed.
+  const Rect Sel = S.Selection();
+  auto Corner = [&](int Col, int Row, bool End) {
+    const int X = columnViewportPosition(Col) + (End ? columnWidth(Col) : 0);
+    const int Y = rowViewportPosition(Row) + (End ? rowHeight(Row) : 0);
+    return QPoint(X, Y);
+  };
+  const QRect Frame(Corner(Sel.Left, Sel.Top, false), Corner(Sel.Right, Sel.Bottom, true));
+  QColor Shade = palette().color(QPalette::Highlight);
+  if (!Sel.IsSingleCell()) {
+    Shade.setAlpha(50);
+    P.fillRect(Frame, Shade);
+  }
+  P.setPen(QPen(palette().color(QPalette::Highlight), 2));
+  P.setBrush(Qt::NoBrush);
+  P.drawRect(Frame.adjusted(0, 0, -1, -1));
+}
+
+void SheetView::closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) {
+  const QModelIndex Current = currentIndex();
+  // Enter ends the edit and moves to the cell below, as in every spreadsheet.
+  const bool Down = Hint == QAbstractItemDelegate::SubmitModelCache;
+  QTableView::closeEditor(Editor, Down ? QAbstractItemDelegate::NoHint : Hint);
+  emit EditingEnded();
+  if (Down && Current.row() + 1 < kMaxRows) {
+    const QModelIndex Next = FModel.index(Current.row() + 1, Current.column());
+    setCurrentIndex(Next);
+  }
+}
+
+void SheetView::contextMenuEvent(QContextMenuEvent* Event) {
+  emit ContextMenuAt(Event->globalPos());
+}
+
+void SheetView::mouseReleaseEvent(QMouseEvent* Event) {
+  QTableView::mouseReleaseEvent(Event);
+  emit MouseReleased();
+}
+
+}  // namespace numora

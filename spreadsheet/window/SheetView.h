@@ -1,0 +1,78 @@
+#pragma once
+// The grid of the active sheet: cells drawn as the workbook styles them, merged cells as
+// spans, hidden columns and rows, their widths and heights, the selection kept in step
+// with the sheet's own, and in-place editing with the text as typed.
+
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <memory>
+
+#include "SheetPainter.h"
+#include "numora/SheetStyle.h"
+
+namespace numora {
+
+class SheetTableModel;
+
+class SheetDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  SheetDelegate(SheetTableModel& Model, SheetPainter& Painter, QObject* Parent)
+      : QStyledItemDelegate(Parent), FModel(Model), FPainter(Painter) {}
+
+  void paint(QPainter* P, const QStyleOptionViewItem& Option,
+             const QModelIndex& Index) const override;
+  QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
+                        const QModelIndex& Index) const override;
+
+ signals:
+  void EditingStarted() const;
+
+ private:
+  SheetTableModel& FModel;
+  SheetPainter& FPainter;
+};
+
+class SheetView : public QTableView {
+  Q_OBJECT
+ public:
+  SheetView(SheetTableModel& Model, QWidget* Parent = nullptr);
+  ~SheetView() override;
+
+  SheetTableModel& Model() const { return FModel; }
+  SheetPainter& Painter() { return *FPainter; }
+
+  // Widths, heights, hidden columns and rows and merged areas from the active sheet.
+  void ApplyLayout();
+  // The view's selection from the active sheet's.
+  void ApplySheetSelection();
+  // The cell editor is open.
+  bool Editing() const { return state() == QAbstractItemView::EditingState; }
+
+ signals:
+  void EditingStarted();
+  void EditingEnded();
+  // A column or row is being resized to Size pixels.
+  void ColumnResizing(int Size);
+  void RowResizing(int Size);
+  void ContextMenuAt(const QPoint& GlobalPos);
+  void MouseReleased();
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) override;
+  void contextMenuEvent(QContextMenuEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
+
+ private:
+  void SelectionToSheet();
+  QRect CellRect(int Col, int Row) const;
+
+  SheetTableModel& FModel;
+  std::unique_ptr<SheetPainter> FPainter;
+  SheetDelegate* FDelegate;
+  bool FSyncing = false;
+};
+
+}  // namespace numora

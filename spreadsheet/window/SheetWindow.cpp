@@ -1,0 +1,469 @@
+// The spreadsheet window's wiring: the workbook's notices, the selection and the edit bar,
+// the status bar, the view toggles, sheets, undo and redo, and the link other windows use.
+
+#include "numora/SheetWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QScreen>
+#include <QTabBar>
+#include <QToolBar>
+
+#include "SheetTableModel.h"
+#include "SheetView.h"
+#include "UndoListMenu.h"
+#include "numora/DataModule.h"
+#include "numora/SheetCommands.h"
+
+namespace numora {
+
+using namespace sheet;
+
+namespace {
+
+QString FromStd(const std::string& S) {
+  return QString::fromStdString(S);
+}
+
+// "A1" or "A1 x C3"; with R1C1 references "R1C1" or "R1C1 x R3C3".
+QString PositionText(const Rect& R, bool R1C1) {
+  if (!R1C1) return FromStd(CellPositionText(R));
+  auto Name = [](int Col, int Row) { return QStringLiteral("R%1C%2").arg(Row + 1).arg(Col + 1); };
+  QString Text = Name(R.Left, R.Top);
+  if (!R.IsSingleCell()) Text += QStringLiteral(" x ") + Name(R.Right, R.Bottom);
+  return Text;
+}
+
+// Notices that change what the file holds.
+constexpr unsigned kModifying =
+    chCells | chCleared | chFormat | chStructure | chSheets | chSheetDeleted | chLayout;
+
+}  // namespace
+
+class SheetWindow::TLink : public ISheetLink {
+ public:
+  explicit TLink(SheetWindow& W) : FWindow(W) {}
+  void SetCellStyled(int Col, int Row, std::string_view Text, int Format, int Align,
+                     bool BottomBorder, bool Bold, int FillColor, int FontColor) override {
+    sheet::SetCellStyled(FWindow.FBook->ActiveSheet(), Col, Row, Text, Format, Align, BottomBorder,
+                         Bold, FillColor, FontColor);
+  }
+  void SetCellText(int Col, int Row, std::string_view Text, int FontColor, int Format) override {
+    sheet::SetCellText(FWindow.FBook->ActiveSheet(), Col, Row, Text, FontColor, Format);
+  }
+  int UsedRows() const override { return FWindow.FBook->ActiveSheet().UsedRows(); }
+  void SelectCell(int Col, int Row) override {
+    FWindow.FBook->ActiveSheet().SetSelection(sheet::CellRect(Col, Row));
+  }
+  void ShowSheet() override {
+    FWindow.show();
+    FWindow.raise();
+    FWindow.activateWindow();
+  }
+
+ private:
+  SheetWindow& FWindow;
+};
+
+SheetWindow::SheetWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
+    : QMainWindow(Parent, Qt::Window),
+      FData(Data),
+      FCalc(Calc),
+      FBook(std::make_unique<Workbook>()),
+      FLink(std::make_unique<TLink>(*this)) {
+  setObjectName(QStringLiteral("SheetWindow"));
+  setWindowTitle(QStringLiteral("Numora Spreadsheet"));
+  resize(610, 415);
+  FMessenger = TMessenger{};
+  SetMessenger({});
+  FBook->SetMaxUndo(25);
+
+  FModel = new SheetTableModel(*FBook, this);
+  FModel->SetErrorReporter([this](const QString& Text) { ReportError(Text); });
+  FView = new SheetView(*FModel, this);
+  FView->setObjectName(QStringLiteral("cxSpreadBook"));
+  FTabs = new QTabBar(this);
+  FTabs->setObjectName(QStringLiteral("SheetTabs"));
+  FTabs->setAccessibleName(QStringLiteral("Sheets"));
+  FTabs->setShape(QTabBar::RoundedSouth);
+  FTabs->setExpanding(false);
+  FTabs->setDrawBase(false);
+
+  BuildActions();
+  BuildMenus();
+  BuildToolBars();
+  BuildEditBar();
+  BuildStatusBar();
+  RebuildTabs();
+
+  auto On = [this](const char* Name, auto Handler) {
+    connect(Action(QString::fromLatin1(Name)), &QAction::triggered, this, Handler);
+  };
+  On("actNew", [this] { NewWorkbook(); });
+  On("actOpenSpreadSheet", [this] { ChooseAndOpen(); });
+  On("actSaveSpeadSheet", [this] { ChooseAndSave(); });
+  On("actExit", [this] { close(); });
+  On("actAutomaticCalc", [this](bool On) {
+    FBook->SetAutoRecalc(On);
+    if (On) FBook->Recalculate();
+    FView->viewport()->update();
+  });
+  On("actRecalcFormulas", [this] {
+    FBook->Recalculate();
+    FView->viewport()->update();
+  });
+  On("actCut", [this] { CopySelection(true); });
+  On("actCopy", [this] { CopySelection(false); });
+  On("actPaste", [this] { PasteClipboard(); });
+  On("actShowcaptions", [this] {
+    ToggleView(Action("actShowcaptions"), [this](bool On) { FBook->SetShowCaptionBar(On); });
+  });
+  On("actShowgrid", [this] {
+    ToggleView(Action("actShowgrid"), [this](bool On) { FBook->ActiveSheet().SetShowGrid(On); });
+  });
+  On("actShowheaders", [this] {
+    ToggleView(Action("actShowheaders"), [this](bool On) { FBook->SetShowHeaders(On); });
+  });
+  On("actShowformulas", [this] {
+    ToggleView(Action("actShowformulas"), [this](bool On) { FBook->SetShowFormulas(On); });
+  });
+  On("actR1C1Referencestyle", [this] {
+    ToggleView(Action("actR1C1Referencestyle"),
+               [this](bool On) { FBook->SetR1C1ReferenceStyle(On); });
+    FCellRect->setText(PositionText(Selection(), FBook->R1C1ReferenceStyle()));
+  });
+  On("actSheet", [this] { FBook->AppendSheet(); });
+  On("actUndo", [this] { Undo(1); });
+  On("actRedo", [this] { Redo(1); });
+  On("PrintItem", [this] { PrintWithDialog(); });
+  On("PreviewItem", [this] { PrintPreview(); });
+  On("PageSetupItem", [this] { PageSetup(); });
+  On("PrintAreaSetItem", [this] { SetPrintArea(); });
+  On("PrintAreaClearItem", [this] { ClearPrintArea(); });
+  On("SelectAllItem", [this] { SelectAll(); });
+  On("ClearAllItem", [this] { ClearAll(); });
+  On("DeleteSheetItem", [this] { DeleteCurrentSheet(); });
+  On("ClearCellsItem", [this] { ClearSelection(true); });
+  On("DeleteContentsItem", [this] { ClearSelection(false); });
+  EnableWhileNotEditing(Action("actUndo"));
+
+  connect(FModel, &SheetTableModel::BookChanged, this, &SheetWindow::BookChanged);
+  connect(FTabs, &QTabBar::currentChanged, this, [this](int Index) {
+    if (Index >= 0 && Index != FBook->ActiveSheetIndex() && !FUpdating) {
+      FBook->SetActiveSheet(Index);
+      SetPrintStyle(QStringLiteral("Landscape"));
+    }
+  });
+  connect(FView, &SheetView::EditingStarted, this, [this] {
+    FCellEditing = true;
+    UpdateActions();
+  });
+  connect(FView, &SheetView::EditingEnded, this, [this] {
+    FCellEditing = false;
+    UpdateActions();
+  });
+  connect(FView, &SheetView::ColumnResizing, this,
+          [this](int Size) { FStatus[2]->setText(QStringLiteral("Column Width: %1").arg(Size)); });
+  connect(FView, &SheetView::RowResizing, this,
+          [this](int Size) { FStatus[2]->setText(QStringLiteral("Row height: %1").arg(Size)); });
+  connect(FView, &SheetView::MouseReleased, this, [this] { FStatus[2]->clear(); });
+  connect(FView, &SheetView::ContextMenuAt, this,
+          [this](const QPoint& At) { Menu(QStringLiteral("pmSheetPopup"))->popup(At); });
+  connect(FCellEdit, &QLineEdit::textChanged, this, &SheetWindow::CellEditChanged);
+  connect(FCellEdit, &QLineEdit::returnPressed, this, [this] {
+    CommitCellEdit();
+    FView->setFocus();
+  });
+  FCellEdit->installEventFilter(this);
+
+  LoadDefaultWorkbook();
+  UpdateStatus(false);
+  ActiveSheetChanged();
+  UpdateActions();
+}
+
+SheetWindow::~SheetWindow() {
+  if (Modified()) SaveDefaultWorkbook();
+  // The model leaves the workbook's observers before the workbook goes.
+  delete FView;
+  delete FModel;
+}
+
+ISheetLink& SheetWindow::Link() {
+  return *FLink;
+}
+
+void SheetWindow::SetMessenger(TMessenger Messenger) {
+  if (!Messenger.Ask)
+    Messenger.Ask = [this](QMessageBox::Icon Icon, const QString& Title, const QString& Text,
+                           QMessageBox::StandardButtons Buttons) {
+      QMessageBox Box(Icon, Title, Text, Buttons, this);
+      return QMessageBox::StandardButton(Box.exec());
+    };
+  if (!Messenger.Tell)
+    Messenger.Tell = [this](const QString& Title, const QString& Text) {
+      auto* Box = new QMessageBox(QMessageBox::Information, Title, Text, QMessageBox::Ok, this);
+      Box->setAttribute(Qt::WA_DeleteOnClose);
+      Box->setModal(false);
+      Box->show();
+    };
+  if (!Messenger.ChooseFile)
+    Messenger.ChooseFile = [this](bool Save, const QString& Start) {
+      QFileDialog Dialog(this, Save ? QStringLiteral("Save As") : QStringLiteral("Open"));
+      Dialog.setNameFilter(QStringLiteral("Microsoft Excel 97 and later (*.xls)"));
+      Dialog.setDefaultSuffix(QStringLiteral("xls"));
+      Dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+      Dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+      Dialog.setOption(QFileDialog::ReadOnly, false);
+      if (!Start.isEmpty()) {
+        Dialog.setDirectory(QFileInfo(Start).absolutePath());
+        Dialog.selectFile(QFileInfo(Start).fileName());
+      }
+      return Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty()
+                 ? Dialog.selectedFiles().first()
+                 : QString();
+    };
+  FMessenger = std::move(Messenger);
+}
+
+QAction* SheetWindow::Action(const QString& Name) const {
+  auto It = FActions.find(Name);
+  return It == FActions.end() ? nullptr : It->second;
+}
+
+QMenu* SheetWindow::Menu(const QString& Name) const {
+  return findChild<QMenu*>(Name);
+}
+
+QToolBar* SheetWindow::ToolBar(const QString& Name) const {
+  return findChild<QToolBar*>(Name);
+}
+
+void SheetWindow::EnableWhileNotEditing(QAction* A) {
+  FNotWhileEditing.push_back(A);
+  UpdateActions();
+}
+
+QString SheetWindow::StatusText(int Panel) const {
+  return Panel >= 0 && Panel < 3 ? FStatus[Panel]->text() : QString();
+}
+
+bool SheetWindow::Modified() const {
+  return FStatus[0]->text() == QStringLiteral("Modified");
+}
+
+Rect SheetWindow::Selection() {
+  return FBook->ActiveSheet().Selection();
+}
+
+void SheetWindow::ReportError(const QString& Text) {
+  FMessenger.Ask(QMessageBox::Critical, QStringLiteral("Numora Spreadsheet"), Text,
+                 QMessageBox::Ok);
+}
+
+void SheetWindow::BookChanged(unsigned What, int) {
+  if ((What & kModifying) && !FLoading) UpdateStatus(true);
+  if (What & (chSheets | chSheetDeleted)) RebuildTabs();
+  if (What & (chActiveSheet | chSheetDeleted)) {
+    ActiveSheetChanged();
+  } else {
+    if (What & (chLayout | chStructure)) FView->ApplyLayout();
+    if (What & chSelection) {
+      FView->ApplySheetSelection();
+      SelectionChanged();
+    } else if (What & (chCells | chCleared | chStructure | chValues | chView)) {
+      // The active cell's text may have changed under the edit bar.
+      if (!FCellEdit->hasFocus()) SyncControls();
+    }
+  }
+  if (What & chView) {
+    FTabs->setVisible(FBook->ShowCaptionBar());
+    FView->horizontalHeader()->setVisible(FBook->ShowHeaders());
+    FView->verticalHeader()->setVisible(FBook->ShowHeaders());
+  }
+  if (What & chHistory) UpdateActions();
+}
+
+void SheetWindow::ActiveSheetChanged() {
+  Sheet& S = FBook->ActiveSheet();
+  FUpdating = true;
+  FTabs->setCurrentIndex(FBook->ActiveSheetIndex());
+  FUpdating = false;
+  Action("actShowgrid")->setChecked(S.ShowGrid());
+  FStatus[1]->setText(QStringLiteral("Cols: %1 x Rows: %2").arg(S.UsedColumns()).arg(S.UsedRows()));
+  FView->ApplyLayout();
+  FView->ApplySheetSelection();
+  FTabs->setVisible(FBook->ShowCaptionBar());
+  FView->horizontalHeader()->setVisible(FBook->ShowHeaders());
+  FView->verticalHeader()->setVisible(FBook->ShowHeaders());
+  SelectionChanged();
+}
+
+void SheetWindow::RebuildTabs() {
+  FUpdating = true;
+  while (FTabs->count() > FBook->SheetCount()) FTabs->removeTab(FTabs->count() - 1);
+  for (int I = 0; I < FBook->SheetCount(); ++I) {
+    // A "&" in a sheet name is a letter, not a mnemonic.
+    QString Name = FromStd(FBook->GetSheet(I).Name());
+    Name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (I < FTabs->count())
+      FTabs->setTabText(I, Name);
+    else
+      FTabs->addTab(Name);
+  }
+  FTabs->setCurrentIndex(FBook->ActiveSheetIndex());
+  FUpdating = false;
+}
+
+void SheetWindow::SelectionChanged() {
+  FUpdating = true;
+  try {
+    SyncControls();
+    FCellRect->setText(PositionText(Selection(), FBook->R1C1ReferenceStyle()));
+  } catch (...) {
+    FUpdating = false;
+    throw;
+  }
+  FUpdating = false;
+}
+
+void SheetWindow::SyncControls() {
+  const bool Was = FUpdating;
+  FUpdating = true;
+  const Rect R = Selection();
+  if (FCellEditPending) {
+    FModel->ClearPendingText();
+    FCellEditPending = false;
+  }
+  FCellEdit->setText(FromStd(FBook->ActiveSheet().GetCell(R.Left, R.Top).Text()));
+  Action("actShowcaptions")->setChecked(FBook->ShowCaptionBar());
+  Action("actShowgrid")->setChecked(FBook->ActiveSheet().ShowGrid());
+  Action("actShowheaders")->setChecked(FBook->ShowHeaders());
+  Action("actShowformulas")->setChecked(FBook->ShowFormulas());
+  Action("actR1C1Referencestyle")->setChecked(FBook->R1C1ReferenceStyle());
+  Action("actAutomaticCalc")->setChecked(FBook->AutoRecalc());
+  emit SyncingControls();
+  FUpdating = Was;
+}
+
+void SheetWindow::UpdateStatus(bool IsModified) {
+  FStatus[0]->setText(IsModified ? QStringLiteral("Modified") : QString());
+  Sheet& S = FBook->ActiveSheet();
+  FStatus[1]->setText(QStringLiteral("Cols: %1 x Rows: %2").arg(S.UsedColumns()).arg(S.UsedRows()));
+}
+
+void SheetWindow::UpdateActions() {
+  for (QAction* A : FNotWhileEditing) A->setEnabled(!FCellEditing);
+  Action("actUndo")->setEnabled(!FBook->UndoList().empty() && !FCellEditing);
+  Action("actRedo")->setEnabled(!FBook->RedoList().empty());
+}
+
+// While typed, the edit bar's text is shown in the active cell as plain text; it is set as
+// if typed (numbers and formulas recognised) when the edit bar is left, as one undo step.
+void SheetWindow::CellEditChanged(const QString& Text) {
+  if (FUpdating) return;
+  const Rect R = Selection();
+  FModel->SetPendingText(R.Left, R.Top, Text);
+  FCellEditPending = true;
+}
+
+void SheetWindow::CommitCellEdit() {
+  if (!FCellEditPending) return;
+  FCellEditPending = false;
+  const Rect R = Selection();
+  FModel->ClearPendingText();
+  FModel->setData(FModel->index(R.Top, R.Left), FCellEdit->text(), Qt::EditRole);
+  FView->viewport()->update();
+  SelectionChanged();
+}
+
+bool SheetWindow::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == FCellEdit && Event->type() == QEvent::FocusOut) CommitCellEdit();
+  if (Watched == FCellEdit && Event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape && FCellEditPending) {
+    // Escape gives the cell its text back.
+    FModel->ClearPendingText();
+    FCellEditPending = false;
+    SelectionChanged();
+    FView->setFocus();
+    return true;
+  }
+  return QMainWindow::eventFilter(Watched, Event);
+}
+
+void SheetWindow::ToggleView(QAction* A, const std::function<void(bool)>& Apply) {
+  if (FUpdating) {
+    // The flip came from the window refreshing itself: put the mark back as it was.
+    A->setChecked(!A->isChecked());
+    return;
+  }
+  Apply(A->isChecked());
+}
+
+void SheetWindow::DeleteCurrentSheet() {
+  if (FBook->SheetCount() < 2) {
+    FMessenger.Ask(QMessageBox::Warning, QStringLiteral("Sorry"),
+                   QStringLiteral("The WorkBook only contains 1 sheet.\r\nUse Clear All "
+                                  "Contents instead."),
+                   QMessageBox::Ok);
+    return;
+  }
+  if (FMessenger.Ask(QMessageBox::Question, QStringLiteral("Please Confirm"),
+                     QStringLiteral("Delete Current Sheet?"),
+                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+    FBook->DeleteSheet(FBook->ActiveSheetIndex());
+}
+
+void SheetWindow::SelectAll() {
+  Sheet& S = FBook->ActiveSheet();
+  // An empty sheet has no used area: the first cell stands for it.
+  const int Cols = std::max(1, S.UsedColumns()), Rows = std::max(1, S.UsedRows());
+  S.SetSelection(Rect{0, 0, Cols - 1, Rows - 1});
+}
+
+// Every clearing removes the formatting too, also for "Delete Contents".
+void SheetWindow::ClearSelection(bool) {
+  FBook->ActiveSheet().ClearCells(Selection(), true);
+}
+
+void SheetWindow::ClearAll() {
+  FBook->ActiveSheet().ClearSheet();
+}
+
+void SheetWindow::Undo(int Count) {
+  if (FCellEditing) return;
+  FBook->Undo(Count);
+  SelectionChanged();
+}
+
+void SheetWindow::Redo(int Count) {
+  FBook->Redo(Count);
+  SelectionChanged();
+}
+
+void SheetWindow::showEvent(QShowEvent* Event) {
+  QMainWindow::showEvent(Event);
+  // Beside the calculator when the screen has room for both.
+  const TNmScreenRect Calc = FCalc.WindowRect();
+  const QScreen* Screen = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (Screen && Screen->geometry().width() >= Calc.X + Calc.Width + frameGeometry().width())
+    move(Calc.X + Calc.Width, Calc.Y);
+}
+
+void SheetWindow::closeEvent(QCloseEvent* Event) {
+  CommitCellEdit();
+  // The window lives until the program ends: closing only hides it.
+  Event->ignore();
+  hide();
+}
+
+}  // namespace numora

@@ -1,0 +1,183 @@
+#pragma once
+// The spreadsheet window: a workbook of sheets shown as a grid, with the edit bar, sheet
+// tabs, menus, toolbars, undo and redo lists, the status bar, files in the Excel 97
+// format, the default workbook kept in the data folder, the clipboard and printing. It
+// lives from start to end and is only hidden; other windows write cells through Link().
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "numora/CalcLink.h"
+#include "numora/SheetLink.h"
+#include "numora/Workbook.h"
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPrinter;
+class QTabBar;
+class QToolBar;
+
+namespace numora {
+
+class DataModule;
+class SheetTableModel;
+class SheetView;
+class UndoListMenu;
+
+class SheetWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Loads "Default.xls" from Data's folder when it is there; Calc places the window.
+  SheetWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent = nullptr);
+  // Saves the default workbook when it was modified.
+  ~SheetWindow() override;
+
+  sheet::Workbook& Book() { return *FBook; }
+  SheetView* View() const { return FView; }
+  ISheetLink& Link();
+
+  // How the window asks and tells: message boxes unless replaced (tests answer them).
+  struct TMessenger {
+    // A modal box; answers the button pressed.
+    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString& Title,
+                                              const QString& Text,
+                                              QMessageBox::StandardButtons Buttons)>
+        Ask;
+    // A box that does not wait for the user.
+    std::function<void(const QString& Title, const QString& Text)> Tell;
+    // The open (Save false) or save dialog; an empty answer is Cancel.
+    std::function<QString(bool Save, const QString& StartFile)> ChooseFile;
+  };
+  void SetMessenger(TMessenger Messenger);
+
+  // Files. Each answers whether it succeeded; failures were told to the user.
+  void NewWorkbook();
+  bool OpenWorkbook(const QString& FileName);
+  bool SaveWorkbookAs(const QString& FileName);
+  // The default workbook's path and saving it as at exit (when modified).
+  QString DefaultWorkbookFile() const;
+  bool SaveDefaultWorkbook();
+
+  bool Modified() const;
+  bool Updating() const { return FUpdating; }
+  bool CellEditing() const { return FCellEditing; }
+
+  // The actions, menus and toolbars by object name (actNew, FileMenu, StandardBar, ...),
+  // for the cell commands that join them and for tests.
+  QAction* Action(const QString& Name) const;
+  QMenu* Menu(const QString& Name) const;
+  QToolBar* ToolBar(const QString& Name) const;
+  // Adds an action that is enabled only while no cell is being edited.
+  void EnableWhileNotEditing(QAction* A);
+  UndoListMenu* UndoMenu() const { return FUndoMenu; }
+  UndoListMenu* RedoMenu() const { return FRedoMenu; }
+  QLineEdit* CellEdit() const { return FCellEdit; }
+  QLabel* CellPositionLabel() const { return FCellRect; }
+  QString StatusText(int Panel) const;
+  QTabBar* SheetTabs() const { return FTabs; }
+
+  // Printing: the printer keeps the page setup between jobs.
+  QPrinter& Printer();
+  std::optional<sheet::Rect> PrintArea() const { return FPrintArea; }
+  QString PrintStyle() const { return FPrintStyle; }
+  void SetPrintStyle(const QString& Style);
+  void SetPrintArea();
+  void ClearPrintArea();
+  // Draws the active sheet's print area (or used area) on Printer's pages.
+  void PrintSheet(QPrinter& Printer);
+
+ signals:
+  // The controls are being refreshed from a new selection (Updating is true).
+  void SyncingControls();
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  class TLink;
+  class TObserver;
+
+  // Building (SheetWindowLayout.cpp).
+  void BuildActions();
+  void BuildMenus();
+  void BuildToolBars();
+  void BuildEditBar();
+  void BuildStatusBar();
+  QAction* AddAction(const char* Name, const QString& Caption, const QString& Hint,
+                     const QKeySequence& Shortcut = {}, bool Checkable = false,
+                     bool Checked = false);
+
+  // Events of the workbook and the grid (SheetWindow.cpp).
+  void BookChanged(unsigned What, int SheetIndex);
+  void SelectionChanged();
+  void SyncControls();
+  void ActiveSheetChanged();
+  void RebuildTabs();
+  void UpdateStatus(bool IsModified);
+  void UpdateActions();
+  void CellEditChanged(const QString& Text);
+  void CommitCellEdit();
+  void ToggleView(QAction* A, const std::function<void(bool)>& Apply);
+  void DeleteCurrentSheet();
+  void SelectAll();
+  void ClearSelection(bool WithFormatting);
+  void ClearAll();
+  void Undo(int Count);
+  void Redo(int Count);
+  sheet::Rect Selection();
+  void ReportError(const QString& Text);
+
+  // Files (SheetWindowFiles.cpp).
+  void LoadDefaultWorkbook();
+  void ChooseAndOpen();
+  void ChooseAndSave();
+  void TellWarnings(const QString& File, const std::vector<std::string>& Warnings);
+
+  // Clipboard (SheetWindowClipboard.cpp).
+  void CopySelection(bool Cut);
+  void PasteClipboard();
+
+  // Printing (SheetWindowPrint.cpp).
+  void PrintPreview();
+  void PrintWithDialog();
+  void PageSetup();
+
+  DataModule& FData;
+  ICalcLink& FCalc;
+  std::unique_ptr<sheet::Workbook> FBook;
+  std::unique_ptr<TLink> FLink;
+  SheetTableModel* FModel;
+  SheetView* FView;
+  QTabBar* FTabs;
+  QLabel* FCellRect;
+  QLabel* FCellTextLabel;
+  QLineEdit* FCellEdit;
+  QLabel* FStatus[3];
+  UndoListMenu* FUndoMenu;
+  UndoListMenu* FRedoMenu;
+  std::map<QString, QAction*> FActions;
+  std::vector<QAction*> FNotWhileEditing;
+  TMessenger FMessenger;
+
+  bool FUpdating = false;
+  bool FCellEditing = false;
+  bool FCellEditPending = false;
+  bool FLoading = false;
+  bool FDefaultDamaged = false;  // Default.xls could not be read at start
+  std::unique_ptr<QPrinter> FPrinter;
+  std::optional<sheet::Rect> FPrintArea;
+  int FPrintAreaSheet = -1;
+  QString FPrintStyle = QStringLiteral("Landscape");
+  std::string FClipboardText;  // the text our last copy put on the clipboard
+};
+
+}  // namespace numora

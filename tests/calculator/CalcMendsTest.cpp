@@ -1,0 +1,216 @@
+// What users of desktop calculators found and expect: a minus after an operator, operands
+// kept, small screens, fonts, grouping shown at once, pasted numbers in any locale, errors
+// that say why, keys for the buttons, and the help's key list.
+
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBrowser>
+
+#include "CalcWindowDriver.h"
+#include "numora/NmLocale.h"
+#include "numora/NmQtLocale.h"
+
+namespace numora {
+
+using numora::test::CalcWindowDriver;
+using numora::test::Child;
+using numora::test::OnModal;
+using numora::test::WriteText;
+
+class CalcMendsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<CalcWindowDriver> D;
+
+  void Restart(const QByteArray& Ini) {
+    D = std::make_unique<CalcWindowDriver>();
+    QVERIFY(WriteText(D->IniPath(), Ini));
+    D->Start();
+  }
+
+ private slots:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    InstallQtLocaleHook();
+  }
+
+  void init() {
+    CalcWindow::ScreenHeightOverride = 0;
+    D = std::make_unique<CalcWindowDriver>();
+    QVERIFY(D->Valid());
+    D->Start();
+  }
+
+  void cleanup() {
+    D.reset();
+    CalcWindow::ScreenHeightOverride = 0;
+    SetLocaleHook({});
+    InstallQtLocaleHook();
+  }
+
+  void keySequences_data() {
+    QTest::addColumn<QString>("Keys");
+    QTest::addColumn<QString>("Display");
+    // A minus right after an operator is the next number's sign.
+    QTest::newRow("3*-2") << "3*-2="
+                          << "-6.00";
+    QTest::newRow("3/-2") << "3/-2="
+                          << "-1.50";
+    // Other operators after an operator keep the window's rule: the operand above is
+    // entered again for the first one (3 * 3 + 2, 3 + 3 * 2).
+    QTest::newRow("3*+2") << "3*+2="
+                          << "11.00";
+    QTest::newRow("3+*2") << "3+*2="
+                          << "9.00";
+    // An operator without its second operand goes; the operand stays.
+    QTest::newRow("200+15%") << "200+15%="
+                             << "30.00";
+    QTest::newRow("50%") << "50%="
+                         << "50.00";
+    QTest::newRow("5+") << "5+="
+                        << "10.00";  // "=" after an operator: the same rule
+    // "E" enters the exponent mark.
+    QTest::newRow("1E3") << "1E3="
+                         << "1,000.00";
+    QTest::newRow("1e3") << "1e3="
+                         << "1,000.00";
+  }
+  void keySequences() {
+    QFETCH(QString, Keys);
+    QFETCH(QString, Display);
+    D->Type(Keys);
+    QCOMPARE(D->Display(), Display);
+  }
+
+  void deleteClearsTheEntryAndF1OpensHelp() {
+    D->Type(QStringLiteral("12+34"));
+    QTest::keyClick(&D->W(), Qt::Key_Delete);
+    QCOMPARE(D->Display(), QStringLiteral("0"));
+    D->Type(QStringLiteral("5="));
+    QCOMPARE(D->Display(), QStringLiteral("17.00"));
+    QTest::keyClick(&D->W(), Qt::Key_F1);
+    auto* Help = D->W().findChild<QWidget*>(QStringLiteral("HelpWindow"));
+    QVERIFY(Help && Help->isVisible());
+  }
+
+  // The help's key list comes from the key table: every key with a keyboard key is there.
+  void helpListsEveryKeyboardKey() {
+    QTest::keyClick(&D->W(), Qt::Key_F1);
+    auto* Browser = D->W().findChild<QTextBrowser*>();
+    QVERIFY(Browser);
+    Browser->setSource(QUrl(QStringLiteral("qrc:/numora/help/keys.html")));
+    const QString Page = Browser->toPlainText();
+    QVERIFY2(!Page.contains(QStringLiteral("Every button has a key")), qPrintable(Page));
+    for (const TNmCalcKey& Key : NmCalcKeys()) {
+      if (Key.Keyboard.empty() || Key.Help == "digit") continue;
+      QVERIFY2(Page.contains(QString::fromLatin1(Key.Help.data(), qsizetype(Key.Help.size()))),
+               Key.Name.data());
+    }
+    QVERIFY(Page.contains(QStringLiteral("0 - 9")));
+    QVERIFY(Page.contains(QStringLiteral("exponent")));
+  }
+
+  void errorsSayWhyUntilTheNextKey() {
+    const QString Clock = D->Label("ClockLabel")->text();
+    D->Type(QStringLiteral("1/0="));
+    QCOMPARE(D->Display(), QStringLiteral("Error!"));
+    QCOMPARE(D->Label("ClockLabel")->text(), QStringLiteral("Division by Zero"));
+    D->Type(QStringLiteral("2"));
+    QCOMPARE(D->Label("ClockLabel")->text(), Clock);
+  }
+
+  // Where the locale groups with a space, any space groups.
+  void pastedNumbersWithSpaceGrouping() {
+    SetLocaleHook([] { return TNmSeparators{",", "\u00a0"}; });
+    for (const char* Text : {"1 234,5", "1\u00a0234,5", "1\u202f234,5", " -1 234,5 "}) {
+      QGuiApplication::clipboard()->setText(QString::fromUtf8(Text));
+      D->Click("PasteBtn");
+      QVERIFY2(D->W().Link().CurrentValue() == (Text[1] == '-' ? -1234.5L : 1234.5L), Text);
+    }
+    QCOMPARE(ReadPastedNumber(QStringLiteral("1 234.5")), std::nullopt);  // "." is no decimal here
+  }
+
+  void theWindowFitsASmallScreen() {
+    CalcWindow::ScreenHeightOverride = 480;
+    Restart("[Defaults]\nInitial=0\nPaper Visible=1\n");
+    QVERIFY(Child(D->W(), "TapePanel")->isVisible());
+    QVERIFY2(D->W().height() + 30 <= 480, qPrintable(QString::number(D->W().height())));
+    // Every tape button stays inside the shorter panel, next to the list.
+    QWidget* Panel = Child(D->W(), "TapePanel");
+    for (const char* Name : {"ClearTapeBtn", "CopyLineBtn", "CopyTapeBtn", "PasteFromTapeBtn",
+                             "CommentBtn", "PrintTapeBtn"}) {
+      const QRect R = D->Button(Name)->geometry();
+      QVERIFY2(Panel->rect().contains(R), Name);
+      QVERIFY2(!R.intersects(D->TapeList()->geometry()), Name);
+    }
+    // A tall screen keeps the Parts' layout.
+    CalcWindow::ScreenHeightOverride = 1024;
+    Restart("[Defaults]\nInitial=0\nPaper Visible=1\n");
+    QCOMPARE(D->W().size(), QSize(246, 477));
+    QCOMPARE(D->TapeList()->visualItemRect(D->TapeList()->item(0)).height(), 16);
+  }
+
+  void largeFontsAreNotClipped() {
+    Restart("[Defaults]\nInitial=0\nDispFontSize=20\nPaperFontSize=14\n");
+    for (const char* Name : {"ValueDisplay", "MemoryDisplay"}) {
+      QLabel* L = D->Label(Name);
+      QVERIFY2(L->height() >= QFontMetrics(L->font()).height(), Name);
+    }
+    // The buttons below the value display moved down with it and still fit the panel.
+    QVERIFY(D->Button("CopyBtn")->y() >= D->Label("ValueDisplay")->height());
+    QVERIFY(D->Button("EqualsBtn")->geometry().bottom() < D->Label("MemoryDisplay")->y());
+    QVERIFY(D->TapeList()->visualItemRect(D->TapeList()->item(0)).height() >=
+            QFontMetrics(D->TapeList()->font()).height());
+  }
+
+  // Ctrl+Plus and Ctrl+Minus scale the whole calculator; Ctrl+0 is the layout as designed.
+  void zoomScalesTheWholeCalculator() {
+    CalcWindow::ScreenHeightOverride = 2000;
+    Restart("[Defaults]\nInitial=0\nPaper Visible=1\n");
+    const QSize Designed = D->W().size();
+    const QRect Equals = D->Button("EqualsBtn")->geometry();
+    QTest::keyClick(&D->W(), Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(&D->W(), Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(D->W().width(), qRound(246 * 1.5));
+    QVERIFY(D->W().height() > Designed.height() * 1.4);
+    QCOMPARE(D->Button("EqualsBtn")->width(), qRound(Equals.width() * 1.5));
+    QVERIFY(D->Button("EqualsBtn")->font().pointSizeF() > 20);
+    D->Type(QStringLiteral("2*3="));  // still a calculator
+    QCOMPARE(D->Display(), QStringLiteral("6.00"));
+    D->Stop();
+    D->Start();  // the zoom is kept
+    QCOMPARE(D->W().width(), qRound(246 * 1.5));
+    QTest::keyClick(&D->W(), Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(D->W().size(), Designed);
+    QCOMPARE(D->Button("EqualsBtn")->geometry(), Equals);
+    QTest::keyClick(&D->W(), Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(D->W().width(), qRound(246 * 0.75));
+  }
+
+  void aNewGroupingShowsAtOnce() {
+    D->Type(QStringLiteral("1234567="));
+    QCOMPARE(D->Display(), QStringLiteral("1,234,567.00"));
+    OnModal(QStringLiteral("OptionsDialog"), [](QDialog& Dialog) {
+      Child<QRadioButton>(Dialog, "ThousSep0")->click();
+      QTest::mouseClick(Child<QPushButton>(Dialog, "OkBtn"), Qt::LeftButton);
+    });
+    D->Click("OptionsBtn");
+    QCOMPARE(D->Display(), QStringLiteral("1234567.00"));
+    // An entry being typed is left as typed.
+    D->Type(QStringLiteral("89"));
+    OnModal(QStringLiteral("OptionsDialog"), [](QDialog& Dialog) {
+      Child<QRadioButton>(Dialog, "ThousSep1")->click();
+      QTest::mouseClick(Child<QPushButton>(Dialog, "OkBtn"), Qt::LeftButton);
+    });
+    D->Click("OptionsBtn");
+    QCOMPARE(D->Display(), QStringLiteral("89"));
+  }
+};
+
+}  // namespace numora
+
+QTEST_MAIN(numora::CalcMendsTest)
+#include "CalcMendsTest.moc"

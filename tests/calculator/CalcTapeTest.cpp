@@ -1,0 +1,281 @@
+// The calculator window's paper tape: its trail rules, lines pasted back as values, copied,
+// deleted and annotated, shown and hidden, printed, and kept in the tape file between runs.
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+
+#include "CalcWindowDriver.h"
+#include "CommentsDialog.h"
+#include "numora/NmQtLocale.h"
+
+using namespace numora;
+using numora::test::CalcWindowDriver;
+using numora::test::Child;
+using numora::test::OnModal;
+using numora::test::ReadText;
+using numora::test::WriteText;
+
+namespace {
+
+// Types Text into the comments dialog's field and presses Return, as a user adds a line.
+void AddCommentLine(QDialog& Dialog, const QString& Text) {
+  auto* Edit = Child<QLineEdit>(Dialog, "CommentEdit");
+  Edit->clear();
+  QTest::keyClicks(Edit, Text);
+  QTest::keyClick(Edit, Qt::Key_Return);
+}
+
+QStringList Comments(QDialog& Dialog) {
+  QStringList Lines;
+  auto* List = Child<QListWidget>(Dialog, "CommentList");
+  for (int I = 0; I < List->count(); ++I) Lines << List->item(I)->text();
+  return Lines;
+}
+
+}  // namespace
+
+class CalcTapeTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<CalcWindowDriver> D;
+
+ private slots:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);  // never the user's own folders
+    InstallQtLocaleHook();
+  }
+
+  void init() {
+    CalcWindow::ScreenHeightOverride = 0;
+    D = std::make_unique<CalcWindowDriver>();
+    QVERIFY(D->Valid());
+    D->Start();
+  }
+
+  void cleanup() { D.reset(); }
+
+  void trailRules() {
+    D->Type(QStringLiteral("200%15="));
+    QVERIFY(D->Tape().contains(QStringLiteral("% of")));
+    QCOMPARE(D->Display(), QStringLiteral("30.00"));
+    D->Click("ClearTapeBtn");
+    QCOMPARE(D->Tape(), QStringList(10, QString()));
+    QCOMPARE(D->Display(), QStringLiteral("0"));
+    for (const char* Line : {"a", "b", "c"}) D->W().Link().AddTapeLine(Line);
+    QCOMPARE(D->Tape(), (QStringList(7, QString()) + QStringList{"a", "b", "c"}));
+    for (int I = 0; I < 8; ++I) D->W().Link().AddTapeLine(std::to_string(I));
+    QCOMPARE(D->Tape().size(), 11);
+    QVERIFY(!D->Tape().first().isEmpty());
+  }
+
+  void pasteFromATapeLine() {
+    D->Type(QStringLiteral("5+"));
+    D->SetTape({QStringLiteral("[M: 1,212.00 ]"), QStringLiteral("- - - - - - - - - - -"),
+                QString(), QStringLiteral("  42.5  ")});
+    D->TapeList()->setCurrentRow(0);
+    D->Click("PasteFromTapeBtn");
+    QCOMPARE(D->W().Link().CurrentValue(), 1212.0L);
+    QVERIFY(!D->W().OperatorPending());
+    D->TapeList()->setCurrentRow(1);
+    D->Click("PasteFromTapeBtn");
+    QCOMPARE(D->Display(), QStringLiteral("0.00"));
+    // A double click on a line pastes it.
+    QListWidget* List = D->TapeList();
+    const QPoint At = List->visualItemRect(List->item(3)).center();
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, At);
+    QTest::mouseDClick(List->viewport(), Qt::LeftButton, {}, At);
+    QCOMPARE(D->Display(), QStringLiteral("42.50"));
+    const QString Shown = D->Display();
+    D->TapeList()->setCurrentRow(2);  // an empty line holds nothing to paste
+    D->Click("PasteFromTapeBtn");
+    QCOMPARE(D->Display(), Shown);
+  }
+
+  void copyAndDeleteLines() {
+    D->Type(QStringLiteral("1+2="));
+    D->Click("CopyTapeBtn");
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QString(QStringLiteral("\r\n")).repeated(5) +
+                 QStringLiteral("1.00\r\n+\r\n2.00\r\n=\r\n3.00\r\n"));
+    D->TapeList()->setCurrentRow(6);
+    D->Click("CopyLineBtn");
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("+"));
+
+    // The tape's context menu deletes the selected line.
+    QListWidget* List = D->TapeList();
+    auto* Menu = Child<QMenu>(D->W(), "TapeMenu");
+    const QPoint At = List->visualItemRect(List->item(6)).center();
+    QContextMenuEvent Event(QContextMenuEvent::Mouse, At, List->viewport()->mapToGlobal(At));
+    QApplication::sendEvent(List->viewport(), &Event);
+    QTRY_VERIFY(Menu->isVisible());
+    Child<QAction>(*Menu, "DeleteTapeLineAction")->trigger();
+    Menu->close();
+    QCOMPARE(D->TapeEnd(4), (QStringList{"1.00", "2.00", "=", "3.00"}));
+    D->Click("CopyTapeBtn");
+    QVERIFY(QGuiApplication::clipboard()->text().endsWith(
+        QStringLiteral("\r\n1.00\r\n2.00\r\n=\r\n3.00\r\n")));
+  }
+
+  void commentsDialogAcceptAndCancel() {
+    bool Seen = false;
+    OnModal(QStringLiteral("CommentsDialog"), [&Seen](QDialog& Dialog) {
+      Seen = true;
+      auto* Edit = Child<QLineEdit>(Dialog, "CommentEdit");
+      AddCommentLine(Dialog, QStringLiteral("%"));
+      QCOMPARE(Edit->selectedText(), QStringLiteral("%"));
+      QTest::keyClick(Edit, Qt::Key_Escape);  // empties the field, keeps the dialog
+      QCOMPARE(Edit->text(), QString());
+      QVERIFY(Dialog.isVisible());
+      AddCommentLine(Dialog, QStringLiteral("   "));  // blank: not added
+      AddCommentLine(Dialog, QStringLiteral("  two  "));
+      QCOMPARE(Comments(Dialog), (QStringList{"%", "  two  "}));
+      QTest::mouseClick(Child<QPushButton>(Dialog, "AcceptBtn"), Qt::LeftButton);
+    });
+    D->Click("CommentBtn");
+    QVERIFY(Seen);
+    QCOMPARE(D->TapeEnd(4), (QStringList{"---Comment---", "% of", "  two  ", "-------------"}));
+
+    const QStringList Before = D->Tape();
+    OnModal(QStringLiteral("CommentsDialog"), [](QDialog& Dialog) {
+      AddCommentLine(Dialog, QStringLiteral("dropped"));
+      QTest::mouseClick(Child<QPushButton>(Dialog, "CancelBtn"), Qt::LeftButton);
+    });
+    D->Click("CommentBtn");
+    QCOMPARE(D->Tape(), Before);
+    OnModal(QStringLiteral("CommentsDialog"), [](QDialog& Dialog) {
+      AddCommentLine(Dialog, QStringLiteral("gone"));
+      QTest::mouseClick(Child<QToolButton>(Dialog, "ClearCommentsBtn"), Qt::LeftButton);
+      QTest::mouseClick(Child<QPushButton>(Dialog, "AcceptBtn"), Qt::LeftButton);
+    });
+    D->Click("CommentBtn");
+    QCOMPARE(D->Tape(), Before);  // no comments: no empty block
+  }
+
+  void commentTimeAndDateTexts() {
+    QCOMPARE(CommentsDialog::TimeText(QTime(15, 7)), QStringLiteral("03:07 PM"));
+    QCOMPARE(CommentsDialog::TimeText(QTime(0, 30)), QStringLiteral("12:30 AM"));
+    QCOMPARE(CommentsDialog::TimeText(QTime(12, 0)), QStringLiteral("12:00 PM"));
+    QVERIFY(CommentsDialog::DateText(QDate(2007, 10, 18)).endsWith(QStringLiteral("18, 2007")));
+  }
+
+  void paperToggleRestoresTheWindowSize() {
+    QWidget* Paper = Child(D->W(), "TapePanel");
+    QCOMPARE(D->W().size(), QSize(246, 477));
+    D->Click("PaperBtn");
+    QCOMPARE(D->W().size(), QSize(246, 299));
+    QVERIFY(!Paper->isVisible());
+    D->Click("PaperBtn");
+    QCOMPARE(D->W().size(), QSize(246, 477));
+    QVERIFY(Paper->isVisible());
+  }
+
+  void theTapeSurvivesARestart() {
+    D->Type(QStringLiteral("12+3*2"));
+    QTest::keyClick(&D->W(), Qt::Key_Return);
+    const QString TapeFile = D->TapeFile();
+    D->Stop();
+    const QString Saved = ReadText(TapeFile);
+    QVERIFY(Saved.startsWith(QStringLiteral("12.00\r\n+\r\n3.00\r\n")));
+    QVERIFY(Saved.endsWith(QStringLiteral("=\r\n18.00\r\n--End--\r\n")));
+
+    D->Start();
+    QCOMPARE(D->Tape().last(), QStringLiteral("--End--"));
+    QCOMPARE(D->Tape().first(), QStringLiteral("12.00"));
+    QCOMPARE(D->TapeList()->currentRow(), D->Tape().size() - 1);
+    D->Stop();  // nothing added: the file is written back unchanged, one "--End--"
+    QCOMPARE(ReadText(TapeFile), Saved);
+
+    D->Start();
+    D->Type(QStringLiteral("7="));
+    D->Stop();
+    const QString Twice = ReadText(TapeFile);
+    QCOMPARE(Twice.count(QStringLiteral("--End--")), 2);
+    QVERIFY(Twice.endsWith(QStringLiteral("=\r\n7.00\r\n--End--\r\n")));
+  }
+
+  void aTapeOfBlankLinesDeletesTheFile() {
+    const QString TapeFile = D->TapeFile();
+    QVERIFY(WriteText(TapeFile, "old\r\n--End--\r\n"));
+    D->Click("ClearTapeBtn");
+    D->W().Link().AddTapeLine("   ");
+    D->Stop();
+    QVERIFY(!QFile::exists(TapeFile));
+  }
+
+  void anUnreadableTapeIsLeftAlone() {
+    const QString TapeFile = D->TapeFile();
+    D->Stop();
+    QFile::remove(TapeFile);
+    QVERIFY(QDir().mkdir(TapeFile));  // a folder in the tape file's place
+    D->Start();
+    QCOMPARE(D->Tape(), QStringList());
+    QStringList Reported;
+    D->W().SetErrorReporter([&Reported](const QString&, const QString& M) { Reported << M; });
+    D->Type(QStringLiteral("1+1="));
+    D->Stop();
+    QVERIFY(QFileInfo(TapeFile).isDir());
+    QCOMPARE(Reported, QStringList());  // left alone on purpose: not a failed save
+    QDir(TapeFile).removeRecursively();
+  }
+
+  void aSingleByteTapeIsReadAndKept() {
+    const QString TapeFile = D->TapeFile();
+    D->Stop();
+    QVERIFY(WriteText(TapeFile, "caf\xe9\r\n--End--\r\n"));
+    D->Start();
+    QCOMPARE(D->Tape().first(), QString::fromUtf8("caf\xc3\xa9"));
+    D->Stop();
+    QCOMPARE(ReadText(TapeFile), QString::fromUtf8("caf\xc3\xa9\r\n--End--\r\n"));
+  }
+
+  void aFailedTapeSaveIsToldOnceAndLosesNothing() {
+    QStringList Titles, Messages;
+    D->W().SetErrorReporter([&](const QString& T, const QString& M) {
+      Titles << T;
+      Messages << M;
+    });
+    D->Type(QStringLiteral("12+3="));
+    const QStringList Typed = D->Tape();
+    // A folder took the tape file's place after the start: the tape cannot replace it.
+    const QString TapeFile = D->TapeFile();
+    QVERIFY(QDir().mkdir(TapeFile));
+    D->W().SaveState();
+    D->W().SaveState();
+    QCOMPARE(Messages.size(), 1);
+    QCOMPARE(Titles, QStringList{QStringLiteral("Numora Pro")});
+    QVERIFY2(Messages[0].contains(QDir::toNativeSeparators(TapeFile)), qPrintable(Messages[0]));
+    QVERIFY2(Messages[0].contains(QStringLiteral("Is a directory")), qPrintable(Messages[0]));
+    QCOMPARE(D->Tape(), Typed);  // the list is not emptied
+    QVERIFY(ReadText(D->IniPath()).contains(QStringLiteral("Decimals=2")));  // settings saved
+
+    // Once the file can be written, everything typed reaches it.
+    QVERIFY(QDir(TapeFile).removeRecursively());
+    D->Type(QStringLiteral("*2="));
+    D->Stop();
+    QCOMPARE(Messages.size(), 1);
+    QCOMPARE(ReadText(TapeFile),
+             QStringLiteral("12.00\r\n+\r\n3.00\r\n=\r\n15.00\r\n*\r\n2.00\r\n=\r\n30.00\r\n"
+                            "--End--\r\n"));
+  }
+
+  void printsTheTapeAsItsOwnJob() {
+    D->Type(QStringLiteral("1+2="));
+    QPrinter Printer(QPrinter::HighResolution);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString Pdf = QDir(D->Folder()).filePath(QStringLiteral("tape.pdf"));
+    Printer.setOutputFileName(Pdf);
+    D->W().PrintTape(Printer);
+    QCOMPARE(Printer.docName(), QStringLiteral("Numora PaperTrail"));
+    QFile F(Pdf);
+    QVERIFY(F.open(QIODevice::ReadOnly));
+    QVERIFY(F.readAll().startsWith("%PDF"));
+  }
+};
+
+QTEST_MAIN(CalcTapeTest)
+#include "CalcTapeTest.moc"

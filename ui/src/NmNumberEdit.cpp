@@ -1,0 +1,190 @@
+#include "numora/NmNumberEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <cfloat>
+#include <cstdio>
+
+#include "numora/NmLocale.h"
+#include "numora/NmNumText.h"
+
+namespace numora {
+
+namespace {
+
+QString FromStd(const std::string& S) {
+  return QString::fromUtf8(S.data(), qsizetype(S.size()));
+}
+
+QChar FirstChar(const std::string& S, QChar Fallback) {
+  const QString Q = FromStd(S);
+  return Q.isEmpty() ? Fallback : Q.at(0);
+}
+
+// Focus that moves to another window (a message box, a menu) is no leaving of the field.
+bool LeavesWithinWindow(Qt::FocusReason Reason) {
+  return Reason != Qt::ActiveWindowFocusReason && Reason != Qt::PopupFocusReason;
+}
+
+}  // namespace
+
+QString NmGeneralText(extended X, int Digits) {
+  char Buffer[64];
+  std::snprintf(Buffer, sizeof Buffer, "%.*Lg", Digits, X);
+  QString Text = QString::fromLatin1(Buffer);
+  // The C library writes numbers in the "C" notation; the user reads their own separator.
+  Text.replace(QLatin1Char('.'), FromStd(DecimalSeparator()));
+  return Text;
+}
+
+TNmNumberEdit::TNmNumberEdit(QWidget* Parent) : QLineEdit(Parent) {}
+
+void TNmNumberEdit::SetSignColors(const QColor& Negative, const QColor& Positive) {
+  FNegativeColor = Negative;
+  FPositiveColor = Positive;
+}
+
+QChar TNmNumberEdit::DecimalChar() {
+  return FirstChar(DecimalSeparator(), QLatin1Char('.'));
+}
+
+QChar TNmNumberEdit::ThousandsChar() {
+  return FirstChar(ThousandSeparator(), QLatin1Char(','));
+}
+
+void TNmNumberEdit::ShowSign(bool Negative) {
+  QPalette P = palette();
+  const QColor Positive =
+      FPositiveColor.isValid() ? FPositiveColor : QApplication::palette(this).color(QPalette::Text);
+  P.setColor(QPalette::Text, Negative ? FNegativeColor : Positive);
+  setPalette(P);
+}
+
+void TNmNumberEdit::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+    emit EnterPressed();
+    QLineEdit::keyPressEvent(Event);
+    return;
+  }
+  const QString Typed = Event->text();
+  if (!(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    for (QChar C : Typed)
+      if (C.isPrint() && !AcceptsChar(C)) {
+        Event->accept();  // swallowed: the character cannot be part of this field's number
+        return;
+      }
+  QLineEdit::keyPressEvent(Event);
+}
+
+void TNmNumberEdit::focusOutEvent(QFocusEvent* Event) {
+  QLineEdit::focusOutEvent(Event);
+  if (LeavesWithinWindow(Event->reason())) emit Exited();
+}
+
+TNmFloatEdit::TNmFloatEdit(QWidget* Parent) : TNmNumberEdit(Parent) {
+  ShowValue();
+}
+
+bool TNmFloatEdit::AcceptsChar(QChar C) const {
+  return C.isDigit() || C == QLatin1Char('+') || C == QLatin1Char('-') || C == QLatin1Char('e') ||
+         C == QLatin1Char('E') || C == DecimalChar() || C == ThousandsChar();
+}
+
+QString TNmFloatEdit::FormattedText(bool Grouped) const {
+  return FromStd(Grouped ? GroupedText(FDecimalPlaces, false, FValue)
+                         : FixedText(FDecimalPlaces, FValue));
+}
+
+bool TNmFloatEdit::IsShownText(const QString& Text) const {
+  return Text == FormattedText(false) || Text == FormattedText(true);
+}
+
+void TNmFloatEdit::ReadText() {
+  const QString Text = text();
+  if (!(FFullAccuracy && IsShownText(Text))) FValue = ParseValue(Text.toStdString());
+  ShowSign(FValue < 0);
+}
+
+void TNmFloatEdit::ShowValue() {
+  const bool Grouped = FThousands == TNmThousandSeparators::essExit && !hasFocus();
+  setText(FormattedText(Grouped));
+  ShowSign(FValue < 0);
+}
+
+extended TNmFloatEdit::AsFloat() {
+  ReadText();
+  return FValue;
+}
+
+void TNmFloatEdit::SetAsFloat(extended Value) {
+  FValue = Value;
+  ShowValue();
+}
+
+void TNmFloatEdit::SetDecimalPlaces(uint8_t Places) {
+  if (Places == FDecimalPlaces) return;
+  ReadText();  // what was typed stays the value; only its form changes
+  FDecimalPlaces = Places;
+  ShowValue();
+}
+
+void TNmFloatEdit::SetThousandSeparators(TNmThousandSeparators Mode) {
+  if (Mode == FThousands) return;
+  ReadText();
+  FThousands = Mode;
+  ShowValue();
+}
+
+QString TNmFloatEdit::FullPrecisionText() const {
+  // LDBL_DIG digits survive a round trip through extended and back to text.
+  return NmGeneralText(FValue, LDBL_DIG);
+}
+
+void TNmFloatEdit::CopyFullPrecision() const {
+  QGuiApplication::clipboard()->setText(FullPrecisionText());
+}
+
+void TNmFloatEdit::keyPressEvent(QKeyEvent* Event) {
+  if (FCopyFull && Event->matches(QKeySequence::Copy)) {
+    CopyFullPrecision();
+    Event->accept();
+    return;
+  }
+  TNmNumberEdit::keyPressEvent(Event);
+}
+
+void TNmFloatEdit::focusInEvent(QFocusEvent* Event) {
+  // Separators are only shown outside editing: the user edits the plain digits.
+  if (FThousands == TNmThousandSeparators::essExit && text() == FormattedText(true))
+    setText(FormattedText(false));
+  TNmNumberEdit::focusInEvent(Event);
+}
+
+void TNmFloatEdit::focusOutEvent(QFocusEvent* Event) {
+  if (LeavesWithinWindow(Event->reason())) {
+    ReadText();
+    const bool Grouped = FThousands == TNmThousandSeparators::essExit;
+    setText(FormattedText(Grouped));
+  }
+  TNmNumberEdit::focusOutEvent(Event);
+}
+
+void TNmFloatEdit::contextMenuEvent(QContextMenuEvent* Event) {
+  if (!FCopyFull) {
+    TNmNumberEdit::contextMenuEvent(Event);
+    return;
+  }
+  QMenu Menu(this);
+  QAction* Copy = Menu.addAction(tr("&Copy"));
+  Copy->setShortcut(QKeySequence::Copy);
+  connect(Copy, &QAction::triggered, this, &TNmFloatEdit::CopyFullPrecision);
+  QAction* All = Menu.addAction(tr("Select All"));
+  connect(All, &QAction::triggered, this, &QLineEdit::selectAll);
+  Menu.exec(Event->globalPos());
+}
+
+}  // namespace numora
