@@ -4,6 +4,7 @@
 
 #include "numora/ConversionWindow.h"
 #include "numora/FractionWindow.h"
+#include "numora/PlotWindow.h"
 #include "numora/SheetWindow.h"
 
 namespace numora {
@@ -36,8 +37,9 @@ bool Tools::Built(TNmTool Tool) {
     case TNmTool::Fraction:
       return true;
     case TNmTool::HomeLoan:
-    case TNmTool::Plot:
       break;
+    case TNmTool::Plot:
+      return true;
   }
   return false;
 }
@@ -57,8 +59,13 @@ std::function<void()> Tools::Opener(TNmTool Tool) {
         Window.exec();
       };
     case TNmTool::HomeLoan:
-    case TNmTool::Plot:
       break;
+    case TNmTool::Plot:
+      // Modal, created for each opening: its settings are read now and written as it goes.
+      return [&S] {
+        PlotWindow Plot(S.Data, S.CalcWindow);
+        Plot.exec();
+      };
   }
   return {};
 }

@@ -586,7 +586,7 @@ int Csv(const std::string& path, int sheetIndex) {
       CellValue v = sheet.GetCell(c, r).Value();
       switch (v.Kind) {
         case ValueKind::Number:
-          out += NumberText(v.Number);
+          out += PlainNumberText(v.Number);
           break;
         case ValueKind::Text:
           out += CsvField(v.Text);

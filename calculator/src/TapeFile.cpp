@@ -1,12 +1,15 @@
 #include "numora/TapeFile.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "numora/NmFiles.h"
+#include "numora/NmLocale.h"
+#include "numora/NmNumText.h"
 
 namespace numora {
 namespace {
@@ -59,6 +62,100 @@ std::string Latin1ToUtf8(std::string_view S) {
 }
 
 }  // namespace
+
+namespace {
+
+// The spaces a locale may group digits with, in UTF-8.
+constexpr std::string_view Spaces[] = {" ", "\u00a0", "\u202f", "\u2009", "\u2007"};
+
+bool IsSpaceSeparator(std::string_view S) {
+  for (std::string_view Space : Spaces)
+    if (S == Space) return true;
+  return false;
+}
+
+void RemoveEvery(std::string& S, std::string_view What) {
+  if (What.empty()) return;
+  for (size_t At = S.find(What); At != std::string::npos; At = S.find(What, At))
+    S.erase(At, What.size());
+}
+
+void TrimSpaces(std::string& S) {
+  bool Trimmed = true;
+  while (Trimmed && !S.empty()) {
+    Trimmed = false;
+    for (std::string_view Space : Spaces) {
+      if (S.starts_with(Space)) S.erase(0, Space.size()), Trimmed = true;
+      if (S.ends_with(Space)) S.erase(S.size() - Space.size()), Trimmed = true;
+    }
+    while (!S.empty() && (S.front() == '\t' || S.front() == '\r' || S.front() == '\n'))
+      S.erase(0, 1), Trimmed = true;
+    while (!S.empty() && (S.back() == '\t' || S.back() == '\r' || S.back() == '\n'))
+      S.pop_back(), Trimmed = true;
+  }
+}
+
+bool IsDigit(char C) {
+  return C >= '0' && C <= '9';
+}
+
+// [+-] (digits [sep digits*] | sep digits) [(e|E) [+-] digits], the whole text.
+bool IsPlainNumber(std::string_view S, std::string_view Decimal) {
+  size_t I = 0;
+  if (I < S.size() && (S[I] == '+' || S[I] == '-')) ++I;
+  size_t Digits = 0;
+  while (I < S.size() && IsDigit(S[I])) ++I, ++Digits;
+  if (!Decimal.empty() && S.substr(I, Decimal.size()) == Decimal) {
+    I += Decimal.size();
+    while (I < S.size() && IsDigit(S[I])) ++I, ++Digits;
+  }
+  if (Digits == 0) return false;
+  if (I < S.size() && (S[I] == 'e' || S[I] == 'E')) {
+    ++I;
+    if (I < S.size() && (S[I] == '+' || S[I] == '-')) ++I;
+    size_t Exponent = 0;
+    while (I < S.size() && IsDigit(S[I])) ++I, ++Exponent;
+    if (Exponent == 0) return false;
+  }
+  return I == S.size();
+}
+
+}  // namespace
+
+std::optional<extended> ReadTapeNumber(std::string_view Text) {
+  std::string S(Text);
+  TrimSpaces(S);
+  // A memory line: "[M: value ]".
+  if (S.starts_with("[M:") && S.ends_with("]")) {
+    S = S.substr(3, S.size() - 4);
+    TrimSpaces(S);
+  }
+  const std::string Decimal = DecimalSeparator(), Group = ThousandSeparator();
+  if (IsSpaceSeparator(Group)) {
+    for (std::string_view Space : Spaces) RemoveEvery(S, Space);
+  } else {
+    RemoveEvery(S, Group);
+  }
+  if (!IsPlainNumber(S, Decimal)) return std::nullopt;
+  return ParseValue(S);
+}
+
+std::string TapeCsv(const std::vector<std::string>& Lines) {
+  std::string Csv;
+  for (const std::string& Line : Lines) {
+    Csv += '"';
+    for (char C : Line) Csv += C == '"' ? std::string("\"\"") : std::string(1, C);
+    Csv += '"';
+    if (const std::optional<extended> Value = ReadTapeNumber(Line)) {
+      char Buf[64];
+      const auto End = std::to_chars(Buf, Buf + sizeof Buf, *Value == 0 ? 0.0L : *Value).ptr;
+      Csv += ',';
+      Csv.append(Buf, End);
+    }
+    Csv += "\r\n";
+  }
+  return Csv;
+}
 
 bool IsBlankTapeLine(std::string_view Line) {
   for (char C : Line)

@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
@@ -26,6 +25,7 @@
 #include "numora/NmHintStyle.h"
 #include "numora/NmLocale.h"
 #include "numora/NmNumText.h"
+#include "numora/TapeFile.h"
 
 namespace numora {
 
@@ -343,27 +343,10 @@ void CalcWindow::CopyToClipboard(const QString& Text) {
   AddTapeLine(QStringLiteral("Copy to Clipboard"));
 }
 
-std::optional<extended> ReadPastedNumber(const QString& Text) {
-  const QString Decimal = QString::fromStdString(DecimalSeparator());
-  const QString Group = QString::fromStdString(ThousandSeparator());
-  QString T = Text.trimmed();
-  // Where the locale groups with a space, any space groups: plain, no-break or narrow.
-  if (!Group.isEmpty() && Group.at(0).isSpace()) {
-    T.removeIf([](QChar C) { return C.isSpace(); });
-  } else if (!Group.isEmpty()) {
-    T.remove(Group);
-  }
-  static const QString Digits = QStringLiteral("[0-9]");
-  const QRegularExpression Number(QStringLiteral("^[+-]?(%1+(%2%1*)?|%2%1+)([eE][+-]?%1+)?$")
-                                      .arg(Digits, QRegularExpression::escape(Decimal)));
-  if (!Number.match(T).hasMatch()) return std::nullopt;
-  return ParseValue(T.toStdString());
-}
-
 void CalcWindow::PasteValue() {
   const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
   if (!Data || !Data->hasText()) return;
-  const std::optional<extended> Value = ReadPastedNumber(Data->text());
+  const std::optional<extended> Value = ReadTapeNumber(Data->text().toStdString());
   if (!Value) {
     // Nothing is entered and the tape stays as it was.
     ShowMessage(QStringLiteral("The clipboard holds no number"));

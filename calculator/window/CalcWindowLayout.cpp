@@ -233,6 +233,9 @@ void CalcWindow::BuildTapePanel() {
   QAction* Delete = FTapeMenu->addAction(QStringLiteral("Delete selected  item"));
   Delete->setObjectName(QStringLiteral("DeleteTapeLineAction"));
   connect(Delete, &QAction::triggered, this, &CalcWindow::DeleteTapeLine);
+  QAction* SaveAs = FTapeMenu->addAction(QStringLiteral("Save Tape As..."));
+  SaveAs->setObjectName(QStringLiteral("SaveTapeAsAction"));
+  connect(SaveAs, &QAction::triggered, this, &CalcWindow::SaveTapeAs);
   connect(FTapeList, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& P) { FTapeMenu->popup(FTapeList->viewport()->mapToGlobal(P)); });
   connect(FTapeList, &QListWidget::itemDoubleClicked, this, &CalcWindow::PasteFromTape);

@@ -3,6 +3,8 @@
 
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
@@ -13,6 +15,7 @@
 #include "CommentsDialog.h"
 #include "TapeList.h"
 #include "numora/CalcWindow.h"
+#include "numora/NmFiles.h"
 #include "numora/NmNumText.h"
 #include "numora/TapeFile.h"
 
@@ -134,6 +137,39 @@ void CalcWindow::PrintTape(QPrinter& Printer) const {
     }
   }
   Painter.end();
+}
+
+void CalcWindow::SaveTapeAs() {
+  QFileDialog Dialog(this, QStringLiteral("Save Tape As"));
+  Dialog.setObjectName(QStringLiteral("SaveTapeDialog"));
+  Dialog.setOption(QFileDialog::DontUseNativeDialog);
+  Dialog.setAcceptMode(QFileDialog::AcceptSave);
+  const QString Csv = QStringLiteral("CSV table (*.csv)"),
+                Text = QStringLiteral("Plain text (*.txt)");
+  Dialog.setNameFilters({Csv, Text});
+  Dialog.setDefaultSuffix(QStringLiteral("csv"));
+  connect(&Dialog, &QFileDialog::filterSelected, &Dialog, [&Dialog, Csv](const QString& Filter) {
+    Dialog.setDefaultSuffix(Filter == Csv ? QStringLiteral("csv") : QStringLiteral("txt"));
+  });
+  Dialog.selectFile(QStringLiteral("tape.csv"));
+  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return;
+  SaveTapeTo(Dialog.selectedFiles().first());
+}
+
+bool CalcWindow::SaveTapeTo(const QString& File) {
+  const std::vector<std::string> Lines = StdLines(FTapeList->Lines());
+  std::string Contents;
+  if (File.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+    Contents = TapeCsv(Lines);
+  } else {
+    for (const std::string& Line : Lines) Contents += Line + "\n";
+  }
+  const std::string Error = WriteFileAtomically(File.toStdString(), Contents);
+  if (Error.empty()) return true;
+  FReportError(QStringLiteral("Numora Pro"),
+               QStringLiteral("Could not save %1:\n%2")
+                   .arg(QDir::toNativeSeparators(File), QString::fromStdString(Error)));
+  return false;
 }
 
 void CalcWindow::LoadTape() {

@@ -171,7 +171,7 @@ std::unique_ptr<TExprCode> TExprBuilder::Build(std::string_view text, std::strin
       code->steps_.push_back({cell(s.First), ExprTwoOperands(s.Op) ? cell(s.Second) : nullptr,
                               cell(-1 - i), ExprRoutine(s.Op), s.Op,
                               static_cast<uint8_t>(s.Level)});
-      if (s.Op == TExprOp::eoRn || s.Op == TExprOp::eoRm) ReseedExprRandom();
+      if (s.Op == TExprOp::eoRn || s.Op == TExprOp::eoRm) ReseedExprRandom(code->state_.Random);
     }
   }
   code->stepCount_ = static_cast<int>(operations);

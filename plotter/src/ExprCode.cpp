@@ -47,13 +47,13 @@ inline void ClearFaultFlags() {
 }  // namespace
 
 extended TExprCode::WalkWatched() {
-  ExprHiddenNonFinite = false;
+  state_.HiddenNonFinite = false;
   if (FaultFlags() != 0) ClearFaultFlags();
   const TExprRunStep* step = run_.data();
   const TExprRunStep* const last = step + run_.size() - 1;
-  for (; step != last; ++step) *step->Result = step->Routine(*step);
-  const extended value = last->Routine(*last);
-  ExprHiddenNonFinite = false;
+  for (; step != last; ++step) *step->Result = step->Routine(*step, state_);
+  const extended value = last->Routine(*last, state_);
+  state_.HiddenNonFinite = false;
   if (const int flags = FaultFlags(); flags != 0) RaiseFault(flags);
   return value;
 }
@@ -63,9 +63,40 @@ extended TExprCode::EvaluateUnfolded(extended x, extended y, extended z) {
   cells_[1] = y;
   cells_[2] = z;
   if (FaultFlags() != 0) ClearFaultFlags();
-  for (const TExprStep& s : steps_) *s.Result = s.Routine({s.Routine, s.First, s.Second, s.Result});
+  for (const TExprStep& s : steps_)
+    *s.Result = s.Routine({s.Routine, s.First, s.Second, s.Result}, state_);
+  state_.HiddenNonFinite = false;
   if (const int flags = FaultFlags(); flags != 0) RaiseFault(flags);
   return *steps_.back().Result;
+}
+
+std::unique_ptr<TExprCode> TExprCode::Clone() const {
+  std::unique_ptr<TExprCode> copy(new TExprCode());
+  copy->text_ = text_;
+  copy->cells_ = cells_;
+  // Every operand and result points into the cells: the copy's point into its own.
+  const extended* from = cells_.data();
+  extended* to = copy->cells_.data();
+  const auto rebase = [&](auto* cell) -> decltype(cell) {
+    return cell ? to + (cell - from) : nullptr;
+  };
+  copy->steps_ = steps_;
+  for (TExprStep& s : copy->steps_) {
+    s.First = rebase(s.First);
+    s.Second = rebase(s.Second);
+    s.Result = rebase(s.Result);
+  }
+  copy->run_ = run_;
+  for (TExprRunStep& s : copy->run_) {
+    s.First = rebase(s.First);
+    s.Second = rebase(s.Second);
+    s.Result = rebase(s.Result);
+  }
+  copy->stepCount_ = stepCount_;
+  copy->state_.Random = state_.Random;
+  copy->random_ = random_;
+  for (int v = 0; v < VariableCells; ++v) copy->usesVariable_[v] = usesVariable_[v];
+  return copy;
 }
 
 // Folds every negation and literal square, cube and fourth power of a cell into the

@@ -10,33 +10,26 @@
 
 namespace numora {
 
-bool ExprHiddenNonFinite = false;
-
 namespace {
 
-// Passes V on, noting when it is an infinity or NaN that the caller may swallow. The
-// comparison is a quiet one: it raises no fault flag of its own.
-inline extended Watch(extended v) {
+// Passes V on, noting in ST when it is an infinity or NaN that the caller may swallow.
+// The comparison is a quiet one: it raises no fault flag of its own.
+inline extended Watch(extended v, TExprRunState& st) {
   if (!std::isfinite(v)) [[unlikely]]
-    ExprHiddenNonFinite = true;
+    st.HiddenNonFinite = true;
   return v;
 }
 
 constexpr extended Pi = std::numbers::pi_v<extended>;
 
-std::mt19937_64& RandomEngine() {
-  static std::mt19937_64 engine;
-  return engine;
-}
-
 // Uniform in [0, 1): 64 random bits fill the extended significand exactly.
-extended UniformValue() {
-  return std::ldexp(static_cast<extended>(RandomEngine()()), -64);
+extended UniformValue(std::mt19937_64& random) {
+  return std::ldexp(static_cast<extended>(random()), -64);
 }
 
 // Uniform whole number in 0 .. n-1; 0 when n is 0 (a number is drawn all the same).
-uint32_t UniformBelow(uint32_t n) {
-  const uint64_t bits = RandomEngine()();
+uint32_t UniformBelow(uint32_t n, std::mt19937_64& random) {
+  const uint64_t bits = random();
   return static_cast<uint32_t>((static_cast<unsigned __int128>(bits) * n) >> 64);
 }
 
@@ -50,7 +43,7 @@ uint32_t RoundedWord(extended v) {
 
 // A to the power of a whole number N (the literal exponent): the product of |N| factors
 // A, its reciprocal for negative N, 0 instead of the reciprocal of 0.
-extended WholePower(extended a, extended n) {
+extended WholePower(extended a, extended n, TExprRunState& st) {
   extended count = std::fabs(n);
   extended product = 1;
   if (count < 18446744073709551616.0L) {
@@ -75,7 +68,7 @@ extended WholePower(extended a, extended n) {
       }
     }
   }
-  if (n < 0) return Watch(product) == 0 ? 0 : 1 / product;
+  if (n < 0) return Watch(product, st) == 0 ? 0 : 1 / product;
   return product;
 }
 
@@ -92,7 +85,7 @@ extended Tanh(extended a) {
 
 // The value of each operation, from its operand values.
 template <TExprOp Op>
-extended Apply(extended a, extended b) {
+extended Apply(extended a, extended b, TExprRunState& st) {
   using enum TExprOp;
   if constexpr (Op == eoPass)
     return a;
@@ -105,7 +98,7 @@ extended Apply(extended a, extended b) {
   else if constexpr (Op == eoDivide)
     return b == 0 ? 0 : a / b;
   else if constexpr (Op == eoPower)
-    return a > 0 ? std::exp(Watch(b * std::log(a))) : 0;
+    return a > 0 ? std::exp(Watch(b * std::log(a), st)) : 0;
   else if constexpr (Op == eoSquare)
     return a * a;
   else if constexpr (Op == eoCube)
@@ -113,7 +106,7 @@ extended Apply(extended a, extended b) {
   else if constexpr (Op == eoFourth)
     return a * a * a * a;
   else if constexpr (Op == eoIntPower)
-    return WholePower(a, b);
+    return WholePower(a, b, st);
   else if constexpr (Op == eoNegate)
     return -a;
   else if constexpr (Op == eoCos)
@@ -152,9 +145,9 @@ extended Apply(extended a, extended b) {
     if (a == -1) return -Pi / 2;
     return 0;
   } else if constexpr (Op == eoArcCos) {
-    if (a > 0 && a <= 1) return std::atan(Watch(std::sqrt(1 - a * a) / a));
+    if (a > 0 && a <= 1) return std::atan(Watch(std::sqrt(1 - a * a) / a, st));
     if (a == 0) return Pi / 2;
-    if (a >= -1 && a < 0) return std::atan(Watch(std::sqrt(1 - a * a) / a)) + Pi;
+    if (a >= -1 && a < 0) return std::atan(Watch(std::sqrt(1 - a * a) / a, st)) + Pi;
     return 0;
   } else if constexpr (Op == eoMin)
     return a <= b ? a : b;
@@ -162,18 +155,18 @@ extended Apply(extended a, extended b) {
     return b >= a ? b : a;
   else if constexpr (Op == eoRn) {
     const uint32_t n = RoundedWord(a), m = RoundedWord(b);
-    return UniformBelow(n) == m ? 1 : 0;
+    return UniformBelow(n, st.Random) == m ? 1 : 0;
   } else if constexpr (Op == eoArg) {
     if (a == 0) return Pi / 2;
-    const extended ratio = Watch(b / a);
+    const extended ratio = Watch(b / a, st);
     if (a > 0) return std::atan(ratio);
     if (b > 0) return std::atan(ratio) + Pi;
     return std::atan(ratio) - Pi;
   } else if constexpr (Op == eoR)
     return std::sqrt(a * a + b * b);
   else if constexpr (Op == eoRm) {
-    extended u1 = UniformValue();
-    const extended u2 = UniformValue();
+    extended u1 = UniformValue(st.Random);
+    const extended u2 = UniformValue(st.Random);
     if (u1 < 1e-20L) u1 = 1e-20L;
     return a + b * std::sqrt(-2 * std::log(u1)) * std::cos(2 * Pi * u2);
   } else if constexpr (Op == eoLt)
@@ -189,18 +182,18 @@ extended Apply(extended a, extended b) {
 }
 
 template <TExprFetch F>
-inline extended Fetch(const extended* cell) {
+inline extended Fetch(const extended* cell, TExprRunState& st) {
   using enum TExprFetch;
   if constexpr (F == efCell)
     return *cell;
   else if constexpr (F == efNegate)
     return -*cell;
   else if constexpr (F == efSquare)
-    return Apply<TExprOp::eoSquare>(*cell, 0);
+    return Apply<TExprOp::eoSquare>(*cell, 0, st);
   else if constexpr (F == efCube)
-    return Apply<TExprOp::eoCube>(*cell, 0);
+    return Apply<TExprOp::eoCube>(*cell, 0, st);
   else
-    return Apply<TExprOp::eoFourth>(*cell, 0);
+    return Apply<TExprOp::eoFourth>(*cell, 0, st);
 }
 
 constexpr int FetchCount = 5;
@@ -237,24 +230,24 @@ constexpr bool Swallows(TExprOp op) {
 }
 
 template <TExprOp Op, TExprFetch F>
-inline extended Operand(const extended* cell) {
+inline extended Operand(const extended* cell, TExprRunState& st) {
   if constexpr (Swallows(Op))
-    return Watch(Fetch<F>(cell));
+    return Watch(Fetch<F>(cell, st), st);
   else
-    return Fetch<F>(cell);
+    return Fetch<F>(cell, st);
 }
 
 template <TExprOp Op, TExprFetch A, TExprFetch B>
-extended Routine(const TExprRunStep& step) {
-  const extended a = Operand<Op, A>(step.First);
+extended Routine(const TExprRunStep& step, TExprRunState& st) {
+  const extended a = Operand<Op, A>(step.First, st);
   if constexpr (Op == TExprOp::eoIntPower) {
-    return Apply<Op>(a, *step.Second);
+    return Apply<Op>(a, *step.Second, st);
   } else if constexpr (B == TExprFetch::efCell) {
     // The second operand is read only by the operations that have one.
-    if constexpr (ExprTwoOperands(Op)) return Apply<Op>(a, Operand<Op, B>(step.Second));
-    return Apply<Op>(a, 0);
+    if constexpr (ExprTwoOperands(Op)) return Apply<Op>(a, Operand<Op, B>(step.Second, st), st);
+    return Apply<Op>(a, 0, st);
   } else {
-    return Apply<Op>(a, Operand<Op, B>(step.Second));
+    return Apply<Op>(a, Operand<Op, B>(step.Second, st), st);
   }
 }
 
@@ -327,8 +320,8 @@ bool ExprTakesFoldedSecond(TExprOp op) {
   return Arithmetic(op);
 }
 
-void ReseedExprRandom() {
-  RandomEngine().seed(
+void ReseedExprRandom(std::mt19937_64& random) {
+  random.seed(
       static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The operation routines of the steps, and the process-wide random generator that "rn"
+// The operation routines of the steps, and the seeding of the random generator that "rn"
 // and "rm" draw from.
 
 #include "numora/ExprCode.h"
@@ -20,7 +20,7 @@ bool ExprFoldedFetch(TExprOp op, TExprFetch* fetch);
 bool ExprTakesFoldedFirst(TExprOp op);
 bool ExprTakesFoldedSecond(TExprOp op);
 
-// Seeds the random generator from the clock.
-void ReseedExprRandom();
+// Seeds RANDOM from the clock.
+void ReseedExprRandom(std::mt19937_64& random);
 
 }  // namespace numora

@@ -902,6 +902,20 @@ std::string GeneralNumberText(double value, bool full) {
   return Localise(s);
 }
 
+std::string PlainNumberText(double value) {
+  if (value == 0) return "0";
+  if (std::isnan(value)) return "#NUM!";
+  if (std::isinf(value)) return "#NUM!";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15G", value);
+  std::string s = buf;
+  // The C library's notation whatever locale the program runs in.
+  for (char& c : s) {
+    if (c == ',') c = '.';
+  }
+  return s;
+}
+
 // ---- rendering ----
 
 FormattedText FormatValue(const CellValue& value, std::string_view code) {

@@ -184,6 +184,11 @@ void Sheet::ClearSheet() {
 // ---- inserting and deleting ----
 
 void MoveCells(SheetData& d, const Shift& s) {
+  // Array formulas move their area with their cells.
+  for (FormulaRec& f : d.Formulas) {
+    Rect a = f.Array;
+    if (f.InArray() && s.MoveRange(s.Sheet, a.Left, a.Top, a.Right, a.Bottom)) f.Array = a;
+  }
   int limit = s.Vertical ? kMaxRows : kMaxColumns;
   if (s.Vertical) {
     int hi = std::min(s.Hi, static_cast<int>(d.Columns.size()) - 1);
@@ -295,6 +300,7 @@ void ShiftSnapshot::Apply(BookState& book) {
   bool first = !Layout;
   if (first) Layout = std::make_unique<LayoutSnapshot>(book, S.Sheet);
   MoveCells(data, S);
+  data.SyncArrays();
   if (first) {
     std::vector<Rect> merges;
     for (Rect m : data.Merges) {
@@ -328,6 +334,7 @@ void ShiftSnapshot::Revert(BookState& book) {
   MoveCells(data, back);
   for (const CellCopy& c : Removed) data.PutCopy(c.Col, c.Row, c);
   book.RestoreTokens(Former);
+  data.SyncArrays();
   Removed.clear();
   Layout->Swap(book);
   book.Engine->Rebuild();
@@ -644,6 +651,33 @@ static void PasteCut(BookState& book, int srcSheet, const Rect& src, int sheet, 
   book.Notify(chCells | chFormat | (carried || covered ? chStructure : 0u), sheet, dest);
 }
 
+// Turns a copied formula cell into a constant holding its result.
+static void PasteValueOf(CellCopy& c) {
+  const CellValue v = c.Formula.Result;
+  c.Formula = FormulaRec{};
+  switch (v.Kind) {
+    case ValueKind::Number:
+      c.Rec.Kind = CellKind::Number;
+      c.Rec.Num = v.Number;
+      break;
+    case ValueKind::Text:
+      c.Rec.Kind = CellKind::Text;
+      c.Text = v.Text;
+      break;
+    case ValueKind::Boolean:
+      c.Rec.Kind = CellKind::Boolean;
+      c.Rec.Small = v.Number != 0;
+      break;
+    case ValueKind::Error:
+      c.Rec.Kind = CellKind::Error;
+      c.Rec.Small = static_cast<uint8_t>(v.Error);
+      break;
+    case ValueKind::Empty:
+      c.Rec.Kind = CellKind::Empty;
+      break;
+  }
+}
+
 void Sheet::Paste(const Rect& area) {
   BookState& book = BookState::Of(*this);
   if (!book.HasClip) return;
@@ -678,6 +712,17 @@ void Sheet::Paste(const Rect& area) {
       for (CellCopy c : cells) {
         int col = dest.Left + tx * w + (c.Col - src.Left);
         int row = dest.Top + ty * h + (c.Row - src.Top);
+        if (c.Rec.Kind == CellKind::Formula && c.Formula.InArray()) {
+          const Rect a = c.Formula.Array;
+          if (src.Contains(a.Left, a.Top) && src.Contains(a.Right, a.Bottom)) {
+            // The whole array formula comes along: its area moves with it.
+            int dc = col - c.Col, dr = row - c.Row;
+            c.Formula.Array = Rect{a.Left + dc, a.Top + dr, a.Right + dc, a.Bottom + dr};
+          } else {
+            // A part of an array formula is pasted as the value it shows.
+            PasteValueOf(c);
+          }
+        }
         if (c.Rec.Kind == CellKind::Formula) {
           c.Formula.Tokens =
               book.Engine->Move(srcSheet, c.Col, c.Row, sheet, col, row, c.Formula.Tokens);

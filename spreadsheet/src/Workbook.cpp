@@ -502,6 +502,16 @@ void BookState::WriteCell(int sheet, int col, int row, CellKind kind, double num
   Engine->NoteModified(sheet, CellRect(col, row));
 }
 
+const DefinedName* BookState::FindName(std::string_view name, int sheet) const {
+  const DefinedName* global = nullptr;
+  for (const DefinedName& n : Names) {
+    if (n.Name.size() != name.size() || AsciiUpper(n.Name) != AsciiUpper(name)) continue;
+    if (n.Scope == sheet) return &n;
+    if (n.Scope < 0) global = &n;
+  }
+  return global;
+}
+
 CellValue BookState::ValueAt(int sheet, int col, int row) const {
   const SheetData& d = *Sheets[static_cast<size_t>(sheet)]->data_;
   const CellRec* rec = d.Find(col, row);
@@ -698,11 +708,14 @@ std::string Cell::Text() const {
       return rec->Small ? "TRUE" : "FALSE";
     case CellKind::Error:
       return ErrorText(static_cast<ErrorCode>(rec->Small));
-    case CellKind::Formula:
-      return "=" +
-             ConvertFormula(book->Engine->Print(sheet, col_, row_,
-                                                d.Formulas[rec->Ref].Tokens->get(), book->R1C1),
-                            true);
+    case CellKind::Formula: {
+      const FormulaRec& f = d.Formulas[rec->Ref];
+      // An array formula's tokens read from its master cell.
+      int c = f.InArray() ? f.Array.Left : col_, r = f.InArray() ? f.Array.Top : row_;
+      std::string text =
+          "=" + ConvertFormula(book->Engine->Print(sheet, c, r, f.Tokens->get(), book->R1C1), true);
+      return f.InArray() ? "{" + text + "}" : text;
+    }
     case CellKind::Empty:
       break;
   }
@@ -715,13 +728,18 @@ std::string Cell::FormulaText(bool r1c1) const {
   const SheetData& d = DataOf(*this, book, sheet);
   const CellRec* rec = d.Find(col_, row_);
   if (!rec || rec->Kind != CellKind::Formula) return {};
-  return book->Engine->Print(sheet, col_, row_, d.Formulas[rec->Ref].Tokens->get(), r1c1);
+  const FormulaRec& f = d.Formulas[rec->Ref];
+  int c = f.InArray() ? f.Array.Left : col_, r = f.InArray() ? f.Array.Top : row_;
+  return book->Engine->Print(sheet, c, r, f.Tokens->get(), r1c1);
 }
 
 void Cell::SetText(std::string_view text) {
   BookState* book;
   int sheet;
   SheetData& d = DataOf(*this, book, sheet);
+  if (Rect a = ArrayArea(); a.Right >= a.Left && !a.IsSingleCell())
+    throw SheetError("A part of an array formula cannot be changed: select " +
+                     RangeReferenceText(a) + " and enter it again");
   if (text.size() > 1 && text[0] == '=') {
     auto tokens =
         book->Engine->Parse(sheet, col_, row_, ConvertFormula(text.substr(1), false), book->R1C1);
@@ -821,6 +839,38 @@ CellValue Cell::Value() const {
   int sheet;
   DataOf(*this, book, sheet);
   return book->ValueAt(sheet, col_, row_);
+}
+
+Rect Cell::ArrayArea() const {
+  const CellRec* rec = sheet_->data_->Find(col_, row_);
+  if (!rec || rec->Kind != CellKind::Formula) return Rect{0, 0, -1, -1};
+  return sheet_->data_->Formulas[rec->Ref].Array;
+}
+
+bool Cell::IsArrayFormula() const {
+  Rect r = ArrayArea();
+  return r.Right >= r.Left;
+}
+
+void Sheet::SetArrayFormula(const Rect& area, std::string_view text) {
+  BookState& book = *book_->state_;
+  int sheet = Index();
+  Rect r = ClipToGrid(area);
+  std::string_view body = !text.empty() && text[0] == '=' ? text.substr(1) : text;
+  auto tokens = book.Engine->Parse(sheet, r.Left, r.Top, ConvertFormula(body, false), book.R1C1);
+  book.RecordCells("Array formula", sheet, r);
+  for (int c = r.Left; c <= r.Right; ++c) {
+    for (int row = r.Top; row <= r.Bottom; ++row) {
+      book.WriteCell(sheet, c, row, CellKind::Formula, 0, {}, 0, tokens);
+      CellRec* rec = data_->Find(c, row);
+      data_->Formulas[rec->Ref].Array = r;
+      // Only the master reads; the other cells show its results.
+      if (c != r.Left || row != r.Top) book.Engine->Remove(sheet, c, row);
+    }
+  }
+  book.Engine->NoteFormula(sheet, r.Left, r.Top);
+  book.Notify(chCells, sheet, r);
+  book.AfterEdit();
 }
 
 std::string Cell::DisplayText(int* color) const {
@@ -1304,6 +1354,10 @@ void Workbook::SetAutoRecalc(bool on) {
 void Workbook::Recalculate() {
   state_->Engine->CalculateAll();
   state_->Notify(chValues, -1, Rect{0, 0, -1, -1});
+}
+
+std::vector<CellPos> Workbook::CircularReferences() const {
+  return state_->Engine->CircularCells();
 }
 
 bool Workbook::ShowCaptionBar() const {

@@ -130,7 +130,9 @@ class CalcMendsTest : public QObject {
       D->Click("PasteBtn");
       QVERIFY2(D->W().Link().CurrentValue() == (Text[1] == '-' ? -1234.5L : 1234.5L), Text);
     }
-    QCOMPARE(ReadPastedNumber(QStringLiteral("1 234.5")), std::nullopt);  // "." is no decimal here
+    QGuiApplication::clipboard()->setText(QStringLiteral("1 234.5"));  // "." is no decimal here
+    D->Click("PasteBtn");
+    QCOMPARE(D->Label("ClockLabel")->text(), QStringLiteral("The clipboard holds no number"));
   }
 
   void theWindowFitsASmallScreen() {

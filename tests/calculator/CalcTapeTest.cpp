@@ -1,6 +1,7 @@
 // The calculator window's paper tape: its trail rules, lines pasted back as values, copied,
 // deleted and annotated, shown and hidden, printed, and kept in the tape file between runs.
 
+#include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -261,6 +262,24 @@ class CalcTapeTest : public QObject {
     QCOMPARE(ReadText(TapeFile),
              QStringLiteral("12.00\r\n+\r\n3.00\r\n=\r\n15.00\r\n*\r\n2.00\r\n=\r\n30.00\r\n"
                             "--End--\r\n"));
+  }
+
+  // "Save Tape As..." writes the tape as a CSV table or as plain text, chosen by the name.
+  void savesTheTapeAsCsvOrText() {
+    D->Type(QStringLiteral("12+3="));
+    QVERIFY(D->W().findChild<QAction*>(QStringLiteral("SaveTapeAsAction")));
+    const QString Csv = QDir(D->Folder()).filePath(QStringLiteral("tape.csv"));
+    const QString Text = QDir(D->Folder()).filePath(QStringLiteral("tape.txt"));
+    QVERIFY(D->W().SaveTapeTo(Csv));
+    QVERIFY(D->W().SaveTapeTo(Text));
+    QVERIFY2(ReadText(Csv).endsWith(QStringLiteral("\"12.00\",12\r\n\"+\"\r\n\"3.00\",3\r\n"
+                                                   "\"=\"\r\n\"15.00\",15\r\n")),
+             qPrintable(ReadText(Csv)));
+    QVERIFY(ReadText(Text).endsWith(QStringLiteral("12.00\n+\n3.00\n=\n15.00\n")));
+    QStringList Messages;
+    D->W().SetErrorReporter([&Messages](const QString&, const QString& M) { Messages << M; });
+    QVERIFY(!D->W().SaveTapeTo(QDir(D->Folder()).filePath(QStringLiteral("no/such/tape.csv"))));
+    QCOMPARE(Messages.size(), 1);
   }
 
   void printsTheTapeAsItsOwnJob() {

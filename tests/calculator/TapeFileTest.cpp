@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "numora/NmLocale.h"
 #include "numora/TapeFile.h"
 
 namespace numora {
@@ -87,6 +88,81 @@ TEST_F(TapeFileTest, FailedSaveReportsWhy) {
   EXPECT_FALSE(SaveTapeFile(File / "x" / "numora.clc", {}).empty() &&
                fs::exists(File / "x"));  // removing nothing there is no error either way
   EXPECT_EQ(Contents(), "not a folder");
+}
+
+}  // namespace
+}  // namespace numora
+
+namespace numora {
+namespace {
+
+// Lines the calculator reads back as numbers, in the locale it writes them in.
+TEST(ReadTapeNumber, NumbersAsTheCalculatorShowsThem) {
+  struct Case {
+    TNmSeparators Locale;
+    const char* Line;
+    std::optional<extended> Value;
+  };
+  const TNmSeparators En{".", ","}, De{",", "."}, Fr{",", "\u202f"};
+  const Case Cases[] = {
+      {En, "1,234.50", 1234.5L},
+      {En, "-0.25", -0.25L},
+      {En, "1.5E-20", 1.5e-20L},
+      {En, "[M: 1,234.00 ]", 1234.0L},  // a memory line
+      {En, " 12 ", 12.0L},
+      {En, "+", std::nullopt},
+      {En, "=", std::nullopt},
+      {En, "% of", std::nullopt},
+      {En, "Error!", std::nullopt},
+      {En, "- - - - ERROR - - - -", std::nullopt},
+      {En, "---Comment---", std::nullopt},
+      {En, "", std::nullopt},
+      {En, "1.2.3", std::nullopt},
+      {En, "1e", std::nullopt},
+      {De, "1.234,5", 1234.5L},
+      {Fr, "1\u202f234,5", 1234.5L},
+      {Fr, "1 234,5", 1234.5L},  // any space groups where the locale groups with one
+      {Fr, "1\u00a0234,5", 1234.5L},
+  };
+  for (const Case& C : Cases) {
+    SetLocaleHook([&C] { return C.Locale; });
+    EXPECT_EQ(ReadTapeNumber(C.Line), C.Value) << C.Line;
+  }
+  SetLocaleHook({});
+}
+
+// The CSV of a tape, read back by Python's csv module: each line's text, and its number.
+TEST(TapeCsv, PythonsCsvModuleReadsItBack) {
+  SetLocaleHook([] { return TNmSeparators{".", ","}; });
+  const std::vector<std::string> Tape = {"1,234.50",
+                                         "+",
+                                         "3.00",
+                                         "=",
+                                         "1,237.50",
+                                         "---Comment---",
+                                         "say \"hi\", then",
+                                         "-------------",
+                                         "[M: 2.00 ]",
+                                         "Caf\xC3\xA9"};
+  const std::string Csv = TapeCsv(Tape);
+  SetLocaleHook({});
+  const fs::path File = fs::temp_directory_path() / "numora-tape-test.csv";
+  std::ofstream(File, std::ios::binary) << Csv;
+  const std::string Command =
+      "/usr/bin/python3 -c \"import csv,sys\n"
+      "for row in csv.reader(open(sys.argv[1], newline='', encoding='utf-8')):\n"
+      "  print('|'.join(row))\" " +
+      File.string();
+  FILE* Pipe = popen(Command.c_str(), "r");
+  ASSERT_NE(Pipe, nullptr);
+  std::string Out;
+  char Buf[256];
+  while (size_t N = fread(Buf, 1, sizeof Buf, Pipe)) Out.append(Buf, N);
+  ASSERT_EQ(pclose(Pipe), 0) << Out;
+  fs::remove(File);
+  EXPECT_EQ(Out,
+            "1,234.50|1234.5\n+\n3.00|3\n=\n1,237.50|1237.5\n---Comment---\nsay \"hi\", then\n"
+            "-------------\n[M: 2.00 ]|2\nCaf\xC3\xA9\n");
 }
 
 }  // namespace

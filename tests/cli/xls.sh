@@ -72,7 +72,8 @@ cat > "$tmp/in.json" <<'JSON'
   {"ref": "B2", "input": "1.5"}, {"ref": "B3", "input": "2.25", "fill": 5},
   {"ref": "B4", "input": "=Other!A1*2", "borders": {"bottom": 6}},
   {"ref": "C1", "input": "caf\u00e9, \"quoted\""},
-  {"ref": "D3", "input": "\ud83d\ude00 \ud83d\u0041"}],
+  {"ref": "D3", "input": "\ud83d\ude00 \ud83d\u0041"},
+  {"ref": "E3", "input": "=0.1+0.2"}, {"ref": "E4", "input": "=-0*1"}, {"ref": "E5", "input": "=1/3"}],
   "merges": ["D1:E2"], "hidden_cols": ["F"], "hidden_rows": [7], "col_widths": {"A": 100}},
  {"name": "Other", "cells": [{"ref": "A1", "input": "10"}]}]}
 JSON
@@ -85,6 +86,8 @@ rows = list(csv.reader(open(sys.argv[1], newline='')))
 assert rows[0][:3] == ["Total", "23.75", 'café, "quoted"'], rows[0]
 assert rows[3][1] == "20", rows
 assert rows[2][3] == "\U0001F600 \uFFFDA", rows[2]  # a surrogate pair; an unpaired one
+# Numbers as a spreadsheet's CSV shows them: 15 significant digits, no negative zero.
+assert [rows[r][4] for r in (2, 3, 4)] == ["0.3", "0", "0.333333333333333"], rows
 PY
 check "xlrd reads the built file" $py - "$tmp/built.xls" <<'PY'
 import sys, xlrd

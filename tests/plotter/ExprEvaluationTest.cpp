@@ -6,8 +6,10 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "numora/ExprRecogniser.h"
@@ -261,6 +263,61 @@ TEST(ExprCode, RandomFunctionsDrawFreshValues) {
   int ones = 0;
   for (int i = 0; i < n; ++i) ones += e.Evaluate(0, 0, 0) == 1;
   EXPECT_NEAR(ones / static_cast<double>(n), 0.25, 0.015);
+}
+
+// One formula's hidden overflow is its own: another formula evaluated at the same time on
+// another thread neither clears it nor sees it. (While the routines shared one flag, the
+// other thread's watched walks reset it, and the overflowing formula now and then
+// returned a number; the steps after the hidden overflow widen that window.)
+TEST(ExprCode, FormulasOnTwoThreadsKeepTheirOwnFaults) {
+  TExpress overflowing, passing;
+  overflowing.SetExpression("1/exp(x)+sin(y)+cos(y)+sin(y)+cos(y)+sin(y)+cos(y)");
+  passing.SetExpression("1/x");  // an infinity passed in: watched walks, never a fault
+  const extended inf = std::numeric_limits<extended>::infinity();
+  constexpr int Rounds = 100000;
+  int missed = 0, wrong = 0;
+  std::thread other([&] {
+    for (int i = 0; i < Rounds; ++i) wrong += passing.Evaluate(inf, 0, 0) != 0;
+  });
+  for (int i = 0; i < Rounds; ++i) {
+    try {
+      overflowing.Evaluate(100000, 0, 0);
+      ++missed;
+    } catch (const EMathError&) {
+    }
+  }
+  other.join();
+  EXPECT_EQ(missed, 0);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(ExprCode, ACloneHasCellsOfItsOwn) {
+  TExpress e;
+  e.SetExpression("sin(x)*cos(y)-x^3+max(x,y)/(1+y^2)");
+  const std::unique_ptr<TExprCode> copy = e.Code()->Clone();
+  e.SetExpression("x");  // the original is gone: the copy must not point into it
+  TExpress fresh;
+  fresh.SetExpression("sin(x)*cos(y)-x^3+max(x,y)/(1+y^2)");
+  for (extended x : {-1.5L, 0.0L, 0.25L, 2.0L}) {
+    for (extended y : {-2.0L, 0.5L, 3.0L}) {
+      EXPECT_EQ(copy->Evaluate(x, y, 0), fresh.Evaluate(x, y, 0));
+      EXPECT_EQ(copy->EvaluateUnfolded(x, y, 0), fresh.Evaluate(x, y, 0));
+    }
+  }
+  EXPECT_EQ(copy->Text(), "sin(x)*cos(y)-x^3+max(x,y)/(1+y^2)");
+  EXPECT_FALSE(copy->DrawsRandom());
+  EXPECT_THROW(copy->Evaluate(1e4000L, 0, 0), EMathError);
+}
+
+TEST(ExprCode, ACloneDrawsTheSameRandomSequenceOnItsOwn) {
+  TExpress e;
+  e.SetExpression("rm(0,1)+rn(10,3)");
+  ASSERT_TRUE(e.Code()->DrawsRandom());
+  const std::unique_ptr<TExprCode> copy = e.Code()->Clone();
+  std::vector<extended> original, copied;
+  for (int i = 0; i < 50; ++i) original.push_back(e.Evaluate(0, 0, 0));
+  for (int i = 0; i < 50; ++i) copied.push_back(copy->Evaluate(0, 0, 0));
+  EXPECT_EQ(original, copied);
 }
 
 }  // namespace

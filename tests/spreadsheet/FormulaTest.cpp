@@ -256,35 +256,46 @@ TEST(Formulas, ManualRecalculationWaitsForRecalculate) {
   EXPECT_EQ(g.Text(), "=Factors!A1*A1");
 }
 
-TEST(Formulas, ACircularReferenceDoesNotHang) {
+TEST(Formulas, ACircularReferenceIsAnErrorAndIsListed) {
   Workbook book;
   Sheet& s = book.GetSheet(0);
   s.GetCell(0, 0).SetText("=A2+1");
   s.GetCell(0, 1).SetText("=A1+1");
   s.GetCell(0, 2).SetText("3");
   EXPECT_EQ(s.GetCell(0, 2).Value().Number, 3);
-  // The cells of a circle show 0 however often it is calculated; readers see that 0.
+  // The cells of a circle show #VALUE! however often it is calculated; readers see it.
   s.GetCell(1, 0).SetText("=A1*2+1");
   s.GetCell(1, 1).SetText("=SUM(B1:B3)");  // reads itself
   s.GetCell(2, 0).SetText("=C2+1");
   s.GetCell(2, 1).SetText("=C3+1");
   s.GetCell(2, 2).SetText("=C1+C4");  // a circle of three, entered anywhere
   s.GetCell(2, 3).SetText("=C2*0+2");
+  const CellValue circular = CellValue::FromError(ErrorCode::Value);
   for (int i = 0; i < 3; ++i) {
-    for (auto [c, r, v] : std::vector<std::tuple<int, int, double>>{{0, 0, 0},
-                                                                    {0, 1, 0},
-                                                                    {1, 0, 1},
-                                                                    {1, 1, 0},
-                                                                    {2, 0, 0},
-                                                                    {2, 1, 0},
-                                                                    {2, 2, 0},
-                                                                    {2, 3, 0}})
-      EXPECT_EQ(s.GetCell(c, r).Value(), CellValue::FromNumber(v)) << c << "," << r << " " << i;
+    for (auto [c, r] : std::vector<std::pair<int, int>>{
+             {0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {2, 2}, {2, 3}})
+      EXPECT_EQ(s.GetCell(c, r).Value(), circular) << c << "," << r << " " << i;
     if (i == 0) book.Recalculate();
     if (i == 1) s.GetCell(3, 3).SetText("1");
   }
+  // The circles themselves are listed (B1 only reads one).
+  std::vector<CellPos> expected{{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 2, 0},
+                                {0, 2, 1}, {0, 2, 2}, {0, 2, 3}};
+  EXPECT_EQ(book.CircularReferences(), expected);
   s.GetCell(0, 1).SetText("5");  // the cycle is broken
   EXPECT_EQ(s.GetCell(0, 0).Value(), CellValue::FromNumber(6));
+  expected = {{0, 1, 1}, {0, 2, 0}, {0, 2, 1}, {0, 2, 2}, {0, 2, 3}};
+  EXPECT_EQ(book.CircularReferences(), expected);
+}
+
+TEST(Formulas, PositionOfOwnCellIsNoCircle) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  s.GetCell(3, 0).SetText("=ROW(D1)");
+  s.GetCell(3, 1).SetText("=COLUMN(D1:D5)+ROWS(A1:D9)");
+  EXPECT_EQ(s.GetCell(3, 0).Value(), CellValue::FromNumber(1));
+  EXPECT_EQ(s.GetCell(3, 1).Value(), CellValue::FromNumber(13));
+  EXPECT_TRUE(book.CircularReferences().empty());
 }
 
 }  // namespace

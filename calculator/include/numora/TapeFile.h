@@ -3,9 +3,12 @@
 // is not UTF-8 was written by an older single-byte version and is read as Latin-1).
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "numora/NmMath.h"
 
 namespace numora {
 
@@ -15,6 +18,15 @@ inline constexpr std::uintmax_t MaxTapeBytes = 16 * 1024 * 1024;
 
 // Empty, or only spaces and control characters.
 bool IsBlankTapeLine(std::string_view Line);
+
+// A number as the calculator shows it and reads it back: the locale's decimal separator
+// and grouping (any space where the locale groups with a space), a sign and an exponent;
+// a memory line "[M: 1,234.00 ]" holds its value. Nothing for any other text.
+std::optional<extended> ReadTapeNumber(std::string_view Text);
+
+// The tape as a table: one line per tape line, its text and, when the line holds a number,
+// that number in a locale-independent form (for spreadsheets and scripts).
+std::string TapeCsv(const std::vector<std::string>& Lines);
 
 // The lines of a tape file's contents, as UTF-8.
 std::vector<std::string> ParseTapeText(std::string_view Bytes);

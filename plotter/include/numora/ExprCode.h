@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -69,12 +70,18 @@ constexpr bool ExprTwoOperands(TExprOp op) {
 // operation of the cell folded in from the step that would have computed it.
 enum class TExprFetch : uint8_t { efCell, efNegate, efSquare, efCube, efFourth };
 
-// Set by a routine when one of its operands or a value inside it is an infinity or NaN
-// that its result may not show (1 / inf is 0, lt(inf, 1) is 0).
-extern bool ExprHiddenNonFinite;
+// What the routines of one formula write besides their cells. Each TExprCode has its own,
+// so formulas evaluated at the same time on different threads share nothing.
+struct TExprRunState {
+  // Set by a routine when one of its operands or a value inside it is an infinity or NaN
+  // that its result may not show (1 / inf is 0, lt(inf, 1) is 0).
+  bool HiddenNonFinite = false;
+  // What "rn" and "rm" draw from; seeded from the clock at each of their occurrences.
+  std::mt19937_64 Random;
+};
 
 struct TExprRunStep;
-using TExprRunRoutine = extended (*)(const TExprRunStep& step);
+using TExprRunRoutine = extended (*)(const TExprRunStep& step, TExprRunState& state);
 
 // A step as the walk sees it: the routine returns the value, the walk stores it.
 struct TExprRunStep {
@@ -125,6 +132,14 @@ class TExprCode {
   // form and for measuring what folding gains.
   extended EvaluateUnfolded(extended x, extended y, extended z);
 
+  // An independent copy with cells of its own, to evaluate the same formula on another
+  // thread. The copy's random generator starts where this one stands.
+  std::unique_ptr<TExprCode> Clone() const;
+
+  // Whether evaluating draws random numbers ("rn", "rm"): the values then depend on the
+  // order of the evaluations.
+  bool DrawsRandom() const { return random_; }
+
  private:
   friend class TExprBuilder;
   TExprCode() = default;
@@ -132,15 +147,15 @@ class TExprCode {
     // Faults are found without reading the fault flags on every walk, since reading them
     // waits for every pending floating-point operation. An overflow or invalid operation
     // leaves an infinity or NaN that the arithmetic passes on to the formula's value;
-    // the operations that could turn it back into a number set ExprHiddenNonFinite
+    // the operations that could turn it back into a number set state_.HiddenNonFinite
     // instead. Only then is the walk repeated watching the flags, which also tells a
     // fault from an infinity the caller passed in.
     if (random_) return WalkWatched();
     const TExprRunStep* step = run_.data();
     const TExprRunStep* const last = step + run_.size() - 1;
-    for (; step != last; ++step) *step->Result = step->Routine(*step);
-    const extended value = last->Routine(*last);
-    if (!(value - value == 0) || ExprHiddenNonFinite) [[unlikely]]
+    for (; step != last; ++step) *step->Result = step->Routine(*step, state_);
+    const extended value = last->Routine(*last, state_);
+    if (!(value - value == 0) || state_.HiddenNonFinite) [[unlikely]]
       return WalkWatched();
     return value;
   }
@@ -152,6 +167,7 @@ class TExprCode {
   std::vector<TExprStep> steps_;
   int stepCount_ = 0;
   std::vector<TExprRunStep> run_;
+  TExprRunState state_;
   bool random_ = false;  // draws random numbers, so a walk cannot be repeated
   bool usesVariable_[VariableCells] = {true, true, true};
 };

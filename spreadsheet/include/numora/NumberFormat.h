@@ -63,5 +63,8 @@ DateOrder CurrentDateOrder();
 // "General" text of a number: up to 11 significant characters like a spreadsheet cell,
 // or the full precision when `full` (the text shown for editing).
 std::string GeneralNumberText(double value, bool full = false);
+// A number as a spreadsheet writes it into CSV: at most 15 significant digits (0.1 + 0.2
+// is "0.3"), "." as decimal point, "1E+20" style when large or small, never "-0".
+std::string PlainNumberText(double value);
 
 }  // namespace numora::sheet

@@ -29,6 +29,14 @@ class SheetError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A cell of a workbook: sheet index, column and row (0-based).
+struct CellPos {
+  int Sheet = 0;
+  int Col = 0;
+  int Row = 0;
+  auto operator<=>(const CellPos&) const = default;
+};
+
 // The four ways of inserting and deleting cells: 0 shift the neighbouring cells sideways,
 // 1 shift them vertically, 2 whole columns, 3 whole rows.
 enum class ShiftMode : uint8_t { Sideways = 0, Vertically = 1, Columns = 2, Rows = 3 };
@@ -86,6 +94,10 @@ class Cell {
   void SetValue(const CellValue& value);
   // The value: a constant, or a formula's result.
   CellValue Value() const;
+  // A cell of a formula entered over an area as one (Ctrl+Shift+Enter); its text shows
+  // "{=...}". ArrayArea is the area (empty when the cell holds no array formula).
+  bool IsArrayFormula() const;
+  Rect ArrayArea() const;
   // The text the cell shows: its value through its number format, or its formula text
   // when the workbook shows formulas. `color` receives the format's colour or -1.
   std::string DisplayText(int* color = nullptr) const;
@@ -183,6 +195,11 @@ class Sheet {
   // Every field of tab-separated lines set as if typed, from the top-left cell.
   void PasteText(const Rect& r, std::string_view text);
 
+  // Enters a formula ("=..." as typed) over an area as one array formula: it is calculated
+  // element by element where functions expect single values and its result array fills
+  // the area. One undoable action; throws SheetError for a formula that cannot be read.
+  void SetArrayFormula(const Rect& area, std::string_view text);
+
   // Calls fn for every cell that holds a value, a formula or a style other than the one
   // its row, column or sheet gives it, column by column and top to bottom in each column.
   void VisitCells(const std::function<void(int col, int row)>& fn) const;
@@ -194,6 +211,15 @@ class Sheet {
   Sheet(Workbook& book, std::string name);
   Workbook* book_;
   std::unique_ptr<SheetData> data_;
+};
+
+// A defined name: a formula (usually a reference such as Sheet1!$A$1:$A$9) known by a
+// name in the whole workbook (Scope -1) or on one sheet (its index).
+struct NameDefinition {
+  std::string Name;
+  int Scope = -1;
+  std::string Formula;  // without "=", A1 style
+  bool operator==(const NameDefinition&) const = default;
 };
 
 class Workbook {
@@ -223,6 +249,15 @@ class Workbook {
   bool AutoRecalc() const;
   void SetAutoRecalc(bool on);
   void Recalculate();
+  // Defined names. Defining a name that exists (same name and scope) replaces it; throws
+  // SheetError for a name that is no valid name or a formula that cannot be read.
+  void DefineName(std::string_view name, std::string_view formula, int scope = -1);
+  void DeleteName(std::string_view name, int scope = -1);
+  std::vector<NameDefinition> Names() const;
+
+  // The formulas the last calculation found reading each other in a circle; they show
+  // #VALUE! until the circle is broken.
+  std::vector<CellPos> CircularReferences() const;
 
   // View flags.
   bool ShowCaptionBar() const;

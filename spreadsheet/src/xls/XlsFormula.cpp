@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "formula/FunctionTable.h"
 #include "numora/xls/XlsBook.h"
 #include "numora/xls/XlsError.h"
 #include "numora/xls/XlsRecords.h"
@@ -392,7 +393,7 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
       continue;
     }
     if (ctx.biff5 && (id == kName || id == kNameX))
-      throw XlsError("formula uses a defined name, which is not supported");
+      throw XlsError("formula uses a defined name, which is not supported in Excel 5 files");
     int prec = 0;
     if (const char* op = BinaryOperator(id, prec)) {
       Item r = pop();
@@ -454,8 +455,24 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
       case kFuncVar: {
         int argc = in.u8() & 0x7F;
         int number = in.u16() & 0x7FFF;
-        if (number == 255)
-          throw XlsError("formula calls an add-in or macro function, which is not supported");
+        if (number == 255) {
+          // An add-in function: its name (an external name) is the first argument.
+          if (argc < 1 || std::size_t(argc) > stack.size())
+            throw XlsError("damaged formula: too few arguments");
+          std::size_t first = stack.size() - std::size_t(argc);
+          std::string name = stack[first].text;
+          if (name.rfind("_xlfn.", 0) == 0) name = name.substr(6);
+          if (name.empty() || name.find_first_of("(),") != std::string::npos)
+            throw XlsError("formula calls an add-in or macro function that cannot be read");
+          std::string text = name + "(";
+          for (std::size_t i = first + 1; i < stack.size(); ++i) {
+            if (i > first + 1) text += ',';
+            text += Wrap(stack[i], stack[i].prec == kPrecUnion);
+          }
+          stack.resize(first);
+          push(text + ")", kPrecAtom);
+          break;
+        }
         const XlsFunction* f = FindFunction(number);
         if (f && (argc < f->minArgs || argc > f->maxArgs))
           throw XlsError(std::string("formula calls ") + f->name + " with " + std::to_string(argc) +
@@ -463,10 +480,24 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
         function(number, argc);
         break;
       }
-      case kName:
-        throw XlsError("formula uses a defined name, which is not supported");
-      case kNameX:
-        throw XlsError("formula uses an external name, which is not supported");
+      case kName: {
+        int index = in.u16();
+        in.skip(2);
+        if (!ctx.names || index < 1 || std::size_t(index) > ctx.names->size() ||
+            (*ctx.names)[std::size_t(index) - 1].empty())
+          throw XlsError("formula uses a built-in or unknown name (name " + std::to_string(index) +
+                         ")");
+        push((*ctx.names)[std::size_t(index) - 1], kPrecAtom);
+        break;
+      }
+      case kNameX: {
+        int ixti = in.u16(), index = in.u16();
+        in.skip(2);
+        std::string name = ctx.externName ? ctx.externName(ixti, index) : std::string();
+        if (name.empty()) throw XlsError("formula uses an external name, which is not supported");
+        push(name, kPrecAtom);
+        break;
+      }
       case kRef: {
         std::uint16_t row = in.u16();
         push(RefText(row, in.u16(), false, ctx), kPrecAtom);
@@ -539,7 +570,23 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
 namespace {
 
 struct Node {
-  enum Kind { Num, Str, Bool, Err, Ref, Area, Func, Unary, Binary, Percent, Paren, Missing, Array };
+  enum Kind {
+    Num,
+    Str,
+    Bool,
+    Err,
+    Ref,
+    Area,
+    Func,
+    Unary,
+    Binary,
+    Percent,
+    Paren,
+    Missing,
+    Array,
+    Name,
+    AddIn
+  };
   Kind kind;
   double num = 0;
   std::string str;
@@ -548,6 +595,7 @@ struct Node {
   bool r1Rel = true, c1Rel = true, r2Rel = true, c2Rel = true;
   std::uint8_t op = 0;
   const XlsFunction* func = nullptr;
+  int nameIndex = 0;  // Name: NAME record index; AddIn: external name index (ixti its entry)
   std::vector<std::unique_ptr<Node>> kids;
   // Constant arrays: rows of values (kind Num, Str, Bool or Err).
   int arrayCols = 0;
@@ -655,6 +703,19 @@ class Parser {
       n->kids.push_back(unary());
     } else {
       n = primary();
+      // A space between two references is their intersection.
+      while ((n->kind == Node::Ref || n->kind == Node::Area || n->kind == Node::Paren ||
+              n->kind == Node::Name) &&
+             pos_ < s_.size() && s_[pos_] == ' ') {
+        std::size_t save = pos_;
+        space();
+        char d = pos_ < s_.size() ? s_[pos_] : '\0';
+        if (!(d == '$' || d == '\'' || d == '(' || std::isalpha(static_cast<unsigned char>(d)))) {
+          pos_ = save;
+          break;
+        }
+        n = binary(kIsect, std::move(n), primary());
+      }
       while (eat("%")) {
         auto p = std::make_unique<Node>();
         p->kind = Node::Percent;
@@ -674,7 +735,9 @@ class Parser {
     if (c == '(') {
       ++pos_;
       n->kind = Node::Paren;
-      n->kids.push_back(comparison());
+      NodePtr inner = comparison();
+      while (eat(",")) inner = binary(kUnion, std::move(inner), comparison());  // (A1,B2)
+      n->kids.push_back(std::move(inner));
       if (!eat(")")) fail("missing ')'");
       return n;
     }
@@ -705,9 +768,16 @@ class Parser {
       while (p < s_.size() && (IsNameChar(s_[p]) || s_[p] == '$')) ++p;
       if (p == pos_) fail("unexpected '" + std::string(1, c) + "'");
       std::string word(s_.substr(pos_, p - pos_));
+      std::size_t q2 = p + 1;
+      while (p < s_.size() && s_[p] == ':' && q2 < s_.size() && IsNameChar(s_[q2])) ++q2;
       if (p < s_.size() && s_[p] == '!') {
         pos_ = p + 1;
         ixti = sheetRef(word, start);
+      } else if (p < s_.size() && s_[p] == ':' && q2 < s_.size() && s_[q2] == '!' && q2 > p + 1) {
+        // Sheet1:Sheet3!A1, a 3-D reference.
+        std::string span = word + ":" + std::string(s_.substr(p + 1, q2 - p - 1));
+        pos_ = q2 + 1;
+        ixti = sheetRef(span, start);
       } else {
         std::size_t q = p;
         while (q < s_.size() && s_[q] == ' ') ++q;
@@ -719,6 +789,14 @@ class Parser {
           pos_ = p;
           n->kind = Node::Bool;
           n->num = (word[0] == 'T' || word[0] == 't') ? 1 : 0;
+          return n;
+        }
+        int index = ctx_.nameRef ? ctx_.nameRef(word) : -1;
+        if (index > 0 && !(p < s_.size() && s_[p] == ':')) {
+          pos_ = p;
+          n->kind = Node::Name;
+          n->str = word;
+          n->nameIndex = index;
           return n;
         }
       }
@@ -829,10 +907,19 @@ class Parser {
 
   NodePtr call(const std::string& name) {
     const XlsFunction* f = FindFunction(name);
-    if (!f) fail("unknown function " + name);
     auto n = std::make_unique<Node>();
     n->kind = Node::Func;
     n->func = f;
+    if (!f) {
+      // An add-in function: stored by name through an external name.
+      const sheet::formula::FunctionInfo* addIn = sheet::formula::FindFunction(name);
+      if (!addIn || !ctx_.addInRef || !ctx_.addInRef(addIn->Name, n->ixti, n->nameIndex))
+        fail("unknown function " + name);
+      n->kind = Node::AddIn;
+      n->str = addIn->Name;
+      addInInfo_ = addIn;
+    }
+    const sheet::formula::FunctionInfo* info = f ? nullptr : addInInfo_;
     if (!eat(")")) {
       for (;;) {
         space();
@@ -848,10 +935,11 @@ class Parser {
       }
     }
     int argc = int(n->kids.size());
-    if (argc < f->minArgs || argc > f->maxArgs)
-      fail(std::string(f->name) + " takes " + std::to_string(f->minArgs) +
-           (f->maxArgs != f->minArgs ? " to " + std::to_string(f->maxArgs) : "") +
-           " arguments, not " + std::to_string(argc));
+    int lo = f ? f->minArgs : info->MinArgs, hi = f ? f->maxArgs : info->MaxArgs;
+    if (argc < lo || argc > hi)
+      fail(std::string(f ? f->name : info->Name) + " takes " + std::to_string(lo) +
+           (hi != lo ? " to " + std::to_string(hi) : "") + " arguments, not " +
+           std::to_string(argc));
     return n;
   }
 
@@ -955,6 +1043,7 @@ class Parser {
   const FormulaEncodeContext& ctx_;
   std::size_t pos_ = 0;
   int depth_ = 0;
+  const sheet::formula::FunctionInfo* addInInfo_ = nullptr;
 };
 
 class Emitter {
@@ -1025,6 +1114,21 @@ class Emitter {
           b.u8(Classed(kFuncVar, fc)).u8(std::uint8_t(n.kids.size())).u16(std::uint16_t(f.number));
         break;
       }
+      case Node::Name:
+        b.u8(Classed(kName, cls)).u16(std::uint16_t(n.nameIndex)).u16(0);
+        break;
+      case Node::AddIn: {
+        // The function's external name first, then the arguments, then the call of 255.
+        b.u8(Classed(kNameX, 'R'))
+            .u16(std::uint16_t(n.ixti))
+            .u16(std::uint16_t(n.nameIndex))
+            .u16(0);
+        for (const auto& k : n.kids)
+          emit(*k, cls == 'A' ? 'A' : k->kind == Node::Ref || k->kind == Node::Area ? 'R' : 'V');
+        char fc = cls == 'A' ? 'A' : 'V';
+        b.u8(Classed(kFuncVar, fc)).u8(std::uint8_t(n.kids.size() + 1)).u16(255);
+        break;
+      }
       case Node::Unary:
         emit(*n.kids[0], cls == 'A' ? 'A' : 'V');
         b.u8(n.op);
@@ -1033,15 +1137,27 @@ class Emitter {
         emit(*n.kids[0], cls == 'A' ? 'A' : 'V');
         b.u8(kPercent);
         break;
-      case Node::Paren:
-        emit(*n.kids[0], cls);
+      case Node::Paren: {
+        // A union of references is written bare (no tParen), as gnumeric writes it and
+        // reads it back; a reader shows it in brackets again where it needs them.
+        const Node& inner = *n.kids[0];
+        if (inner.kind == Node::Binary && inner.op == kUnion) {
+          emit(inner, 'R');
+          break;
+        }
+        emit(inner, cls);
         b.u8(kParen);
         break;
-      case Node::Binary:
-        emit(*n.kids[0], cls == 'A' ? 'A' : 'V');
-        emit(*n.kids[1], cls == 'A' ? 'A' : 'V');
+      }
+      case Node::Binary: {
+        // The reference operators keep references; the others want values.
+        bool refOp = n.op == kIsect || n.op == kUnion || n.op == kRange;
+        char kc = refOp ? 'R' : cls == 'A' ? 'A' : 'V';
+        emit(*n.kids[0], kc);
+        emit(*n.kids[1], kc);
         b.u8(n.op);
         break;
+      }
       case Node::Array: {
         b.u8(Classed(kArray, 'A')).zeros(7);
         RecordBuilder x;
@@ -1081,11 +1197,12 @@ class Emitter {
 
 }  // namespace
 
-EncodedFormula EncodeFormula(std::string_view text, const FormulaEncodeContext& ctx) {
+EncodedFormula EncodeFormula(std::string_view text, const FormulaEncodeContext& ctx,
+                             bool arrayFormula) {
   Parser parser(text, ctx);
   NodePtr root = parser.parse();
   Emitter e;
-  e.emit(*root, 'V');
+  e.emit(*root, arrayFormula ? 'A' : 'V');
   e.finish();
   if (e.out.tokens.size() > 0xFFFF) throw XlsError("formula too long to store");
   return std::move(e.out);

@@ -52,6 +52,8 @@ Reader::GlobalsRecordReader Reader::GlobalsReaderFor(std::uint16_t code) {
       return &Reader::readExternSheet;
     case rec::kName:
       return &Reader::readName;
+    case rec::kExternName:
+      return &Reader::readExternName;
     case rec::kObProj:
       return &Reader::readObProj;
     default:
@@ -105,6 +107,15 @@ FormulaDecodeContext Reader::formulaContext(int row, int col) const {
     };
     ctx.sheetsInOrder = &sheetsInOrder_;
   }
+  ctx.names = &nameTexts_;
+  ctx.externName = [this](int ixti, int index) -> std::string {
+    if (ixti < 0 || std::size_t(ixti) >= xti_.size()) return {};
+    int sb = xti_[std::size_t(ixti)].first;
+    if (sb < 0 || std::size_t(sb) >= externNames_.size()) return {};
+    const auto& names = externNames_[std::size_t(sb)];
+    if (index < 1 || std::size_t(index) > names.size()) return {};
+    return names[std::size_t(index) - 1];
+  };
   return ctx;
 }
 
@@ -157,6 +168,7 @@ void Reader::readGlobals() {
   }
   if (!ended) throw XlsError("the workbook globals end without an EOF record", r.offset);
   resolveSheetNames();
+  resolveNames();
   if (book_.fonts.empty()) book_.fonts.push_back(XlsFont{});
   if (book_.xfs.empty()) AddStandardFormats(book_);
 }
@@ -169,6 +181,11 @@ void Reader::resolveSheetNames() {
     if (self && range.first == range.second && range.first >= 0 &&
         std::size_t(range.first) < entries_.size())
       name = entries_[std::size_t(range.first)].name;
+    // A span of sheets (Sheet1:Sheet3!A1).
+    if (self && range.first < range.second && range.first >= 0 &&
+        std::size_t(range.second) < entries_.size())
+      name =
+          entries_[std::size_t(range.first)].name + ":" + entries_[std::size_t(range.second)].name;
     refSheets_.push_back(name);
   }
 }
@@ -310,6 +327,14 @@ void Reader::readSst(Record& r) {
 void Reader::readSupBook(Record& r) {
   r.skip(2);                                  // count of sheets
   supbookSelf_.push_back(r.u16() == 0x0401);  // this workbook's own entry
+  externNames_.emplace_back();
+}
+
+// The names of a supporting book (add-in functions for an add-in book).
+void Reader::readExternName(Record& r) {
+  if (biff5_ || externNames_.empty()) return;
+  r.skip(6);  // options, reserved
+  externNames_.back().push_back(text8(r));
 }
 
 void Reader::readExternSheet(Record& r) {
@@ -324,10 +349,61 @@ void Reader::readExternSheet(Record& r) {
 }
 
 void Reader::readName(Record& r) {
-  // Built-in names (print areas and the like) mean nothing to the model.
-  if (!(r.u16() & 0x0020) && !namesWarned_) {
-    warn("defined names are not supported and were skipped");
-    namesWarned_ = true;
+  NameRecord n;
+  std::uint16_t options = r.u16();
+  r.skip(1);  // keyboard shortcut
+  std::size_t length = r.u8();
+  std::size_t cce = r.u16();
+  r.skip(2);
+  int itab = r.u16();  // 1-based sheet of a sheet's own name, 0 for the workbook's
+  r.skip(4);           // lengths of the menu, description, help and status texts
+  std::string name;
+  if (biff5_) {
+    name = bytesText(r, length);
+  } else {
+    bool wide = (r.u8() & 0x01) != 0;
+    name = r.chars(length, wide);
+  }
+  const std::uint8_t* p = r.bytes(cce);
+  n.rgce.assign(p, p + cce);
+  std::size_t rest = r.remaining();
+  const std::uint8_t* x = r.bytes(rest);
+  n.extra.assign(x, x + rest);
+  // Built-in names (print areas and the like) mean nothing to the model; hidden names
+  // (functions newer than the format, "_xlfn.IFERROR", and other programs' names) are only
+  // called by formulas.
+  if (!(options & 0x0020)) n.name = name;
+  n.hidden = (options & 0x0001) || (options & 0x0002) || name.rfind("_xlfn.", 0) == 0;
+  n.entry = itab - 1;
+  nameRecords_.push_back(std::move(n));
+}
+
+void Reader::resolveNames() {
+  for (const NameRecord& n : nameRecords_) nameTexts_.push_back(n.name);
+  for (const NameRecord& n : nameRecords_) {
+    if (n.name.empty() || n.hidden) continue;
+    if (biff5_) {
+      if (!namesWarned_) warn("defined names of Excel 5 files are not supported and were skipped");
+      namesWarned_ = true;
+      continue;
+    }
+    XlsName x;
+    x.name = n.name;
+    // Sheets are numbered among the worksheets the book keeps.
+    if (n.entry >= 0) {
+      int kept = 0;
+      for (int i = 0; i < n.entry && std::size_t(i) < entries_.size(); ++i)
+        kept += entries_[std::size_t(i)].type == 0;
+      x.sheet = kept;
+    }
+    try {
+      x.formula = DecodeFormula(n.rgce.data(), n.rgce.size(), n.extra.data(), n.extra.size(),
+                                formulaContext(0, 0));
+    } catch (const XlsError& err) {
+      warn("the defined name " + n.name + " was skipped: " + err.what());
+      continue;
+    }
+    book_.names.push_back(std::move(x));
   }
 }
 

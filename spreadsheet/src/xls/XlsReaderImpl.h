@@ -96,7 +96,9 @@ class Reader {
   void readSst(Record& r);
   void readSupBook(Record& r);
   void readExternSheet(Record& r);
+  void readExternName(Record& r);
   void readName(Record& r);
+  void resolveNames();
   void readObProj(Record& r);
   void readFilePass(Record& r);
 
@@ -144,6 +146,17 @@ class Reader {
   std::vector<std::string> refSheets_;
   std::vector<std::pair<int, std::pair<int, int>>> xti_;  // supporting book, first, last sheet
   std::vector<bool> supbookSelf_;
+  std::vector<std::vector<std::string>> externNames_;  // by supporting book, from index 1
+  // NAME records in order (formulas call them by index): the name ("" for a built-in one),
+  // its sheet (BOUNDSHEET index, -1 for the workbook) and its tokens.
+  struct NameRecord {
+    std::string name;
+    bool hidden = false;
+    int entry = -1;
+    std::vector<std::uint8_t> rgce, extra;
+  };
+  std::vector<NameRecord> nameRecords_;
+  std::vector<std::string> nameTexts_;
   std::map<std::size_t, std::size_t> read_;  // substreams already read: start, end
   int activeEntry_ = 0;                      // the sheet entry shown when the file was saved
   bool namesWarned_ = false;

@@ -312,6 +312,7 @@ void Reader::resolvePending(SheetState& s) {
       keepValue(c, CellName(s, c) + ": its shared formula is missing");
       continue;
     }
+    if (isArray) c.array = t->range;
     if (isArray && (c.row != p.anchorRow || c.col != p.anchorCol)) {
       keepValue(c, "");  // the array formula lives in its first cell
       continue;

@@ -352,12 +352,19 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
     }
 
     const bool spanStyles = ApplySpanStyles(xs, sheet, styles, plain);
+    std::vector<const XlsCell*> arrays;  // first cells of array formulas
     for (const XlsCell& c : xs.cells) {
       Cell cell = sheet.GetCell(c.col, c.row);
       // Under a column or row style a plain cell format is a style of its own too.
       if (c.xf >= 0 && std::size_t(c.xf) < styles.size() &&
           (spanStyles || !plain[std::size_t(c.xf)]))
         cell.SetStyle(styles[std::size_t(c.xf)]);
+      if (c.array && c.kind == XlsKind::Formula && c.row == c.array->firstRow &&
+          c.col == c.array->firstCol) {
+        arrays.push_back(&c);
+        cell.SetValue(ValueOf(c.value));
+        continue;
+      }
       if (c.kind == XlsKind::Formula) {
         try {
           cell.SetText("=" + c.formula);
@@ -378,6 +385,18 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
         cell.SetValue(v);
       }
     }
+    for (const XlsCell* c : arrays) {
+      const XlsRange& a = *c->array;
+      try {
+        sheet.SetArrayFormula(Rect{a.firstCol, a.firstRow, std::min(a.lastCol, kMaxColumns - 1),
+                                   std::min(a.lastRow, kMaxRows - 1)},
+                              "=" + c->formula);
+      } catch (const std::exception& e) {
+        warnings.push_back(CellPlace(xs.name, c->col, c->row) + ": array formula {=" + c->formula +
+                           "} cannot be calculated here (" + e.what() +
+                           "); its last values are kept");
+      }
+    }
     for (const XlsRange& m : xs.merges) {
       try {
         sheet.Merge(Rect{m.firstCol, m.firstRow, m.lastCol, m.lastRow});
@@ -386,6 +405,15 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
                            RangeReferenceText(Rect{m.firstCol, m.firstRow, m.lastCol, m.lastRow}) +
                            " skipped: " + e.what());
       }
+    }
+  }
+  for (const XlsName& n : xls.names) {
+    try {
+      book.DefineName(n.name, n.formula,
+                      n.sheet >= 0 && n.sheet < book.SheetCount() ? n.sheet : -1);
+    } catch (const std::exception& e) {
+      warnings.push_back("the defined name " + n.name + " =" + n.formula +
+                         " was skipped: " + e.what());
     }
   }
   for (std::size_t si = 0; si < xls.sheets.size(); ++si) {
@@ -403,6 +431,17 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
 
 void WorkbookFromBook(const XlsBook& xls, Workbook& book, std::vector<std::string>& warnings) {
   FillWorkbook(xls, book, warnings);
+  // Formulas that read themselves through others show #VALUE!; say where they are.
+  if (auto circle = book.CircularReferences(); !circle.empty()) {
+    std::string where;
+    for (std::size_t i = 0; i < circle.size() && i < 10; ++i)
+      where += (i ? ", " : "") +
+               CellPlace(book.GetSheet(circle[i].Sheet).Name(), circle[i].Col, circle[i].Row);
+    if (circle.size() > 10) where += " and " + std::to_string(circle.size() - 10) + " more";
+    warnings.push_back(
+        std::to_string(circle.size()) + " formula" + (circle.size() > 1 ? "s refer" : " refers") +
+        " to itself through other cells (a circular reference) and shows #VALUE!: " + where);
+  }
   // The view as the file left it (the workbook keeps one setting for all its sheets).
   book.SetShowCaptionBar(xls.showTabs);
   book.SetShowHeaders(xls.sheets[0].showHeaders);
@@ -416,6 +455,7 @@ XlsBook BookFromWorkbook(Workbook& book) {
   xls.showTabs = book.ShowCaptionBar();
   xls.r1c1 = book.R1C1ReferenceStyle();
   xls.activeSheet = book.ActiveSheetIndex();
+  for (const NameDefinition& n : book.Names()) xls.names.push_back({n.Name, n.Scope, n.Formula});
   StyleGuard guard(book, false);
   xls.palette = DefaultPalette();
 
@@ -507,8 +547,11 @@ XlsBook BookFromWorkbook(Workbook& book) {
       c.value = XlsValueOf(cell.Value());
       if (cell.IsFormula()) {
         c.kind = XlsKind::Formula;
-        std::string text = cell.Text();
-        c.formula = text.size() > 1 && text[0] == '=' ? text.substr(1) : text;
+        c.formula = cell.FormulaText();
+        if (cell.IsArrayFormula()) {
+          Rect a = cell.ArrayArea();
+          c.array = XlsRange{a.Top, a.Bottom, a.Left, a.Right};
+        }
       } else {
         c.kind = c.value.kind;
       }

@@ -1,6 +1,7 @@
 #include "numora/xls/XlsWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -59,16 +60,58 @@ class Writer {
   Bytes write() {
     if (book_.sheets.empty()) throw XlsError("a workbook needs at least one sheet");
     std::vector<std::string> names = sheetNames();
+    // Reference entries: sheet i is entry i; spans of sheets and add-in functions are added
+    // as formulas use them.
+    for (std::size_t i = 0; i < names.size(); ++i) xti_.push_back({0, int(i), int(i)});
     FormulaEncodeContext ctx;
-    ctx.sheetRef = [&names](const std::string& sheet) {
+    auto sheetIndex = [&names](const std::string& sheet) {
       for (std::size_t i = 0; i < names.size(); ++i)
         if (SameName(names[i], sheet)) return int(i);
       return -1;
+    };
+    ctx.sheetRef = [this, sheetIndex](const std::string& sheet) {
+      int one = sheetIndex(sheet);
+      if (one >= 0) return one;
+      std::size_t colon = sheet.find(':');
+      if (colon == std::string::npos) return -1;
+      int a = sheetIndex(sheet.substr(0, colon)), b = sheetIndex(sheet.substr(colon + 1));
+      if (a < 0 || b < 0) return -1;
+      return entry(0, std::min(a, b), std::max(a, b));
+    };
+    ctx.nameRef = [this](const std::string& name) {
+      for (std::size_t i = 0; i < book_.names.size(); ++i)
+        if (SameName(book_.names[i].name, name)) return int(i + 1);
+      return -1;
+    };
+    ctx.addInRef = [this](const std::string& function, int& ixti, int& index) {
+      // Functions newer than the file format carry the _xlfn. prefix Excel 2007 gives them.
+      static constexpr const char* kLater[] = {"IFERROR", "SUMIFS", "COUNTIFS", "AVERAGEIF",
+                                               "AVERAGEIFS"};
+      std::string stored = function;
+      for (const char* l : kLater)
+        if (function == l) stored = "_xlfn." + function;
+      auto it = std::find(addIns_.begin(), addIns_.end(), stored);
+      if (it == addIns_.end()) it = addIns_.insert(addIns_.end(), stored);
+      index = int(it - addIns_.begin()) + 1;
+      ixti = entry(1, 0xFFFE, 0xFFFE);
+      return true;
     };
     xfCount_ = book_.xfs.empty() ? 16 : book_.xfs.size();
     std::vector<Bytes> sheets;
     for (std::size_t i = 0; i < book_.sheets.size(); ++i)
       sheets.push_back(writeSheet(book_.sheets[i], names[i], ctx, int(i) == active()));
+
+    // Names' formulas, before the globals, so that their reference entries are known.
+    for (const XlsName& n : book_.names) {
+      try {
+        nameTokens_.push_back(EncodeFormula(n.formula, ctx));
+      } catch (const XlsError& e) {
+        warn("the defined name " + n.name + ": " + e.what() + "; it is stored as #REF!");
+        EncodedFormula ref;
+        ref.tokens = {0x1C, kErrRef};
+        nameTokens_.push_back(ref);
+      }
+    }
 
     Bytes out;
     std::vector<std::size_t> boundSheetAt;
@@ -94,6 +137,23 @@ class Writer {
 
   void warn(const std::string& s) {
     if (warnings_ && warnings_->size() < 1000) warnings_->push_back(s);
+  }
+
+  // The reference entry of a supporting book's sheets FIRST to LAST, added when new.
+  int entry(int book, int first, int last) {
+    std::array<int, 3> e{book, first, last};
+    auto it = std::find(xti_.begin(), xti_.end(), e);
+    if (it == xti_.end()) it = xti_.insert(xti_.end(), e);
+    return int(it - xti_.begin());
+  }
+
+  // A name as NAME and EXTERNNAME records store it: a flags byte, then the characters.
+  static void NameChars(RecordBuilder& b, const std::string& utf8) {
+    std::u16string u = Utf8ToUtf16(utf8);
+    bool wide = false;
+    for (char16_t c : u) wide |= c > 0xFF;
+    b.u8(wide ? 1 : 0);
+    for (char16_t c : u) wide ? (void)b.u16(c) : (void)b.u8(std::uint8_t(c));
   }
 
   static bool SameName(const std::string& a, const std::string& b) {
@@ -317,8 +377,19 @@ class Writer {
       return;
     }
     EncodedFormula f;
+    EncodedFormula arrayTokens;
+    const bool master = c.array && c.row == c.array->firstRow && c.col == c.array->firstCol;
     try {
-      f = EncodeFormula(c.formula, ctx);
+      if (c.array) {
+        // Every cell of an array formula points at its first cell (tExp); that one is
+        // followed by the ARRAY record with the tokens.
+        if (master) arrayTokens = EncodeFormula(c.formula, ctx, true);
+        RecordBuilder exp;
+        exp.u8(0x01).u16(std::uint16_t(c.array->firstRow)).u16(std::uint16_t(c.array->firstCol));
+        f.tokens = exp.data();
+      } else {
+        f = EncodeFormula(c.formula, ctx);
+      }
     } catch (const XlsError& e) {
       warn(CellPlace(sheet, c.col, c.row) + ": " + e.what() + "; its value is stored instead");
       writeValue(out, c, c.value, sheet);
@@ -351,6 +422,18 @@ class Writer {
     b.bytes(f.tokens.data(), f.tokens.size());
     b.bytes(f.extra.data(), f.extra.size());
     Put(out, rec::kFormula, b);
+    if (master) {
+      const XlsRange& a = *c.array;
+      RecordBuilder ar;
+      ar.u16(std::uint16_t(a.firstRow))
+          .u16(std::uint16_t(a.lastRow))
+          .u8(std::uint8_t(a.firstCol))
+          .u8(std::uint8_t(a.lastCol));
+      ar.u16(0).u32(0).u16(std::uint16_t(arrayTokens.tokens.size()));
+      ar.bytes(arrayTokens.tokens.data(), arrayTokens.tokens.size());
+      ar.bytes(arrayTokens.extra.data(), arrayTokens.extra.size());
+      Put(out, rec::kArray, ar);
+    }
     if (stringFollows) {
       RecordBuilder s;
       s.unicodeString16(CutText(v.text, kMaxCellText));
@@ -461,15 +544,41 @@ class Writer {
       Put(out, rec::kCountry, b);
     }
     {
-      // Formulas refer to sheet i through reference entry i.
+      // Formulas refer to sheet i through reference entry i; spans of sheets and add-in
+      // functions have entries after those.
       RecordBuilder sb;
       sb.u16(std::uint16_t(names.size())).u16(0x0401);
       Put(out, rec::kSupBook, sb);
+      if (!addIns_.empty()) {
+        RecordBuilder ab;
+        ab.u16(1).u16(0x3A01);  // the add-in functions' book
+        Put(out, rec::kSupBook, ab);
+        for (const std::string& f : addIns_) {
+          RecordBuilder en;
+          en.u16(0).u16(0).u16(0).u8(std::uint8_t(Utf8ToUtf16(f).size()));
+          NameChars(en, f);
+          en.u16(2).u8(0x1C).u8(kErrRef);  // an add-in name's formula is #REF!
+          Put(out, rec::kExternName, en);
+        }
+      }
       RecordBuilder xs;
-      xs.u16(std::uint16_t(names.size()));
-      for (std::size_t i = 0; i < names.size(); ++i)
-        xs.u16(0).u16(std::uint16_t(i)).u16(std::uint16_t(i));
+      xs.u16(std::uint16_t(xti_.size()));
+      for (const auto& e : xti_)
+        xs.u16(std::uint16_t(e[0])).u16(std::uint16_t(e[1])).u16(std::uint16_t(e[2]));
       Put(out, rec::kExternSheet, xs);
+      for (std::size_t i = 0; i < book_.names.size(); ++i) {
+        const XlsName& n = book_.names[i];
+        const EncodedFormula& f = nameTokens_[i];
+        RecordBuilder nb;
+        nb.u16(0)
+            .u8(0)
+            .u8(std::uint8_t(Utf8ToUtf16(n.name).size()))
+            .u16(std::uint16_t(f.tokens.size()));
+        nb.u16(0).u16(std::uint16_t(n.sheet >= 0 ? n.sheet + 1 : 0)).u8(0).u8(0).u8(0).u8(0);
+        NameChars(nb, n.name);
+        nb.bytes(f.tokens.data(), f.tokens.size()).bytes(f.extra.data(), f.extra.size());
+        Put(out, rec::kName, nb);
+      }
     }
     writeSst(out);
     AppendRecord(out, rec::kEof, {});
@@ -547,6 +656,9 @@ class Writer {
   }
 
   const XlsBook& book_;
+  std::vector<std::array<int, 3>> xti_;  // reference entries: supporting book, first, last sheet
+  std::vector<std::string> addIns_;      // add-in functions by external name index - 1
+  std::vector<EncodedFormula> nameTokens_;
   std::vector<std::string>* warnings_;
   std::size_t xfCount_ = 16;
   RecordBuilder scratch_;  // one cell record at a time, without an allocation each

@@ -29,10 +29,6 @@ namespace numora {
 class DataModule;
 class TapeList;
 
-// A pasted text as a number: the locale's decimal separator and grouping (any space where
-// the locale groups with one), a sign and an exponent; nothing for any other text.
-std::optional<extended> ReadPastedNumber(const QString& Text);
-
 class CalcWindow : public QWidget {
   Q_OBJECT
  public:
@@ -59,6 +55,10 @@ class CalcWindow : public QWidget {
 
   // A screen height to use in place of the real one (tests); 0 asks the screen.
   static int ScreenHeightOverride;
+
+  // Writes the tape to File: a CSV table when its name ends in ".csv", else plain text
+  // ("Save Tape As..." after its file dialog). A failure is told to the user.
+  bool SaveTapeTo(const QString& File);
 
   // Prints the tape as the job "Numora PaperTrail".
   void PrintTape(QPrinter& Printer) const;
@@ -117,6 +117,7 @@ class CalcWindow : public QWidget {
   void DeleteTapeLine();
   void AddComment();
   void PrintTapeWithDialog();
+  void SaveTapeAs();
   QString TapeText() const;
   void LoadTape();
   bool SaveTape();

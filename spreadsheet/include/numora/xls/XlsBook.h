@@ -44,6 +44,20 @@ struct XlsXf {
 
 enum class XlsKind { Blank, Number, Text, Boolean, Error, Formula };
 
+struct XlsRange {
+  int firstRow = 0, lastRow = 0, firstCol = 0, lastCol = 0;
+  bool operator==(const XlsRange&) const = default;
+};
+
+// A defined name: a formula known by a name in the workbook (sheet -1) or on one sheet
+// (its index in the book's sheets).
+struct XlsName {
+  std::string name;
+  int sheet = -1;
+  std::string formula;  // without "="
+  bool operator==(const XlsName&) const = default;
+};
+
 // Error values as the file codes them.
 enum XlsErrorCode : std::uint8_t {
   kErrNull = 0x00,
@@ -77,6 +91,9 @@ struct XlsCell {
   XlsKind kind = XlsKind::Blank;
   XlsValue value;       // the cell's value; for a formula its cached result
   std::string formula;  // formula text without the leading "="
+  // An array formula: the area it was entered over. Its first cell carries the formula;
+  // the other cells of the area keep their cached values and the same area.
+  std::optional<XlsRange> array;
 };
 
 struct XlsColInfo {
@@ -92,11 +109,6 @@ struct XlsRowInfo {
   bool hidden = false;
   bool customHeight = false;
   int xf = -1;  // the cell format of the row's blank cells; -1 when the row has none
-};
-
-struct XlsRange {
-  int firstRow = 0, lastRow = 0, firstCol = 0, lastCol = 0;
-  bool operator==(const XlsRange&) const = default;
 };
 
 struct XlsSheet {
@@ -125,6 +137,7 @@ struct XlsBook {
   bool showTabs = true;
   int activeSheet = 0;  // index in sheets
   bool r1c1 = false;    // references shown in R1C1 style
+  std::vector<XlsName> names;
   // What the reader skipped or could not take, for the caller to show.
   std::vector<std::string> warnings;
 };

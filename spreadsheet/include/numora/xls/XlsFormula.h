@@ -37,6 +37,10 @@ struct FormulaDecodeContext {
   bool biff5 = false;
   std::function<std::string(const std::uint8_t*, std::size_t)> bytesText = {};
   const std::vector<std::string>* sheetsInOrder = nullptr;
+  // Defined names by their NAME record (index 1 first; "" for a built-in name), and the
+  // name of an external name (add-in functions) by reference entry and index.
+  const std::vector<std::string>* names = nullptr;
+  std::function<std::string(int ixti, int index)> externName = {};
 };
 
 // The formula text (without "=") of the tokens RGCE; EXTRA holds the data that follows
@@ -45,8 +49,14 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
                           std::size_t extraLen, const FormulaDecodeContext& ctx);
 
 struct FormulaEncodeContext {
-  // The reference-table index for a sheet named so, or -1 when there is no such sheet.
+  // The reference-table index for a sheet named so (or a span "First:Last" of sheets), or
+  // -1 when there is no such sheet.
   std::function<int(const std::string& sheet)> sheetRef;
+  // The NAME record index (from 1) of a defined name, or -1.
+  std::function<int(const std::string& name)> nameRef = {};
+  // The reference entry and external name index of an add-in function (registered on
+  // first use); false when add-ins cannot be stored.
+  std::function<bool(const std::string& function, int& ixti, int& index)> addInRef = {};
 };
 
 struct EncodedFormula {
@@ -57,7 +67,9 @@ struct EncodedFormula {
 // The tokens of formula TEXT (with or without the leading "="). Throws XlsError with the
 // position in the text when it cannot be written (syntax, unknown function, bad count of
 // arguments, unknown sheet).
-EncodedFormula EncodeFormula(std::string_view text, const FormulaEncodeContext& ctx);
+// `arrayFormula`: the tokens of an array formula (ARRAY record), whose operands are arrays.
+EncodedFormula EncodeFormula(std::string_view text, const FormulaEncodeContext& ctx,
+                             bool arrayFormula = false);
 
 // "A", "Z", "AA", ... for a 0-based column.
 using sheet::ColumnName;

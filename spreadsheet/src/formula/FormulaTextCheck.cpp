@@ -1,4 +1,4 @@
-#include "FormulaTextCheck.h"
+#include "formula/FormulaTextCheck.h"
 
 #include <stdexcept>
 #include <string>
@@ -140,6 +140,14 @@ void CheckFormulaText(std::string_view s) {
     }
     i = end;
   }
+}
+
+ixion::formula_name_t ResolveName(const ixion::formula_name_resolver& resolver,
+                                  std::string_view name, const ixion::abs_address_t& pos) {
+  constexpr size_t kPadding = 32;
+  std::string padded(name);
+  padded.append(kPadding, '\0');
+  return resolver.resolve(std::string_view(padded.data(), name.size()), pos);
 }
 
 }  // namespace numora::sheet

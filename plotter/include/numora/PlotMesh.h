@@ -1,0 +1,80 @@
+#pragma once
+// The grid of the 3D plot and the formula's values on it: z = f(x, y) at every point,
+// kept as single-precision floats with the range of the values.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "numora/ExprCode.h"
+
+namespace numora {
+
+// Grid settings that cannot be plotted; the message says which field and why.
+class EPlotError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TPlotGrid {
+  // The grid runs from XMin in NX steps of XStep (and likewise for y). XMin is -XMax, so
+  // a negative extent runs the grid from a positive XMin upwards.
+  float XMin = 0, XMax = 0, YMin = 0, YMax = 0, XStep = 0, YStep = 0;
+  int NX = 0, NY = 0;  // cells along x and y: the grid has (NX + 1) x (NY + 1) points
+
+  // The viewing distance that fits the grid: -(2 s + 1), s the larger extent.
+  float FittingDistance() const;
+};
+
+inline constexpr int64_t MaxPlotPoints = 4'000'000;
+
+// The grid of the extent fields (whole numbers) and the step fields (texts in hundredths,
+// read as decimal numbers with DecimalSeparator). Raises EPlotError, before anything is
+// allocated, for a step that is not a number, is 0 or negative, or a grid of more than
+// MaxPlotPoints points.
+TPlotGrid MakePlotGrid(int32_t MinX, std::string_view IncX, int32_t MinY, std::string_view IncY,
+                       std::string_view DecimalSeparator = ".");
+
+class TPlotMesh {
+ public:
+  // Sets the grid and computes the values of CODE on it, in the order of the columns
+  // (x), each column bottom to top (y). An arithmetic fault of the formula, or a value
+  // too large for a single-precision float, stops the computation: the values already
+  // computed stay, the others keep what they held before (0 for points new to the grid),
+  // and the fault's message is returned. Threads > 1 computes columns on that many
+  // threads (0: one per processor); a formula that draws random numbers is computed on
+  // one thread, in order, so that it draws as it would there.
+  std::optional<std::string> Compute(TExprCode& Code, const TPlotGrid& Grid, int Threads = 1);
+
+  const TPlotGrid& Grid() const { return FGrid; }
+  int Columns() const { return FColumns; }  // NX + 1 once computed, else 0
+  int Rows() const { return FRows; }        // NY + 1 once computed, else 0
+  float At(int I, int J) const { return FValues[static_cast<size_t>(I) * FRows + J]; }
+  // The least and the greatest value computed, starting from 1e9 and -1e9.
+  float ZMin() const { return FZMin; }
+  float ZMax() const { return FZMax; }
+  // Points computed by the last Compute (all of them unless a fault stopped it).
+  int64_t Computed() const { return FComputed; }
+
+  // The grid's x and y at column I and row J, as the formula receives them.
+  extended X(int I) const {
+    return static_cast<extended>(FGrid.XMin) + static_cast<extended>(I) * FGrid.XStep;
+  }
+  extended Y(int J) const {
+    return static_cast<extended>(FGrid.YMin) + static_cast<extended>(J) * FGrid.YStep;
+  }
+
+ private:
+  void Resize(int Columns, int Rows);
+
+  TPlotGrid FGrid;
+  std::vector<float> FValues;  // column after column
+  int FColumns = 0, FRows = 0;
+  float FZMin = 1e9f, FZMax = -1e9f;
+  int64_t FComputed = 0;
+};
+
+}  // namespace numora

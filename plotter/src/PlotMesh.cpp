@@ -1,0 +1,180 @@
+#include "numora/PlotMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include "numora/ExprRecogniser.h"
+
+namespace numora {
+
+namespace {
+
+std::string_view Trimmed(std::string_view Text) {
+  const size_t First = Text.find_first_not_of(" \t");
+  if (First == std::string_view::npos) return {};
+  return Text.substr(First, Text.find_last_not_of(" \t") - First + 1);
+}
+
+// One axis of the grid: the extent field gives Max, the step field the step.
+struct TAxis {
+  float Min, Max, Step;
+  extended Cells;
+};
+
+TAxis ReadAxis(const char* Name, int32_t Extent, std::string_view StepText,
+               std::string_view DecimalSeparator) {
+  extended Hundredths = 0;
+  const std::string_view Text = Trimmed(StepText);
+  if (!ReadExprNumber(Text, DecimalSeparator, &Hundredths)) {
+    throw EPlotError(std::string(Name) + " step: \"" + std::string(Text) + "\" is not a number.");
+  }
+  TAxis A;
+  A.Max = static_cast<float>(Extent);
+  A.Min = -A.Max;
+  A.Step = static_cast<float>(Hundredths / 100);
+  // A step of 0 (or one too small for a float) gives no grid at all, and a negative one
+  // would run the grid away from the extent the user asked for.
+  if (!(A.Step > 0)) {
+    throw EPlotError(std::string(Name) + " step must be greater than 0 (it is " +
+                     std::string(Text) + ").");
+  }
+  A.Cells = std::nearbyint(std::fabs((static_cast<extended>(A.Max) - A.Min) / A.Step));
+  return A;
+}
+
+}  // namespace
+
+float TPlotGrid::FittingDistance() const {
+  const float SX = XMax - XMin, SY = YMax - YMin;
+  const float S = SX >= SY ? SX : SY;
+  return -(2 * S + 1);
+}
+
+TPlotGrid MakePlotGrid(int32_t MinX, std::string_view IncX, int32_t MinY, std::string_view IncY,
+                       std::string_view DecimalSeparator) {
+  const TAxis X = ReadAxis("X", MinX, IncX, DecimalSeparator);
+  const TAxis Y = ReadAxis("Y", MinY, IncY, DecimalSeparator);
+  const extended Points = (X.Cells + 1) * (Y.Cells + 1);
+  if (!(Points <= MaxPlotPoints)) {
+    const auto Count = [](extended Cells) {
+      return Cells < 1e15L ? std::to_string(static_cast<int64_t>(Cells) + 1)
+                           : std::string("over 10^15");
+    };
+    throw EPlotError("The grid of " + Count(X.Cells) + " x " + Count(Y.Cells) +
+                     " points is too large: at most 4,000,000 points can be plotted. "
+                     "Use a smaller range or a larger step.");
+  }
+  TPlotGrid G;
+  G.XMin = X.Min;
+  G.XMax = X.Max;
+  G.XStep = X.Step;
+  G.YMin = Y.Min;
+  G.YMax = Y.Max;
+  G.YStep = Y.Step;
+  G.NX = static_cast<int>(X.Cells);
+  G.NY = static_cast<int>(Y.Cells);
+  return G;
+}
+
+void TPlotMesh::Resize(int Columns, int Rows) {
+  if (Columns == FColumns && Rows == FRows) return;
+  // Values at indices the old grid had stay; new points start at 0.
+  std::vector<float> Values(static_cast<size_t>(Columns) * Rows, 0.0f);
+  for (int I = 0; I < std::min(Columns, FColumns); ++I) {
+    for (int J = 0; J < std::min(Rows, FRows); ++J)
+      Values[static_cast<size_t>(I) * Rows + J] = FValues[static_cast<size_t>(I) * FRows + J];
+  }
+  FValues = std::move(Values);
+  FColumns = Columns;
+  FRows = Rows;
+}
+
+namespace {
+
+// Computes the columns [First, Last) of the grid into Out (indexed as the mesh), stopping
+// at the first fault. Returns the index of the faulty point, or End when there was none.
+struct TColumnRun {
+  int64_t FaultAt;
+  std::string Fault;
+};
+
+TColumnRun ComputeColumns(TExprCode& Code, const TPlotMesh& Mesh, const TPlotGrid& G, int First,
+                          int Last, float* Out) {
+  const int Rows = G.NY + 1;
+  TColumnRun Run{static_cast<int64_t>(G.NX + 1) * Rows, {}};
+  for (int I = First; I < Last; ++I) {
+    const extended X = Mesh.X(I);
+    float* Column = Out + static_cast<size_t>(I) * Rows;
+    for (int J = 0; J < Rows; ++J) {
+      extended V;
+      try {
+        V = Code.Evaluate(X, Mesh.Y(J), 0);
+      } catch (const EMathError& Error) {
+        Run.FaultAt = static_cast<int64_t>(I) * Rows + J;
+        Run.Fault = Error.what();
+        return Run;
+      }
+      const float F = static_cast<float>(V);
+      if (!std::isfinite(F)) [[unlikely]] {
+        Run.FaultAt = static_cast<int64_t>(I) * Rows + J;
+        Run.Fault = std::isnan(F) ? "Invalid floating point operation" : "Floating point overflow";
+        return Run;
+      }
+      Column[J] = F;
+    }
+  }
+  return Run;
+}
+
+}  // namespace
+
+std::optional<std::string> TPlotMesh::Compute(TExprCode& Code, const TPlotGrid& Grid, int Threads) {
+  FGrid = Grid;
+  FZMin = 1e9f;
+  FZMax = -1e9f;
+  Resize(Grid.NX + 1, Grid.NY + 1);
+  const int64_t Points = static_cast<int64_t>(FColumns) * FRows;
+
+  if (Threads == 0) Threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // Below a few thousand points a thread costs more than it saves.
+  Threads = std::min<int64_t>({Threads, FColumns, Points / 4096 + 1});
+  if (Code.DrawsRandom()) Threads = 1;
+
+  TColumnRun Run;
+  if (Threads <= 1) {
+    Run = ComputeColumns(Code, *this, Grid, 0, FColumns, FValues.data());
+  } else {
+    // Each thread computes its own columns with its own copy of the code into a fresh
+    // array; only the points before the first fault (in the single-thread order) are kept.
+    std::vector<float> Fresh(FValues.size());
+    std::vector<TColumnRun> Runs(Threads);
+    std::vector<std::unique_ptr<TExprCode>> Copies;
+    for (int T = 1; T < Threads; ++T) Copies.push_back(Code.Clone());
+    {
+      std::vector<std::jthread> Workers;
+      const auto Part = [&](int T) { return static_cast<int>(int64_t(FColumns) * T / Threads); };
+      for (int T = 1; T < Threads; ++T) {
+        Workers.emplace_back([&, T] {
+          Runs[T] = ComputeColumns(*Copies[T - 1], *this, Grid, Part(T), Part(T + 1), Fresh.data());
+        });
+      }
+      Runs[0] = ComputeColumns(Code, *this, Grid, 0, Part(1), Fresh.data());
+    }
+    Run = *std::min_element(Runs.begin(), Runs.end(), [](const TColumnRun& A, const TColumnRun& B) {
+      return A.FaultAt < B.FaultAt;
+    });
+    std::copy(Fresh.begin(), Fresh.begin() + Run.FaultAt, FValues.begin());
+  }
+
+  FComputed = std::min(Run.FaultAt, Points);
+  for (int64_t K = 0; K < FComputed; ++K) {
+    FZMin = std::min(FZMin, FValues[K]);
+    FZMax = std::max(FZMax, FValues[K]);
+  }
+  if (FComputed < Points) return Run.Fault;
+  return std::nullopt;
+}
+
+}  // namespace numora

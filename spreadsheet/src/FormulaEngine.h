@@ -1,0 +1,91 @@
+#pragma once
+// The formula engine of a workbook (FormulaEngine.cpp) and the defined names it reads.
+
+#include <ixion/formula_tokens.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "SheetGeometry.h"
+
+namespace numora::sheet::formula {
+class CalcPass;
+}
+
+namespace numora::sheet {
+struct BookState;
+}
+
+namespace numora::sheet {
+
+class FormulaEngine {
+ public:
+  explicit FormulaEngine(BookState& book);
+  ~FormulaEngine();
+
+  // Parses "=..." text without the "=" at a position; throws SheetError.
+  ixion::formula_tokens_store_ptr_t Parse(int sheet, int col, int row, std::string_view text,
+                                          bool r1c1);
+  // `sheetNames` writes the sheet of every reference (names, which belong to no sheet).
+  std::string Print(int sheet, int col, int row, const ixion::formula_tokens_t& tokens, bool r1c1,
+                    bool sheetNames = false) const;
+
+  // Registration of formula cells in the dependency tracker.
+  void Add(int sheet, int col, int row, const ixion::formula_tokens_store_ptr_t& tokens);
+  void Remove(int sheet, int col, int row);
+  // A constant or formula changed here.
+  void NoteModified(int sheet, const Rect& r);
+  void NoteFormula(int sheet, int col, int row);
+  // A new dependency context from the sheets as they are (after structural changes and
+  // their undo), every formula calculated again.
+  // `recalculate` false keeps the results: for changes that move formulas together with
+  // their data (what Adjust reports as dirty must then be noted).
+  void Rebuild(bool recalculate = true);
+  // Sheets renamed or one added at the end: no formula moves or reads anything else, only
+  // the names formulas are read and printed with change.
+  void SheetNamesChanged();
+  // Rebuild with every formula rewritten for a change of cell positions. `shift` moves
+  // cells; `deletedSheet` (or -1) turns references to that sheet into #REF!. Must be called
+  // before the cells move; answers the new tokens by (sheet, old col, old row).
+  // A formula whose value may change: new tokens (or null when they stay) and where the
+  // formula will stand.
+  struct Rewrite {
+    int Sheet, Col, Row;
+    ixion::formula_tokens_store_ptr_t Tokens;
+    int NewSheet, NewCol, NewRow;
+  };
+  std::vector<Rewrite> Adjust(const Shift* shift, int deletedSheet);
+  // Formulas whose references change when a block is cut and pasted (references into the
+  // block follow it, references to overwritten cells become #REF!), and those in the block,
+  // which move; tokens are for the new position. Call before the cells move.
+  std::vector<Rewrite> Relocate(const BlockMove& move);
+  // Tokens copied into another position as a copy-paste does (relative parts move).
+  ixion::formula_tokens_store_ptr_t Move(int sheet, int col, int row, int toSheet, int toCol,
+                                         int toRow, const ixion::formula_tokens_store_ptr_t& t);
+
+  // Calculates what is dirty (everything after Rebuild).
+  void Calculate();
+  bool HasPending() const;
+  void CalculateAll();
+  std::vector<CellPos> CircularCells() const;
+  // Does the formula use a function calculated at every recalculation (RAND, NOW, ...)?
+  static bool IsVolatile(const ixion::formula_tokens_t& tokens);
+
+ private:
+  // Calculates an array formula at its master cell and puts its results into its area.
+  void FillArray(int sheet, const Rect& area, const ixion::formula_tokens_t& tokens,
+                 formula::CalcPass& pass);
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// A defined name: a formula (usually a reference) known by a name in the whole workbook
+// or on one sheet.
+struct DefinedName {
+  std::string Name;
+  int Scope = -1;                            // the sheet the name belongs to, -1 for the workbook
+  ixion::formula_tokens_store_ptr_t Tokens;  // read at A1 of the first sheet
+};
+
+}  // namespace numora::sheet

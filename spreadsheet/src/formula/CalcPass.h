@@ -1,0 +1,43 @@
+#pragma once
+// What one calculation pass keeps between formulas: an index of the values of the ranges
+// exact-match lookups search (so that 100,000 VLOOKUPs over one table cost one pass over
+// it), and the random generator of RAND. Formulas are calculated after every formula they
+// read, so an index made for a range holds its final values for the whole pass.
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include "formula/Value.h"
+
+namespace numora::sheet::formula {
+
+class CalcPass {
+ public:
+  explicit CalcPass(std::mt19937_64& random) : random_(random) {}
+
+  // The key a value is found by: numbers by value, texts without case, booleans apart.
+  static std::string Key(const Val& v);
+
+  // The first position (0-based) of each key in a column (or row) of a sheet; built once.
+  using Index = std::unordered_map<std::string, int>;
+  template <typename Build>
+  const Index& For(int sheet, int col1, int row1, int col2, int row2, Build build) {
+    auto key = std::make_tuple(sheet, col1, row1, col2, row2);
+    auto it = indexes_.find(key);
+    if (it == indexes_.end()) it = indexes_.emplace(key, build()).first;
+    return it->second;
+  }
+  void Clear() { indexes_.clear(); }
+
+  double Random() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
+
+ private:
+  std::map<std::tuple<int, int, int, int, int>, Index> indexes_;
+  std::mt19937_64& random_;
+};
+
+}  // namespace numora::sheet::formula

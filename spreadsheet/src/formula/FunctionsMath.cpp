@@ -1,0 +1,423 @@
+// Maths: arithmetic, rounding, trigonometry, sums and products, matrices, Analysis ToolPak
+// maths.
+#include <algorithm>
+#include <boost/math/special_functions/erf.hpp>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+#include <random>
+
+#include "formula/FunctionTable.h"
+#include "formula/Functions.h"
+#include "formula/MathHelpers.h"
+
+namespace numora::sheet::formula {
+
+namespace {
+
+Val Unary(Evaluator& ev, const Args& a, double (*f)(double)) {
+  return Val::Number(f(ev.Num(a[0])));
+}
+
+// Nudges a product away from binary representation error before rounding (2.675 -> 2.68):
+// a spreadsheet rounds the decimal number the user sees, of 15 significant digits.
+double Decimal15(double v) {
+  if (v == 0 || !std::isfinite(v)) return v;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return std::strtod(buf, nullptr);
+}
+
+double RoundTo(double x, double digits, int mode) {  // 0 nearest, 1 away from 0, 2 toward 0
+  double d = std::trunc(digits);
+  if (d > 308 || d < -308) return d > 0 ? x : 0;
+  double scale = std::pow(10.0, std::fabs(d));
+  double v = d >= 0 ? Decimal15(x * scale) : Decimal15(x / scale);
+  double r = mode == 0   ? std::round(v)
+             : mode == 1 ? (v < 0 ? std::floor(v) : std::ceil(v))
+                         : std::trunc(v);
+  double out = d >= 0 ? r / scale : r * scale;
+  return std::isfinite(out) ? out : x;
+}
+
+double Factorial(double n) {
+  if (n < 0) Fail(ErrorCode::Num);
+  n = std::floor(n);
+  if (n > 170) Fail(ErrorCode::Num);
+  double f = 1;
+  for (int i = 2; i <= static_cast<int>(n); ++i) f *= i;
+  return f;
+}
+
+double Combin(double n, double k) {
+  n = std::trunc(n);
+  k = std::trunc(k);
+  if (n < 0 || k < 0 || k > n) Fail(ErrorCode::Num);
+  return std::round(std::exp(std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1)));
+}
+
+Matrix NumericMatrix(Evaluator& ev, const Val& v) {
+  Matrix m = ev.ToMatrix(v);
+  for (const Val& x : m.Cells) {
+    if (x.T == Val::Err) Fail(x.E);
+    if (x.T != Val::Num) Fail(ErrorCode::Value);
+  }
+  return m;
+}
+
+// Pairs of the two arrays of SUMX2MY2 and its kin: both numbers, else skipped.
+template <typename Fn>
+Val SumPairs(Evaluator& ev, const Args& a, Fn fn) {
+  Matrix x = ev.ToMatrix(a[0]), y = ev.ToMatrix(a[1]);
+  if (x.Rows * x.Cols != y.Rows * y.Cols) return Val::Error(ErrorCode::NA);
+  double s = 0;
+  for (size_t i = 0; i < x.Cells.size(); ++i) {
+    if (x.Cells[i].T == Val::Err) Fail(x.Cells[i].E);
+    if (y.Cells[i].T == Val::Err) Fail(y.Cells[i].E);
+    if (x.Cells[i].T == Val::Num && y.Cells[i].T == Val::Num) s += fn(x.Cells[i].N, y.Cells[i].N);
+  }
+  return Val::Number(s);
+}
+
+double Gcd(double a, double b) {
+  while (b > 0.5) {
+    double t = std::fmod(a, b);
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+}  // namespace
+
+Val FnAbs(Evaluator& ev, const Args& a) {
+  return Unary(ev, a, [](double x) { return std::fabs(x); });
+}
+Val FnSign(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]);
+  return Val::Number(x > 0 ? 1 : x < 0 ? -1 : 0);
+}
+Val FnInt(Evaluator& ev, const Args& a) {
+  return Unary(ev, a, [](double x) { return std::floor(x); });
+}
+Val FnSqrt(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]);
+  if (x < 0) Fail(ErrorCode::Num);
+  return Val::Number(std::sqrt(x));
+}
+Val FnSqrtpi(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]);
+  if (x < 0) Fail(ErrorCode::Num);
+  return Val::Number(std::sqrt(x * std::numbers::pi));
+}
+Val FnExp(Evaluator& ev, const Args& a) {
+  return Unary(ev, a, [](double x) { return std::exp(x); });
+}
+Val FnLn(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]);
+  if (x <= 0) Fail(ErrorCode::Num);
+  return Val::Number(std::log(x));
+}
+Val FnLog10(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]);
+  if (x <= 0) Fail(ErrorCode::Num);
+  return Val::Number(std::log10(x));
+}
+Val FnLog(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]), b = ev.Num(a, 1, 10);
+  if (x <= 0 || b <= 0) Fail(ErrorCode::Num);
+  if (b == 1) Fail(ErrorCode::Div0);
+  return Val::Number(std::log(x) / std::log(b));
+}
+Val FnSin(Evaluator& ev, const Args& a) {
+  return Unary(ev, a, [](double x) { return std::sin(x); });
+}
+Val FnCos(Evaluator& ev, const Args& a) {
+  return Unary(ev, a, [](double x) { return std::cos(x); });
+}
+Val FnTan(Evaluator& ev, const Args& a) {
+  return Unary(ev, a, [](double x) { return std::tan(x); });
+}
+Val FnAtan(Evaluator& ev, const Args& a) {
+  return Unary(ev, a, [](double x) { return std::atan(x); });
+}
+Val FnAsin(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]);
+  if (x < -1 || x > 1) Fail(ErrorCode::Num);
+  return Val::Number(std::asin(x));
+}
+Val FnAcos(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]);
+  if (x < -1 || x > 1) Fail(ErrorCode::Num);
+  return Val::Number(std::acos(x));
+}
+Val FnAtan2(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]), y = ev.Num(a[1]);
+  if (x == 0 && y == 0) Fail(ErrorCode::Div0);
+  return Val::Number(std::atan2(y, x));
+}
+Val FnSinh(Evaluator& ev, const Args& a) {
+  return Unary(ev, a, [](double x) { return std::sinh(x); });
+}
+Val FnCosh(Evaluator& ev, const Args& a) {
+  return Unary(ev, a, [](double x) { return std::cosh(x); });
+}
+Val FnTanh(Evaluator& ev, const Args& a) {
+  return Unary(ev, a, [](double x) { return std::tanh(x); });
+}
+Val FnAsinh(Evaluator& ev, const Args& a) {
+  return Unary(ev, a, [](double x) { return std::asinh(x); });
+}
+Val FnAcosh(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]);
+  if (x < 1) Fail(ErrorCode::Num);
+  return Val::Number(std::acosh(x));
+}
+Val FnAtanh(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]);
+  if (x <= -1 || x >= 1) Fail(ErrorCode::Num);
+  return Val::Number(std::atanh(x));
+}
+Val FnPi(Evaluator&, const Args&) {
+  return Val::Number(std::numbers::pi);
+}
+Val FnDegrees(Evaluator& ev, const Args& a) {
+  return Val::Number(ev.Num(a[0]) * 180 / std::numbers::pi);
+}
+Val FnRadians(Evaluator& ev, const Args& a) {
+  return Val::Number(ev.Num(a[0]) * std::numbers::pi / 180);
+}
+Val FnPower(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]), y = ev.Num(a[1]);
+  if (x == 0 && y <= 0) Fail(ErrorCode::Num);
+  double r = std::pow(x, y);
+  if (!std::isfinite(r)) Fail(ErrorCode::Num);
+  return Val::Number(r);
+}
+Val FnMod(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]), y = ev.Num(a[1]);
+  if (y == 0) Fail(ErrorCode::Div0);
+  double r = x - y * std::floor(x / y);
+  if (r != 0 && std::fabs(r - y) < std::fabs(y) * 1e-15) r = 0;
+  return Val::Number(r);
+}
+Val FnQuotient(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]), y = ev.Num(a[1]);
+  if (y == 0) Fail(ErrorCode::Div0);
+  return Val::Number(std::trunc(x / y));
+}
+Val FnRound(Evaluator& ev, const Args& a) {
+  return Val::Number(RoundTo(ev.Num(a[0]), ev.Num(a[1]), 0));
+}
+Val FnRoundup(Evaluator& ev, const Args& a) {
+  return Val::Number(RoundTo(ev.Num(a[0]), ev.Num(a[1]), 1));
+}
+Val FnRounddown(Evaluator& ev, const Args& a) {
+  return Val::Number(RoundTo(ev.Num(a[0]), ev.Num(a[1]), 2));
+}
+Val FnTrunc(Evaluator& ev, const Args& a) {
+  return Val::Number(RoundTo(ev.Num(a[0]), ev.Num(a, 1, 0), 2));
+}
+Val FnMround(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]), m = ev.Num(a[1]);
+  if (m == 0) return Val::Number(0);
+  if ((x > 0 && m < 0) || (x < 0 && m > 0)) Fail(ErrorCode::Num);
+  return Val::Number(std::round(Decimal15(x / m)) * m);
+}
+// CEILING and FLOOR: multiples of the significance; signs must agree (Excel 97).
+Val FnCeiling(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]), s = ev.Num(a[1]);
+  if (x == 0 || s == 0) return Val::Number(0);
+  if (x > 0 && s < 0) Fail(ErrorCode::Num);
+  return Val::Number(std::ceil(Decimal15(x / s)) * s);
+}
+Val FnFloor(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]), s = ev.Num(a[1]);
+  if (x == 0) return Val::Number(0);
+  if (s == 0) Fail(ErrorCode::Div0);
+  if (x > 0 && s < 0) Fail(ErrorCode::Num);
+  return Val::Number(std::floor(Decimal15(x / s)) * s);
+}
+Val FnEven(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]);
+  double r = std::ceil(std::fabs(x) / 2) * 2;
+  return Val::Number(x < 0 ? -r : r);
+}
+Val FnOdd(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]);
+  double r = std::ceil((std::fabs(x) - 1) / 2) * 2 + 1;
+  if (std::fabs(x) <= 1) r = 1;
+  return Val::Number(x < 0 ? -r : r);
+}
+Val FnIseven(Evaluator& ev, const Args& a) {
+  return Val::Boolean(std::fmod(std::trunc(std::fabs(ev.Num(a[0]))), 2) == 0);
+}
+Val FnIsodd(Evaluator& ev, const Args& a) {
+  return Val::Boolean(std::fmod(std::trunc(std::fabs(ev.Num(a[0]))), 2) == 1);
+}
+Val FnFact(Evaluator& ev, const Args& a) {
+  return Val::Number(Factorial(ev.Num(a[0])));
+}
+Val FnFactdouble(Evaluator& ev, const Args& a) {
+  double n = std::floor(ev.Num(a[0]));
+  if (n < -1) Fail(ErrorCode::Num);
+  double f = 1;
+  for (double k = n; k > 1; k -= 2) f *= k;
+  if (!std::isfinite(f)) Fail(ErrorCode::Num);
+  return Val::Number(f);
+}
+Val FnCombin(Evaluator& ev, const Args& a) {
+  return Val::Number(Combin(ev.Num(a[0]), ev.Num(a[1])));
+}
+Val FnPermut(Evaluator& ev, const Args& a) {
+  double n = std::trunc(ev.Num(a[0])), k = std::trunc(ev.Num(a[1]));
+  if (n <= 0 || k < 0 || k > n) Fail(ErrorCode::Num);
+  return Val::Number(std::round(std::exp(std::lgamma(n + 1) - std::lgamma(n - k + 1))));
+}
+Val FnMultinomial(Evaluator& ev, const Args& a) {
+  std::vector<double> v = ev.Numbers(a);
+  double sum = 0, r = 1;
+  for (double x : v) {
+    x = std::trunc(x);
+    if (x < 0) Fail(ErrorCode::Num);
+    sum += x;
+    r *= Combin(sum, x);
+  }
+  return Val::Number(r);
+}
+Val FnGcd(Evaluator& ev, const Args& a) {
+  double g = 0;
+  for (double x : ev.Numbers(a)) {
+    if (x < 0) Fail(ErrorCode::Num);
+    g = Gcd(std::trunc(x), g);
+  }
+  return Val::Number(g);
+}
+Val FnLcm(Evaluator& ev, const Args& a) {
+  double l = 1;
+  for (double x : ev.Numbers(a)) {
+    x = std::trunc(x);
+    if (x < 0) Fail(ErrorCode::Num);
+    if (x == 0) return Val::Number(0);
+    l = l / Gcd(std::max(l, x), std::min(l, x)) * x;
+  }
+  return Val::Number(l);
+}
+Val FnRand(Evaluator& ev, const Args&) {
+  return Val::Number(ev.Random());
+}
+Val FnRandbetween(Evaluator& ev, const Args& a) {
+  double lo = std::ceil(ev.Num(a[0])), hi = std::floor(ev.Num(a[1]));
+  if (lo > hi) Fail(ErrorCode::Num);
+  return Val::Number(lo + std::floor(ev.Random() * (hi - lo + 1)));
+}
+Val FnSum(Evaluator& ev, const Args& a) {
+  double s = 0;
+  for (double x : ev.Numbers(a)) s += x;
+  return Val::Number(s);
+}
+Val FnProduct(Evaluator& ev, const Args& a) {
+  std::vector<double> v = ev.Numbers(a);
+  double p = v.empty() ? 0 : 1;
+  for (double x : v) p *= x;
+  return Val::Number(p);
+}
+Val FnSumsq(Evaluator& ev, const Args& a) {
+  double s = 0;
+  for (double x : ev.Numbers(a)) s += x * x;
+  return Val::Number(s);
+}
+Val FnSumproduct(Evaluator& ev, const Args& a) {
+  std::vector<Matrix> m;
+  for (const Val& v : a) {
+    if (v.T == Val::Omitted) Fail(ErrorCode::Value);
+    m.push_back(ev.ToMatrix(v));
+    if (m.back().Rows != m.front().Rows || m.back().Cols != m.front().Cols) Fail(ErrorCode::Value);
+  }
+  double s = 0;
+  for (size_t i = 0; i < m.front().Cells.size(); ++i) {
+    double p = 1;
+    for (const Matrix& x : m) {
+      const Val& c = x.Cells[i];
+      if (c.T == Val::Err) Fail(c.E);
+      p *= c.T == Val::Num ? c.N : 0;  // texts, booleans and blanks count 0
+    }
+    s += p;
+  }
+  return Val::Number(s);
+}
+Val FnSumx2my2(Evaluator& ev, const Args& a) {
+  return SumPairs(ev, a, [](double x, double y) { return x * x - y * y; });
+}
+Val FnSumx2py2(Evaluator& ev, const Args& a) {
+  return SumPairs(ev, a, [](double x, double y) { return x * x + y * y; });
+}
+Val FnSumxmy2(Evaluator& ev, const Args& a) {
+  return SumPairs(ev, a, [](double x, double y) { return (x - y) * (x - y); });
+}
+Val FnSeriessum(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]), n = ev.Num(a[1]), m = ev.Num(a[2]);
+  double s = 0;
+  int i = 0;
+  for (double c : ev.Numbers({a[3]})) s += c * std::pow(x, n + m * i++);
+  return Val::Number(s);
+}
+
+// SUBTOTAL(function, refs...): 1-11 as AVERAGE, COUNT, COUNTA, MAX, MIN, PRODUCT, STDEV,
+// STDEVP, SUM, VAR, VARP; other SUBTOTAL cells in the references are left out.
+Val FnSubtotal(Evaluator& ev, const Args& a) {
+  int f = static_cast<int>(ev.Int(a[0]));
+  if (f > 100) f -= 100;
+  static constexpr const char* kNames[] = {"AVERAGE", "COUNT",  "COUNTA", "MAX", "MIN", "PRODUCT",
+                                           "STDEV",   "STDEVP", "SUM",    "VAR", "VARP"};
+  if (f < 1 || f > 11) Fail(ErrorCode::Value);
+  Args rest;
+  for (size_t i = 1; i < a.size(); ++i) {
+    if (a[i].T != Val::Ref) Fail(ErrorCode::Value);
+    for (Val& v : ev.WithoutSubtotals(a[i])) rest.push_back(std::move(v));
+  }
+  return FindFunction(kNames[f - 1])->Impl(ev, rest);
+}
+
+Val FnMdeterm(Evaluator& ev, const Args& a) {
+  Matrix m = NumericMatrix(ev, a[0]);
+  if (m.Rows != m.Cols) Fail(ErrorCode::Value);
+  return Val::Number(Determinant(m));
+}
+Val FnMinverse(Evaluator& ev, const Args& a) {
+  Matrix m = NumericMatrix(ev, a[0]);
+  if (m.Rows != m.Cols) Fail(ErrorCode::Value);
+  Matrix inv;
+  if (!Invert(m, inv)) Fail(ErrorCode::Num);
+  return Val::Of(std::move(inv));
+}
+Val FnMmult(Evaluator& ev, const Args& a) {
+  Matrix x = NumericMatrix(ev, a[0]), y = NumericMatrix(ev, a[1]);
+  if (x.Cols != y.Rows) Fail(ErrorCode::Value);
+  Matrix out(x.Rows, y.Cols);
+  for (int r = 0; r < x.Rows; ++r) {
+    for (int c = 0; c < y.Cols; ++c) {
+      double s = 0;
+      for (int k = 0; k < x.Cols; ++k) s += x.At(r, k).N * y.At(k, c).N;
+      out.At(r, c) = Val::Number(s);
+    }
+  }
+  return Val::Of(std::move(out));
+}
+
+Val FnDelta(Evaluator& ev, const Args& a) {
+  return Val::Number(ev.Num(a[0]) == ev.Num(a, 1, 0) ? 1 : 0);
+}
+Val FnGestep(Evaluator& ev, const Args& a) {
+  return Val::Number(ev.Num(a[0]) >= ev.Num(a, 1, 0) ? 1 : 0);
+}
+Val FnErf(Evaluator& ev, const Args& a) {
+  double lo = ev.Num(a[0]);
+  if (!Evaluator::Given(a, 1)) return Val::Number(boost::math::erf(lo));
+  return Val::Number(boost::math::erf(ev.Num(a[1])) - boost::math::erf(lo));
+}
+Val FnErfc(Evaluator& ev, const Args& a) {
+  return Val::Number(boost::math::erfc(ev.Num(a[0])));
+}
+
+}  // namespace numora::sheet::formula

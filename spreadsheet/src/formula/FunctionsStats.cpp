@@ -1,0 +1,509 @@
+// Statistics of samples: counts, means, spread, order statistics, pairs (correlation and
+// regression), frequency and the least-squares array functions.
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "formula/FunctionTable.h"
+#include "formula/Functions.h"
+#include "formula/MathHelpers.h"
+
+namespace numora::sheet::formula {
+
+namespace {
+
+double Mean(const std::vector<double>& v) {
+  double s = 0;
+  for (double x : v) s += x;
+  return s / static_cast<double>(v.size());
+}
+
+// Sum of squared deviations from the mean.
+double SumSquares(const std::vector<double>& v) {
+  double m = Mean(v), s = 0;
+  for (double x : v) s += (x - m) * (x - m);
+  return s;
+}
+
+Val Variance(const std::vector<double>& v, bool sample, bool root) {
+  size_t n = v.size();
+  if (n < (sample ? 2u : 1u)) Fail(ErrorCode::Div0);
+  double var = SumSquares(v) / static_cast<double>(sample ? n - 1 : n);
+  return Val::Number(root ? std::sqrt(var) : var);
+}
+
+std::vector<double> Sorted(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// Pairs of two equally sized arrays where both are numbers.
+void Pairs(Evaluator& ev, const Val& a, const Val& b, std::vector<double>& x,
+           std::vector<double>& y) {
+  Matrix ma = ev.ToMatrix(a), mb = ev.ToMatrix(b);
+  if (ma.Cells.size() != mb.Cells.size()) Fail(ErrorCode::NA);
+  for (size_t i = 0; i < ma.Cells.size(); ++i) {
+    const Val &p = ma.Cells[i], &q = mb.Cells[i];
+    if (p.T == Val::Err) Fail(p.E);
+    if (q.T == Val::Err) Fail(q.E);
+    if (p.T == Val::Num && q.T == Val::Num) {
+      x.push_back(p.N);
+      y.push_back(q.N);
+    }
+  }
+}
+
+struct PairStats {
+  double Sxx = 0, Syy = 0, Sxy = 0, MeanX = 0, MeanY = 0, N = 0;
+};
+
+PairStats Stats(const std::vector<double>& x, const std::vector<double>& y) {
+  PairStats s;
+  s.N = static_cast<double>(x.size());
+  if (x.empty()) Fail(ErrorCode::Div0);
+  s.MeanX = Mean(x);
+  s.MeanY = Mean(y);
+  for (size_t i = 0; i < x.size(); ++i) {
+    s.Sxx += (x[i] - s.MeanX) * (x[i] - s.MeanX);
+    s.Syy += (y[i] - s.MeanY) * (y[i] - s.MeanY);
+    s.Sxy += (x[i] - s.MeanX) * (y[i] - s.MeanY);
+  }
+  return s;
+}
+
+PairStats PairArgs(Evaluator& ev, const Val& ys, const Val& xs) {
+  std::vector<double> x, y;
+  Pairs(ev, xs, ys, x, y);
+  return Stats(x, y);
+}
+
+double Percentile(const std::vector<double>& sorted, double p) {
+  if (sorted.empty() || p < 0 || p > 1) Fail(ErrorCode::Num);
+  double pos = p * static_cast<double>(sorted.size() - 1);
+  size_t lo = static_cast<size_t>(std::floor(pos));
+  double frac = pos - static_cast<double>(lo);
+  if (lo + 1 >= sorted.size()) return sorted[lo];
+  return sorted[lo] + frac * (sorted[lo + 1] - sorted[lo]);
+}
+
+// Numbers of a range or array argument (the data of LARGE, PERCENTILE, ...).
+std::vector<double> Data(Evaluator& ev, const Val& v) {
+  return ev.Numbers(Args{v});
+}
+
+// The x columns (or rows) and y of the regression functions.
+void Regression(Evaluator& ev, const Args& a, bool logY, std::vector<std::vector<double>>& xs,
+                std::vector<double>& y, int& yRows, int& yCols) {
+  Matrix my = ev.ToMatrix(a[0]);
+  yRows = my.Rows;
+  yCols = my.Cols;
+  for (const Val& v : my.Cells) {
+    if (v.T != Val::Num) Fail(ErrorCode::Value);
+    if (logY && v.N <= 0) Fail(ErrorCode::Num);
+    y.push_back(logY ? std::log(v.N) : v.N);
+  }
+  size_t n = y.size();
+  if (!Evaluator::Given(a, 1)) {
+    std::vector<double> x(n);
+    for (size_t i = 0; i < n; ++i) x[i] = static_cast<double>(i + 1);
+    xs.push_back(x);
+    return;
+  }
+  Matrix mx = ev.ToMatrix(a[1]);
+  for (const Val& v : mx.Cells) {
+    if (v.T != Val::Num) Fail(ErrorCode::Value);
+  }
+  if (mx.Rows * mx.Cols == static_cast<int>(n)) {
+    std::vector<double> x;
+    for (const Val& v : mx.Cells) x.push_back(v.N);
+    xs.push_back(x);
+  } else if (yCols == 1 && mx.Rows == yRows) {
+    for (int c = 0; c < mx.Cols; ++c) {
+      std::vector<double> x;
+      for (int r = 0; r < mx.Rows; ++r) x.push_back(mx.At(r, c).N);
+      xs.push_back(x);
+    }
+  } else if (yRows == 1 && mx.Cols == yCols) {
+    for (int r = 0; r < mx.Rows; ++r) {
+      std::vector<double> x;
+      for (int c = 0; c < mx.Cols; ++c) x.push_back(mx.At(r, c).N);
+      xs.push_back(x);
+    }
+  } else {
+    Fail(ErrorCode::Ref);
+  }
+}
+
+Val Linest(Evaluator& ev, const Args& a, bool log) {
+  std::vector<std::vector<double>> xs;
+  std::vector<double> y;
+  int rows, cols;
+  Regression(ev, a, log, xs, y, rows, cols);
+  bool constant = ev.Bool(a, 2, true), stats = ev.Bool(a, 3, false);
+  LeastSquares fit;
+  if (!FitLeastSquares(xs, y, constant, fit)) Fail(ErrorCode::Num);
+  int k = static_cast<int>(xs.size());
+  Matrix out(stats ? 5 : 1, k + 1, Val::Error(ErrorCode::NA));
+  auto put = [&](int r, int c, double v) {
+    out.At(r, c) = Val::Number(log && r == 0 ? std::exp(v) : v);
+  };
+  // Coefficients in reverse order of the x columns, the constant last.
+  for (int j = 0; j < k; ++j) put(0, j, fit.Coef[static_cast<size_t>(k - j)]);
+  put(0, k, fit.Coef[0]);
+  if (stats) {
+    for (int j = 0; j < k; ++j) out.At(1, j) = Val::Number(fit.StdErr[static_cast<size_t>(k - j)]);
+    out.At(1, k) = constant ? Val::Number(fit.StdErr[0]) : Val::Error(ErrorCode::NA);
+    out.At(2, 0) = Val::Number(fit.R2);
+    out.At(2, 1) = Val::Number(fit.SeY);
+    out.At(3, 0) = Val::Number(fit.F);
+    out.At(3, 1) = Val::Number(fit.Df);
+    out.At(4, 0) = Val::Number(fit.SsReg);
+    out.At(4, 1) = Val::Number(fit.SsResid);
+  }
+  return Val::Of(std::move(out));
+}
+
+Val Trend(Evaluator& ev, const Args& a, bool log) {
+  std::vector<std::vector<double>> xs;
+  std::vector<double> y;
+  int rows, cols;
+  Regression(ev, a, log, xs, y, rows, cols);
+  bool constant = ev.Bool(a, 3, true);
+  LeastSquares fit;
+  if (!FitLeastSquares(xs, y, constant, fit)) Fail(ErrorCode::Num);
+  size_t k = xs.size();
+  Matrix nx;
+  if (Evaluator::Given(a, 2)) {
+    nx = ev.ToMatrix(a[2]);
+  } else if (Evaluator::Given(a, 1)) {
+    nx = ev.ToMatrix(a[1]);
+  } else {
+    nx = Matrix(rows, cols);
+    for (size_t i = 0; i < nx.Cells.size(); ++i)
+      nx.Cells[i] = Val::Number(static_cast<double>(i + 1));
+  }
+  auto predict = [&](const std::vector<double>& x) {
+    double v = fit.Coef[0];
+    for (size_t j = 0; j < k; ++j) v += fit.Coef[j + 1] * x[j];
+    return Val::Number(log ? std::exp(v) : v);
+  };
+  if (k == 1) {
+    Matrix out(nx.Rows, nx.Cols);
+    for (size_t i = 0; i < nx.Cells.size(); ++i) out.Cells[i] = predict({ev.Num(nx.Cells[i])});
+    return Val::Of(std::move(out));
+  }
+  // Several x columns: each row of the new x is one point (or each column, for row data).
+  bool byRow = cols == 1;
+  int points = byRow ? nx.Rows : nx.Cols;
+  Matrix out(byRow ? points : 1, byRow ? 1 : points);
+  for (int p = 0; p < points; ++p) {
+    std::vector<double> x;
+    for (size_t j = 0; j < k; ++j)
+      x.push_back(ev.Num(byRow ? nx.At(p, static_cast<int>(j)) : nx.At(static_cast<int>(j), p)));
+    out.Cells[static_cast<size_t>(p)] = predict(x);
+  }
+  return Val::Of(std::move(out));
+}
+
+}  // namespace
+
+Val FnCount(Evaluator& ev, const Args& a) {
+  double n = 0;
+  ev.EachValue(a, [&](const Val& v, bool fromRef) {
+    double d;
+    if (v.T == Val::Num || (!fromRef && v.T == Val::Bool) ||
+        (!fromRef && v.T == Val::Str && TextToNumber(v.S, d)) || (!fromRef && v.T == Val::Omitted))
+      ++n;
+  });
+  return Val::Number(n);
+}
+Val FnCounta(Evaluator& ev, const Args& a) {
+  double n = 0;
+  ev.EachValue(a, [&](const Val& v, bool fromRef) {
+    if (!(fromRef && v.IsBlank())) ++n;
+  });
+  return Val::Number(n);
+}
+Val FnCountblank(Evaluator& ev, const Args& a) {
+  if (a[0].T != Val::Ref) Fail(ErrorCode::Value);
+  double filled = 0;
+  ev.EachCell(a[0], [&](const Val& v, int, int, int) {
+    if (!(v.T == Val::Str && v.S.empty())) ++filled;
+  });
+  const abs_range_t& r = a[0].R;
+  return Val::Number(static_cast<double>(Rows(r)) * Cols(r) * (r.last.sheet - r.first.sheet + 1) -
+                     filled);
+}
+Val FnAverage(Evaluator& ev, const Args& a) {
+  std::vector<double> v = ev.Numbers(a);
+  if (v.empty()) Fail(ErrorCode::Div0);
+  return Val::Number(Mean(v));
+}
+Val FnAveragea(Evaluator& ev, const Args& a) {
+  std::vector<double> v = ev.Numbers(a, true);
+  if (v.empty()) Fail(ErrorCode::Div0);
+  return Val::Number(Mean(v));
+}
+Val FnMax(Evaluator& ev, const Args& a) {
+  std::vector<double> v = ev.Numbers(a);
+  return Val::Number(v.empty() ? 0 : *std::max_element(v.begin(), v.end()));
+}
+Val FnMin(Evaluator& ev, const Args& a) {
+  std::vector<double> v = ev.Numbers(a);
+  return Val::Number(v.empty() ? 0 : *std::min_element(v.begin(), v.end()));
+}
+Val FnMaxa(Evaluator& ev, const Args& a) {
+  std::vector<double> v = ev.Numbers(a, true);
+  return Val::Number(v.empty() ? 0 : *std::max_element(v.begin(), v.end()));
+}
+Val FnMina(Evaluator& ev, const Args& a) {
+  std::vector<double> v = ev.Numbers(a, true);
+  return Val::Number(v.empty() ? 0 : *std::min_element(v.begin(), v.end()));
+}
+Val FnMedian(Evaluator& ev, const Args& a) {
+  std::vector<double> v = Sorted(ev.Numbers(a));
+  if (v.empty()) Fail(ErrorCode::Num);
+  return Val::Number(Percentile(v, 0.5));
+}
+Val FnMode(Evaluator& ev, const Args& a) {
+  std::vector<double> v = ev.Numbers(a);
+  // The first value (in order of appearance) among those that occur most often.
+  std::map<double, int> counts;
+  for (double x : v) ++counts[x];
+  int best = 1;
+  double mode = 0;
+  for (double x : v) {
+    if (counts[x] > best) {
+      best = counts[x];
+      mode = x;
+    }
+  }
+  if (best < 2) Fail(ErrorCode::NA);
+  return Val::Number(mode);
+}
+Val FnLarge(Evaluator& ev, const Args& a) {
+  std::vector<double> v = Sorted(Data(ev, a[0]));
+  double k = std::ceil(ev.Num(a[1]));
+  if (k < 1 || k > static_cast<double>(v.size())) Fail(ErrorCode::Num);
+  return Val::Number(v[v.size() - static_cast<size_t>(k)]);
+}
+Val FnSmall(Evaluator& ev, const Args& a) {
+  std::vector<double> v = Sorted(Data(ev, a[0]));
+  double k = std::ceil(ev.Num(a[1]));
+  if (k < 1 || k > static_cast<double>(v.size())) Fail(ErrorCode::Num);
+  return Val::Number(v[static_cast<size_t>(k) - 1]);
+}
+Val FnRank(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]);
+  if (a[1].T != Val::Ref) Fail(ErrorCode::Value);
+  std::vector<double> v = Data(ev, a[1]);
+  bool ascending = ev.Num(a, 2, 0) != 0;
+  if (std::find(v.begin(), v.end(), x) == v.end()) Fail(ErrorCode::NA);
+  double rank = 1;
+  for (double y : v) rank += ascending ? y < x : y > x;
+  return Val::Number(rank);
+}
+Val FnPercentile(Evaluator& ev, const Args& a) {
+  return Val::Number(Percentile(Sorted(Data(ev, a[0])), ev.Num(a[1])));
+}
+Val FnQuartile(Evaluator& ev, const Args& a) {
+  double q = std::trunc(ev.Num(a[1]));
+  if (q < 0 || q > 4) Fail(ErrorCode::Num);
+  return Val::Number(Percentile(Sorted(Data(ev, a[0])), q / 4));
+}
+Val FnPercentrank(Evaluator& ev, const Args& a) {
+  std::vector<double> v = Sorted(Data(ev, a[0]));
+  double x = ev.Num(a[1]);
+  double digits = std::trunc(ev.Num(a, 2, 3));
+  if (v.empty() || digits < 1) Fail(ErrorCode::Num);
+  if (x < v.front() || x > v.back()) Fail(ErrorCode::NA);
+  double n = static_cast<double>(v.size());
+  double rank;
+  if (v.size() == 1) {
+    rank = 1;
+  } else {
+    auto lower = std::lower_bound(v.begin(), v.end(), x);
+    double below = static_cast<double>(lower - v.begin());
+    if (*lower == x) {
+      rank = below / (n - 1);
+    } else {
+      // Between two values: in proportion.
+      double hi = *lower, lo = *(lower - 1);
+      rank = (below - 1 + (x - lo) / (hi - lo)) / (n - 1);
+    }
+  }
+  double scale = std::pow(10, digits);
+  return Val::Number(std::floor(rank * scale + 1e-9) / scale);
+}
+Val FnTrimmean(Evaluator& ev, const Args& a) {
+  std::vector<double> v = Sorted(Data(ev, a[0]));
+  double p = ev.Num(a[1]);
+  if (p < 0 || p >= 1 || v.empty()) Fail(ErrorCode::Num);
+  size_t cut = static_cast<size_t>(std::floor(static_cast<double>(v.size()) * p / 2));
+  std::vector<double> kept(v.begin() + static_cast<long>(cut), v.end() - static_cast<long>(cut));
+  return Val::Number(Mean(kept));
+}
+Val FnStdev(Evaluator& ev, const Args& a) {
+  return Variance(ev.Numbers(a), true, true);
+}
+Val FnStdevp(Evaluator& ev, const Args& a) {
+  return Variance(ev.Numbers(a), false, true);
+}
+Val FnStdeva(Evaluator& ev, const Args& a) {
+  return Variance(ev.Numbers(a, true), true, true);
+}
+Val FnStdevpa(Evaluator& ev, const Args& a) {
+  return Variance(ev.Numbers(a, true), false, true);
+}
+Val FnVar(Evaluator& ev, const Args& a) {
+  return Variance(ev.Numbers(a), true, false);
+}
+Val FnVarp(Evaluator& ev, const Args& a) {
+  return Variance(ev.Numbers(a), false, false);
+}
+Val FnVara(Evaluator& ev, const Args& a) {
+  return Variance(ev.Numbers(a, true), true, false);
+}
+Val FnVarpa(Evaluator& ev, const Args& a) {
+  return Variance(ev.Numbers(a, true), false, false);
+}
+Val FnDevsq(Evaluator& ev, const Args& a) {
+  std::vector<double> v = ev.Numbers(a);
+  if (v.empty()) Fail(ErrorCode::Num);
+  return Val::Number(SumSquares(v));
+}
+Val FnAvedev(Evaluator& ev, const Args& a) {
+  std::vector<double> v = ev.Numbers(a);
+  if (v.empty()) Fail(ErrorCode::Num);
+  double m = Mean(v), s = 0;
+  for (double x : v) s += std::fabs(x - m);
+  return Val::Number(s / static_cast<double>(v.size()));
+}
+Val FnGeomean(Evaluator& ev, const Args& a) {
+  std::vector<double> v = ev.Numbers(a);
+  if (v.empty()) Fail(ErrorCode::Num);
+  double s = 0;
+  for (double x : v) {
+    if (x <= 0) Fail(ErrorCode::Num);
+    s += std::log(x);
+  }
+  return Val::Number(std::exp(s / static_cast<double>(v.size())));
+}
+Val FnHarmean(Evaluator& ev, const Args& a) {
+  std::vector<double> v = ev.Numbers(a);
+  if (v.empty()) Fail(ErrorCode::Num);
+  double s = 0;
+  for (double x : v) {
+    if (x <= 0) Fail(ErrorCode::Num);
+    s += 1 / x;
+  }
+  return Val::Number(static_cast<double>(v.size()) / s);
+}
+Val FnKurt(Evaluator& ev, const Args& a) {
+  std::vector<double> v = ev.Numbers(a);
+  double n = static_cast<double>(v.size());
+  if (n < 4) Fail(ErrorCode::Div0);
+  double m = Mean(v), s = std::sqrt(SumSquares(v) / (n - 1));
+  if (s == 0) Fail(ErrorCode::Div0);
+  double q = 0;
+  for (double x : v) q += std::pow((x - m) / s, 4);
+  return Val::Number(n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) * q -
+                     3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3)));
+}
+Val FnSkew(Evaluator& ev, const Args& a) {
+  std::vector<double> v = ev.Numbers(a);
+  double n = static_cast<double>(v.size());
+  if (n < 3) Fail(ErrorCode::Div0);
+  double m = Mean(v), s = std::sqrt(SumSquares(v) / (n - 1));
+  if (s == 0) Fail(ErrorCode::Div0);
+  double c = 0;
+  for (double x : v) c += std::pow((x - m) / s, 3);
+  return Val::Number(n / ((n - 1) * (n - 2)) * c);
+}
+Val FnStandardize(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]), m = ev.Num(a[1]), s = ev.Num(a[2]);
+  if (s <= 0) Fail(ErrorCode::Num);
+  return Val::Number((x - m) / s);
+}
+Val FnFisher(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]);
+  if (x <= -1 || x >= 1) Fail(ErrorCode::Num);
+  return Val::Number(0.5 * std::log((1 + x) / (1 - x)));
+}
+Val FnFisherinv(Evaluator& ev, const Args& a) {
+  return Val::Number(std::tanh(ev.Num(a[0])));
+}
+Val FnCorrel(Evaluator& ev, const Args& a) {
+  PairStats s = PairArgs(ev, a[1], a[0]);
+  if (s.Sxx == 0 || s.Syy == 0) Fail(ErrorCode::Div0);
+  return Val::Number(s.Sxy / std::sqrt(s.Sxx * s.Syy));
+}
+Val FnPearson(Evaluator& ev, const Args& a) {
+  return FnCorrel(ev, a);
+}
+Val FnRsq(Evaluator& ev, const Args& a) {
+  PairStats s = PairArgs(ev, a[0], a[1]);
+  if (s.Sxx == 0 || s.Syy == 0) Fail(ErrorCode::Div0);
+  return Val::Number(s.Sxy * s.Sxy / (s.Sxx * s.Syy));
+}
+Val FnCovar(Evaluator& ev, const Args& a) {
+  PairStats s = PairArgs(ev, a[1], a[0]);
+  return Val::Number(s.Sxy / s.N);
+}
+Val FnSlope(Evaluator& ev, const Args& a) {
+  PairStats s = PairArgs(ev, a[0], a[1]);
+  if (s.Sxx == 0) Fail(ErrorCode::Div0);
+  return Val::Number(s.Sxy / s.Sxx);
+}
+Val FnIntercept(Evaluator& ev, const Args& a) {
+  PairStats s = PairArgs(ev, a[0], a[1]);
+  if (s.Sxx == 0) Fail(ErrorCode::Div0);
+  return Val::Number(s.MeanY - s.Sxy / s.Sxx * s.MeanX);
+}
+Val FnSteyx(Evaluator& ev, const Args& a) {
+  PairStats s = PairArgs(ev, a[0], a[1]);
+  if (s.N < 3 || s.Sxx == 0) Fail(ErrorCode::Div0);
+  return Val::Number(std::sqrt((s.Syy - s.Sxy * s.Sxy / s.Sxx) / (s.N - 2)));
+}
+Val FnForecast(Evaluator& ev, const Args& a) {
+  double x = ev.Num(a[0]);
+  PairStats s = PairArgs(ev, a[1], a[2]);
+  if (s.Sxx == 0) Fail(ErrorCode::Div0);
+  double b = s.Sxy / s.Sxx;
+  return Val::Number(s.MeanY - b * s.MeanX + b * x);
+}
+Val FnFrequency(Evaluator& ev, const Args& a) {
+  std::vector<double> data = Data(ev, a[0]), bins = Data(ev, a[1]);
+  std::vector<double> sortedBins = Sorted(bins);
+  Matrix out(static_cast<int>(bins.size()) + 1, 1);
+  std::vector<double> counts(bins.size() + 1, 0);
+  for (double x : data) {
+    size_t k = static_cast<size_t>(std::lower_bound(sortedBins.begin(), sortedBins.end(), x) -
+                                   sortedBins.begin());
+    counts[k] += 1;
+  }
+  // Counts follow the bins in the order given.
+  for (size_t i = 0; i < bins.size(); ++i) {
+    size_t k = static_cast<size_t>(std::lower_bound(sortedBins.begin(), sortedBins.end(), bins[i]) -
+                                   sortedBins.begin());
+    bool first =
+        std::find(bins.begin(), bins.end(), bins[i]) - bins.begin() == static_cast<long>(i);
+    out.At(static_cast<int>(i), 0) = Val::Number(first ? counts[k] : 0);
+  }
+  out.At(static_cast<int>(bins.size()), 0) = Val::Number(counts.back());
+  return Val::Of(std::move(out));
+}
+Val FnLinest(Evaluator& ev, const Args& a) {
+  return Linest(ev, a, false);
+}
+Val FnLogest(Evaluator& ev, const Args& a) {
+  return Linest(ev, a, true);
+}
+Val FnTrend(Evaluator& ev, const Args& a) {
+  return Trend(ev, a, false);
+}
+Val FnGrowth(Evaluator& ev, const Args& a) {
+  return Trend(ev, a, true);
+}
+
+}  // namespace numora::sheet::formula

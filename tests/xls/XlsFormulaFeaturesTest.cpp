@@ -1,0 +1,136 @@
+// Defined names, 3-D references, array formulas, add-in functions and error constants in
+// Excel 97 files: what we write, gnumeric reads and calculates alike; what gnumeric writes,
+// we read; and our own files read back the same.
+
+#include <gtest/gtest.h>
+
+#include "XlsTestUtil.h"
+#include "numora/Workbook.h"
+#include "numora/xls/XlsWorkbook.h"
+
+namespace numora::xls {
+namespace {
+
+using namespace numora::sheet;
+
+struct FeatureCell {
+  int Col, Row;
+  const char* Formula;
+};
+
+// Sheet "Data": numbers and dates; sheets "Q1" to "Q3" one amount each; the formulas on
+// "Data" use every feature.
+const FeatureCell kFormulas[] = {
+    {3, 0, "=SUM(Amounts)"},
+    {3, 1, "=SUM(Q1:Q3!A1)"},
+    {3, 2, "=EDATE(B1,1)"},
+    {3, 3, "=IFERROR(1/0,\"none\")"},
+    {3, 4, "=SUMIFS(A1:A4,A1:A4,\">1\",A1:A4,\"<4\")"},
+    {3, 5, "=ISNA(#N/A)+1"},
+    {3, 6, "=SUM(A1:A4 A2:B3)"},
+    {3, 7, "=SUM((A1,A3))"},
+    {3, 8, "=Rate*10"},
+    {3, 9, "=A2%"},
+};
+
+void MakeBook(Workbook& book) {
+  book.RenameSheet(0, "Data");
+  Sheet& d = book.GetSheet(0);
+  for (int r = 0; r < 4; ++r) d.GetCell(0, r).SetText(std::to_string(r + 1));
+  d.GetCell(1, 0).SetText("43861");  // 2020-01-31
+  for (int i = 1; i <= 3; ++i)
+    book.AppendSheet("Q" + std::to_string(i)).GetCell(0, 0).SetText(std::to_string(100 * i));
+  book.DefineName("Amounts", "=Data!$A$1:$A$4");
+  book.DefineName("Rate", "=0.5", 0);
+  for (const FeatureCell& f : kFormulas) d.GetCell(f.Col, f.Row).SetText(f.Formula);
+  d.SetArrayFormula(Rect{4, 0, 4, 3}, "=A1:A4*10");
+  d.SetArrayFormula(Rect{5, 0, 5, 0}, "=SUM(IF(A1:A4>2,A1:A4))");
+}
+
+std::string Shown(const CellValue& v) {
+  switch (v.Kind) {
+    case ValueKind::Number:
+      return PlainNumberText(v.Number);
+    case ValueKind::Text:
+      return v.Text;
+    case ValueKind::Boolean:
+      return v.Number != 0 ? "TRUE" : "FALSE";
+    case ValueKind::Error:
+      return ErrorText(v.Error);
+    default:
+      return "";
+  }
+}
+
+std::vector<std::pair<int, int>> Checked() {
+  std::vector<std::pair<int, int>> cells;
+  for (const FeatureCell& f : kFormulas) cells.push_back({f.Col, f.Row});
+  for (int r = 0; r < 4; ++r) cells.push_back({4, r});
+  cells.push_back({5, 0});
+  return cells;
+}
+
+TEST(XlsFormulaFeatures, SurviveSavingAndReadingBack) {
+  test::TempDir dir;
+  Workbook book;
+  MakeBook(book);
+  std::string ours = dir.file("ours.xls");
+  auto warnings = SaveWorkbook(ours, book);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  Workbook again;
+  warnings = LoadWorkbook(ours, again);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  again.Recalculate();
+  Sheet &s = book.GetSheet(0), &t = again.GetSheet(0);
+  for (auto [c, r] : Checked()) {
+    EXPECT_EQ(t.GetCell(c, r).Text(), s.GetCell(c, r).Text()) << ColumnName(c) << r + 1;
+    EXPECT_EQ(t.GetCell(c, r).Value(), s.GetCell(c, r).Value()) << ColumnName(c) << r + 1;
+  }
+  EXPECT_EQ(again.Names(), book.Names());
+  EXPECT_EQ(t.GetCell(4, 2).ArrayArea(), (Rect{4, 0, 4, 3}));
+}
+
+TEST(XlsFormulaFeatures, GnumericCalculatesOurFileAndWeReadItsOwn) {
+  if (!test::HaveSsconvert()) GTEST_SKIP() << "gnumeric's ssconvert is not installed";
+  test::TempDir dir;
+  Workbook book;
+  MakeBook(book);
+  std::string ours = dir.file("ours.xls");
+  SaveWorkbook(ours, book);
+  int status = 0;
+  test::Run("ssconvert --recalc -S -T Gnumeric_stf:stf_assistant -O 'format=raw' " + ours + " " +
+                dir.file("sheet%n.csv") + " 2>/dev/null",
+            &status);
+  ASSERT_EQ(status, 0);
+  auto rows = test::ReadCsv(dir.file("sheet0.csv"));
+  Sheet& s = book.GetSheet(0);
+  for (auto [c, r] : Checked()) {
+    ASSERT_LT(std::size_t(r), rows.size());
+    std::string theirs =
+        std::size_t(c) < rows[std::size_t(r)].size() ? rows[std::size_t(r)][std::size_t(c)] : "";
+    EXPECT_EQ(theirs, Shown(s.GetCell(c, r).Value()))
+        << ColumnName(c) << r + 1 << " " << s.GetCell(c, r).Text();
+  }
+  // Gnumeric writes the same workbook in its own way; we read its formulas and names.
+  std::string back = dir.file("back.xls");
+  test::Run(
+      "ssconvert --export-type=Gnumeric_Excel:excel_biff8 " + ours + " " + back + " 2>/dev/null",
+      &status);
+  ASSERT_EQ(status, 0);
+  Workbook theirs;
+  auto warnings = LoadWorkbook(back, theirs);
+  theirs.Recalculate();
+  Sheet& t = theirs.GetSheet(0);
+  for (auto [c, r] : Checked()) {
+    // gnumeric 1.12.55 drops the arguments of SUMIFS when it writes .xls ("MS Excel can
+    // only handle -1 not 3"): that cell keeps its value.
+    if (c == 3 && r == 4) continue;
+    EXPECT_TRUE(t.GetCell(c, r).IsFormula()) << ColumnName(c) << r + 1;
+    EXPECT_EQ(t.GetCell(c, r).Value(), s.GetCell(c, r).Value())
+        << ColumnName(c) << r + 1 << " " << t.GetCell(c, r).Text();
+  }
+  EXPECT_EQ(theirs.Names().size(), 2u);
+}
+
+}  // namespace
+}  // namespace numora::xls
