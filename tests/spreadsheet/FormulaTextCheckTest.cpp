@@ -43,9 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"=Sheet1!", "followed by a reference"},
         // A garbage column once; a row number wrapped at 2^32 onto another cell.
         RefusedCase{"=$1", "\"$\""}, RefusedCase{"=SUM(A4294967298)", "A4294967298 lies beyond"},
-        RefusedCase{"=A:12621264126", "12621264126 lies beyond"},
+        RefusedCase{"=A:12621264126", "a column to a row"},
         RefusedCase{"=A70000", "A70000 lies beyond"}, RefusedCase{"=1:65537", "65537 lies beyond"},
         RefusedCase{"=A1:B65537", "B65537 lies beyond"},
+        // A column joined to a row: it read, printed as a text that did not read again.
+        RefusedCase{"=E:3", "a column to a row"}, RefusedCase{"=NT:E:3.", "a column to a row"},
+        RefusedCase{"=$3:$B", "a column to a row"}, RefusedCase{"=1: B", "a column to a row"},
         RefusedCase{"=R4294967298C1", "lies beyond"},
         RefusedCase{"=R[-4294967295]C", "lies beyond"}));
 

@@ -52,6 +52,47 @@ char NextNonBlank(std::string_view s, size_t i) {
   return i < s.size() ? s[i] : '\0';
 }
 
+bool IsReferenceChar(char c) {
+  return Letter(c) || Digit(c) || c == '$';
+}
+
+bool Blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The letters, digits and "$" before position End, and from Start on, past any blanks (the
+// formula prints without them).
+std::string_view TokenBefore(std::string_view s, size_t End) {
+  while (End > 0 && Blank(s[End - 1])) --End;
+  size_t Start = End;
+  while (Start > 0 && IsReferenceChar(s[Start - 1])) --Start;
+  return s.substr(Start, End - Start);
+}
+std::string_view TokenAfter(std::string_view s, size_t Start) {
+  while (Start < s.size() && Blank(s[Start])) ++Start;
+  size_t End = Start;
+  while (End < s.size() && IsReferenceChar(s[End])) ++End;
+  return s.substr(Start, End - Start);
+}
+
+// A column (E, $AB) or a row (3, $12): letters only, or digits only, beside "$".
+bool IsColumnOnly(std::string_view t) {
+  bool Any = false;
+  for (char c : t) {
+    if (Digit(c)) return false;
+    Any = Any || Letter(c);
+  }
+  return Any;
+}
+bool IsRowOnly(std::string_view t) {
+  bool Any = false;
+  for (char c : t) {
+    if (Letter(c)) return false;
+    Any = Any || Digit(c);
+  }
+  return Any;
+}
+
 const char* const kDollar = "\"$\" stands only before the column or row of a reference";
 
 }  // namespace
@@ -79,6 +120,15 @@ void CheckFormulaText(std::string_view s) {
       const char next = i + 1 < s.size() ? s[i + 1] : '\0';
       if (!(Letter(next) || Digit(next) || next == '$'))
         Refuse("a sheet name must be followed by a reference");
+      ++i;
+      continue;
+    }
+    if (c == ':') {
+      // A range joins two columns, two rows or two cells: a column to a row (E:3) names no
+      // cells, and the library reads it beyond the sheet.
+      const std::string_view Before = TokenBefore(s, i), After = TokenAfter(s, i + 1);
+      if ((IsColumnOnly(Before) && IsRowOnly(After)) || (IsRowOnly(Before) && IsColumnOnly(After)))
+        Refuse("a range cannot join a column to a row");
       ++i;
       continue;
     }
