@@ -1,9 +1,12 @@
 #include "Tools.h"
 
+#include <QDateTime>
 #include <cstdio>
 
+#include "TapeToSheet.h"
 #include "numora/ConversionWindow.h"
 #include "numora/FractionWindow.h"
+#include "numora/HomeLoanWindow.h"
 #include "numora/PlotWindow.h"
 #include "numora/SheetWindow.h"
 
@@ -26,7 +29,7 @@ Tools::Tools(DataModule& Data, ICalcLink& Calc, QWidget* CalcWindow)
   FState->Sheet = std::make_unique<SheetWindow>(Data, Calc, CalcWindow);
 }
 
-// The spreadsheet saves the default workbook as it goes.
+// The spreadsheet window saves the default workbook, when modified, as it is destroyed.
 Tools::~Tools() = default;
 
 bool Tools::Built(TNmTool Tool) {
@@ -35,9 +38,7 @@ bool Tools::Built(TNmTool Tool) {
       return true;
     case TNmTool::Conversion:
     case TNmTool::Fraction:
-      return true;
     case TNmTool::HomeLoan:
-      break;
     case TNmTool::Plot:
       return true;
   }
@@ -59,7 +60,13 @@ std::function<void()> Tools::Opener(TNmTool Tool) {
         Window.exec();
       };
     case TNmTool::HomeLoan:
-      break;
+      // Made for each opening with the inputs of the settings, which keep them after.
+      return [&S] {
+        HomeLoanWindow Window(S.Data, S.Sheet->Link(), S.CalcWindow);
+        Window.ReadSettings();
+        Window.exec();
+        Window.WriteSettings();
+      };
     case TNmTool::Plot:
       // Modal, created for each opening: its settings are read now and written as it goes.
       return [&S] {
@@ -68,6 +75,19 @@ std::function<void()> Tools::Opener(TNmTool Tool) {
       };
   }
   return {};
+}
+
+void Tools::SendTapeToSheet(const QStringList& Lines, int Decimals, bool Grouping) {
+  sheet::Workbook& Book = FState->Sheet->Book();
+  const QString Stamp =
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"));
+  QString Name = QStringLiteral("Tape ") + Stamp;
+  for (int N = 2; Book.FindSheet(Name.toStdString()) >= 0; ++N)
+    Name = QStringLiteral("Tape %1 (%2)").arg(Stamp).arg(N);
+  std::vector<std::string> Tape;
+  for (const QString& Line : Lines) Tape.push_back(Line.toStdString());
+  TapeToSheet(Book, Name.toStdString(), Tape, {Decimals, Grouping});
+  FState->Sheet->Link().ShowSheet();
 }
 
 bool Tools::OpenWorkbook(const QString& FileName) {

@@ -4,6 +4,7 @@
 // the calculator window.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -27,6 +28,9 @@ class Tools {
 
   // Opens the tool; empty when this build has no window for it.
   std::function<void()> Opener(TNmTool Tool);
+  // The tape as a new sheet of the spreadsheet, which is then shown.
+  void SendTapeToSheet(const QStringList& Lines, int Decimals, bool Grouping);
+
   // Opens a workbook in the spreadsheet tool; false (with a message on standard error)
   // when there is no spreadsheet tool.
   bool OpenWorkbook(const QString& FileName);

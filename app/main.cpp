@@ -94,6 +94,9 @@ int main(int argc, char* argv[]) {
   numora::Tools Tools(Data, Calc.Link(), &Calc);
   for (const numora::TNmToolName& T : numora::NmToolNames())
     Calc.SetToolOpener(T.Tool, Tools.Opener(T.Tool));
+  Calc.SetTapeSender([&Tools](const QStringList& Lines, int Decimals, bool Grouping) {
+    Tools.SendTapeToSheet(Lines, Decimals, Grouping);
+  });
   Calc.show();
   // Tools asked for on the command line open once the calculator is on the screen.
   auto Open = [&Tools](const numora::TNmCommandLine& C) {

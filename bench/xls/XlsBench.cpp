@@ -178,6 +178,18 @@ void BM_ReadStyled(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadStyled)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Loading the lookups, every formula calculated once as the load ends: cells set one by
+// one must not each recalculate what reads them (that made this file take minutes).
+void BM_ReadLookups(benchmark::State& state) {
+  const std::string& path = LookupFile();
+  for (auto _ : state) {
+    Workbook book;
+    xls::LoadWorkbook(path, book);
+    benchmark::DoNotOptimize(book.GetSheet(0).GetCell(5, kLookupRows - 1).Value().Number);
+  }
+}
+BENCHMARK(BM_ReadLookups)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Whole programs, wall-clock time: the numeric file to CSV.
 void RunCommand(benchmark::State& state, const std::string& command) {
   for (auto _ : state) {

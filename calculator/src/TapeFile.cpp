@@ -157,6 +157,55 @@ std::string TapeCsv(const std::vector<std::string>& Lines) {
   return Csv;
 }
 
+std::vector<TNmTapeRow> TapeCalculations(const std::vector<std::string>& Lines) {
+  std::vector<TNmTapeRow> Rows;
+  TNmTapeRow Open;  // the calculation being read
+  auto Close = [&] {
+    if (!Open.empty()) Rows.push_back(std::move(Open));
+    Open.clear();
+  };
+  // A note ends the calculation before it, so that the rows keep the tape's order.
+  auto Note = [&](const std::string& Line) {
+    Close();
+    Rows.push_back({TNmTapeCell{std::nullopt, Line}});
+  };
+  bool InComment = false, ResultNext = false;
+  for (const std::string& Line : Lines) {
+    if (IsBlankTapeLine(Line) || Line == TapeEndLine) continue;
+    if (Line == "---Comment---") {
+      Close();
+      InComment = true;
+      continue;
+    }
+    if (InComment) {
+      if (Line == "-------------")
+        InComment = false;
+      else
+        Note(Line);
+      continue;
+    }
+    // "- - - ... -" marks where an all clear restarted the calculation.
+    if (Line.find_first_not_of("- ") == std::string::npos) {
+      Close();
+      continue;
+    }
+    if (Line.starts_with("[M:")) {  // a memory line
+      Note(Line);
+      continue;
+    }
+    const std::optional<extended> Number = ReadTapeNumber(Line);
+    Open.push_back({Number, Line});
+    if (ResultNext) {
+      ResultNext = false;
+      Close();
+    } else if (Line == "=") {
+      ResultNext = true;
+    }
+  }
+  Close();
+  return Rows;
+}
+
 bool IsBlankTapeLine(std::string_view Line) {
   for (char C : Line)
     if (static_cast<unsigned char>(C) > ' ') return false;

@@ -205,6 +205,11 @@ void CalcWindow::SetToolOpener(TNmTool Tool, std::function<void()> Opener) {
     FToolOpeners.erase(Tool);
 }
 
+void CalcWindow::SetTapeSender(TTapeSender Sender) {
+  FTapeSender = std::move(Sender);
+  FSendTapeAction->setEnabled(static_cast<bool>(FTapeSender));
+}
+
 void CalcWindow::OpenTool(TNmTool Tool) {
   auto It = FToolOpeners.find(Tool);
   if (It != FToolOpeners.end()) It->second();

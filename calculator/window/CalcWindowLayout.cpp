@@ -236,6 +236,15 @@ void CalcWindow::BuildTapePanel() {
   QAction* SaveAs = FTapeMenu->addAction(QStringLiteral("Save Tape As..."));
   SaveAs->setObjectName(QStringLiteral("SaveTapeAsAction"));
   connect(SaveAs, &QAction::triggered, this, &CalcWindow::SaveTapeAs);
+  FSendTapeAction = FTapeMenu->addAction(QStringLiteral("Send Tape to Spreadsheet"));
+  FSendTapeAction->setObjectName(QStringLiteral("SendTapeAction"));
+  FSendTapeAction->setToolTip(QStringLiteral("Tape to Spreadsheet"));
+  FSendTapeAction->setEnabled(false);
+  FTapeMenu->setToolTipsVisible(true);
+  connect(FSendTapeAction, &QAction::triggered, this, [this] {
+    if (FTapeSender)
+      FTapeSender(FTapeList->Lines(), FEngine->GetDecimals(), FEngine->GetUseThousandsSep());
+  });
   connect(FTapeList, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& P) { FTapeMenu->popup(FTapeList->viewport()->mapToGlobal(P)); });
   connect(FTapeList, &QListWidget::itemDoubleClicked, this, &CalcWindow::PasteFromTape);

@@ -26,5 +26,8 @@ std::string DecimalSeparator() {
 std::string ThousandSeparator() {
   return CurrentSeparators().Thousands;
 }
+std::string CurrencySymbol() {
+  return CurrentSeparators().Currency;
+}
 
 }  // namespace numora

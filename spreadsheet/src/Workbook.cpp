@@ -535,6 +535,35 @@ CellValue BookState::ValueAt(int sheet, int col, int row) const {
 
 // ---- typed text ----
 
+// Amounts as the user's locale writes them carry its currency symbol before or after the
+// number, with ordinary, no-break or narrow no-break spaces ("1.199,10 €", "£5", "€ -3"):
+// the symbol goes, the number stays. "$" is read apart (it gives the cell a currency format).
+static void StripLocalCurrency(std::string& s) {
+  const std::string symbol = CurrencySymbol();
+  if (symbol.empty() || symbol == "$") return;
+  auto isSpaceAt = [&](size_t i) -> size_t {  // the length of a space at i, or 0
+    if (i < s.size() && (s[i] == ' ' || s[i] == '\t')) return 1;
+    if (s.compare(i, 2, "\xC2\xA0") == 0) return 2;
+    if (s.compare(i, 3, "\xE2\x80\xAF") == 0) return 3;
+    return 0;
+  };
+  auto spaceEndingAt = [&](size_t end) -> size_t {
+    for (size_t n : {size_t(1), size_t(2), size_t(3)})
+      if (end >= n && isSpaceAt(end - n) == n) return n;
+    return 0;
+  };
+  if (s.size() > symbol.size() && s.compare(s.size() - symbol.size(), symbol.size(), symbol) == 0) {
+    s.erase(s.size() - symbol.size());
+    while (size_t n = spaceEndingAt(s.size())) s.erase(s.size() - n);
+    return;
+  }
+  const size_t at = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+  if (s.compare(at, symbol.size(), symbol) == 0) {
+    s.erase(at, symbol.size());
+    while (size_t n = isSpaceAt(at)) s.erase(at, n);
+  }
+}
+
 TypedValue RecogniseTyped(std::string_view text) {
   TypedValue out;
   std::string s(text);
@@ -575,6 +604,7 @@ TypedValue RecogniseTyped(std::string_view text) {
     neg = true;
   }
   if (s.compare(0, 3, "\xE2\x88\x92") == 0) s.replace(0, 3, "-");
+  StripLocalCurrency(s);
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
     if (neg) return out;
     neg = s[i] == '-';
@@ -1334,8 +1364,16 @@ Sheet& Workbook::ActiveSheet() {
 
 void Workbook::Reset() {
   auto observers = state_->Observers;
+  // A running batch, the recording switch and the history's length are the caller's, not
+  // contents: a file loaded inside a batch with recording off must stay so.
+  const int depth = state_->UpdateDepth;
+  const bool recording = state_->Recording;
+  const int maxUndo = state_->MaxUndo;
   state_ = std::make_unique<BookState>(this);
   state_->Observers = observers;
+  state_->UpdateDepth = depth;
+  state_->Recording = recording;
+  state_->MaxUndo = maxUndo;
   state_->Sheets.push_back(std::unique_ptr<Sheet>(new Sheet(*this, "Sheet1")));
   state_->Engine = std::make_unique<FormulaEngine>(*state_);
   state_->Notify(chSheets | chStructure | chCells | chActiveSheet | chHistory | chView, -1,

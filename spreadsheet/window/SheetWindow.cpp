@@ -18,6 +18,8 @@
 #include <QTabBar>
 #include <QToolBar>
 
+#include "HeaderPainter.h"
+#include "SheetFormatting.h"
 #include "SheetTableModel.h"
 #include "SheetView.h"
 #include "UndoListMenu.h"
@@ -60,6 +62,32 @@ class SheetWindow::TLink : public ISheetLink {
   void SetCellText(int Col, int Row, std::string_view Text, int FontColor, int Format) override {
     sheet::SetCellText(FWindow.FBook->ActiveSheet(), Col, Row, Text, FontColor, Format);
   }
+  void SetCellNumber(int Col, int Row, double Value, int Format, bool Bold) override {
+    sheet::Sheet& S = FWindow.FBook->ActiveSheet();
+    sheet::UpdateBatch Batch(*FWindow.FBook);
+    S.GetCell(Col, Row).SetValue(sheet::CellValue::FromNumber(Value));
+    S.ModifyStyles(sheet::CellRect(Col, Row), [&](sheet::CellStyle& St, int, int) {
+      if (Format >= 0) St.Format = static_cast<uint16_t>(Format);
+      St.FontStyle = Bold ? sheet::fsBold : 0;
+    });
+  }
+  void WriteBlock(const std::function<void()>& Writes) override {
+    sheet::UpdateBatch Batch(*FWindow.FBook);
+    Writes();
+  }
+  std::string AddSheet(std::string_view Name) override {
+    // Sheet names count characters, not bytes.
+    const QString Base = QString::fromUtf8(Name.data(), qsizetype(Name.size())).left(31);
+    QString Unique = Base;
+    for (int N = 2; FWindow.FBook->FindSheet(Unique.toStdString()) >= 0; ++N) {
+      const QString Suffix = QStringLiteral(" (%1)").arg(N);
+      Unique = Base.left(31 - Suffix.size()) + Suffix;
+    }
+    sheet::Workbook& Book = *FWindow.FBook;
+    Book.AppendSheet(Unique.toStdString());
+    Book.SetActiveSheet(Book.SheetCount() - 1);
+    return Unique.toStdString();
+  }
   int UsedRows() const override { return FWindow.FBook->ActiveSheet().UsedRows(); }
   void SelectCell(int Col, int Row) override {
     FWindow.FBook->ActiveSheet().SetSelection(sheet::CellRect(Col, Row));
@@ -91,6 +119,7 @@ SheetWindow::SheetWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
   FModel->SetErrorReporter([this](const QString& Text) { ReportError(Text); });
   FView = new SheetView(*FModel, this);
   FView->setObjectName(QStringLiteral("cxSpreadBook"));
+  HeaderPainter::Install(*FView);
   FTabs = new QTabBar(this);
   FTabs->setObjectName(QStringLiteral("SheetTabs"));
   FTabs->setAccessibleName(QStringLiteral("Sheets"));
@@ -103,6 +132,7 @@ SheetWindow::SheetWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
   BuildToolBars();
   BuildEditBar();
   BuildStatusBar();
+  FFormatting = new SheetFormatting(*this);
   RebuildTabs();
 
   auto On = [this](const char* Name, auto Handler) {
@@ -461,9 +491,9 @@ void SheetWindow::showEvent(QShowEvent* Event) {
 
 void SheetWindow::closeEvent(QCloseEvent* Event) {
   CommitCellEdit();
-  // The window lives until the program ends: closing only hides it.
-  Event->ignore();
-  hide();
+  // The window lives until the program ends: an accepted close only hides it (it is not
+  // deleted on close). Refusing the close would also refuse the application's quit.
+  QMainWindow::closeEvent(Event);
 }
 
 }  // namespace numora

@@ -1,6 +1,7 @@
 // Building the spreadsheet window: its actions, menus, toolbars, edit bar and status bar.
 
 #include <QAction>
+#include <QActionGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,7 +107,22 @@ void SheetWindow::BuildMenus() {
       {"actNew", "-", "actOpenSpreadSheet", "actSaveSpeadSheet", "-", "PrintItem", "PreviewItem"});
   QMenu* Area = NewMenu(File, "PrintAreaMenu", "Print Area");
   Add(Area, {"PrintAreaClearItem", "PrintAreaSetItem"});
-  Add(File, {"PageSetupItem", "-", "actExit"});
+  Add(File, {"PageSetupItem"});
+  // The print styles: the current one is checked; showing a sheet makes "Landscape" current.
+  QMenu* Styles = NewMenu(File, "PrintStyleMenu", "Print St&yle");
+  auto* StyleGroup = new QActionGroup(Styles);
+  for (const char* Style : {"Portrait", "Landscape"}) {
+    QAction* A = Styles->addAction(QString::fromLatin1(Style));
+    A->setObjectName(QStringLiteral("PrintStyle%1").arg(QString::fromLatin1(Style)));
+    A->setCheckable(true);
+    StyleGroup->addAction(A);
+    connect(A, &QAction::triggered, this,
+            [this, Style] { SetPrintStyle(QString::fromLatin1(Style)); });
+  }
+  connect(Styles, &QMenu::aboutToShow, this, [this, Styles] {
+    for (QAction* A : Styles->actions()) A->setChecked(A->text() == FPrintStyle);
+  });
+  Add(File, {"-", "actExit"});
 
   QMenu* Edit = NewMenu(nullptr, "EditMenu", "&Edit");
   Add(Edit, {"actAutomaticCalc", "actRecalcFormulas", "-", "actCut", "actCopy", "actPaste", "-",

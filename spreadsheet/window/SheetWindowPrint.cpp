@@ -48,7 +48,7 @@ QPrinter& SheetWindow::Printer() {
   if (!FPrinter) {
     FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
     FPrinter->setPageSize(QPageSize(QPageSize::Letter));
-    FPrinter->setPageOrientation(QPageLayout::Landscape);
+    FPrinter->setPageOrientation(StyleNamed(FPrintStyle).Orientation);
     FPrinter->setPageMargins(QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
     FPrinter->setDocName(windowTitle());
   }

@@ -5,11 +5,12 @@
 
 QObject* NewSingleInstanceTest();
 QObject* NewCommandLineTest();
+QObject* NewTapeToSheetTest();
 
 int main(int argc, char* argv[]) {
   QApplication App(argc, argv);
   int Failed = 0;
-  for (QObject* Test : {NewSingleInstanceTest(), NewCommandLineTest()}) {
+  for (QObject* Test : {NewSingleInstanceTest(), NewCommandLineTest(), NewTapeToSheetTest()}) {
     Failed += QTest::qExec(Test, argc, argv);
     delete Test;
   }

@@ -167,3 +167,63 @@ TEST(TapeCsv, PythonsCsvModuleReadsItBack) {
 
 }  // namespace
 }  // namespace numora
+
+namespace numora {
+namespace {
+
+std::string Describe(const std::vector<TNmTapeRow>& Rows) {
+  std::string S;
+  for (const TNmTapeRow& Row : Rows) {
+    for (const TNmTapeCell& Cell : Row)
+      S += Cell.Number ? "#" + std::to_string(static_cast<double>(*Cell.Number)) + " "
+                       : "'" + Cell.Text + "' ";
+    S += "\n";
+  }
+  return S;
+}
+
+TEST(TapeCalculations, OneCalculationPerRowAndNotesOnRowsOfTheirOwn) {
+  SetLocaleHook([] { return TNmSeparators{".", ","}; });
+  const std::vector<std::string> Tape = {"",
+                                         "",
+                                         "12.00",
+                                         "+",
+                                         "3.00",
+                                         "*",
+                                         "2.00",
+                                         "=",
+                                         "18.00",                  // a calculation
+                                         "- - - - - - - - - - -",  // all clear
+                                         "1,000.00",
+                                         "/",
+                                         "8.00",
+                                         "=",
+                                         "125.00",
+                                         "---Comment---",
+                                         "rent",
+                                         "and more",
+                                         "-------------",  // a comment block
+                                         "M+",
+                                         "[M: 125.00 ]",  // a memory line
+                                         "1.00",
+                                         "/",
+                                         "0.00",
+                                         "- - - - ERROR - - - -",
+                                         "=",
+                                         "Error!",
+                                         "--End--"};
+  EXPECT_EQ(Describe(TapeCalculations(Tape)),
+            "#12.000000 '+' #3.000000 '*' #2.000000 '=' #18.000000 \n"
+            "#1000.000000 '/' #8.000000 '=' #125.000000 \n"
+            "'rent' \n"
+            "'and more' \n"
+            "'M+' \n"
+            "'[M: 125.00 ]' \n"
+            "#1.000000 '/' #0.000000 '- - - - ERROR - - - -' '=' 'Error!' \n");
+  EXPECT_TRUE(TapeCalculations({}).empty());
+  EXPECT_TRUE(TapeCalculations({"", " ", "--End--"}).empty());
+  SetLocaleHook({});
+}
+
+}  // namespace
+}  // namespace numora

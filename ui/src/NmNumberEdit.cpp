@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <cfloat>
 #include <cstdio>
@@ -103,9 +104,17 @@ bool TNmFloatEdit::IsShownText(const QString& Text) const {
   return Text == FormattedText(false) || Text == FormattedText(true);
 }
 
+extended TNmFloatEdit::ParseText(const QString& Text) const {
+  return ParseValue(Text.toStdString());
+}
+
+QString TNmFloatEdit::ShownText() const {
+  return FormattedText(FThousands == TNmThousandSeparators::essExit);
+}
+
 void TNmFloatEdit::ReadText() {
   const QString Text = text();
-  if (!(FFullAccuracy && IsShownText(Text))) FValue = ParseValue(Text.toStdString());
+  if (!(FFullAccuracy && IsShownText(Text))) FValue = ParseText(Text);
   ShowSign(FValue < 0);
 }
 
@@ -185,6 +194,86 @@ void TNmFloatEdit::contextMenuEvent(QContextMenuEvent* Event) {
   QAction* All = Menu.addAction(tr("Select All"));
   connect(All, &QAction::triggered, this, &QLineEdit::selectAll);
   Menu.exec(Event->globalPos());
+}
+
+namespace {
+
+// Spaces of every kind (the locales group and pad with no-break and narrow spaces).
+QString WithoutSpaces(QString Text) {
+  Text.removeIf([](QChar C) { return C.isSpace(); });
+  return Text;
+}
+
+}  // namespace
+
+TNmCurrencyEdit::TNmCurrencyEdit(QWidget* Parent) : TNmFloatEdit(Parent) {
+  setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  SetThousandSeparators(TNmThousandSeparators::essExit);
+  ShowValue();
+}
+
+bool TNmCurrencyEdit::AcceptsChar(QChar C) const {
+  // Pasted and typed amounts may carry the symbol and the accounting parentheses.
+  return TNmFloatEdit::AcceptsChar(C) || C == QLatin1Char('(') || C == QLatin1Char(')') ||
+         QLocale::system().currencySymbol().contains(C) || C == QLatin1Char('$');
+}
+
+QString TNmCurrencyEdit::FormattedText(bool Grouped) const {
+  if (!Grouped) return TNmFloatEdit::FormattedText(false);
+  return QLocale::system().toCurrencyString(double(HeldValue()), QLocale::system().currencySymbol(),
+                                            DecimalPlaces());
+}
+
+extended TNmCurrencyEdit::ParseText(const QString& Text) const {
+  QString Plain = WithoutSpaces(Text);
+  const QString Symbol = QLocale::system().currencySymbol();
+  if (!Symbol.isEmpty()) Plain.remove(Symbol);
+  Plain.remove(QLatin1Char('$'));
+  const bool Parenthesised = Plain.startsWith(QLatin1Char('(')) && Plain.endsWith(QLatin1Char(')'));
+  if (Parenthesised) Plain = Plain.mid(1, Plain.size() - 2);
+  const extended Value = TNmFloatEdit::ParseText(Plain);
+  return Parenthesised ? -Value : Value;
+}
+
+TNmPercentEdit::TNmPercentEdit(QWidget* Parent) : TNmFloatEdit(Parent) {
+  setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  SetThousandSeparators(TNmThousandSeparators::essExit);
+  ShowValue();
+}
+
+bool TNmPercentEdit::AcceptsChar(QChar C) const {
+  return TNmFloatEdit::AcceptsChar(C) || C == QLatin1Char('%') ||
+         QLocale::system().percent().contains(C);
+}
+
+QString TNmPercentEdit::FormattedText(bool Grouped) const {
+  const extended Percent = HeldValue() * 100;
+  QString Text = FromStd(Grouped ? GroupedText(DecimalPlaces(), false, Percent)
+                                 : FixedText(DecimalPlaces(), Percent));
+  if (Grouped) Text += QLocale::system().percent();
+  return Text;
+}
+
+extended TNmPercentEdit::ParseText(const QString& Text) const {
+  QString Plain = WithoutSpaces(Text);
+  Plain.remove(QLocale::system().percent());
+  return TNmFloatEdit::ParseText(Plain) / 100;
+}
+
+TNmPositiveEdit::TNmPositiveEdit(QWidget* Parent) : TNmNumberEdit(Parent) {
+  setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  setMaxLength(MaxDigits);
+  SetAsInteger(0);
+}
+
+uint32_t TNmPositiveEdit::AsInteger() const {
+  bool Ok = false;
+  const uint32_t Value = text().trimmed().toUInt(&Ok);
+  return Ok ? Value : 0;
+}
+
+void TNmPositiveEdit::SetAsInteger(uint32_t Value) {
+  setText(QString::number(Value));
 }
 
 }  // namespace numora

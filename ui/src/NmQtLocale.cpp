@@ -30,6 +30,7 @@ void InstallQtLocaleHook() {
       S.Thousands = FirstCharacter(Group);
     else
       S.Thousands.assign(1, S.Decimal == "," ? '.' : ',');
+    S.Currency = Locale.currencySymbol().toStdString();
     return S;
   });
 }

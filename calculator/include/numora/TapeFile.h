@@ -28,6 +28,16 @@ std::optional<extended> ReadTapeNumber(std::string_view Text);
 // that number in a locale-independent form (for spreadsheets and scripts).
 std::string TapeCsv(const std::vector<std::string>& Lines);
 
+// The tape as rows of a table: one calculation per row, each operand and operator in a cell
+// of its own and the result last (numbers as numbers); each comment line, memory line and
+// other note a row of one text cell. Blank lines, separators and "--End--" make no row.
+struct TNmTapeCell {
+  std::optional<extended> Number;  // a number the calculator would read back
+  std::string Text;                // the line as the tape shows it
+};
+using TNmTapeRow = std::vector<TNmTapeCell>;
+std::vector<TNmTapeRow> TapeCalculations(const std::vector<std::string>& Lines);
+
 // The lines of a tape file's contents, as UTF-8.
 std::vector<std::string> ParseTapeText(std::string_view Bytes);
 

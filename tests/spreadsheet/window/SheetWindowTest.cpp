@@ -235,6 +235,18 @@ class SheetWindowTest : public QObject {
     QCOMPARE(R.W().StatusText(1), QStringLiteral("Cols: 1 x Rows: 1"));
   }
 
+  void closingHidesAndLetsTheProgramQuit() {
+    TRig R;
+    R.Type(0, 0, QStringLiteral("5"));
+    R.Trigger("actExit");
+    QVERIFY(!R.W().isVisible());
+    QCOMPARE(R.Shown(0, 0), QStringLiteral("5"));
+    R.W().Link().ShowSheet();
+    QVERIFY(R.W().isVisible());
+    // The application's quit closes every window; the spreadsheet must not refuse.
+    QVERIFY(R.W().close());
+  }
+
   void badFormulaIsToldAndChangesNothing() {
     TRig R;
     R.Type(0, 0, QStringLiteral("=SUM(1,"));
@@ -626,6 +638,19 @@ class SheetWindowTest : public QObject {
     for (int Col = 1; Col <= 2; ++Col)
       for (int Row = 1; Row <= 2; ++Row) QVERIFY(Area.contains(R.Shown(Col, Row)));
     QVERIFY(!Area.contains(R.Shown(0, 0) + QChar(' ')) || R.Shown(0, 0).isEmpty());
+  }
+
+  // The File menu chooses the print style; showing another sheet makes "Landscape" current.
+  void printStyleFromTheMenu() {
+    TRig R;
+    auto* Portrait = R.W().findChild<QAction*>(QStringLiteral("PrintStylePortrait"));
+    QVERIFY(Portrait);
+    Portrait->trigger();
+    QCOMPARE(R.W().PrintStyle(), QStringLiteral("Portrait"));
+    QCOMPARE(R.W().Printer().pageLayout().orientation(), QPageLayout::Portrait);
+    R.W().findChild<QAction*>(QStringLiteral("PrintStyleLandscape"))->trigger();
+    QCOMPARE(R.W().PrintStyle(), QStringLiteral("Landscape"));
+    QCOMPARE(R.W().Printer().pageLayout().orientation(), QPageLayout::Landscape);
   }
 
   void everyControlHasAName() {

@@ -2,8 +2,8 @@
 // Number entry fields: a line edit that holds a value beside the text the user types,
 // shows the value in the user's regional format, keeps its text colour by the value's sign
 // and lets the keyboard type only what a number of its kind can hold. TNmNumberEdit is the
-// shared base; TNmFloatEdit is the plain float field (currency and percent fields derive
-// from the base the same way).
+// shared base; TNmFloatEdit is the plain float field, TNmCurrencyEdit and TNmPercentEdit
+// its money and percent forms, TNmPositiveEdit the whole-number field.
 
 #include <QColor>
 #include <QLineEdit>
@@ -87,6 +87,9 @@ class TNmFloatEdit : public TNmNumberEdit {
   // Shows the value in the current format.
   void ShowValue();
 
+  // The text the field shows while it is not being edited.
+  QString ShownText() const;
+
   bool AcceptsChar(QChar C) const override;
 
  protected:
@@ -94,9 +97,14 @@ class TNmFloatEdit : public TNmNumberEdit {
   void focusInEvent(QFocusEvent* Event) override;
   void focusOutEvent(QFocusEvent* Event) override;
   void contextMenuEvent(QContextMenuEvent* Event) override;
+  // The value's text, with thousands separators (the form shown outside editing) or
+  // without (the form edited).
+  virtual QString FormattedText(bool Grouped) const;
+  // The value a typed text stands for.
+  virtual extended ParseText(const QString& Text) const;
+  extended HeldValue() const { return FValue; }
 
  private:
-  QString FormattedText(bool Grouped) const;
   bool IsShownText(const QString& Text) const;
   void CopyFullPrecision() const;
 
@@ -105,6 +113,48 @@ class TNmFloatEdit : public TNmNumberEdit {
   bool FFullAccuracy = true;
   bool FCopyFull = false;
   TNmThousandSeparators FThousands = TNmThousandSeparators::essNone;
+};
+
+// A money field: right-aligned, shown in the user's currency format (symbol, grouping,
+// the locale's negative form) outside editing, edited as plain digits. Typed or pasted
+// text may carry the currency symbol, grouping and accounting parentheses.
+class TNmCurrencyEdit : public TNmFloatEdit {
+  Q_OBJECT
+ public:
+  explicit TNmCurrencyEdit(QWidget* Parent = nullptr);
+  bool AcceptsChar(QChar C) const override;
+
+ protected:
+  QString FormattedText(bool Grouped) const override;
+  extended ParseText(const QString& Text) const override;
+};
+
+// A percent field: right-aligned, shown with the locale's percent sign. Its float value
+// is a fraction: a field showing 6.50% reads 0.065, and SetAsFloat(0.065) shows 6.50%;
+// typed text is read as a percentage, with or without the sign.
+class TNmPercentEdit : public TNmFloatEdit {
+  Q_OBJECT
+ public:
+  explicit TNmPercentEdit(QWidget* Parent = nullptr);
+  // The value as a percentage (6.5 for 6.5 %).
+  extended AsPercent() { return AsFloat() * 100; }
+  bool AcceptsChar(QChar C) const override;
+
+ protected:
+  QString FormattedText(bool Grouped) const override;
+  extended ParseText(const QString& Text) const override;
+};
+
+// A whole number of 0 or more: digits only, right-aligned, at most MaxDigits digits.
+class TNmPositiveEdit : public TNmNumberEdit {
+  Q_OBJECT
+ public:
+  static constexpr int MaxDigits = 9;
+  explicit TNmPositiveEdit(QWidget* Parent = nullptr);
+  // Text that is no number (an empty field) reads 0.
+  uint32_t AsInteger() const;
+  void SetAsInteger(uint32_t Value);
+  bool AcceptsChar(QChar C) const override { return C.isDigit(); }
 };
 
 }  // namespace numora

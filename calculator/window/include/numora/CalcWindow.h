@@ -17,6 +17,7 @@
 #include "numora/NmCalcEngine.h"
 #include "numora/NmCalcKeys.h"
 
+class QAction;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -41,6 +42,10 @@ class CalcWindow : public QWidget {
 
   // Opens Tool from its button; an empty opener disables the button.
   void SetToolOpener(TNmTool Tool, std::function<void()> Opener);
+
+  // Hands the tape to the spreadsheet ("Send Tape to Spreadsheet"); none disables it.
+  using TTapeSender = std::function<void(const QStringList& Lines, int Decimals, bool Grouping)>;
+  void SetTapeSender(TTapeSender Sender);
 
   // Writes the settings and the tape. A failure is told to the user once, naming the file
   // and the reason; nothing is lost (the tape stays in the list).
@@ -142,6 +147,8 @@ class CalcWindow : public QWidget {
   bool FSettingsErrorShown = false, FTapeErrorShown = false;
   TErrorReporter FReportError;
   std::map<TNmTool, std::function<void()>> FToolOpeners;
+  TTapeSender FTapeSender;
+  QAction* FSendTapeAction = nullptr;
   std::vector<std::pair<QWidget*, QString>> FHints;
   std::map<QString, QToolButton*> FButtons;  // by object name
 

@@ -27,6 +27,7 @@ class QToolBar;
 namespace numora {
 
 class DataModule;
+class SheetFormatting;
 class SheetTableModel;
 class SheetView;
 class UndoListMenu;
@@ -74,9 +75,17 @@ class SheetWindow : public QMainWindow {
   QAction* Action(const QString& Name) const;
   QMenu* Menu(const QString& Name) const;
   QToolBar* ToolBar(const QString& Name) const;
+  // A new action of the window, found again by Action(Name).
+  QAction* AddAction(const char* Name, const QString& Caption, const QString& Hint,
+                     const QKeySequence& Shortcut = {}, bool Checkable = false,
+                     bool Checked = false);
+  // Tells the user an error (a message box unless the messenger was replaced).
+  void ReportError(const QString& Text);
   // Adds an action that is enabled only while no cell is being edited.
   void EnableWhileNotEditing(QAction* A);
   UndoListMenu* UndoMenu() const { return FUndoMenu; }
+  // The cell commands: formatting, borders, summaries, insert/delete, hide/show, merge, sort.
+  SheetFormatting* Formatting() const { return FFormatting; }
   UndoListMenu* RedoMenu() const { return FRedoMenu; }
   QLineEdit* CellEdit() const { return FCellEdit; }
   QLabel* CellPositionLabel() const { return FCellRect; }
@@ -112,9 +121,6 @@ class SheetWindow : public QMainWindow {
   void BuildToolBars();
   void BuildEditBar();
   void BuildStatusBar();
-  QAction* AddAction(const char* Name, const QString& Caption, const QString& Hint,
-                     const QKeySequence& Shortcut = {}, bool Checkable = false,
-                     bool Checked = false);
 
   // Events of the workbook and the grid (SheetWindow.cpp).
   void BookChanged(unsigned What, int SheetIndex);
@@ -134,7 +140,6 @@ class SheetWindow : public QMainWindow {
   void Undo(int Count);
   void Redo(int Count);
   sheet::Rect Selection();
-  void ReportError(const QString& Text);
 
   // Files (SheetWindowFiles.cpp).
   void LoadDefaultWorkbook();
@@ -164,6 +169,7 @@ class SheetWindow : public QMainWindow {
   QLabel* FStatus[3];
   UndoListMenu* FUndoMenu;
   UndoListMenu* FRedoMenu;
+  SheetFormatting* FFormatting;
   std::map<QString, QAction*> FActions;
   std::vector<QAction*> FNotWhileEditing;
   TMessenger FMessenger;

@@ -1,0 +1,104 @@
+#pragma once
+// The home loan window ("Home Loan Caculator"): from a household's income and a house
+// purchase it computes the monthly payment of a fixed-rate mortgage, taxes and insurance,
+// the total payback and interest, and the front and back end ratios; it copies its inputs
+// and results as a formatted block into the spreadsheet, or the monthly schedule into a
+// new sheet. It is modal, made for one opening and destroyed after; the opener fills its
+// nine inputs from the settings before and saves them after.
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "numora/NmFinancials.h"
+#include "numora/SheetLink.h"
+
+class QLabel;
+class QPushButton;
+
+namespace numora {
+
+class DataModule;
+class TNmCurrencyEdit;
+class TNmPercentEdit;
+class TNmPositiveEdit;
+
+class HomeLoanWindow : public QDialog {
+  Q_OBJECT
+ public:
+  HomeLoanWindow(DataModule& Data, ISheetLink& Sheet, QWidget* Parent = nullptr);
+
+  // The nine inputs from the settings store, and back into it.
+  void ReadSettings();
+  void WriteSettings();
+
+  // How messages reach the user; an error box with an OK button unless replaced (tests
+  // record).
+  using TErrorReporter = std::function<void(const QString& Message)>;
+  void SetErrorReporter(TErrorReporter Reporter) { FReportError = std::move(Reporter); }
+
+  // The ratio bounds below which a ratio shows on the good colours (as the form has them,
+  // one point above the 28 % and 38 % its captions name).
+  static constexpr extended FrontEndBound = 0.29L;
+  static constexpr extended BackEndBound = 0.39L;
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+
+ private:
+  void BuildInputs(QWidget* Panel);
+  void BuildResults(QWidget* Panel);
+  void BuildButtons(QWidget* Panel);
+
+  // Any input changed: the loan amount follows, the results are zeroed, copying waits for
+  // the next calculation.
+  void LoanChange();
+  void ZeroResults();
+  void CalculateClicked();
+  void CopyClicked();
+  void ScheduleClicked();
+  // Shows a ratio on the good colours or red with yellow text.
+  static void ShowRatio(TNmPercentEdit* Field, extended Ratio, extended Bound);
+  // The fields' values as money: rounded to millionths (ECurrencyError when too large).
+  static void SetMoney(TNmCurrencyEdit* Field, extended Value);
+  // The sheet name of the schedule.
+  QString ScheduleSheetName();
+
+  DataModule& FData;
+  ISheetLink& FSheet;
+  TErrorReporter FReportError;
+  // The schedule of the last calculation; empty until one succeeded after the last change.
+  std::optional<TNmAmortization> FSchedule;
+
+  // Inputs.
+  TNmCurrencyEdit* FAnnualIncome;
+  TNmCurrencyEdit* FDownPayment;
+  TNmCurrencyEdit* FHouseAmt;
+  TNmCurrencyEdit* FLoanAmt;
+  TNmPercentEdit* FAnnualIntRate;
+  TNmPositiveEdit* FLoanTermYears;
+  TNmCurrencyEdit* FOtherMonthlyDebt;
+  TNmCurrencyEdit* FYrlyPropTax;
+  TNmCurrencyEdit* FYrlyHoIns;
+  TNmPercentEdit* FMortRateIns;
+  // Results.
+  TNmCurrencyEdit* FLoanResults;
+  TNmCurrencyEdit* FPmtAndInt;
+  TNmCurrencyEdit* FMortIns;
+  TNmCurrencyEdit* FMoPropTax;
+  TNmCurrencyEdit* FMoHoIns;
+  TNmCurrencyEdit* FPITI;
+  TNmPercentEdit* FIntPerPeriod;
+  TNmCurrencyEdit* FHLTtlPaid;
+  TNmCurrencyEdit* FHLTtlInt;
+  TNmPercentEdit* FFrontEnd;
+  TNmPercentEdit* FBackEnd;
+  // Buttons.
+  QPushButton* FCalculateBtn;
+  QPushButton* FCopyBtn;
+  QPushButton* FScheduleBtn;
+  QPushButton* FExitBtn;
+};
+
+}  // namespace numora
