@@ -37,20 +37,31 @@ struct Failure : std::runtime_error {
 
 // ---- a small JSON reader for `xls build` ----
 
+// A vector may hold a type still being defined, a pair may not: the members are a struct of
+// their own, complete before they are used.
+struct JsonMember;
+
 struct JsonValue {
   enum Type { Null, Bool, Number, String, Array, Object } type = Null;
   bool boolean = false;
   double number = 0;
   std::string text;
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;
+  std::vector<JsonMember> members;
 
-  const JsonValue* find(const std::string& key) const {
-    for (const auto& [k, v] : members)
-      if (k == key) return &v;
-    return nullptr;
-  }
+  const JsonValue* find(const std::string& key) const;
 };
+
+struct JsonMember {
+  std::string key;
+  JsonValue value;
+};
+
+const JsonValue* JsonValue::find(const std::string& key) const {
+  for (const auto& [k, v] : members)
+    if (k == key) return &v;
+  return nullptr;
+}
 
 class JsonReader {
  public:
@@ -94,7 +105,7 @@ class JsonReader {
         if (pos_ >= s_.size() || s_[pos_] != '"') fail("expected a key");
         std::string key = string();
         if (!eat(':')) fail("expected ':'");
-        v.members.emplace_back(std::move(key), value(depth + 1));
+        v.members.push_back({std::move(key), value(depth + 1)});
       } while (eat(','));
       if (!eat('}')) fail("expected ',' or '}'");
     } else if (c == '[') {

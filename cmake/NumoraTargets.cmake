@@ -37,6 +37,22 @@ function(numora_add_gtest target)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# numora_add_fuzzer(<target> SOURCE <file> LIBS ...): a libFuzzer target over one reader, built
+# only with NUMORA_FUZZ (clang; configure with -fsanitize=fuzzer-no-link,address,undefined so
+# that the libraries are instrumented too). .ci/run runs each one, seeded from <file> minus ".cpp"
+# plus ".seeds" when that exists (one seed a line).
+function(numora_add_fuzzer target)
+  cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
+  if(NOT NUMORA_FUZZ)
+    return()
+  endif()
+  add_executable(${target} ${ARG_SOURCE})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined
+                         -fno-sanitize-recover=undefined)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+endfunction()
+
 # numora_add_qtest(<target> SOURCES ... LIBS ... [XVFB]): a Qt Test program for a window,
 # on the offscreen platform, or under xvfb-run where it needs OpenGL.
 function(numora_add_qtest target)

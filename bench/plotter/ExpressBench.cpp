@@ -200,4 +200,14 @@ BENCHMARK_CAPTURE(NumoraUnfolded, Thirty, Thirty)->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(Hand, Thirty, HandThirty)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MuParser, Thirty, ThirtyMu)->Unit(benchmark::kMillisecond);
 
+// A literal exponent far beyond 2^64: its squarings settle at 0 or 1 after a few steps.
+void HugeLiteralPower(benchmark::State& state) {
+  TExpress e;
+  e.SetExpression("x^1e4930");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(Grid([&](extended x, extended y) { return e.Evaluate(x, y, 0); }));
+  Points(state);
+}
+BENCHMARK(HugeLiteralPower)->Unit(benchmark::kMillisecond);
+
 }  // namespace

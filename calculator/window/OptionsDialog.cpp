@@ -187,7 +187,7 @@ OptionsDialog::OptionsDialog(DataModule& Data, const TNmCalcOptions& Options, QW
   auto* HL = new QGridLayout(Hints);
   ToolTipCB = new QCheckBox(QStringLiteral("Show Tool Tips (Hints)"));
   Tip(ToolTipCB, QStringLiteral("When this is unchecked, these types of hints disappear"));
-  auto NewNumber = [this](const char* Name) {
+  auto NewNumber = [](const char* Name) {
     auto* E = new QLineEdit;
     E->setObjectName(QString::fromLatin1(Name));
     E->setValidator(

@@ -1,7 +1,10 @@
 #include "numora/NmConversion.h"
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "NmUnitTables.h"
 
@@ -106,6 +109,185 @@ extended FromBase(TNmTempType Unit, extended Value) {
       break;
   }
   return Value;
+}
+
+namespace {
+
+// Unsigned integers of any size, least significant 32 bits first: just what an exact affine
+// map of an extended value needs.
+class TBigUnsigned {
+ public:
+  explicit TBigUnsigned(uint64_t V = 0)
+      : FLimbs{static_cast<uint32_t>(V), static_cast<uint32_t>(V >> 32)} {
+    Trim();
+  }
+  int BitLength() const {
+    if (FLimbs.empty()) return 0;
+    return static_cast<int>(FLimbs.size() - 1) * 32 + 32 - __builtin_clz(FLimbs.back());
+  }
+  bool Bit(int I) const {
+    const size_t L = static_cast<size_t>(I) / 32;
+    return L < FLimbs.size() && ((FLimbs[L] >> (I % 32)) & 1u);
+  }
+  bool AnyBitBelow(int I) const {
+    for (int B = 0; B < I; ++B)
+      if (Bit(B)) return true;
+    return false;
+  }
+  void ShiftLeft(int Bits) {
+    if (FLimbs.empty() || Bits <= 0) return;
+    FLimbs.insert(FLimbs.begin(), static_cast<size_t>(Bits / 32), 0u);
+    const int Rest = Bits % 32;
+    if (Rest == 0) return;
+    uint32_t Carry = 0;
+    for (uint32_t& L : FLimbs) {
+      const uint32_t Next = L >> (32 - Rest);
+      L = (L << Rest) | Carry;
+      Carry = Next;
+    }
+    if (Carry != 0) FLimbs.push_back(Carry);
+  }
+  void Multiply(uint32_t F) {
+    uint64_t Carry = 0;
+    for (uint32_t& L : FLimbs) {
+      const uint64_t P = static_cast<uint64_t>(L) * F + Carry;
+      L = static_cast<uint32_t>(P);
+      Carry = P >> 32;
+    }
+    if (Carry != 0) FLimbs.push_back(static_cast<uint32_t>(Carry));
+    Trim();
+  }
+  uint32_t DivideWithRemainder(uint32_t D) {
+    uint64_t Rest = 0;
+    for (size_t I = FLimbs.size(); I-- > 0;) {
+      const uint64_t Cur = (Rest << 32) | FLimbs[I];
+      FLimbs[I] = static_cast<uint32_t>(Cur / D);
+      Rest = Cur % D;
+    }
+    Trim();
+    return static_cast<uint32_t>(Rest);
+  }
+  int Compare(const TBigUnsigned& O) const {
+    if (FLimbs.size() != O.FLimbs.size()) return FLimbs.size() < O.FLimbs.size() ? -1 : 1;
+    for (size_t I = FLimbs.size(); I-- > 0;)
+      if (FLimbs[I] != O.FLimbs[I]) return FLimbs[I] < O.FLimbs[I] ? -1 : 1;
+    return 0;
+  }
+  void Add(const TBigUnsigned& O) {
+    if (FLimbs.size() < O.FLimbs.size()) FLimbs.resize(O.FLimbs.size(), 0u);
+    uint64_t Carry = 0;
+    for (size_t I = 0; I < FLimbs.size(); ++I) {
+      const uint64_t S =
+          static_cast<uint64_t>(FLimbs[I]) + (I < O.FLimbs.size() ? O.FLimbs[I] : 0) + Carry;
+      FLimbs[I] = static_cast<uint32_t>(S);
+      Carry = S >> 32;
+    }
+    if (Carry != 0) FLimbs.push_back(static_cast<uint32_t>(Carry));
+  }
+  void Subtract(const TBigUnsigned& O) {  // needs *this >= O
+    int64_t Borrow = 0;
+    for (size_t I = 0; I < FLimbs.size(); ++I) {
+      int64_t D =
+          static_cast<int64_t>(FLimbs[I]) - (I < O.FLimbs.size() ? O.FLimbs[I] : 0) - Borrow;
+      Borrow = D < 0;
+      if (D < 0) D += int64_t{1} << 32;
+      FLimbs[I] = static_cast<uint32_t>(D);
+    }
+    Trim();
+  }
+  // The top 64 bits from bit From downwards.
+  uint64_t Top64(int From) const {
+    uint64_t V = 0;
+    for (int B = From; B > From - 64; --B) V = (V << 1) | (B >= 0 && Bit(B));
+    return V;
+  }
+
+ private:
+  void Trim() {
+    while (!FLimbs.empty() && FLimbs.back() == 0) FLimbs.pop_back();
+  }
+  std::vector<uint32_t> FLimbs;
+};
+
+// Kelvin from a temperature T in a unit: (A * T + B) / C, with whole A, B and C.
+struct TKelvinMap {
+  uint32_t A;
+  int64_t B;
+  uint32_t C;
+};
+constexpr TKelvinMap KelvinMaps[] = {
+    {500, 229835, 900},  // Fahrenheit: (F + 459.67) * 5 / 9
+    {100, 27315, 100},   // Celsius: C + 273.15
+    {1, 0, 1},           // Kelvin
+    {125, 27315, 100},   // Réaumur: Re * 5 / 4 + 273.15
+    {5, 0, 9},           // Rankine: R * 5 / 9
+};
+
+// (P * X + R) / Q, exactly, rounded once to nearest (ties to even).
+extended ExactAffine(uint32_t P, int64_t R, uint32_t Q, extended X) {
+  if (!std::isfinite(X)) return (P * X + static_cast<extended>(R)) / Q;
+  int Exponent = 0;
+  const extended Fraction = std::frexp(std::fabs(X), &Exponent);  // |X| = M * 2^(Exponent - 64)
+  const uint64_t M = static_cast<uint64_t>(std::ldexp(Fraction, 64));
+  const int E = Exponent - 64;
+  // Everything times 2^K, K large enough that both terms are whole and the quotient by Q
+  // has more than 64 bits.
+  int K = (E < 0 ? -E : 0) + 100;
+  TBigUnsigned Term(M);
+  Term.Multiply(P);
+  Term.ShiftLeft(E + K);
+  TBigUnsigned Offset(static_cast<uint64_t>(R < 0 ? -R : R));
+  Offset.ShiftLeft(K);
+  const bool TermNegative = std::signbit(X) && M != 0;
+  const bool OffsetNegative = R < 0;
+  bool Negative;
+  if (TermNegative == OffsetNegative) {
+    Term.Add(Offset);
+    Negative = TermNegative;
+  } else if (Term.Compare(Offset) >= 0) {
+    Term.Subtract(Offset);
+    Negative = TermNegative;
+  } else {
+    Offset.Subtract(Term);
+    Term = Offset;
+    Negative = OffsetNegative;
+  }
+  if (Term.BitLength() == 0) return 0;
+  const int Short = 90 - Term.BitLength();  // Q < 2^19: the quotient keeps 70 bits
+  if (Short > 0) {
+    Term.ShiftLeft(Short);
+    K += Short;
+  }
+  const bool Remainder = Term.DivideWithRemainder(Q) != 0;
+  const int Top = Term.BitLength() - 1;
+  uint64_t Significand = Term.Top64(Top);
+  const int Drop = Top - 63;  // bits below the 64 kept
+  const bool Half = Term.Bit(Drop - 1);
+  const bool Sticky = Remainder || Term.AnyBitBelow(Drop - 1);
+  int Scale = Drop - K;
+  if (Half && (Sticky || (Significand & 1u))) {
+    if (++Significand == 0) {
+      Significand = uint64_t{1} << 63;
+      ++Scale;
+    }
+  }
+  const extended Result = std::ldexp(static_cast<extended>(Significand), Scale);
+  return Negative ? -Result : Result;
+}
+
+}  // namespace
+
+extended ConvertTemperature(TNmTempType From, TNmTempType To, extended Value) {
+  // The guards of both sides, with their messages; their results are not used.
+  const extended Celsius = ToBase(From, Value);
+  FromBase(To, Celsius);
+  if (From == To || From >= TempNames.size() || To >= TempNames.size()) return Value;
+  // Kelvin = (A1 x + B1) / C1 and To = (C2 Kelvin - B2) / A2, so
+  // To = (C2 A1 x + C2 B1 - B2 C1) / (C1 A2).
+  const TKelvinMap& In = KelvinMaps[From];
+  const TKelvinMap& Out = KelvinMaps[To];
+  return ExactAffine(Out.C * In.A, static_cast<int64_t>(Out.C) * In.B - Out.B * In.C, In.C * Out.A,
+                     Value);
 }
 
 std::string UnitName(TNmTempType Unit) {

@@ -41,17 +41,17 @@ struct TNmChainRow {
 };
 
 // Defining constants shared by the tables.
-inline constexpr extended Inch = 0.0254L;               // metres
-inline constexpr extended SqInch = 6.4516L;             // square centimetres
-inline constexpr extended CuInch = 16.387064L;          // cubic centimetres
-inline constexpr extended Pound = 0.45359237L;          // kilograms
-inline constexpr extended UKPint = 0.56826125L;         // litres
-inline constexpr extended USPint = 0.83267418463L;      // UK pints
-inline constexpr extended USDryPint = 550.6104713575L;  // millilitres: 33.6003125 cubic inches
-inline constexpr extended Gravity = 9.80665L;           // metres per second squared
-inline constexpr extended Atmosphere = 101325;          // pascals
+inline constexpr extended Inch = 0.0254L;                  // metres
+inline constexpr extended SqInch = 6.4516L;                // square centimetres
+inline constexpr extended CuInch = 16.387064L;             // cubic centimetres
+inline constexpr extended Pound = 0.45359237L;             // kilograms
+inline constexpr extended UKPint = 0.56826125L;            // litres
+inline constexpr extended USPint = 0.473176473L / UKPint;  // UK pints: 28.875 cubic inches
+inline constexpr extended USDryPint = 550.6104713575L;     // millilitres: 33.6003125 cubic inches
+inline constexpr extended Gravity = 9.80665L;              // metres per second squared
+inline constexpr extended Atmosphere = 101325;             // pascals
 inline constexpr extended SpeedOfSound = 341.3888888888888889L;  // metres per second
-inline constexpr extended ElectronVolt = 1.60206e-19L;           // joules
+inline constexpr extended ElectronVolt = 1.602176634e-19L;       // joules, exact since 2019
 inline constexpr extended Curie = 37000000000;                   // becquerels
 inline constexpr extended Pi = 3.1415926535897932385L;
 inline constexpr extended PiOver180 = 0.017453292519943295769L;
@@ -74,8 +74,9 @@ inline constexpr TNmChainRow<4> DistRows[] = {
     {edtMiles, "Miles", {M(1760), M(36), M(Inch)}},
     {edtFathoms, "Fathoms", {M(2), M(36), M(Inch)}},
     {edtNauticalMilesUK, "Nautical Miles (UK)", {M(6080), D(3), M(36), M(Inch)}},  // 6080 feet
-    {edtNauticalMilesUS, "Nautical Miles (US)", {M(6076.12L), D(3), M(36), M(Inch)}},
-    {edtNauticalMilesInt, "Nautical Miles (International)", {M(6076.12L), D(3), M(36), M(Inch)}},
+    // 1852 m exactly, the international definition the US adopted in 1954.
+    {edtNauticalMilesUS, "Nautical Miles (US)", {M(1852)}},
+    {edtNauticalMilesInt, "Nautical Miles (International)", {M(1852)}},
     {edtAdmiraltyMiles, "Admiralty Miles", {M(6080), D(3), M(36), M(Inch)}},
     {edtRomanMiles, "Roman Miles", {M(1618), M(36), M(Inch)}},
     {edtRomanFeet, "Roman Feet", {D(5000), M(1618), M(36), M(Inch)}},
@@ -351,7 +352,7 @@ inline constexpr TNmChainRow<5> VelocityRows[] = {
     {evtFeetPerMin, "Feet per Minute", {D(60), M(12), M(Inch)}},
     {evtFeetPerHr, "Feet per Hour", {D(3600), M(12), M(Inch)}},
     {evtKnotsUK, "Knots (UK)", {M(6080), D(3), M(36), M(Inch), D(3600)}},  // 6080 feet per hour
-    {evtKnotsUS, "Knots (US)", {M(6076.12L), D(3), M(36), M(Inch), D(3600)}},
+    {evtKnotsUS, "Knots (US)", {M(1852), D(3600)}},  // one nautical mile an hour
     {evtInchesPerSec, "Inches per Second", {M(Inch)}},
     {evtInchesPerMin, "Inches per Minute", {D(12), D(60), M(12), M(Inch)}},
     {evtInchesPerHr, "Inches per Hour", {D(3600), M(Inch)}},

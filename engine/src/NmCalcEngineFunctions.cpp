@@ -57,9 +57,6 @@ const TNmFunctionRow* RowForCode(char Code) {
   return nullptr;
 }
 
-// Sine and cosine of angles this large have no meaningful digits left.
-constexpr extended LargestAngle = 9223372036854775808.0L;  // 2^63
-
 const extended EValue = 2.71828182845904523536028747135266250L;
 const extended EulerGammaValue = 0.57721566490153286060651209008240243L;
 const extended SpeedOfLight = 299792458.0L;
@@ -83,9 +80,9 @@ extended NextRandomValue() {
 
 // ---- angle unit ----
 
-extended TNmCalcEngine::ToRadians(extended X) const {
-  if (AngleMode == amRadians) return X;
-  return AngleMode == amGradians ? GradToRad(X) : DegToRad(X);
+TNmAngleUnit TNmCalcEngine::AngleUnit() const {
+  if (AngleMode == amRadians) return auRadians;
+  return AngleMode == amGradians ? auGrads : auDegrees;
 }
 
 extended TNmCalcEngine::FromRadians(extended X) const {
@@ -140,17 +137,15 @@ extended TNmCalcEngine::Compute(TNmEngineFunction F, bool Inv, bool Hyp, extende
     case efSin:
       if (Hyp) return Inv ? ArcSinh(X) : Sinh(X);
       if (Inv) return FromRadians(ArcSin(X));
-      X = ToRadians(X);
-      return std::fabs(X) >= LargestAngle ? 0 : std::sin(X);
+      return SinOfAngle(X, AngleUnit());
     case efCos:
       if (Hyp) return Inv ? ArcCosh(X) : Cosh(X);
       if (Inv) return FromRadians(ArcCos(X));
-      X = ToRadians(X);
-      return std::fabs(X) >= LargestAngle ? 0 : std::cos(X);
+      return CosOfAngle(X, AngleUnit());
     case efTan:
       if (Hyp) return Inv ? ArcTanh(X) : Tanh(X);
       if (Inv) return FromRadians(std::atan(X));
-      return numora::Tan(ToRadians(X));
+      return TanOfAngle(X, AngleUnit());
     case efLog:
       return Inv ? numora::Power(10, X) : Log10(X);
     case efLn:

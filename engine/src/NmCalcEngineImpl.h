@@ -183,7 +183,7 @@ class TNmCalcEngine final : public INmCalcEngine {
   extended TakeArgument();
   void ShowResult(extended Result);
   extended Compute(TNmEngineFunction F, bool Inv, bool Hyp, extended X) const;
-  extended ToRadians(extended X) const;
+  TNmAngleUnit AngleUnit() const;
   extended FromRadians(extended X) const;
 
   std::string EntryText;

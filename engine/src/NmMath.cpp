@@ -1,21 +1,12 @@
 #include "numora/NmMath.h"
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace numora {
 
 namespace {
-
-// Reciprocal gamma as a power series around 0 (Abramowitz and Stegun 6.1.34), good for
-// arguments of magnitude up to 1.
-constexpr extended kRecipGamma[26] = {
-    1.0000000000000000L,  0.5772156649015329L,  -0.6558780715202538L, -0.0420026350340952L,
-    0.1665386113822915L,  -0.0421977345555443L, -0.0096219715278770L, 0.0072189432466630L,
-    -0.0011651675918591L, -0.0002152416741149L, 0.0001280502823882L,  -0.0000201348547807L,
-    -0.0000012504934821L, 0.0000011330272320L,  -0.0000002056338417L, 0.0000000061160950L,
-    0.0000000050020075L,  -0.0000000011812746L, 0.0000000001043427L,  0.0000000000077823L,
-    -0.0000000000036968L, 0.0000000000005100L,  -0.0000000000000206L, -0.0000000000000054L,
-    0.0000000000000014L,  0.0000000000000001L};
 
 constexpr extended kLog10OfE = 0.434294481903251827651128918916605082L;
 constexpr extended kLog2OfE = 1.44269504088896340735992468100189214L;
@@ -92,6 +83,125 @@ extended Tan(extended X) {
   return std::tan(X);
 }
 
+namespace {
+
+// sin and cos of an angle in degrees or grads: Quarter is its right angle (90 or 100),
+// Step its size in radians split in two parts (pi / 180 or pi / 200 as Hi + Lo), so that the
+// radian argument after reduction carries the error of one rounding only.
+struct TAngleScale {
+  extended Quarter;
+  extended StepHi;
+  extended StepLo;
+  extended RadiansPerUnit;
+};
+
+// pi / 180 and pi / 200 as the nearest extended value plus the remainder (from mpmath).
+constexpr TAngleScale kDegrees{90, 0x8efa351294e9c8aep-69L, 9.776144252033726049940294e-23L,
+                               PiOn180};
+constexpr TAngleScale kGrads{100, 0x80adfc90b938ce36p-69L, 4.267984771700236700767916e-22L,
+                             Pi / 200};
+
+struct TSinCos {
+  extended Sin;
+  extended Cos;
+};
+
+// X in radians from a reduced angle A in [0, Quarter / 2].
+extended ToRadiansExactly(extended A, const TAngleScale& S) {
+  const extended P = A * S.StepHi;
+  const extended Error = std::fma(A, S.StepHi, -P);  // A * StepHi - P, exactly
+  return P + (Error + A * S.StepLo);
+}
+
+// sin 30 degrees is one half exactly, as people check first.
+bool IsThirtyDegrees(extended A, const TAngleScale& S) {
+  return S.Quarter == 90 && A == 30;
+}
+
+TSinCos SinCosInUnit(extended X, const TAngleScale& S) {
+  const extended FullTurn = 4 * S.Quarter;
+  const bool Negative = std::signbit(X);
+  // |X| mod a full turn, exactly; then the quadrant and the angle within it, exactly too
+  // (the subtraction of a multiple of the right angle cancels no digit that matters).
+  extended A = std::fmod(std::fabs(X), FullTurn);
+  int Quadrant = static_cast<int>(A / S.Quarter);
+  if (Quadrant > 3) Quadrant = 3;
+  A -= Quadrant * S.Quarter;
+  if (A >= S.Quarter) {  // A / Quarter rounded up to the next quadrant's start
+    A -= S.Quarter;
+    ++Quadrant;
+  }
+  if (A < 0) {
+    A += S.Quarter;
+    --Quadrant;
+  }
+  // sin and cos of A in [0, Quarter), from the nearer end of the range.
+  extended SinA, CosA;
+  if (A == 0) {
+    SinA = 0;
+    CosA = 1;
+  } else if (2 * A == S.Quarter) {  // one value for both, so that tan 45 degrees is 1
+    SinA = CosA = std::cos(ToRadiansExactly(A, S));
+  } else if (2 * A < S.Quarter) {
+    const extended R = ToRadiansExactly(A, S);
+    SinA = IsThirtyDegrees(A, S) ? 0.5L : std::sin(R);
+    CosA = std::cos(R);
+  } else {
+    const extended B = S.Quarter - A;
+    const extended R = ToRadiansExactly(B, S);
+    SinA = std::cos(R);
+    CosA = IsThirtyDegrees(B, S) ? 0.5L : std::sin(R);
+  }
+  TSinCos Result;
+  switch (Quadrant & 3) {
+    case 0:
+      Result = {SinA, CosA};
+      break;
+    case 1:
+      Result = {CosA, -SinA};
+      break;
+    case 2:
+      Result = {-SinA, -CosA};
+      break;
+    default:
+      Result = {-CosA, SinA};
+      break;
+  }
+  if (Negative) Result.Sin = -Result.Sin;
+  return Result;
+}
+
+const TAngleScale& ScaleOf(TNmAngleUnit Unit) {
+  return Unit == auGrads ? kGrads : kDegrees;
+}
+
+bool BeyondMeaningfulAngle(extended X, TNmAngleUnit Unit) {
+  if (Unit == auRadians) return std::fabs(X) >= MaxTanArgument;
+  return std::fabs(X) * ScaleOf(Unit).RadiansPerUnit >= MaxTanArgument;
+}
+
+}  // namespace
+
+extended SinOfAngle(extended X, TNmAngleUnit Unit) {
+  if (BeyondMeaningfulAngle(X, Unit)) return 0;
+  if (Unit == auRadians || !std::isfinite(X)) return std::sin(X);
+  return SinCosInUnit(X, ScaleOf(Unit)).Sin;
+}
+
+extended CosOfAngle(extended X, TNmAngleUnit Unit) {
+  if (BeyondMeaningfulAngle(X, Unit)) return 0;
+  if (Unit == auRadians || !std::isfinite(X)) return std::cos(X);
+  return SinCosInUnit(X, ScaleOf(Unit)).Cos;
+}
+
+extended TanOfAngle(extended X, TNmAngleUnit Unit) {
+  if (BeyondMeaningfulAngle(X, Unit)) throw EMathError("Angle Magnitude too large");
+  if (Unit == auRadians || !std::isfinite(X)) return Tan(X);
+  const TSinCos SC = SinCosInUnit(X, ScaleOf(Unit));
+  if (SC.Cos == 0) throw EMathError("Not defined for that value");
+  return SC.Sin / SC.Cos;
+}
+
 extended ArcTan2(extended X, extended Y) {
   if (IsZero(X)) {
     if (IsZero(Y)) return 0;
@@ -101,20 +211,18 @@ extended ArcTan2(extended X, extended Y) {
   return std::atan2(Y, X);
 }
 
+// The library forms: 1 - X * X loses half the digits next to 1 (arccos 0.9999999999 was
+// wrong from the 11th digit).
 extended ArcCos(extended X) {
   if (std::fabs(X) > 1) throw EMathError("Value must be <= 1");
   if (X == 0) return PiOn2;
-  const extended S = std::sqrt(1 - X * X);
-  if (IsZero(S)) return X > 0 ? 0 : Pi;
-  return ArcTan2(X, S);
+  return std::acos(X);
 }
 
 extended ArcSin(extended X) {
   if (std::fabs(X) > 1) throw EMathError("Value must be <= 1");
   if (X == 0) return 0;
-  const extended S = std::sqrt(1 - X * X);
-  if (IsZero(S)) return X > 0 ? PiOn2 : -PiOn2;
-  return ArcTan2(S, X);
+  return std::asin(X);
 }
 
 extended Log10(extended X) {
@@ -141,16 +249,14 @@ extended IntPower(extended X, int32_t N) {
   }
   if (X == 1) return 1;
   if (X == -1) return (N & 1) ? -1 : 1;
-  // The magnitude as unsigned, so that the most negative exponent works too.
-  uint32_t Bits = N < 0 ? 0u - static_cast<uint32_t>(N) : static_cast<uint32_t>(N);
-  extended Result = 1;
-  extended Square = X;
-  while (Bits != 0) {
-    if (Bits & 1u) Result *= Square;
-    Bits >>= 1;
-    if (Bits != 0) Square *= Square;
-  }
-  return N < 0 ? 1 / Result : Result;
+  // The library's power within an ulp or so, where repeated squaring lost a digit per
+  // doubling of N. A negative power is the reciprocal of the positive one when that is a
+  // normal number, so that exact powers (10^-2) give correctly rounded reciprocals; the
+  // magnitude is taken as unsigned, so that the most negative exponent works too.
+  if (N > 0) return std::pow(X, static_cast<extended>(N));
+  const extended Positive = std::pow(X, static_cast<extended>(0u - static_cast<uint32_t>(N)));
+  if (std::isnormal(Positive)) return 1 / Positive;
+  return std::pow(X, static_cast<extended>(N));
 }
 
 extended Power(extended X, extended Y) {
@@ -163,17 +269,8 @@ extended Power(extended X, extended Y) {
   if (Whole && Y >= -2147483648.0L && Y <= 2147483647.0L)
     return IntPower(X, static_cast<int32_t>(std::llround(Y)));
   if (!Whole && !(X > 0)) throw EMathError("Invalid XtoY");
-  const extended Magnitude = std::fabs(X);
-  extended Exponent;
-  try {
-    Exponent = Y * Log2(Magnitude);
-  } catch (const EMathError&) {
-    if ((Magnitude > 1) == (Y > 0)) throw;
-    return 0;
-  }
-  const extended Result = Pow2(Exponent);
-  if (Whole && X < 0 && !IsZero(Frac(Y / 2))) return -Result;
-  return Result;
+  // Whole powers of a negative base keep their sign (odd Y), as the library's power does.
+  return std::pow(X, Y);
 }
 
 int64_t Int64Power(int32_t Base, uint8_t Exponent) {
@@ -213,62 +310,79 @@ extended ArcTanh(extended X) {
   return std::atanh(X);
 }
 
+namespace {
+
+// (N - 1)! for whole N from 1 to 1755, rounded once to extended: the product is kept exactly
+// in 32-bit limbs, then its top 64 bits are rounded to nearest, ties to even.
+extended WholeGamma(unsigned N) {
+  std::vector<uint32_t> Limbs{1};  // least significant first
+  for (uint32_t K = 2; K < N; ++K) {
+    uint64_t Carry = 0;
+    for (uint32_t& L : Limbs) {
+      const uint64_t P = static_cast<uint64_t>(L) * K + Carry;
+      L = static_cast<uint32_t>(P);
+      Carry = P >> 32;
+    }
+    if (Carry != 0) Limbs.push_back(static_cast<uint32_t>(Carry));
+  }
+  // Bit length, then the top 64 bits and whether anything below them is set.
+  const int TopBits = 32 - __builtin_clz(Limbs.back());
+  const int Bits = static_cast<int>(Limbs.size() - 1) * 32 + TopBits;
+  auto BitAt = [&Limbs](int I) { return (Limbs[I / 32] >> (I % 32)) & 1u; };
+  if (Bits <= 64) {
+    uint64_t V = 0;
+    for (int I = Bits - 1; I >= 0; --I) V = (V << 1) | BitAt(I);
+    return static_cast<extended>(V);
+  }
+  uint64_t Top = 0;
+  for (int I = Bits - 1; I >= Bits - 64; --I) Top = (Top << 1) | BitAt(I);
+  const int Shift = Bits - 64;
+  const bool Half = BitAt(Shift - 1) != 0;
+  bool Below = false;
+  for (int I = Shift - 2; I >= 0 && !Below; --I) Below = BitAt(I) != 0;
+  if (Half && (Below || (Top & 1u))) {
+    if (++Top == 0) return std::ldexp(0x1p64L, Shift);  // carried into a new bit
+  }
+  return std::ldexp(static_cast<extended>(Top), Shift);
+}
+
+constexpr extended kLargestWholeGamma = 1755;  // 1754! is the largest factorial below INF
+
+}  // namespace
+
+// Gamma and its logarithm from the C library's long double functions (a few ulps of the
+// extended value), whole arguments exactly rounded; the double-precision series lost up to
+// five digits.
 extended InvGamma(extended X) {
-  if (X > 0) return std::exp(-LnGamma(X));
   if (X == 0) return 0;
   if (std::isnan(X)) return X;
-  extended F = Frac(X);
-  if (F == 0) return 0;  // the poles of Gamma
-  extended Sum = 0;
-  extended FPower = 1;
-  for (extended C : kRecipGamma) {
-    FPower *= F;
-    Sum += C * FPower;
-  }
-  // Step down with 1/Gamma(F - 1) = (F - 1) / Gamma(F) until F reaches X.
-  while (X < F) {
-    F -= 1;
-    Sum *= F;
-    if (std::isinf(Sum)) {
-      // Further steps only flip the sign: one flip per step still to go.
-      const extended StepsLeft = F - X;
-      if (std::fmod(StepsLeft, 2.0L) != 0) Sum = -Sum;
-      break;
-    }
-  }
-  return Sum;
+  if (X < 0 && X == std::trunc(X)) return 0;  // the poles of Gamma
+  const extended G = X > 0 && X == std::trunc(X) && X <= kLargestWholeGamma
+                         ? WholeGamma(static_cast<unsigned>(X))
+                         : std::tgamma(X);
+  if (std::isfinite(G)) return 1 / G;
+  // Beyond the range Gamma is INF but 1 / Gamma is a number, perhaps below the smallest.
+  int Sign = 1;
+  return Sign * std::exp(-lgammal_r(X, &Sign));
 }
 
 extended Gamma(extended X) {
   CheckGammaArgument(X);
-  if (X > 0) return std::exp(LnGamma(X));
-  if (X < 0) {
-    const extended R = InvGamma(X);
-    if (IsZero(R)) throw EMathError("Not defined for that value");
-    return 1 / R;
-  }
-  return X;  // NaN
+  if (std::isnan(X)) return X;
+  if (X > 0 && X == std::trunc(X))
+    return X <= kLargestWholeGamma ? WholeGamma(static_cast<unsigned>(X))
+                                   : std::numeric_limits<extended>::infinity();
+  const extended G = std::tgamma(X);
+  // Between the negative poles Gamma is finite; INF there means 1 / Gamma was zero.
+  if (X < 0 && !std::isfinite(G)) throw EMathError("Not defined for that value");
+  return G;
 }
 
 extended LnGamma(extended X) {
   CheckGammaArgument(X);
-  extended Z = X < 0 ? 1 - X : X;
-  extended P = 1;
-  while (Z <= 10) {
-    P *= Z;
-    Z += 1;
-  }
-  Z -= 0.5L;
-  const extended T = 1 / (Z * Z);
-  const extended A = Z * (std::log(Z) - 1 +
-                          T * (-0.04166666666554424L +
-                               T * (0.002430554511376954L +
-                                    T * (-0.0007685928044064347L + T * 0.0005660478426014386L)))) +
-                     LnSqrt2Pi;
-  const extended Result = A - std::log(P);
-  // Reflection; the magnitude keeps the logarithm real where Gamma is negative.
-  if (X < 0) return std::log(std::fabs(Pi / std::sin(Pi * X))) - Result;
-  return Result;
+  // The logarithm of |Gamma|: real also where Gamma is negative.
+  int Sign = 1;
+  return lgammal_r(X, &Sign);
 }
 
 uint32_t GreatestCommonDivisor(uint32_t A, uint32_t B) {

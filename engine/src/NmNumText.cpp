@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -48,16 +49,20 @@ std::string_view Trimmed(std::string_view S) {
 
 // ---- decimal digits of a value -------------------------------------------------------
 
-// |X| rounded to 18 significant digits (nearest, ties to even, from the exact binary
-// value): X = 0.D1D2...D18 * 10^PointPos.
+// The decimal digits of |X|, enough of them to stand for the exact binary value when rounding
+// to at most 18 significant digits: X = 0.D1D2... * 10^PointPos. A value a tie away from a
+// rounding point shows its difference from the tie well within 70 digits (the gap is at
+// least an ulp over 5^18), so rounding this string once is rounding the exact value once.
 struct TDigits {
   std::string Digits;
   int PointPos = 0;
 };
 
-TDigits SignificantDigits(extended X) {
-  char Buffer[64];
-  std::snprintf(Buffer, sizeof Buffer, "%.*Le", kSignificantDigits - 1, std::fabs(X));
+constexpr int kExactDigits = 70;
+
+TDigits ExactDigits(extended X) {
+  char Buffer[128];
+  std::snprintf(Buffer, sizeof Buffer, "%.*Le", kExactDigits - 1, std::fabs(X));
   // Read digits and exponent only: the point printf writes depends on the C locale.
   TDigits Result;
   const char* P = Buffer;
@@ -69,8 +74,9 @@ TDigits SignificantDigits(extended X) {
   return Result;
 }
 
-// Rounds the digit string to Keep digits; a first dropped digit of 5 or more rounds up.
-// A carry out of the first digit adds a digit in front and moves the point.
+// Rounds the digit string to Keep digits, the one rounding of a number text: a first dropped
+// digit of 5 or more rounds up, so ties go away from zero. A carry out of the first digit adds
+// a digit in front and moves the point.
 void RoundDigits(TDigits& D, int Keep) {
   if (Keep >= static_cast<int>(D.Digits.size())) return;
   if (Keep < 0) {
@@ -105,27 +111,30 @@ std::string FixedCore(uint8_t Decimals, extended X) {
   const int D = Decimals > kSignificantDigits ? kSignificantDigits : Decimals;
   const std::string Sep = DecimalSeparator();
   const bool Negative = X < 0;
-  TDigits Digits = SignificantDigits(X);
+  TDigits Digits = ExactDigits(X);
 
-  if (Digits.PointPos > kSignificantDigits) {
+  TDigits Significant = Digits;
+  RoundDigits(Significant, kSignificantDigits);
+  if (Significant.PointPos > kSignificantDigits) {
     // Too many integer digits for fixed point: scientific form.
-    std::string Mantissa = Digits.Digits;
+    std::string Mantissa = Significant.Digits;
     while (Mantissa.size() > 1 && Mantissa.back() == '0') Mantissa.pop_back();
     std::string Text = Negative ? "-" : "";
     Text += Mantissa[0];
     if (Mantissa.size() > 1) Text += Sep + Mantissa.substr(1);
-    const int Exponent = Digits.PointPos - 1;
+    const int Exponent = Significant.PointPos - 1;
     std::string ExpDigits = std::to_string(std::abs(Exponent));
     if (D <= 4 && static_cast<int>(ExpDigits.size()) < D)
       ExpDigits.insert(0, D - ExpDigits.size(), '0');
     return Text + "E" + (Exponent < 0 ? "-" : "") + ExpDigits;
   }
 
-  const int Keep = Digits.PointPos + D;
-  RoundDigits(Digits, Keep);
+  // D decimals, but no digit beyond the 18 significant ones: those places are zero-filled.
+  const int Kept = std::min(D, kSignificantDigits - Digits.PointPos);
+  RoundDigits(Digits, Digits.PointPos + Kept);
   if (AllZero(Digits.Digits)) return D > 0 ? "0" + Sep + std::string(D, '0') : "0";
 
-  // Zero-fill beyond the significant digits; the string then holds PointPos + D digits.
+  // Zero-fill beyond the kept digits; the string then holds PointPos + D digits.
   std::string All = Digits.Digits;
   const int Total = Digits.PointPos + D;
   if (static_cast<int>(All.size()) < Total) All.append(Total - All.size(), '0');
@@ -212,8 +221,11 @@ void GroupDigits(std::string& S, bool Lakh) {
 
 std::string GroupedText(uint8_t Decimals, bool Lakh, extended X) {
   if (BlankWhenZero && IsZero(X)) return "";
-  // The digits come from |X|, the sign from X itself (so -0.001 keeps its "-").
+  if (!std::isfinite(X)) return SpecialText(X);  // as FixedText: "-" only with the sign bit
+  // The digits come from |X|, the sign from X itself; a value that rounds to zero shows no
+  // sign, as in FixedText.
   std::string Text = FixedCore(Decimals, std::fabs(X));
+  const bool RoundsToZero = Text.find_first_of("123456789") == std::string::npos;
   if (Text.find('E') == std::string::npos) {
     const std::string Sep = DecimalSeparator();
     const size_t P = Sep.empty() ? std::string::npos : Text.find(Sep);
@@ -222,7 +234,7 @@ std::string GroupedText(uint8_t Decimals, bool Lakh, extended X) {
     GroupDigits(IntPart, Lakh);
     Text = IntPart + FracPart;
   }
-  if (X < 0 || std::isnan(X))
+  if (X < 0 && !RoundsToZero)
     Text.insert(0, "-");
   else if (X > 0 && ShowPlusSign)
     Text.insert(0, "+");
@@ -240,7 +252,7 @@ std::string ExponentText(uint8_t Decimals, extended X) {
   int P = Decimals + 1;
   if (P < 2) P = 2;
   if (P > kSignificantDigits) P = kSignificantDigits;
-  TDigits Digits = SignificantDigits(X);
+  TDigits Digits = ExactDigits(X);
   RoundDigits(Digits, P);
   Digits.Digits.resize(P, '0');  // a carry out of the first digit (9.99 -> 10) adds one
   const bool Zero = AllZero(Digits.Digits);
@@ -265,6 +277,18 @@ std::string FormatValue(const TNmDisplayOptions& Options, extended X) {
   } else {
     Text = Options.StripTrailingZeros ? FixedTextStripped(Options.Decimals, X)
                                       : FixedText(Options.Decimals, X);
+  }
+  // A text too long for the display is never cut into another number: it switches to
+  // exponent form, with fewer decimals if even that is too long.
+  for (int D = Options.Decimals; TextLength(Text) > Options.MaxDisplayLength && D >= 0; --D)
+    Text = ExponentText(static_cast<uint8_t>(D), X);
+  if (TextLength(Text) > Options.MaxDisplayLength && std::isfinite(X) && !IsZero(X)) {
+    // A display narrower than two digits and an exponent: one digit, as 1E+6.
+    TDigits Digits = ExactDigits(X);
+    RoundDigits(Digits, 1);
+    const int Exponent = Digits.PointPos - 1;
+    Text = std::string(X < 0 ? "-" : "") + Digits.Digits[0] + "E" + (Exponent < 0 ? "-" : "+") +
+           std::to_string(std::abs(Exponent));
   }
   return LeftText(Text, Options.MaxDisplayLength);
 }

@@ -54,11 +54,18 @@ extended WholePower(extended a, extended n, TExprRunState& st) {
       if (k != 0) a *= a;
     }
   } else {
+    // Squaring reaches 0, 1, INF or NaN within a hundred steps, and those stay put: one
+    // more factor of it then stands for every factor still to come.
     while (count != 0) {
       const extended odd = std::fmod(count, 2.0L);
       if (odd != 0) product *= a;
       count = (count - odd) / 2;
-      if (count != 0) a *= a;
+      if (count == 0) break;
+      a *= a;
+      if (a == 0 || a == 1 || !std::isfinite(a)) {
+        product *= a;
+        break;
+      }
     }
   }
   if (n < 0) return Watch(product, st) == 0 ? 0 : 1 / product;

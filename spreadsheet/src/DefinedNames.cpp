@@ -6,6 +6,7 @@
 #include <ixion/model_context.hpp>
 
 #include "SheetInternal.h"
+#include "formula/FormulaTextCheck.h"
 #include "formula/UnicodeText.h"
 
 namespace numora::sheet {
@@ -36,7 +37,7 @@ void CheckName(std::string_view name) {
   for (auto type :
        {ixion::formula_name_resolver_t::excel_a1, ixion::formula_name_resolver_t::excel_r1c1}) {
     auto resolver = ixion::formula_name_resolver::get(type, &cxt);
-    auto n = resolver->resolve(name, ixion::abs_address_t(0, 0, 0));
+    auto n = ResolveName(*resolver, name, ixion::abs_address_t(0, 0, 0));
     if (n.type == ixion::formula_name_t::cell_reference ||
         n.type == ixion::formula_name_t::range_reference)
       throw SheetError("\"" + std::string(name) +

@@ -298,6 +298,8 @@ std::vector<Section> ParseCode(std::string_view code) {
       char c = code[i];
       if (c == '"') quoted = !quoted;
       if (c == '\\' && !quoted) {
+        // The escaped character belongs to this section; a code cannot end in the escape.
+        if (i + 1 >= code.size()) throw std::invalid_argument("Format ends after \\");
         ++i;
         continue;
       }
@@ -552,39 +554,49 @@ std::string RenderNumber(const Section& sec, double value, bool negative) {
     }
   }
 
+  // The decimal and exponent forms work in extended precision: a percent or a division by
+  // ten may carry a double beyond its range, and the exponent of the smallest doubles too.
+  long double w = std::fabs(static_cast<long double>(value)) *
+                  std::pow(100.0L, static_cast<long double>(percents)) /
+                  std::pow(1000.0L, static_cast<long double>(scale));
+  if (!std::isfinite(w)) return std::string(11, '#');  // beyond any number a cell can show
   int exp10 = 0;
-  if (exponent >= 0 && v != 0) {
-    exp10 = static_cast<int>(std::floor(std::log10(v)));
+  if (exponent >= 0 && w != 0) {
+    exp10 = static_cast<int>(std::floor(std::log10(w)));
     bool engineering = intCount > 1 && t[static_cast<size_t>(firstDigit)].Text == "#";
     if (engineering) {
       exp10 = static_cast<int>(std::floor(static_cast<double>(exp10) / intCount)) * intCount;
     } else if (intCount > 1) {
       exp10 -= intCount - 1;
     }
-    v /= std::pow(10.0, exp10);
+    w /= std::pow(10.0L, static_cast<long double>(exp10));
     // Rounding may carry into another digit.
-    double rounded = std::round(v * std::pow(10.0, decCount)) / std::pow(10.0, decCount);
-    if (rounded >= std::pow(10.0, engineering ? intCount : std::max(1, intCount))) {
-      v = rounded / (engineering ? std::pow(10.0, intCount) : 10.0);
+    long double rounded = std::round(w * std::pow(10.0L, static_cast<long double>(decCount))) /
+                          std::pow(10.0L, static_cast<long double>(decCount));
+    if (rounded >=
+        std::pow(10.0L, static_cast<long double>(engineering ? intCount : std::max(1, intCount)))) {
+      w = rounded / (engineering ? std::pow(10.0L, static_cast<long double>(intCount)) : 10.0L);
       exp10 += engineering ? intCount : 1;
     }
   }
   // Round half away from zero to the shown decimals (printf would round half to even).
   std::string intDigits, decDigits;
   {
-    char buf[512];
-    double scaled = v * std::pow(10.0, decCount);
-    if (scaled < 9e15) {
-      scaled = std::round(scaled * (1 + 4 * std::numeric_limits<double>::epsilon()));
-      std::snprintf(buf, sizeof buf, "%.0f", scaled);
+    long double scaled = w * std::pow(10.0L, static_cast<long double>(decCount));
+    if (scaled < 9e15L) {
+      char buf[64];
+      scaled = std::round(static_cast<double>(scaled) *
+                          (1 + 4 * std::numeric_limits<double>::epsilon()));
+      std::snprintf(buf, sizeof buf, "%.0Lf", scaled);
       std::string all = buf;
       if (static_cast<int>(all.size()) <= decCount)
         all = std::string(static_cast<size_t>(decCount) + 1 - all.size(), '0') + all;
       intDigits = all.substr(0, all.size() - static_cast<size_t>(decCount));
       decDigits = all.substr(all.size() - static_cast<size_t>(decCount));
     } else {
-      std::snprintf(buf, sizeof buf, "%.*f", decCount, v);
-      std::string fixed = buf;
+      // As long as the digits need: up to 4933 integer digits and every decimal asked for.
+      std::string fixed(static_cast<size_t>(std::snprintf(nullptr, 0, "%.*Lf", decCount, w)), '\0');
+      std::snprintf(fixed.data(), fixed.size() + 1, "%.*Lf", decCount, w);
       size_t dot = fixed.find('.');
       intDigits = fixed.substr(0, dot);
       decDigits = dot == std::string::npos ? "" : fixed.substr(dot + 1);
@@ -752,7 +764,9 @@ std::string RenderDate(const Section& sec, double serial) {
     if (k.Kind == Tok::SubSecond) subDigits = std::max(subDigits, static_cast<int>(k.Text.size()));
     if (k.Kind == Tok::Date && (k.Text == "am/pm" || k.Text == "a/p")) twelve = true;
   }
-  if (serial < 0) return std::string(11, '#');
+  // Before 1900 or after 9999-12-31 there is no date to show.
+  constexpr double kDayAfterLastDate = 2958466;
+  if (!(serial >= 0 && serial < kDayAfterLastDate)) return std::string(11, '#');
   DateParts p = SplitSerial(serial, subDigits);
   std::string out;
   for (size_t i = 0; i < t.size(); ++i) {
@@ -943,6 +957,10 @@ FormattedText FormatValue(const CellValue& value, std::string_view code) {
       else if (t.Kind == Tok::Literal)
         out.Text += t.Text;
     }
+    return out;
+  }
+  if (sections.empty()) {  // not produced by the parser; never read past the list
+    out.Text = GeneralNumberText(value.Number);
     return out;
   }
   double v = value.Number;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "ExactValue.h"
 #include "ExtendedNear.h"
 #include "numora/NmConversion.h"
+#include "numora/NmConvertors.h"
 
 namespace numora {
 namespace {
@@ -94,8 +96,8 @@ const Reference References[] = {
     {"Distance", "Miles", "1609.344"},
     {"Distance", "Fathoms", "6*0.3048"},
     {"Distance", "Nautical Miles (UK)", "6080*0.3048"},
-    {"Distance", "Nautical Miles (US)", "1852", 1e-6L},  // 6076.12 feet, a rounding of 1852 m
-    {"Distance", "Nautical Miles (International)", "1852", 1e-6L},  // 6076.12 feet, a rounding of 1852 m
+    {"Distance", "Nautical Miles (US)", "1852"},
+    {"Distance", "Nautical Miles (International)", "1852"},
     {"Distance", "Admiralty Miles", "6080*0.3048"},
     {"Distance", "Roman Miles", "1618*0.9144"},  // taken as 1618 yards
     {"Distance", "Roman Feet", "1618*0.9144/5000"},
@@ -185,24 +187,24 @@ const Reference References[] = {
     {"Volume", "Decilitres", "0.1"},
     {"Volume", "Centilitres", "0.01"},
     {"Volume", "Pints (UK)", "4.54609/8"},
-    {"Volume", "Pints (US)", "28.875*0.016387064", 1e-11L},  // US pints per UK pint rounded to 0.83267418463
+    {"Volume", "Pints (US)", "28.875*0.016387064"},
     {"Volume", "Quarts (UK)", "4.54609/4"},
-    {"Volume", "Quarts (US)", "57.75*0.016387064", 1e-11L},
+    {"Volume", "Quarts (US)", "57.75*0.016387064"},
     {"Volume", "Gallons (UK)", "4.54609"},
-    {"Volume", "Gallons (US)", "231*0.016387064", 1e-11L},
+    {"Volume", "Gallons (US)", "231*0.016387064"},
     {"Volume", "Gills (UK)", "4.54609/32"},
-    {"Volume", "Gills (US)", "7.21875*0.016387064", 1e-11L},
+    {"Volume", "Gills (US)", "7.21875*0.016387064"},
     {"Volume", "Fluid Ounces (UK)", "4.54609/160"},
-    {"Volume", "Fluid Ounces (US)", "231*0.016387064/128", 1e-11L},
+    {"Volume", "Fluid Ounces (US)", "231*0.016387064/128"},
     {"Volume", "Fluid Drams (UK)", "4.54609/1280"},
-    {"Volume", "Fluid Drams (US)", "231*0.016387064/1024", 1e-11L},
-    {"Volume", "Teaspoon (US)", "231*0.016387064/768", 1e-11L},
+    {"Volume", "Fluid Drams (US)", "231*0.016387064/1024"},
+    {"Volume", "Teaspoon (US)", "231*0.016387064/768"},
     {"Volume", "Teaspoon (UK)", "1.0208*4.54609/1280"},  // taken as 1.0208 fluid drams
     {"Volume", "Teaspoon (Metric)", "0.005"},
-    {"Volume", "Dessertspoon (US)", "231*0.016387064/384", 1e-11L},
+    {"Volume", "Dessertspoon (US)", "231*0.016387064/384"},
     {"Volume", "Dessertspoon (UK)", "2*1.0208*4.54609/1280"},
     {"Volume", "Dessertspoon (Metric)", "0.01"},
-    {"Volume", "Tablespoon (US)", "231*0.016387064/256", 1e-11L},
+    {"Volume", "Tablespoon (US)", "231*0.016387064/256"},
     {"Volume", "Tablespoon (UK)", "4*1.0208*4.54609/1280"},
     {"Volume", "Tablespoon (Metric Australia)", "0.02"},
     {"Volume", "Tablespoon (Metric Other)", "0.015"},
@@ -218,17 +220,17 @@ const Reference References[] = {
     {"Volume", "Pecks (US)", "2150.42*0.016387064/4"},
     {"Volume", "Bushels (UK)", "8*4.54609"},
     {"Volume", "Bushels (US)", "2150.42*0.016387064"},
-    {"Volume", "Barrels (Oil)", "42*231*0.016387064", 1e-11L},
+    {"Volume", "Barrels (Oil)", "42*231*0.016387064"},
     {"Volume", "Barrels (Dry)", "7056*0.016387064"},
-    {"Volume", "Barrels (Liquid)", "31.5*231*0.016387064", 1e-11L},
+    {"Volume", "Barrels (Liquid)", "31.5*231*0.016387064"},
     {"Volume", "Barrels (Beer)", "36*4.54609", 2e-4L},  // 43.24 US gallons, near the 36 UK gallons of a beer barrel
     {"Volume", "Cubic Inches", "0.016387064"},
     {"Volume", "Cubic Feet", "1728*0.016387064"},
     {"Volume", "Cubic Yards", "46656*0.016387064"},
     {"Volume", "Cups (Metric)", "0.25"},
-    {"Volume", "Cups (US)", "231*0.016387064/16", 1e-11L},
+    {"Volume", "Cups (US)", "231*0.016387064/16"},
     {"Volume", "MegaGallons (UK)", "1000000*4.54609"},
-    {"Volume", "MegaGallons (US)", "1000000*231*0.016387064", 1e-11L},
+    {"Volume", "MegaGallons (US)", "1000000*231*0.016387064"},
     {"Volume", "Acre-Feet", "43560*1728*0.016387064"},
     {"Volume", "Acre-Inches", "43560*144*0.016387064"},
     {"Volume", "Cubic Microns", "1e-15"},
@@ -288,7 +290,7 @@ const Reference References[] = {
     {"Velocity", "Feet per Minute", "0.3048/60"},
     {"Velocity", "Feet per Hour", "0.3048/3600"},
     {"Velocity", "Knots (UK)", "6080*0.3048/3600"},
-    {"Velocity", "Knots (US)", "1852/3600", 1e-6L},
+    {"Velocity", "Knots (US)", "1852/3600"},
     {"Velocity", "Inches per Second", "0.0254"},
     {"Velocity", "Inches per Minute", "0.0254/60"},
     {"Velocity", "Inches per Hour", "0.0254/3600"},
@@ -354,10 +356,10 @@ const Reference References[] = {
     {"Energy", "Kilowatt Seconds", "1000"},
     {"Energy", "Kilowatt Minutes", "60000"},
     {"Energy", "Kilowatt Hours", "3600000"},
-    {"Energy", "Electron Volts", "1.602176634e-19", 1e-4L},  // the 1.60206e-19 of the 1950s
-    {"Energy", "Kilo-Electron Volts", "1.602176634e-16", 1e-4L},
-    {"Energy", "Mega-Electron Volts", "1.602176634e-13", 1e-4L},
-    {"Energy", "Giga-Electron Volts", "1.602176634e-10", 1e-4L},
+    {"Energy", "Electron Volts", "1.602176634e-19"},
+    {"Energy", "Kilo-Electron Volts", "1.602176634e-16"},
+    {"Energy", "Mega-Electron Volts", "1.602176634e-13"},
+    {"Energy", "Giga-Electron Volts", "1.602176634e-10"},
     {"Energy", "Horsepower Seconds", "550*0.3048*0.45359237*9.80665", 2e-7L},  // 745.7 W, a rounding
     {"Energy", "Horsepower Minutes", "60*550*0.3048*0.45359237*9.80665", 2e-7L},
     {"Energy", "Horsepower Hours", "3600*550*0.3048*0.45359237*9.80665", 2e-7L},
@@ -391,9 +393,9 @@ const Reference References[] = {
     {"Fuel Consumption", "Litres per 100 Kilometres", "100", Exact, "0", true},
     {"Fuel Consumption", "Miles per Litre", "1.609344"},
     {"Fuel Consumption", "Miles per Gallon (UK)", "1.609344/4.54609"},
-    {"Fuel Consumption", "Miles per Gallon (US)", "1.609344/(231*0.016387064)", 1e-11L},
+    {"Fuel Consumption", "Miles per Gallon (US)", "1.609344/(231*0.016387064)"},
     {"Fuel Consumption", "MPG (UK)", "1.609344/4.54609"},
-    {"Fuel Consumption", "MPG (US)", "1.609344/(231*0.016387064)", 1e-11L},
+    {"Fuel Consumption", "MPG (US)", "1.609344/(231*0.016387064)"},
     // Flow
     {"Flow", "Litres per Second", "1"},
     {"Flow", "Litres per Minute", "1/60"},
@@ -407,15 +409,15 @@ const Reference References[] = {
     {"Flow", "Gallons (UK) per Second", "4.54609"},
     {"Flow", "Gallons (UK) per Minute", "4.54609/60"},
     {"Flow", "Gallons (UK) per Hour", "4.54609/3600"},
-    {"Flow", "Gallons (US) per Second", "231*0.016387064", 1e-11L},
-    {"Flow", "Gallons (US) per Minute", "231*0.016387064/60", 1e-11L},
-    {"Flow", "Gallons (US) per Hour", "231*0.016387064/3600", 1e-11L},
+    {"Flow", "Gallons (US) per Second", "231*0.016387064"},
+    {"Flow", "Gallons (US) per Minute", "231*0.016387064/60"},
+    {"Flow", "Gallons (US) per Hour", "231*0.016387064/3600"},
     {"Flow", "Fluid Ounces (UK) per Second", "4.54609/160"},
     {"Flow", "Fluid Ounces (UK) per Minute", "4.54609/160/60"},
     {"Flow", "Fluid Ounces (UK) per Hour", "4.54609/160/3600"},
-    {"Flow", "Fluid Ounces (US) per Second", "231*0.016387064/128", 1e-11L},
-    {"Flow", "Fluid Ounces (US) per Minute", "231*0.016387064/128/60", 1e-11L},
-    {"Flow", "Fluid Ounces (US) per Hour", "231*0.016387064/128/3600", 1e-11L},
+    {"Flow", "Fluid Ounces (US) per Second", "231*0.016387064/128"},
+    {"Flow", "Fluid Ounces (US) per Minute", "231*0.016387064/128/60"},
+    {"Flow", "Fluid Ounces (US) per Hour", "231*0.016387064/128/3600"},
     {"Flow", "Cubic Centimetres per Second", "0.001"},
     {"Flow", "Cubic Centimetres per Minute", "0.001/60"},
     {"Flow", "Cubic Centimetres per Hour", "0.001/3600"},
@@ -432,7 +434,7 @@ const Reference References[] = {
     {"Flow", "Cubic Yards per Minute", "46656*0.016387064/60"},
     {"Flow", "Cubic Yards per Hour", "46656*0.016387064/3600"},
     {"Flow", "MegaGallons (UK) per Year (365 days)", "1000000*4.54609/31536000"},
-    {"Flow", "MegaGallons (US) per Year (365 days)", "1000000*231*0.016387064/31536000", 1e-11L},
+    {"Flow", "MegaGallons (US) per Year (365 days)", "1000000*231*0.016387064/31536000"},
     {"Flow", "Acre-Feet per Year (365 days)", "43560*1728*0.016387064/31536000"},
     {"Flow", "Acre-Feet per Day", "43560*1728*0.016387064/86400"},
     {"Flow", "Acre-Inches per Day", "43560*144*0.016387064/86400"},
@@ -741,18 +743,18 @@ TEST(UnitTable, OrdinalOutsideTheTableActsAsBaseUnit) {
 TEST(UnitTable, EverydayConversions) {
   EXPECT_EQ(ToBase(edtFeet, 1), 0.3048L);
   EXPECT_EXT_NEAR(FromBase(edtKilometres, ToBase(edtMiles, 1)), 1.609344L, 1e-18L);
-  EXPECT_EXT_NEAR(ToBase(evtGallonsUS, 1), 3.785411784L, 1e-11L);
+  EXPECT_EXT_NEAR(ToBase(evtGallonsUS, 1), 3.785411784L, 1e-18L);
   EXPECT_EXT_NEAR(FromBase(edtFeet, 100), 328.08398950131233596L, 1e-16L);
   EXPECT_EXT_NEAR(FromBase(eptAtmospheres, ToBase(eptTorrs, 760)), 1, 1e-18L);
   EXPECT_EXT_NEAR(ToBase(eptPSI, 1), 6894.757293168361L, 1e-12L);
-  EXPECT_EXT_NEAR(ToBase(evtKnotsUS, 1), 0.51444482666666666L, 1e-16L);
+  EXPECT_EXT_NEAR(ToBase(evtKnotsUS, 1), 0.51444444444444444444L, 1e-18L);
   EXPECT_EQ(ToBase(eetKilowattHours, 1), 3600000);
   EXPECT_EXT_NEAR(ToBase(eptHorsepowerMetric, 1), 735.49875L, 1e-16L);
   EXPECT_EQ(FromBase(eatRadiansPerMicrosecond, 1000000), 1);
   EXPECT_EXT_NEAR(ToBase(edtLbsPerCuFt, 1), 16.018463373960142L, 1e-14L);
 }
 
-// Temperature: conversions through Celsius and the absolute-zero guards.
+// Temperature: conversions and the absolute-zero guards, through Celsius and as one map.
 struct TempCase {
   TNmTempType From;
   long double Value;
@@ -770,16 +772,20 @@ class TemperatureCase : public ::testing::TestWithParam<TempCase> {};
 
 TEST_P(TemperatureCase, ConvertsOrRaisesItsMessage) {
   const TempCase& C = GetParam();
-  auto Convert = [&] { return FromBase(C.To, ToBase(C.From, C.Value)); };
-  if (C.Error == nullptr) {
-    EXPECT_EXT_NEAR(Convert(), C.Expected, 1e-15L);
-    return;
-  }
-  try {
-    Convert();
-    ADD_FAILURE() << "no error for " << static_cast<double>(C.Value);
-  } catch (const EMathError& E) {
-    EXPECT_STREQ(E.what(), C.Error);
+  const std::function<extended()> Ways[] = {
+      [&] { return FromBase(C.To, ToBase(C.From, C.Value)); },
+      [&] { return ConvertTemperature(C.From, C.To, C.Value); }};
+  for (const auto& Convert : Ways) {
+    if (C.Error == nullptr) {
+      EXPECT_EXT_NEAR(Convert(), C.Expected, 1e-15L);
+      continue;
+    }
+    try {
+      Convert();
+      ADD_FAILURE() << "no error for " << static_cast<double>(C.Value);
+    } catch (const EMathError& E) {
+      EXPECT_STREQ(E.what(), C.Error);
+    }
   }
 }
 
@@ -820,6 +826,39 @@ INSTANTIATE_TEST_SUITE_P(
         TempCase{ettCelsius, -273.161L, ettKelvin, 0, BelowC},
         TempCase{ettCelsius, -273.161L, ettReaumur, 0, BelowC},
         TempCase{ettCelsius, -273.161L, ettRankine, 0, BelowC}));
+
+// Each pair is one affine map of the exact binary value, rounded once: the expected values
+// are Python's fractions of the same maps, rounded half-even to 64 bits.
+TEST(TemperaturePairs, AreOneExactMapRoundedOnce) {
+  struct Case {
+    TNmTempType From;
+    extended Value;
+    TNmTempType To;
+    extended Expected;
+  } const Cases[] = {
+      {ettKelvin, 0, ettRankine, 0},                           // through Celsius: 2.8e-17
+      {ettKelvin, 0.1L, ettRankine, 0xb851eb851eb851ecp-66L},  // 0.18, not 0.180000000000000021
+      {ettKelvin, 0.1L, ettKelvin, 0.1L},                      // the identity returns its input
+      {ettCelsius, -273.15L, ettCelsius, -273.15L},
+      {ettCelsius, 100, ettFahrenheit, 212},
+      {ettCelsius, -40, ettFahrenheit, -40},
+      {ettFahrenheit, 98.6L, ettCelsius, 37},
+      {ettReaumur, 80, ettFahrenheit, 212},
+      // The stored -459.67 lies 1.2e-17 below the real one: its image is that far below 0 K.
+      {ettFahrenheit, -459.67L, ettKelvin, -0xfa4fa4fa4fa4fa50p-121L},
+      {ettRankine, 491.67L, ettCelsius, 0xfa4fa4fa4fa4fa50p-121L},
+      {ettCelsius, -273.15L, ettKelvin, 0xcccccccccccccccdp-121L},
+  };
+  for (const Case& C : Cases)
+    EXPECT_EQ(ConvertTemperature(C.From, C.To, C.Value), C.Expected)
+        << static_cast<int>(C.From) << " " << static_cast<double>(C.Value) << " -> "
+        << static_cast<int>(C.To);
+  TNmTempConvertor Convertor;
+  Convertor.SetInputs(0.1L, ettKelvin, ettKelvin);
+  EXPECT_EQ(Convertor.ValueOut(), 0.1L);
+  Convertor.SetInputs(0, ettKelvin, ettRankine);
+  EXPECT_EQ(Convertor.ValueOut(), 0);
+}
 
 TEST(FuelConsumption, LitresPer100KmIsReciprocalAndGuardsZero) {
   EXPECT_EQ(ToBase(eftLitresPer100Kilometres, 8), 12.5L);

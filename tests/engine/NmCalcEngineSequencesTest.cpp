@@ -129,6 +129,11 @@ const TKeyCase FunctionCases[] = {
     {"deg", "1 inv tan", "45.00", {"1.00", "arctan"}},
     {"deg", "45 tan", "1.00", {"45.00", "tan"}},
     {"grad", "100 sin", "1.00", {"100.00", "sin"}},
+    // Whole right angles are exact: no "-0.00", and tan at its poles is refused.
+    {"deg", "180 sin", "0.00", {"180.00", "sin"}},
+    {"deg", "90 cos", "0.00", {"90.00", "cos"}},
+    {"grad", "400 sin", "0.00", {"400.00", "sin"}},
+    {"deg", "90 tan", "Error!", {"90.00", ERR}},
     {"grad", "1 inv sin", "100.00", {"1.00", "arcsin"}},
     {"", "1 hyp sin", "1.18", {"1.00", "sinh"}},
     {"", "1 hyp inv sin", "0.88", {"1.00", "arsinh"}},
@@ -138,7 +143,7 @@ const TKeyCase FunctionCases[] = {
     {"", "8 log2", "3.00", {"8.00", "log2"}},
     {"", "3 inv log2", "8.00", {"3.00", "2^x"}},
     {"", "0 ln", "-INF", {"0.00", "ln"}},
-    {"", "- 1 ln", "-NAN", {"-1.00", "ln"}},
+    {"", "- 1 ln", "NAN", {"-1.00", "ln"}},  // the library's NaN here has no sign bit
     {"", "9 + sqrt =", "12.00", {"9.00", "+", "sqrt", "=", "12.00"}},
     {"", "2 = sqrt", "1.41", {"2.00", "=", "2.00", "sqrt"}},
     {"", "2 = sqrt =", "1.41", {"2.00", "=", "2.00", "sqrt", "=", "1.41"}},

@@ -182,8 +182,8 @@ TEST_F(CalcEngineTest, OptionSettersOnlyStore) {
   EXPECT_EQ(Engine->GetSmallLimit(), 0.5L);
   EXPECT_TRUE(Engine->GetAutoScientific());
   EXPECT_FALSE(Engine->GetScientificDisplay());
-  Keys("=");  // the next formatting uses them
-  EXPECT_EQ(Display(), "12345");
+  Keys("=");                     // the next formatting uses them
+  EXPECT_EQ(Display(), "1E+6");  // too long for 5 characters: exponent form, never cut
   Engine->SetMaxDisplayLength(26);
   Engine->SetScientificDisplay(true);
   Keys("=");

@@ -330,3 +330,94 @@ TEST(NmMathMisc, GreatestCommonDivisorAndMinMax) {
 
 }  // namespace
 }  // namespace numora
+
+namespace numora {
+namespace {
+
+// Distance of Actual from the exact value, in units in the last place of the extended
+// result. The exact values are mpmath's at 400 bits (its digits written here; the
+// arguments are the extended values nearest to the decimals shown).
+double Ulps(extended Actual, const char* Exact) {
+  const extended E = std::strtold(Exact, nullptr);
+  const extended Ulp = std::ldexp(1.0L, std::ilogb(E) - 63);
+  return static_cast<double>(std::fabs(Actual - E) / Ulp);
+}
+
+TEST(NmMathDigits, AnglesInDegreesAndGradsAreReducedExactly) {
+  // Whole right angles: exactly 0, 1 and -1, and one half for 30 degrees.
+  struct Exact {
+    extended X;
+    TNmAngleUnit Unit;
+    extended Sin, Cos;
+  } const Exacts[] = {
+      {180, auDegrees, 0, -1},  {90, auDegrees, 1, 0},       {270, auDegrees, -1, 0},
+      {-90, auDegrees, -1, 0},  {360, auDegrees, 0, 1},      {3.6E18L, auDegrees, 0, 1},
+      {400, auGrads, 0, 1},     {100, auGrads, 1, 0},        {-300, auGrads, 1, 0},
+      {30, auDegrees, 0.5L, 0}, {-150, auDegrees, -0.5L, 0},
+  };
+  for (const Exact& C : Exacts) {
+    EXPECT_EQ(SinOfAngle(C.X, C.Unit), C.Sin) << static_cast<double>(C.X);
+    if (std::fabs(C.Sin) != 0.5L) {
+      EXPECT_EQ(CosOfAngle(C.X, C.Unit), C.Cos) << static_cast<double>(C.X);
+    }
+  }
+  EXPECT_EQ(CosOfAngle(60, auDegrees), 0.5L);
+  EXPECT_EQ(TanOfAngle(45, auDegrees), 1);
+  EXPECT_EQ(TanOfAngle(-50, auGrads), -1);
+  EXPECT_EQ(TanOfAngle(180, auDegrees), 0);
+  for (extended Pole : {90.0L, -90.0L, 270.0L, 1000170.0L})
+    ExpectMathError([Pole] { TanOfAngle(Pole, auDegrees); }, "Not defined for that value");
+  ExpectMathError([] { TanOfAngle(300, auGrads); }, "Not defined for that value");
+  // 2^63 radians or more: as before, sine 0 and the tangent refused.
+  EXPECT_EQ(SinOfAngle(6.0E20L, auDegrees), 0);
+  ExpectMathError([] { TanOfAngle(6.0E20L, auDegrees); }, "Angle Magnitude too large");
+
+  // Large angles keep every digit: 10^6 and 10^15 degrees are 280 degrees.
+  EXPECT_LE(Ulps(CosOfAngle(1.0E6L, auDegrees), "0.1736481776669303488517166"), 1.5);
+  EXPECT_LE(Ulps(SinOfAngle(1.0E15L, auDegrees), "-0.984807753012208059366743"), 1.5);
+  EXPECT_LE(Ulps(TanOfAngle(1.0E20L, auDegrees), "-5.671281819617709530994418"), 2.5);
+  EXPECT_LE(Ulps(SinOfAngle(1, auDegrees), "0.01745240643728351281941898"), 1.5);
+  EXPECT_LE(Ulps(TanOfAngle(89, auDegrees), "57.28996163075942468727815"), 2.5);
+  EXPECT_EQ(SinOfAngle(1.0E15L, auGrads), 0);
+}
+
+TEST(NmMathDigits, InverseSineAndCosineNextToOne) {
+  // sqrt(1 - x * x) lost up to half the digits here.
+  EXPECT_LE(Ulps(ArcCos(0.9999999999L), "1.414213562242684385019527e-5"), 1.5);
+  EXPECT_LE(Ulps(ArcSin(0.9999999999L), "1.570782184659274192387471"), 1.5);
+  EXPECT_EQ(ArcSin(1), PiOn2);
+  EXPECT_EQ(ArcSin(-1), -PiOn2);
+}
+
+TEST(NmMathDigits, GammaHoldsExtendedPrecision) {
+  // Whole arguments: factorials rounded once (Python's exact integers, rounded to 64 bits).
+  EXPECT_EQ(Gamma(5), 24);
+  EXPECT_EQ(Gamma(20), 121645100408832000.0L);
+  EXPECT_EQ(Gamma(21), 2432902008176640000.0L);
+  EXPECT_EQ(Gamma(31), 0xd13f6370f96865dfp44L);
+  EXPECT_EQ(Gamma(171), 0xa55bc3220c31c791p956L);
+  EXPECT_EQ(Gamma(1755), 0x8848a7629507cc6fp16315L);
+  EXPECT_EQ(Gamma(1756), kInf);
+  EXPECT_EQ(InvGamma(5), 1.0L / 24);
+  EXPECT_LE(Ulps(Gamma(3.7L), "4.17065178379660316560471"), 4);
+  EXPECT_LE(Ulps(Gamma(0.001L), "999.4237724845954661564868"), 4);
+  EXPECT_LE(Ulps(Gamma(-10.3L), "-5.262363239535626988295333e-7"), 4);
+  EXPECT_LE(Ulps(LnGamma(0.5L), "0.5723649429247000870717137"), 4);
+  EXPECT_EQ(LnGamma(1), 0);
+  EXPECT_EQ(LnGamma(2), 0);
+}
+
+TEST(NmMathDigits, PowersAreEvaluatedInOneStep) {
+  // Repeated squaring lost a digit per doubling of the exponent; exp2(y log2 x) thousands
+  // of ulps for large results.
+  EXPECT_LE(Ulps(IntPower(1.0000001L, 1000000000), "2.688103701125735389764096e+43"), 2);
+  EXPECT_LE(Ulps(Power(10, 300.5L), "3.162277660168379331998894e+300"), 2);
+  EXPECT_EQ(Power(10, -2), 0.01L);  // the correctly rounded reciprocal of 100
+  EXPECT_EQ(Power(10, 27), 1.0E27L);
+  EXPECT_EQ(Power(-2, 63), -9223372036854775808.0L);
+  EXPECT_EQ(Power(-2, 4294967296.0L), kInf);
+  EXPECT_EQ(Power(-0.5L, 4294967297.0L), -0.0L);
+}
+
+}  // namespace
+}  // namespace numora

@@ -29,8 +29,8 @@ class NumText : public ::testing::Test {
 
 // Exact-digit cases. Each value is built exactly as Significand * 2^Exponent (the extended
 // value nearest to the number in the comment). The expected texts were computed with
-// Python's fractions and decimal modules from that exact binary value: rounded half-even to
-// 18 significant digits, then half-up to the requested decimals.
+// Python's fractions module from that exact binary value, rounded once: half away from zero
+// at the requested decimals, or at the 18th significant digit where that comes first.
 struct ExactCase {
   bool Negative;
   unsigned long long Significand;
@@ -40,8 +40,10 @@ struct ExactCase {
 };
 
 const ExactCase kExactCases[] = {
-    {false, 0x80A3D70A3D70A3D7ULL, -63, 2, "1.01"},                    // 1.005
-    {true, 0xAB33333333333333ULL, -62, 2, "-2.68"},                    // -2.675
+    {false, 0x80A3D70A3D70A3D7ULL, -63, 2, "1.00"},  // 1.005, stored 4.3e-21 below it
+    {true, 0xAB33333333333333ULL, -62, 2, "-2.67"},  // -2.675, stored 4.3e-20 nearer 0
+    {false, 0xFFFFFFFFFFFFFFFFULL, -67, 2, "0.12"},  // the value just below 0.125
+    {false, 0x8000000000000000ULL, -66, 2, "0.13"},  // 0.125 itself, a tie
     {false, 0xCCCCCCCCCCCCCCCDULL, -67, 18, "0.100000000000000000"},   // 0.1
     {false, 0xAAAAAAAAAAAAAAABULL, -65, 18, "0.333333333333333333"},   // 1/3
     {false, 0xAAAAAAAAAAAAAAABULL, -65, 5, "0.33333"},                 // 1/3
@@ -60,8 +62,8 @@ const ExactCase kExactCases[] = {
     {false, 0x8000000000000000ULL, 1, 4, "1.84467440737095516E0019"},   // 2^64
     {false, 0x8000000000000000ULL, 1, 5, "1.84467440737095516E19"},     // 2^64
     {false, 0xFED7DB0004E67C3CULL, 931, 2, "3.33333333333333333E299"},  // 1e300/3
-    // Exact ties at the 19th digit go to the even 18th digit before the decimals are cut.
-    {false, 0xB1A2BC2EC5000140ULL, -7, 2, "100000000000000002.00"},        // 100000000000000002.5
+    // Ties at the 19th digit go away from zero, like any other tie.
+    {false, 0xB1A2BC2EC5000140ULL, -7, 2, "100000000000000003.00"},        // 100000000000000002.5
     {false, 0xB1A2BC2EC50001C0ULL, -7, 2, "100000000000000004.00"},        // 100000000000000003.5
     {false, 0xFFFFFFFFFFFFFFFFULL, 16320, 2, "1.18973149535723177E4932"},  // largest finite
 };
@@ -87,7 +89,8 @@ TEST_F(NumText, FixedTextCases) {
       {0, 2.5L, "3"},
       {0, -2.5L, "-3"},
       {2, -0.001L, "0.00"},  // no sign when nothing is left
-      {2, -0.005L, "-0.01"},
+      {2, -0.375L, "-0.38"},
+      {2, -0.005L, "0.00"},  // stored 1.0e-22 nearer zero than -0.005
       {2, 0, "0.00"},
       {0, 0, "0"},
       {2, -0.0L, "0.00"},
@@ -95,7 +98,8 @@ TEST_F(NumText, FixedTextCases) {
       {2, 9.999L, "10.00"},
       {0, 0.5L, "1"},
       {2, 0.00999L, "0.01"},
-      {3, 0.0005L, "0.001"},
+      {3, 0.0625L, "0.063"},
+      {3, 0.0005L, "0.000"},  // stored 2.1e-23 below 0.0005
       {2, 1234567.891L, "1234567.89"},
       {2, 999999999999999999.0L, "999999999999999999.00"},
       {2, 1.0E18L, "1E18"},
@@ -130,7 +134,7 @@ TEST_F(NumText, StrippedTexts) {
   } const Cases[] = {
       {2, 1.5L, "1.5", "1.5"},    {4, 1234.5L, "1234.5", "1,234.5"},
       {2, 1000, "1000", "1,000"}, {0, 100, "100", "100"},
-      {2, -0.001L, "0", "-0"},    {4, 1.0E20L, "1E0020", "1E0020"},  // exponent texts stay whole
+      {2, -0.001L, "0", "0"},     {4, 1.0E20L, "1E0020", "1E0020"},  // exponent texts stay whole
       {2, -kInf, "-INF", "-INF"},
   };
   for (const Case& C : Cases) {
@@ -171,7 +175,8 @@ TEST_F(NumText, GroupedTextCases) {
     const char* Text;
   } const Cases[] = {
       {2, false, 1234567.891L, "1,234,567.89"},
-      {2, false, -0.001L, "-0.00"},  // the sign comes from X, the digits from |X|
+      {2, false, -0.001L, "0.00"},  // rounds to zero: no sign, as in FixedText
+      {2, false, -0.005L, "0.00"},
       {2, false, -0.5L, "-0.50"},
       {0, false, -1000, "-1,000"},
       {0, false, 999, "999"},
@@ -180,7 +185,8 @@ TEST_F(NumText, GroupedTextCases) {
       {2, false, -1.5E25L, "-1.5E25"},
       {2, false, kInf, "INF"},
       {2, false, -kInf, "-INF"},
-      {2, false, kNaN, "-NAN"},  // every NaN counts as below zero
+      {2, false, kNaN, "NAN"},  // the sign bit decides, as in FixedText
+      {2, false, -kNaN, "-NAN"},
       {10, false, 12345678901234567.8L, "12,345,678,901,234,567.8000000000"},
   };
   for (const Case& C : Cases) EXPECT_EQ(GroupedText(C.Decimals, C.Lakh, C.X), C.Text) << C.Text;
@@ -197,7 +203,9 @@ TEST_F(NumText, ExponentTextCases) {
       {4, 0, "0.0000E+0"},
       {0, 0, "0.0E+0"},  // at least two digits
       {0, 3.14159L, "3.1E+0"},
-      {1, 9.99L, "1.0E+1"},  // carry out of the first digit
+      {1, 9.99L, "1.0E+1"},             // carry out of the first digit
+      {1, 1.25L, "1.3E+0"},             // a tie goes away from zero
+      {1, 1.25L - 0x1p-62L, "1.2E+0"},  // one rounding: the value just below 1.25 stays below
       {2, 0.00012345L, "1.23E-4"},
       {1, 1.25L, "1.3E+0"},  // first dropped digit 5 rounds up
       {17, 2.0L / 3, "6.66666666666666667E-1"},
@@ -222,6 +230,10 @@ TEST_F(NumText, FormatValueChoosesTheForm) {
   Auto.AutoScientific = true;
   TNmDisplayOptions Ten = Plain;
   Ten.Decimals = 10;
+  TNmDisplayOptions Lakh = Plain;
+  Lakh.UseLakhFormatting = true;
+  TNmDisplayOptions Eighteen = Plain;
+  Eighteen.Decimals = 18;
 
   struct Case {
     const TNmDisplayOptions* Options;
@@ -233,7 +245,12 @@ TEST_F(NumText, FormatValueChoosesTheForm) {
       {&Plain, 0, "0.00"},
       {&Plain, 1.0E20L, "1E20"},
       {&Plain, 1.5E25L, "1.5E25"},
-      {&Ten, 12345678901234567.8L, "12,345,678,901,234,567.800"},  // cut at 26 characters
+      // Texts longer than 26 characters switch to exponent form rather than lose digits.
+      {&Ten, 12345678901234567.8L, "1.2345678901E+16"},
+      {&Lakh, -123456789012345678.0L, "-1.23E+17"},
+      {&Lakh, 1234567890123456.0L, "1,23,45,67,89,01,23,456.00"},  // 26 characters
+      {&Eighteen, 12345678.123456789L, "1.23456781234567890E+7"},
+      {&Eighteen, 1234.123456789L, "1,234.123456789000000000"},
       {&NoGrouping, 1234567.891L, "1234567.89"},
       {&Stripped, 1234.5L, "1,234.5"},
       {&Scientific, 1234.5678L, "1.2346E+3"},
@@ -272,11 +289,14 @@ TEST_F(NumText, MultiByteSeparatorsAreOneUnit) {
   EXPECT_EQ(FixedTextStripped(2, 2), "2");
   EXPECT_EQ(GroupedTextStripped(2, false, 1000), "1" + N + "000");
 
-  TNmDisplayOptions Ten;
-  Ten.Decimals = 10;
-  const std::string Cut = FormatValue(Ten, 12345678901234567.8L);
-  EXPECT_EQ(Cut, "12" + N + "345" + N + "678" + N + "901" + N + "234" + N + "567,800");
-  EXPECT_EQ(TextLength(Cut), 26);
+  // 26 characters, counting the three bytes of each separator as one: the text fits whole.
+  TNmDisplayOptions Seven;
+  Seven.Decimals = 7;
+  const std::string Whole = FormatValue(Seven, 12345678901234.5L);
+  EXPECT_EQ(Whole, "12" + N + "345" + N + "678" + N + "901" + N + "234,5000000");
+  EXPECT_EQ(TextLength(Whole), 26);
+  Seven.Decimals = 8;
+  EXPECT_EQ(FormatValue(Seven, 12345678901234.5L), "1,23456789E+13");
 
   EXPECT_EQ(ParseValue("1" + N + "234" + N + "567,89"), 1234567.89L);
   EXPECT_EQ(ParseValue("-0,5"), -0.5L);

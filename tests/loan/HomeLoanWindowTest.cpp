@@ -118,7 +118,7 @@ struct TCell {
 };
 
 using sheet::HAlign;
-constexpr HAlign L = HAlign::Left, C = HAlign::Center, Rt = HAlign::Right;
+constexpr HAlign C = HAlign::Center, Rt = HAlign::Right;
 
 // The block of the book's case (60000 / 50000 / 250000 / 6 % / 30 years): amounts as the
 // fields show them, 1199.10 of 1199.101050 and the totals of annuity_reference.py.

@@ -171,7 +171,8 @@ TEST(LongCurrency, ValuesThatDoNotFitAreInvalid) {
   const std::pair<long double, TNmLongCurrency> Products[] = {
       {2.0L, Max}, {-1.0L, Min}, {NaN, 1}, {Huge, 0}};
   for (const auto& [Factor, C] : Products) {
-    EXPECT_THAT([&] { MultiplyLongCurr(Factor, C); },
+    // Structured bindings are captured by copy: C++20 compilers differ on capturing them.
+    EXPECT_THAT(([Factor = Factor, C = C] { MultiplyLongCurr(Factor, C); }),
                 ThrowsMessage<ECurrencyError>("Invalid Value"))
         << Factor << " x " << C;
   }

@@ -197,6 +197,33 @@ TEST(ExprCode, OverflowIsRaisedAsAnError) {
   }
 }
 
+// Literal exponents beyond 2^64 are even whole numbers; the values follow from the
+// definition: |x| < 1 vanishes, (1 - 2^-64)^1e4930 = exp(-1e4930 / 2^64) is 0 too.
+TEST(ExprCode, HugeLiteralExponentsGiveTheirLimits) {
+  struct Case {
+    const char* Text;
+    extended X;
+    extended Value;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"x^1e4930", 0.5L, 0},
+           {"x^1e4930", -0.5L, 0},
+           {"x^1e4930", 1, 1},
+           {"x^1e4930", -1, 1},
+           {"x^1e4930", 0, 0},
+           {"x^1e4930", 1 - 0x1p-64L, 0},
+           {"x^-1e4930", 0, 0},
+       }) {
+    TExpress e;
+    e.SetExpression(c.Text);
+    EXPECT_EQ(e.Evaluate(c.X, 0, 0), c.Value) << c.Text << " at " << static_cast<double>(c.X);
+  }
+  TExpress e;
+  e.SetExpression("x^1e4930");
+  EXPECT_THROW(e.Evaluate(1 + 0x1p-63L, 0, 0), EMathError);  // grows beyond the range
+  EXPECT_THROW(e.Evaluate(-2, 0, 0), EMathError);
+}
+
 TEST(ExprCode, InfinitiesPassedInAreNoFault) {
   const extended inf = std::numeric_limits<extended>::infinity();
   TExpress e;

@@ -65,6 +65,53 @@ INSTANTIATE_TEST_SUITE_P(
                    "0\" \xD1\x80.\"",
                    "5 \xD1\x80."}));
 
+// Values at the ends of the double range; the digits are Python's exact int(1e308) and
+// 1e308 * 100, the smallest double 4.94065645841246544e-324, and 9999-12-31, the last date.
+class FormatsAtTheRangeEnds : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatsAtTheRangeEnds, ShowTheExactDigitsOrHashes) {
+  const FormatCase& c = GetParam();
+  EXPECT_EQ(FormatNumber(c.Value, c.Code), c.Shown) << c.Value << " with " << c.Code;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormatsAtTheRangeEnds,
+    ::testing::Values(
+        FormatCase{1e308, "0.0E+0%", "1.0E+310%"}, FormatCase{-1e308, "0.00E+00", "-1.00E+308"},
+        FormatCase{4.9406564584124654e-324, "0.00E+00", "4.94E-324"},
+        FormatCase{1e-320, "##0.0E+0", "10.0E-321"},
+        FormatCase{1e308, "0",
+                   "1000000000000000010979063629440455417404923096773118463368106829031575854049114"
+                   "9153716332897849468889906124966972117251561159028374314008832830700919814604603"
+                   "1271664502933027185697489699588559043338384466165001178426897626212945177628091"
+                   "195786707458122783970171784415105291802893207873272974885715430223118336"},
+        FormatCase{1e308, "0%",
+                   "1000000000000000010979063629440455417404923096773118463368106829031575854049114"
+                   "9153716332897849468889906124966972117251561159028374314008832830700919814604603"
+                   "1271664502933027185697489699588559043338384466165001178426897626212945177628091"
+                   "19578670745812278397017178441510529180289320787327297488571543022311833600%"},
+        FormatCase{2958465, "yyyy-mm-dd", "9999-12-31"},
+        FormatCase{2958465.5, "yyyy-mm-dd h:mm", "9999-12-31 12:00"},
+        FormatCase{2958466, "yyyy-mm-dd", "###########"},
+        FormatCase{1e300, "yyyy-mm-dd", "###########"}, FormatCase{1e300, "[h]:mm", "###########"},
+        FormatCase{-1, "d-mmm-yy", "###########"}));
+
+TEST(FormatsText, ACodeEndingInAnEscapeIsRefused) {
+  // "0\" once reached the renderer with no section at all.
+  EXPECT_THROW(CheckFormatCode("0\\"), std::invalid_argument);
+  EXPECT_THROW(CheckFormatCode("0;0\\"), std::invalid_argument);
+  NumberFormats f;
+  EXPECT_THROW(f.Add("0\\"), std::invalid_argument);
+  EXPECT_EQ(FormatNumber(5, "0\\"), "5");  // shown as General
+  EXPECT_EQ(FormatNumber(5, "0\\\\"), "5\\");
+  EXPECT_NO_THROW(CheckFormatCode("\"\\\""));
+}
+
+TEST(FormatsText, AnOverflowingScaleShowsHashes) {
+  // Every percent multiplies by 100: 3000 of them leave even the extended range.
+  EXPECT_EQ(FormatNumber(1e308, "0" + std::string(3000, '%')), "###########");
+}
+
 TEST(FormatsText, TextSectionAndColours) {
   FormattedText t = FormatValue(CellValue::FromText("abc"), "0;0;0;\"<\"@\">\"");
   EXPECT_EQ(t.Text, "<abc>");

@@ -253,8 +253,7 @@ TEST(XlsFormula, TextSurvivesTheTokens) {
       "0.1",
       "70000",
       "NOW()",
-      "CONCATENATE(\"R\xC3\xA9"
-      "aumur\",\"\xCE\xB1\xCE\xB2\")",
+      "CONCATENATE(\"R\u00E9aumur\",\"\u03B1\u03B2\")",
       "\"\xF0\x9F\x98\x80\"&{\"\xF0\x9F\x98\x80\"}",  // astral characters
       "VLOOKUP(A1,Sheet1!A1:B10,2,FALSE)",
       "IV65536",

@@ -673,6 +673,12 @@ NUMORA_UNIT_TRAITS(TNmComputerType, ectAudioMinutes, ectBytes);
 NUMORA_UNIT_TYPES(NUMORA_DECLARE_UNIT_OPERATIONS)
 #undef NUMORA_DECLARE_UNIT_OPERATIONS
 
+// A temperature in From expressed in To: one affine map per pair, computed exactly from the
+// value and rounded once (through Celsius the offsets cancelled: 0 K came out as 2.8e-17 R);
+// the identity returns its input. Both units' guards against values below absolute zero
+// apply as in ToBase and FromBase.
+extended ConvertTemperature(TNmTempType From, TNmTempType To, extended Value);
+
 // The type list of the conversion window: 25 names; the index is the window index.
 inline constexpr int UnitTypeCount = 25;
 // The name of the type at WindowIndex ("Temperature", "Distance", ...); empty outside 0..24.

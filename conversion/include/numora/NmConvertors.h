@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "numora/NmConversion.h"
@@ -97,6 +98,12 @@ class TNmUnitConvertor : public TNmBaseConvertor {
 
   // The input side's guard runs first; the output changes only when both sides succeed.
   void Calculate() override {
+    if constexpr (std::is_same_v<E, TNmTempType>) {
+      if (Valid(FUnitsIn) && Valid(FUnitsOut)) {
+        FValueOut = ConvertTemperature(FUnitsIn, FUnitsOut, FValueIn);
+        return;
+      }
+    }
     const extended Base = Valid(FUnitsIn) ? ToBase(FUnitsIn, FValueIn) : FValueIn;
     FValueOut = Valid(FUnitsOut) ? FromBase(FUnitsOut, Base) : Base;
   }

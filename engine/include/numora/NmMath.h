@@ -45,6 +45,18 @@ extended GradToRad(extended X);
 extended RadToGrad(extended X);
 
 extended Tan(extended X);
+
+// Sine, cosine and tangent of an angle in radians, degrees or grads. Degrees and grads are
+// reduced exactly in their own unit first (the remainder by 360 or 400 is exact), so whole
+// multiples of a right angle give exactly 0, 1 and -1 and large angles keep their digits.
+// As in radians, an angle of 2^63 radians or more has sine and cosine 0 and its tangent
+// raises "Angle Magnitude too large"; the tangent at its poles raises "Not defined for that
+// value".
+enum TNmAngleUnit : uint8_t { auRadians, auDegrees, auGrads };
+extended SinOfAngle(extended X, TNmAngleUnit Unit);
+extended CosOfAngle(extended X, TNmAngleUnit Unit);
+extended TanOfAngle(extended X, TNmAngleUnit Unit);
+
 extended ArcSin(extended X);
 extended ArcCos(extended X);
 extended ArcTan2(extended X, extended Y);  // angle of the point (X, Y)

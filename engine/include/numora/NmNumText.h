@@ -28,9 +28,14 @@ struct TNmDisplayOptions {
   uint8_t MaxDisplayLength = 26;
 };
 
-// The calculation engine's display text of X.
+// The calculation engine's display text of X. A text longer than MaxDisplayLength switches to
+// exponent form (with fewer decimals where needed) rather than lose digits to a cut.
 std::string FormatValue(const TNmDisplayOptions& Options, extended X);
 
+// Every number text is rounded once, from the exact binary value of X: to the decimals
+// asked for (at most 18) or to 18 significant digits where that comes first, ties away from
+// zero (0.125 with 2 decimals is 0.13, the value just below it 0.12). A value that rounds to
+// zero has no sign; INF and NAN carry "-" when their sign bit is set.
 std::string FixedText(uint8_t Decimals, extended X);
 std::string FixedTextStripped(uint8_t Decimals, extended X);
 std::string GroupedText(uint8_t Decimals, bool Lakh, extended X);

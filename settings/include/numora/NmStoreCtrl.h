@@ -61,7 +61,6 @@ class TNmStoreCtrl {
   std::string FSection;
   std::unique_ptr<TIni> FIni;
   int FOpenCount = 0;
-  bool FLoaded = false;
   bool FModified = false;
   bool FReadOnly = false;     // the file exists but could not be read: never replace it
   bool FKeepDamaged = false;  // the file held binary junk: keep a copy before replacing it

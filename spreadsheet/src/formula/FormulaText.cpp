@@ -5,6 +5,7 @@
 
 #include "SheetInternal.h"
 #include "formula/Evaluator.h"
+#include "formula/FormulaTextCheck.h"
 #include "formula/FormulaTokens.h"
 #include "formula/FunctionTable.h"
 #include "formula/UnicodeText.h"
@@ -313,7 +314,7 @@ class Reader {
   // The reference of `ref` on sheet `first` (to `last` for a 3-D reference).
   void Reference(const std::string& first, const std::string& last, const std::string& ref) {
     std::string text = first.empty() ? ref : QuotedSheetName(first) + "!" + ref;
-    ixion::formula_name_t n = resolver_.resolve(text, pos_);
+    ixion::formula_name_t n = ResolveName(resolver_, text, pos_);
     if (n.type != ixion::formula_name_t::cell_reference &&
         n.type != ixion::formula_name_t::range_reference) {
       if (!first.empty()) {
@@ -407,7 +408,7 @@ class Reader {
       std::string second = Word();
       std::string text =
           first.empty() ? word + ":" + second : QuotedSheetName(first) + "!" + word + ":" + second;
-      ixion::formula_name_t n = resolver_.resolve(text, pos_);
+      ixion::formula_name_t n = ResolveName(resolver_, text, pos_);
       bool function = i_ < f_.size() && f_[i_] == '(';
       if (n.type == ixion::formula_name_t::range_reference && !function) {
         Reference(first, last, word + ":" + second);
@@ -570,6 +571,11 @@ std::string ArrayToken::get_name() const {
 ixion::formula_tokens_t ReadFormula(ixion::model_context& cxt, const abs_address_t& pos,
                                     const ixion::formula_name_resolver& resolver,
                                     std::string_view text) {
+  try {
+    CheckFormulaText(text);
+  } catch (const std::invalid_argument& e) {
+    throw SheetError(std::string("The formula cannot be read: ") + e.what());
+  }
   return Reader(cxt, pos, resolver, text).Read();
 }
 
