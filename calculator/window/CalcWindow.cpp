@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
@@ -135,8 +136,8 @@ CalcWindow::CalcWindow(DataModule& Data, QWidget* Parent)
   setObjectName(QStringLiteral("CalcWindow"));
   setWindowTitle(QStringLiteral("Numora Pro"));
   setAccessibleName(QStringLiteral("Numora Pro"));
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
-                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFont(QFont(QStringLiteral("Verdana"), 8));
   FReportError = [this](const QString& Title, const QString& Message) {
@@ -473,6 +474,17 @@ void CalcWindow::closeEvent(QCloseEvent* Event) {
   Event->accept();
   // Closing the calculator ends the program, also while a tool window is still open.
   if (!parentWidget()) QCoreApplication::quit();
+}
+
+void CalcWindow::resizeEvent(QResizeEvent* Event) {
+  QWidget::resizeEvent(Event);
+  // The user dragged the window's edge: the width sets the zoom, the height follows it.
+  if (FArranging || !Event->spontaneous()) return;
+  const int Percent = std::clamp(int(std::lround(width() * 100.0 / 246)), 50, 300);
+  if (Percent != FOptions.ZoomPercent)
+    SetZoom(Percent);
+  else  // the height alone changed: it snaps back to what the zoom needs
+    QTimer::singleShot(0, this, [this] { ArrangeWindow(); });
 }
 
 void CalcWindow::changeEvent(QEvent* Event) {

@@ -350,7 +350,12 @@ void CalcWindow::ArrangeWindow() {
   FTapePanel->setVisible(Paper > 0);
   const int Height = Paper + Main + 5;
   const int Width = Zoomed(246);
-  setFixedSize(Width, Height);
+  // The window's size follows the zoom; dragging its edge changes the zoom (resizeEvent).
+  FArranging = true;
+  setMinimumSize(std::min(Width, 123), std::min(Height, 150));
+  setMaximumSize(std::max(Width, 246 * 3), std::max(Height, 1200 * 3));
+  resize(Width, Height);
+  FArranging = false;
   FCalcPanel->setGeometry(0, 0, Width, Height);
   FMainPanel->move((Width - FMainPanel->width()) / 2, Height - FMainPanel->height() - 1);
 }

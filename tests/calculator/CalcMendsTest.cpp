@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBrowser>
+#include <QWindow>
 
 #include "CalcWindowDriver.h"
 #include "numora/NmLocale.h"
@@ -190,6 +191,12 @@ class CalcMendsTest : public QObject {
     QCOMPARE(D->Button("EqualsBtn")->geometry(), Equals);
     QTest::keyClick(&D->W(), Qt::Key_Minus, Qt::ControlModifier);
     QCOMPARE(D->W().width(), qRound(246 * 0.75));
+
+    // Dragging the window's edge zooms too: the width sets the zoom, the height follows.
+    D->W().windowHandle()->resize(369, 100);
+    QTRY_COMPARE(D->W().width(), 369);
+    QTRY_VERIFY(D->W().height() > Designed.height() * 1.4);
+    QCOMPARE(D->Button("EqualsBtn")->width(), qRound(Equals.width() * 1.5));
   }
 
   void aNewGroupingShowsAtOnce() {

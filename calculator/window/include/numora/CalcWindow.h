@@ -72,6 +72,7 @@ class CalcWindow : public QWidget {
   void keyPressEvent(QKeyEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
   void changeEvent(QEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
@@ -144,6 +145,7 @@ class CalcWindow : public QWidget {
   bool FTapeUnreadable = false;
   bool FClosing = false;
   bool FMessageShown = false;
+  bool FArranging = false;
   bool FSettingsErrorShown = false, FTapeErrorShown = false;
   TErrorReporter FReportError;
   std::map<TNmTool, std::function<void()>> FToolOpeners;
