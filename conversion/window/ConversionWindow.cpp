@@ -80,7 +80,7 @@ ConversionWindow::~ConversionWindow() {
 
 void ConversionWindow::BuildControls() {
   setFixedSize(365, 140);
-  // The window's small type lets the spec'd 365 x 140 layout hold every caption.
+  // The window's small type lets the designed 365 x 140 layout hold every caption.
   QFont Small = font();
   Small.setPointSize(8);
   setFont(Small);
@@ -136,7 +136,7 @@ void ConversionWindow::BuildControls() {
     return F;
   };
 
-  // The fields' right edges are the spec'd ones; their left edge leaves the bold captions
+  // The fields' right edges are the designed ones; their left edge leaves the bold captions
   // room in this platform's fonts.
   const int FieldLeft = 74, LabelRight = FieldLeft - 2;
   FTypeCombo = AddCombo("UnitsCombo", {FieldLeft, 5, 220 - FieldLeft, 23});
