@@ -1,5 +1,7 @@
 #include "numora/PlotView.h"
 
+#include <malloc.h>
+
 #include <QMouseEvent>
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLVersionFunctionsFactory>
@@ -58,6 +60,11 @@ QMatrix4x4 PlotView::ModelView() const {
 }
 
 void PlotView::initializeGL() {
+  // A software renderer (Mesa's llvmpipe) allocates and frees megabytes of vertex memory at
+  // every frame; the C library would map and unmap it each time and the kernel fault the
+  // pages in again (a third of a frame at 201 x 201). Freed memory stays with the process.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
   FGL = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(context());
   if (!FGL) {
     qWarning("The 3D plot needs OpenGL 2.1 with its fixed-function pipeline.");
