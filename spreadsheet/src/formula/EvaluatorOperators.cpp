@@ -1,0 +1,217 @@
+// Functions and operators applied to values: whole arrays element by element, and the
+// reference operators on ranges.
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "SheetInternal.h"
+#include "formula/CalcPass.h"
+#include "formula/Evaluator.h"
+#include "formula/FormulaTokens.h"
+#include "formula/FunctionTable.h"
+#include "formula/UnicodeText.h"
+
+namespace numora::sheet::formula {
+
+using ixion::fopcode_t;
+
+namespace {
+
+bool IsArrayShaped(const Val& v) {
+  if (v.T == Val::Array) return v.A->Rows * v.A->Cols > 1;
+  if (v.T == Val::Ref) return v.More.empty() && (Rows(v.R) > 1 || Cols(v.R) > 1);
+  return false;
+}
+
+}  // namespace
+
+// ---- functions ----
+
+Val Evaluator::ApplyScalar(const FunctionInfo& f, Args& args) {
+  try {
+    return f.Impl(*this, args);
+  } catch (const FormulaError& e) {
+    return Val::Error(e.Code);
+  }
+}
+
+Val Evaluator::CallFunction(const FunctionInfo& f, Args& args) {
+  std::vector<size_t> lifted;
+  for (size_t i = 0; i < args.size(); ++i) {
+    char c = ArgClass(f, i);
+    Val& a = args[i];
+    if (ArrayMode() && IsArrayShaped(a) && (c == 'V' || (f.Flags & ffLiftAll))) {
+      lifted.push_back(i);
+    } else if (c == 'V' && !a.IsScalar()) {
+      a = Scalar(a);
+    }
+  }
+  if (lifted.empty()) return ApplyScalar(f, args);
+  int rows = 1, cols = 1;
+  std::vector<Matrix> grids;
+  for (size_t i : lifted) {
+    grids.push_back(ToMatrix(args[i]));
+    rows = std::max(rows, grids.back().Rows);
+    cols = std::max(cols, grids.back().Cols);
+  }
+  Matrix out(rows, cols);
+  Args one = args;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      bool outside = false;
+      for (size_t k = 0; k < lifted.size(); ++k) {
+        const Matrix& g = grids[k];
+        int rr = g.Rows == 1 ? 0 : r, cc = g.Cols == 1 ? 0 : c;
+        if (rr >= g.Rows || cc >= g.Cols) {
+          outside = true;
+          break;
+        }
+        one[lifted[k]] = g.At(rr, cc);
+      }
+      if (outside) {
+        out.At(r, c) = Val::Error(ErrorCode::NA);
+        continue;
+      }
+      Args call = one;
+      Val v = ApplyScalar(f, call);
+      if (v.T == Val::Array)
+        v = v.A->Rows > 0 && v.A->Cols > 0 ? v.A->At(0, 0) : Val::Error(ErrorCode::Value);
+      if (v.T == Val::Ref) v = Scalar(v);
+      out.At(r, c) = v;
+    }
+  }
+  return Val::Of(std::move(out));
+}
+
+// ---- operators ----
+
+Val Evaluator::BinaryScalar(fopcode_t op, const Val& a, const Val& b) const {
+  if (op == ixion::fop_concat) {
+    if (a.T == Val::Err) return a;
+    if (b.T == Val::Err) return b;
+    try {
+      return Val::Text(Str(a) + Str(b));
+    } catch (const FormulaError& e) {
+      return Val::Error(e.Code);
+    }
+  }
+  if (op == ixion::fop_equal || op == ixion::fop_not_equal || op == ixion::fop_less ||
+      op == ixion::fop_greater || op == ixion::fop_less_equal || op == ixion::fop_greater_equal) {
+    if (a.T == Val::Err) return a;
+    if (b.T == Val::Err) return b;
+    int c = Compare(a, b);
+    switch (op) {
+      case ixion::fop_equal:
+        return Val::Boolean(c == 0);
+      case ixion::fop_not_equal:
+        return Val::Boolean(c != 0);
+      case ixion::fop_less:
+        return Val::Boolean(c < 0);
+      case ixion::fop_greater:
+        return Val::Boolean(c > 0);
+      case ixion::fop_less_equal:
+        return Val::Boolean(c <= 0);
+      default:
+        return Val::Boolean(c >= 0);
+    }
+  }
+  double x, y;
+  try {
+    x = Num(a);
+    y = Num(b);
+  } catch (const FormulaError& e) {
+    return Val::Error(e.Code);
+  }
+  switch (op) {
+    case ixion::fop_plus:
+      return Val::Number(x + y);
+    case ixion::fop_minus:
+      return Val::Number(x - y);
+    case ixion::fop_multiply:
+      return Val::Number(x * y);
+    case ixion::fop_divide:
+      if (y == 0) return Val::Error(ErrorCode::Div0);
+      return Val::Number(x / y);
+    default: {
+      // 0^0 and 0^-1 are #NUM! (as LibreOffice and gnumeric answer).
+      if (x == 0 && y <= 0) return Val::Error(ErrorCode::Num);
+      double r = std::pow(x, y);
+      if (!std::isfinite(r)) return Val::Error(ErrorCode::Num);
+      return Val::Number(r);
+    }
+  }
+}
+
+template <typename Fn>
+Val Evaluator::Elementwise(const Val& a, const Val& b, Fn fn) {
+  Matrix ma = ToMatrix(a), mb = ToMatrix(b);
+  int rows = std::max(ma.Rows, mb.Rows), cols = std::max(ma.Cols, mb.Cols);
+  Matrix out(rows, cols);
+  auto at = [](const Matrix& m, int r, int c, bool& ok) -> const Val& {
+    int rr = m.Rows == 1 ? 0 : r, cc = m.Cols == 1 ? 0 : c;
+    ok = rr < m.Rows && cc < m.Cols;
+    return ok ? m.At(rr, cc) : m.Cells.front();
+  };
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      bool okA, okB;
+      const Val& x = at(ma, r, c, okA);
+      const Val& y = at(mb, r, c, okB);
+      out.At(r, c) = okA && okB ? fn(x, y) : Val::Error(ErrorCode::NA);
+    }
+  }
+  return Val::Of(std::move(out));
+}
+
+Val Evaluator::Binary(fopcode_t op, const Val& a, const Val& b) {
+  if (checking_) return Val{};
+  if (ArrayMode() &&
+      (IsArrayShaped(a) || IsArrayShaped(b) || a.T == Val::Array || b.T == Val::Array))
+    return Elementwise(a, b, [&](const Val& x, const Val& y) { return BinaryScalar(op, x, y); });
+  return BinaryScalar(op, Scalar(a), Scalar(b));
+}
+
+Val Evaluator::Intersect(const Val& a, const Val& b) const {
+  if (a.T == Val::Err) return a;
+  if (b.T == Val::Err) return b;
+  if (a.T != Val::Ref || b.T != Val::Ref || a.AreaCount() > 1 || b.AreaCount() > 1)
+    return Val::Error(ErrorCode::Value);
+  const abs_range_t &x = a.R, &y = b.R;
+  if (x.first.sheet != y.first.sheet || x.last.sheet != y.last.sheet)
+    return Val::Error(ErrorCode::Value);
+  abs_range_t r = x;
+  r.first.column = std::max(x.first.column, y.first.column);
+  r.first.row = std::max(x.first.row, y.first.row);
+  r.last.column = std::min(x.last.column, y.last.column);
+  r.last.row = std::min(x.last.row, y.last.row);
+  if (r.first.column > r.last.column || r.first.row > r.last.row)
+    return Val::Error(ErrorCode::Null);
+  return Val::Reference(r);
+}
+
+Val Evaluator::Union(const Val& a, const Val& b) const {
+  if (a.T == Val::Err) return a;
+  if (b.T == Val::Err) return b;
+  if (a.T != Val::Ref || b.T != Val::Ref) return Val::Error(ErrorCode::Value);
+  Val v = a;
+  v.More.push_back(b.R);
+  v.More.insert(v.More.end(), b.More.begin(), b.More.end());
+  return v;
+}
+
+// A1:INDEX(...): the smallest range holding both references.
+Val Evaluator::Span(const Val& a, const Val& b) const {
+  if (a.T == Val::Err) return a;
+  if (b.T == Val::Err) return b;
+  if (a.T != Val::Ref || b.T != Val::Ref || a.AreaCount() > 1 || b.AreaCount() > 1)
+    return Val::Error(ErrorCode::Value);
+  if (a.R.first.sheet != b.R.first.sheet) return Val::Error(ErrorCode::Value);
+  abs_range_t r = a.R;
+  r.first.column = std::min(a.R.first.column, b.R.first.column);
+  r.first.row = std::min(a.R.first.row, b.R.first.row);
+  r.last.column = std::max(a.R.last.column, b.R.last.column);
+  r.last.row = std::max(a.R.last.row, b.R.last.row);
+  return Val::Reference(r);
+}
+
+}  // namespace numora::sheet::formula
