@@ -27,23 +27,9 @@ class CalcKeysTest : public QObject {
   std::unique_ptr<CalcWindowDriver> D;
 
  private slots:
-  void initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);  // never the user's own folders
-    InstallQtLocaleHook();
-  }
-
-  void init() {
-    CalcWindow::ScreenHeightOverride = 0;
-    D = std::make_unique<CalcWindowDriver>();
-    QVERIFY(D->Valid());
-    D->Start();
-  }
-
-  void cleanup() {
-    D.reset();
-    SetLocaleHook({});
-    InstallQtLocaleHook();
-  }
+  void initTestCase() { numora::test::PrepareWindowTests(); }
+  void init() { D = numora::test::StartedWindow(); }
+  void cleanup() { numora::test::EndWindowTest(D); }
 
   void theLocaleHookKeepsTheCNumberNotation() {
     // Stands for the system locale QApplication adopts; only "C" writes 1.5 with a point

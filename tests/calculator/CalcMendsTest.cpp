@@ -33,24 +33,9 @@ class CalcMendsTest : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);
-    InstallQtLocaleHook();
-  }
-
-  void init() {
-    CalcWindow::ScreenHeightOverride = 0;
-    D = std::make_unique<CalcWindowDriver>();
-    QVERIFY(D->Valid());
-    D->Start();
-  }
-
-  void cleanup() {
-    D.reset();
-    CalcWindow::ScreenHeightOverride = 0;
-    SetLocaleHook({});
-    InstallQtLocaleHook();
-  }
+  void initTestCase() { numora::test::PrepareWindowTests(); }
+  void init() { D = numora::test::StartedWindow(); }
+  void cleanup() { numora::test::EndWindowTest(D); }
 
   void keySequences_data() {
     QTest::addColumn<QString>("Keys");

@@ -32,19 +32,9 @@ class CalcStartupTest : public QObject {
   std::unique_ptr<CalcWindowDriver> D;
 
  private slots:
-  void initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);  // never the user's own folders
-    InstallQtLocaleHook();
-  }
-
-  void init() {
-    CalcWindow::ScreenHeightOverride = 0;
-    D = std::make_unique<CalcWindowDriver>();
-    QVERIFY(D->Valid());
-    D->Start();
-  }
-
-  void cleanup() { D.reset(); }
+  void initTestCase() { numora::test::PrepareWindowTests(); }
+  void init() { D = numora::test::StartedWindow(); }
+  void cleanup() { numora::test::EndWindowTest(D); }
 
   void startUpState() {
     QCOMPARE(D->W().windowTitle(), QStringLiteral("Numora Pro"));

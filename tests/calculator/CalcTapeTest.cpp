@@ -46,19 +46,9 @@ class CalcTapeTest : public QObject {
   std::unique_ptr<CalcWindowDriver> D;
 
  private slots:
-  void initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);  // never the user's own folders
-    InstallQtLocaleHook();
-  }
-
-  void init() {
-    CalcWindow::ScreenHeightOverride = 0;
-    D = std::make_unique<CalcWindowDriver>();
-    QVERIFY(D->Valid());
-    D->Start();
-  }
-
-  void cleanup() { D.reset(); }
+  void initTestCase() { numora::test::PrepareWindowTests(); }
+  void init() { D = numora::test::StartedWindow(); }
+  void cleanup() { numora::test::EndWindowTest(D); }
 
   void trailRules() {
     D->Type(QStringLiteral("200%15="));

@@ -20,6 +20,8 @@
 #include "numora/CalcWindow.h"
 #include "numora/DataModule.h"
 #include "numora/NmDataFolder.h"
+#include "numora/NmLocale.h"
+#include "numora/NmQtLocale.h"
 
 namespace numora::test {
 
@@ -114,5 +116,29 @@ class CalcWindowDriver {
   std::unique_ptr<DataModule> Data;
   std::unique_ptr<CalcWindow> Window;
 };
+
+// What every window test does before its first test: never the user's own folders, and the
+// locale hook the program installs.
+inline void PrepareWindowTests() {
+  QStandardPaths::setTestModeEnabled(true);
+  InstallQtLocaleHook();
+}
+
+// Before each test: the real screen's height and a window started on a fresh folder.
+inline std::unique_ptr<CalcWindowDriver> StartedWindow() {
+  CalcWindow::ScreenHeightOverride = 0;
+  auto D = std::make_unique<CalcWindowDriver>();
+  if (!D->Valid()) qFatal("no temporary folder for the window's files");
+  D->Start();
+  return D;
+}
+
+// After each test: the window gone, the screen height and separators as they were.
+inline void EndWindowTest(std::unique_ptr<CalcWindowDriver>& D) {
+  D.reset();
+  CalcWindow::ScreenHeightOverride = 0;
+  SetLocaleHook({});
+  InstallQtLocaleHook();
+}
 
 }  // namespace numora::test

@@ -102,14 +102,16 @@ class Reader {
     endsReference_ = endsReference;
   }
 
-  void ReadString() {
+  // The text between the quote at i_ and its closing quote, a doubled quote standing for
+  // one; i_ moves past the closing quote.
+  std::string Quoted(char quote, const char* unclosed) {
     std::string s;
     size_t j = i_ + 1;
     for (;;) {
-      if (j >= f_.size()) Bad("a text is not closed by a double quote");
-      if (f_[j] == '"') {
-        if (j + 1 < f_.size() && f_[j + 1] == '"') {
-          s += '"';
+      if (j >= f_.size()) Bad(unclosed);
+      if (f_[j] == quote) {
+        if (j + 1 < f_.size() && f_[j + 1] == quote) {
+          s += quote;
           j += 2;
           continue;
         }
@@ -118,6 +120,11 @@ class Reader {
       s += f_[j++];
     }
     i_ = j + 1;
+    return s;
+  }
+
+  void ReadString() {
+    const std::string s = Quoted('"', "a text is not closed by a double quote");
     Push(std::make_unique<TextToken>(static_cast<uint32_t>(cxt_.add_string(s))), false);
   }
 
@@ -283,21 +290,7 @@ class Reader {
   }
 
   std::string QuotedSheet() {
-    std::string s;
-    size_t j = i_ + 1;
-    for (;;) {
-      if (j >= f_.size()) Bad("a sheet name is not closed by a quote");
-      if (f_[j] == '\'') {
-        if (j + 1 < f_.size() && f_[j + 1] == '\'') {
-          s += '\'';
-          j += 2;
-          continue;
-        }
-        break;
-      }
-      s += f_[j++];
-    }
-    i_ = j + 1;
+    std::string s = Quoted('\'', "a sheet name is not closed by a quote");
     if (i_ >= f_.size() || f_[i_] != '!') Bad("a quoted sheet name must be followed by !");
     ++i_;
     return s;
