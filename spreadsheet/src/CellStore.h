@@ -50,6 +50,9 @@ struct CellRec {
 };
 static_assert(sizeof(CellRec) == 16);
 
+// Orders a column's records by row, for binary searches.
+inline constexpr auto RowLess = [](const CellRec& r, uint32_t row) { return r.Row < row; };
+
 struct FormulaRec {
   ixion::formula_tokens_store_ptr_t Tokens;
   CellValue Result;
