@@ -174,6 +174,7 @@ CalcWindow::CalcWindow(DataModule& Data, QWidget* Parent)
   FValueDisplay->setText(FromStd(FEngine->GetDisplay()));
   FMemoryDisplay->setText(FromStd(FEngine->GetMemoryText()));
   LoadTape();
+  KeepSaving();
   for (const TNmToolName& T : NmToolNames()) ToolButton(T.Tool)->setEnabled(false);
 
   FClock = new QTimer(this);
@@ -192,6 +193,8 @@ CalcWindow::CalcWindow(DataModule& Data, QWidget* Parent)
 
 CalcWindow::~CalcWindow() {
   if (!FClosing) SaveState();
+  // The list empties itself as it goes, after this window's members.
+  disconnect(FTapeList->model(), nullptr, this, nullptr);
 }
 
 ICalcLink& CalcWindow::Link() {
@@ -237,6 +240,7 @@ void CalcWindow::ClearMessage() {
 
 void CalcWindow::PressKey(const TNmCalcKey& Key) {
   ClearMessage();
+  ScheduleSave();  // the memory, the angle unit and the decimals are settings
   switch (Key.Pending) {
     case TNmPendingRule::Keep:
       Key.Run(*FEngine);
@@ -311,7 +315,7 @@ void CalcWindow::ConnectButtons() {
     connect(ToolButton(T.Tool), &QToolButton::clicked, this,
             [this, Tool = T.Tool] { OpenTool(Tool); });
 
-  On("ClearTapeBtn", [this] { ClearTape(); });
+  On("ClearTapeBtn", [this] { ClearOrRestoreTape(); });
   On("CopyLineBtn", [this] { CopyTapeLine(); });
   On("CopyTapeBtn", [this] { CopyTape(); });
   On("PasteFromTapeBtn", [this] { PasteFromTape(); });

@@ -4,6 +4,7 @@
 // narrow link (ICalcLink); the program's entry hands it an opener for each tool.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "numora/CalcTools.h"
 #include "numora/NmCalcEngine.h"
 #include "numora/NmCalcKeys.h"
+#include "numora/TapeSaver.h"
 
 class QAction;
 class QLabel;
@@ -47,8 +49,9 @@ class CalcWindow : public QWidget {
   using TTapeSender = std::function<void(const QStringList& Lines, int Decimals, bool Grouping)>;
   void SetTapeSender(TTapeSender Sender);
 
-  // Writes the settings and the tape. A failure is told to the user once, naming the file
-  // and the reason; nothing is lost (the tape stays in the list).
+  // Writes the settings and the tape, and waits until they are on disk. A failure is told
+  // to the user once, naming the file and the reason; nothing is lost (the tape stays in
+  // the list). Between calls, each change is written a moment after it was made.
   void SaveState();
 
   // A binary operator waits for its second operand.
@@ -71,6 +74,7 @@ class CalcWindow : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  void moveEvent(QMoveEvent* Event) override;
   void changeEvent(QEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -117,6 +121,10 @@ class CalcWindow : public QWidget {
   // The tape (CalcWindowTape.cpp).
   void AddTapeLine(const QString& Text);
   void ClearTape();
+  // The clear button: clears, or brings back the tape it just cleared.
+  void ClearOrRestoreTape();
+  void RestoreClearedTape();
+  void OfferRestore(bool Offered);
   void CopyTapeLine();
   void CopyTape();
   void PasteFromTape();
@@ -127,6 +135,13 @@ class CalcWindow : public QWidget {
   QString TapeText() const;
   void LoadTape();
   bool SaveTape();
+  // Keeps the files current from here on: every change is written a moment later.
+  void KeepSaving();
+  void ScheduleSave();
+  void SaveChanges();
+  void TapeChanged();
+  // The tape's lines as they are to be kept, its oldest calculations dropped at the cap.
+  std::vector<std::string> TapeToKeep();
 
   // Options (CalcWindowOptions.cpp).
   void ReadSettings();
@@ -143,6 +158,13 @@ class CalcWindow : public QWidget {
   bool FOperatorPending = false;
   QString FTapeFile;
   bool FTapeUnreadable = false;
+  std::unique_ptr<TNmTapeSaver> FTapeSaver;
+  QTimer* FSaveTimer = nullptr;
+  bool FTapeChanged = false;
+  bool FTapeCapTold = false;  // the cap is told once a run
+  bool FEditingTape = false;  // the window itself rewrites the list: no user change
+  QStringList FClearedTape;   // what the last clear took, while it can be restored
+  QAction* FRestoreAction = nullptr;
   bool FClosing = false;
   bool FMessageShown = false;
   bool FArranging = false;
