@@ -84,10 +84,18 @@ int main(int argc, char* argv[]) {
   numora::InstallQtLocaleHook();
 
   const QString Folder = numora::NmDataFolder();
-  // A calculator already running on this folder takes this start's command line.
+  // A calculator already running on this folder takes this start's command line; one that
+  // is busy still owns the folder, and this start never runs on the same files.
   numora::SingleInstance Instance(Folder);
-  if (Instance.HandToRunning(ForwardedArguments(Command))) return 0;
-  Instance.Listen();
+  switch (Instance.Claim(ForwardedArguments(Command))) {
+    case numora::SingleInstance::TClaim::Owner:
+      break;
+    case numora::SingleInstance::TClaim::HandedOver:
+      return 0;
+    case numora::SingleInstance::TClaim::Busy:
+      Instance.TellBusy();
+      return 1;
+  }
 
   numora::DataModule Data(Folder);
   numora::CalcWindow Calc(Data);
