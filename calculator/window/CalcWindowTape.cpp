@@ -70,7 +70,7 @@ void CalcWindow::ClearTape() {
   if (!FRestoreAction || IsBlankLine(Cleared.join(QString()))) return;
   FClearedTape = std::move(Cleared);
   OfferRestore(true);
-  ShowMessage(QStringLiteral("Paper trail cleared: Ctrl+Z undoes"));
+  ShowMessage(QStringLiteral("Tape cleared: Ctrl+Z undoes"));
 }
 
 void CalcWindow::ClearOrRestoreTape() {
@@ -308,6 +308,9 @@ void CalcWindow::TapeChanged() {
 void CalcWindow::SaveChanges() {
   WriteSettings();
   if (FTapeUnreadable || !FTapeChanged || !FTapeSaver) return;
+  // While a clear can be undone, the file keeps the tape: a crash right after a click by
+  // mistake loses nothing. The next line, or the end of the run, writes the cleared tape.
+  if (!FClearedTape.isEmpty()) return;
   std::vector<std::string> Lines = TapeToKeep();
   FTapeChanged = false;
   FTapeSaver->Save(std::move(Lines));

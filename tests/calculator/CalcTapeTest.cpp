@@ -220,16 +220,18 @@ class CalcTapeTest : public QObject {
     QToolButton* Clear = D->Button("ClearTapeBtn");
     auto* Undo = Child<QAction>(D->W(), "UndoClearAction");
     QVERIFY(!Undo->isEnabled());
+    QTRY_VERIFY(ReadText(TapeFile).contains(QStringLiteral("note\r\n--End--")));
 
     D->Click("ClearTapeBtn");
     QCOMPARE(D->Tape(), QStringList(10, QString()));
     QCOMPARE(Clear->accessibleName(), QStringLiteral("Undo Clear"));
     QVERIFY(Undo->isEnabled());
-    QTRY_VERIFY(!QFile::exists(TapeFile));  // the file follows the cleared tape
-    D->Click("ClearTapeBtn");               // the same button brings it back
+    // Until the next line the file keeps the tape: a crash now would lose nothing.
+    QTest::qWait(400);
+    QVERIFY(ReadText(TapeFile).contains(QStringLiteral("note\r\n--End--")));
+    D->Click("ClearTapeBtn");  // the same button brings it back
     QCOMPARE(D->Tape(), Typed);
     QVERIFY(!Undo->isEnabled());
-    QTRY_VERIFY(ReadText(TapeFile).contains(QStringLiteral("note\r\n--End--")));
 
     // Ctrl+Z does it as well.
     D->Click("ClearTapeBtn");
@@ -242,11 +244,15 @@ class CalcTapeTest : public QObject {
     QVERIFY(!Undo->isEnabled());
     QTest::keyClick(&D->W(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(D->TapeEnd(2), (QStringList{"7.00", "+"}));
+    QTRY_COMPARE(ReadText(TapeFile), QStringLiteral("7.00\r\n+\r\n--End--\r\n"));
     QCOMPARE(Clear->accessibleName(),
              QStringLiteral("Clear Paper Trail and do an All Clear on the Calculator"));
     D->Click("ClearTapeBtn");
     QCOMPARE(D->Tape(), QStringList(10, QString()));
     QVERIFY(Undo->isEnabled());
+    // Ending the run with the tape cleared removes the file.
+    D->Stop();
+    QVERIFY(!QFile::exists(TapeFile));
   }
 
   void clearingAnEmptyTapeOffersNoUndo() {
