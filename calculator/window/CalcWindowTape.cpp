@@ -275,11 +275,38 @@ void CalcWindow::KeepSaving() {
             },
             Qt::QueuedConnection);
       });
+  // The lines follow the list change by change, so that a save costs no walk over a long
+  // tape's items.
+  FTapeLines = StdLines(FTapeList->Lines());
   QAbstractItemModel* Model = FTapeList->model();
-  for (auto Signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-    connect(Model, Signal, this, &CalcWindow::TapeChanged);
-  connect(Model, &QAbstractItemModel::modelReset, this, &CalcWindow::TapeChanged);
-  connect(Model, &QAbstractItemModel::dataChanged, this, &CalcWindow::TapeChanged);
+  auto Text = [this](int Row) { return FTapeList->item(Row)->text().toStdString(); };
+  connect(Model, &QAbstractItemModel::rowsInserted, this,
+          [this, Text](const QModelIndex&, int First, int Last) {
+            std::vector<std::string> Added;
+            Added.reserve(size_t(Last - First + 1));
+            for (int Row = First; Row <= Last; ++Row) Added.push_back(Text(Row));
+            FTapeLines.insert(FTapeLines.begin() + First, std::make_move_iterator(Added.begin()),
+                              std::make_move_iterator(Added.end()));
+            TapeChanged();
+          });
+  connect(Model, &QAbstractItemModel::rowsRemoved, this,
+          [this](const QModelIndex&, int First, int Last) {
+            FTapeLines.erase(FTapeLines.begin() + First, FTapeLines.begin() + Last + 1);
+            TapeChanged();
+          });
+  connect(Model, &QAbstractItemModel::dataChanged, this,
+          [this, Text](const QModelIndex& TopLeft, const QModelIndex& BottomRight) {
+            for (int Row = TopLeft.row(); Row <= BottomRight.row(); ++Row)
+              FTapeLines[size_t(Row)] = Text(Row);
+            TapeChanged();
+          });
+  auto Reread = [this] {
+    FTapeLines = StdLines(FTapeList->Lines());
+    TapeChanged();
+  };
+  connect(Model, &QAbstractItemModel::modelReset, this, Reread);
+  connect(Model, &QAbstractItemModel::layoutChanged, this, Reread);
+  connect(Model, &QAbstractItemModel::rowsMoved, this, Reread);
   // The settings that change without a key of the calculator.
   connect(FDecimalsSpin, &QSpinBox::valueChanged, this, &CalcWindow::ScheduleSave);
   connect(Button("PaperBtn"), &QToolButton::clicked, this, &CalcWindow::ScheduleSave);
@@ -317,7 +344,7 @@ void CalcWindow::SaveChanges() {
 }
 
 std::vector<std::string> CalcWindow::TapeToKeep() {
-  std::vector<std::string> Lines = StdLines(FTapeList->Lines());
+  std::vector<std::string> Lines = FTapeSaver ? FTapeLines : StdLines(FTapeList->Lines());
   const size_t Dropped = TrimTape(Lines);
   if (Dropped == 0) return Lines;
   {

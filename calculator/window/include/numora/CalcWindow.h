@@ -159,6 +159,7 @@ class CalcWindow : public QWidget {
   QString FTapeFile;
   bool FTapeUnreadable = false;
   std::unique_ptr<TNmTapeSaver> FTapeSaver;
+  std::vector<std::string> FTapeLines;  // the list's lines in UTF-8, kept along with it
   QTimer* FSaveTimer = nullptr;
   bool FTapeChanged = false;
   bool FTapeCapTold = false;  // the cap is told once a run
