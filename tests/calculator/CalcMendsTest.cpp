@@ -134,7 +134,7 @@ class CalcMendsTest : public QObject {
       QVERIFY2(Panel->rect().contains(R), Name);
       QVERIFY2(!R.intersects(D->TapeList()->geometry()), Name);
     }
-    // A tall screen keeps the Parts' layout.
+    // A tall screen keeps the whole layout.
     CalcWindow::ScreenHeightOverride = 1024;
     Restart("[Defaults]\nInitial=0\nPaper Visible=1\n");
     QCOMPARE(D->W().size(), QSize(246, 477));

@@ -124,10 +124,13 @@ class CalcOptionsTest : public QObject {
     // The angle unit's colour wins over the one kept.
     QCOMPARE(BackColor(D->Label("ValueDisplay")), ToQColor(cl3DLight));
     QVERIFY(!Child(D->W(), "TapePanel")->isVisible());
-    // The Parts' 299 pixels, and what the larger display font needs beyond them.
+    // The window's 299 pixels, and what the larger display font needs beyond them (how much
+    // depends on the fonts installed).
+    QVERIFY(D->Label("ValueDisplay")->height() >=
+            QFontMetrics(D->Label("ValueDisplay")->font()).height());
     const int Grown =
         D->Label("ValueDisplay")->height() - 20 + D->Label("MemoryDisplay")->height() - 23;
-    QVERIFY(Grown > 0);
+    QVERIFY(Grown >= 0);
     QCOMPARE(D->W().size(), QSize(246, 299 + Grown));
     D->Stop();
     QVERIFY(ReadText(D->IniPath()).contains(QStringLiteral("Decimals=10")));
