@@ -47,6 +47,9 @@ class CalcWindow : public QWidget {
   using TTapeSender = std::function<void(const QStringList& Lines, int Decimals, bool Grouping)>;
   void SetTapeSender(TTapeSender Sender);
 
+  // Asked before the calculator closes (which ends the program): false keeps it open.
+  void SetCloseGuard(std::function<bool()> Guard) { FCloseGuard = std::move(Guard); }
+
   // Writes the settings and the tape. A failure is told to the user once, naming the file
   // and the reason; nothing is lost (the tape stays in the list).
   void SaveState();
@@ -150,6 +153,7 @@ class CalcWindow : public QWidget {
   TErrorReporter FReportError;
   std::map<TNmTool, std::function<void()>> FToolOpeners;
   TTapeSender FTapeSender;
+  std::function<bool()> FCloseGuard;
   QAction* FSendTapeAction = nullptr;
   std::vector<std::pair<QWidget*, QString>> FHints;
   std::map<QString, QToolButton*> FButtons;  // by object name
