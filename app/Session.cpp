@@ -62,8 +62,8 @@ void Session::Start(const QString& Workbook, int RecoveryInterval) {
     const QString When = QLocale().toString(Found->Written, QLocale::ShortFormat);
     const bool Restore = FPrompts.Confirm(
         QStringLiteral("Numora Spreadsheet"),
-        QStringLiteral("Numora Pro did not end properly. Changes to %1 that were not saved "
-                       "were kept (%2).\nRestore them?")
+        QStringLiteral("Numora Pro ended before changes to %1 were saved; they were kept "
+                       "(%2).\nRestore them?")
             .arg(Name, When));
     if (Restore && FDocument->Restore(FRecovery->CopyFile(), Found->File)) {
       ShowSheet();
@@ -95,14 +95,15 @@ bool Session::MayQuit() {
 void Session::Finish(bool Clean) {
   if (FFinished) return;
   FFinished = true;
-  if (FDocument->Started() && FDocument->Modified() && FDocument->IsScratch())
-    FDocument->SaveDefault();
-  if (!Clean && FDocument->Modified()) {
+  const bool Unsaved = FDocument->Started() && FDocument->Modified();
+  // Ended by a signal nobody can be asked, nor shown a failure: the changes wait in the
+  // recovery copy for the next start. Likewise when Default.xls cannot be written.
+  if (Unsaved && (!Clean || (FDocument->IsScratch() && !FDocument->SaveDefault()))) {
     FRecovery->WriteNow();
     FRecovery->Wait();
-  } else {
-    FRecovery->Remove();
+    return;
   }
+  FRecovery->Remove();
 }
 
 }  // namespace numora

@@ -50,10 +50,10 @@ class Session : public QObject {
   // dropped as the user answers, the scratch workbook is kept in Default.xls. False when
   // the user cancelled; then nothing changed.
   bool MayQuit();
-  // As the program ends. The scratch workbook goes to Default.xls when modified. The
-  // recovery copy is removed, unless Clean is false (the program was told to end by a
-  // signal, so nobody was asked): then unsaved changes to a file are copied now and the
-  // next start offers them.
+  // As the program ends. The scratch workbook goes to Default.xls when modified, and the
+  // recovery copy is removed. When Clean is false (the program was told to end by a
+  // signal: nobody can be asked or shown anything), or Default.xls cannot be written,
+  // unsaved changes are copied now instead and the next start offers them.
   void Finish(bool Clean);
 
  private:

@@ -195,6 +195,27 @@ class SessionTest : public QObject {
     QCOMPARE(R.Shown(0, 0), QStringLiteral("7"));
   }
 
+  // Default.xls that cannot be written at the end: the reason is told and the changes wait
+  // in the recovery copy for the next start.
+  void scratchChangesWaitWhenDefaultCannotBeWritten() {
+    TRig R;
+    R.Type(0, 0, QStringLiteral("first"));
+    R.End();
+    QVERIFY(::chmod(QFile::encodeName(R.Default()), 0444) == 0);
+    R.Begin();
+    R.Type(0, 0, QStringLiteral("second"));
+    R.End();
+    QCOMPARE(R.Prompts.Messages().size(), size_t(1));
+    QVERIFY2(R.LastText().contains(QStringLiteral("read-only")), qPrintable(R.LastText()));
+    QCOMPARE(CellIn(R.Default(), 0, 0), QStringLiteral("first"));
+    R.Prompts.Answer = pbYes;
+    R.Begin();
+    QCOMPARE(R.Questions(), 1);
+    QCOMPARE(R.Shown(0, 0), QStringLiteral("second"));
+    QVERIFY(R.Doc().IsScratch() && R.Doc().Modified());
+    QVERIFY(::chmod(QFile::encodeName(R.Default()), 0644) == 0);
+  }
+
   // Every way the workbook of a file can be replaced or closed asks first; Cancel keeps
   // everything as it was, Save writes the file, Discard leaves the file as it was.
   void unsavedChangesAreNeverDroppedWithoutAsking_data() {
@@ -367,6 +388,7 @@ class SessionTest : public QObject {
     QTest::newRow("file, ended by a signal, restored") << false << false << int(pbYes);
     QTest::newRow("file, killed, declined") << false << true << int(pbNo);
     QTest::newRow("scratch, killed, restored") << true << true << int(pbYes);
+    QTest::newRow("scratch, ended by a signal, restored") << true << false << int(pbYes);
   }
   void recoveryCopyIsOfferedAfterACrash() {
     QFETCH(bool, Scratch);
@@ -386,7 +408,9 @@ class SessionTest : public QObject {
     else
       R.End(false);
     QCOMPARE(Digest(Budget), Before);
+    QVERIFY(!QFile::exists(R.Default()));  // nobody was asked: no file was written
     QCOMPARE(R.Questions(), 0);
+    QVERIFY(R.Prompts.Messages().empty());
 
     R.Prompts.Answer = TPromptButton(Answer);
     R.Begin();
