@@ -47,10 +47,9 @@ void SheetWindow::BuildActions() {
   AddAction("actOpenSpreadSheet", "&Open", "Open Spread Sheet", QKeySequence("Ctrl+O"))
       ->setIcon(S->standardIcon(QStyle::SP_DialogOpenButton));
   // Save writes the workbook's own file; Save As picks another.
-  AddAction("actSave", "&Save", "Save Spread Sheet", QKeySequence("Ctrl+S"))
+  AddAction("actSave", "&Save", "Save", QKeySequence("Ctrl+S"))
       ->setIcon(S->standardIcon(QStyle::SP_DialogSaveButton));
-  AddAction("actSaveSpeadSheet", "Save &As...", "Save Spread Sheet As",
-            QKeySequence("Ctrl+Shift+S"));
+  AddAction("actSaveSpeadSheet", "Save &As...", "Save Spead Sheet", QKeySequence("Ctrl+Shift+S"));
   AddAction("actExit", "E&xit", "Exit", QKeySequence("Alt+X"));
   AddAction("actAutomaticCalc", "&Automatic calculation", "Automatic calculation", None, true,
             true);
