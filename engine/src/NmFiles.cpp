@@ -69,7 +69,18 @@ std::string WriteAndRename(const std::filesystem::path& Path, std::string_view D
   return {};
 }
 
+// 0666 less the process's umask. The mask is read from /proc where it can be: setting it
+// for a moment to learn it would race with files other threads create meanwhile.
 mode_t UsualMode() {
+  if (FILE* Status = std::fopen("/proc/self/status", "re")) {
+    char Line[256];
+    unsigned Mask = 0;
+    bool Found = false;
+    while (!Found && std::fgets(Line, sizeof Line, Status))
+      Found = std::sscanf(Line, "Umask: %o", &Mask) == 1;
+    std::fclose(Status);
+    if (Found) return 0666 & ~mode_t(Mask);
+  }
   const mode_t Mask = ::umask(0);
   ::umask(Mask);
   return 0666 & ~Mask;

@@ -55,12 +55,14 @@ TEST_F(AtomicWrite, AFailedWriteKeepsThePreviousFile) {
 }
 
 TEST_F(AtomicWrite, TheNewFileGetsTheUsualPermissions) {
-  const mode_t Mask = ::umask(022);
-  ASSERT_EQ(WriteFileAtomically(Dir / "numora.ini", "[Defaults]\n"), "");
-  ::umask(Mask);
-  struct stat St {};
-  ASSERT_EQ(::stat((Dir / "numora.ini").c_str(), &St), 0);
-  EXPECT_EQ(St.st_mode & 0777, 0644u);
+  for (const auto [Umask, Mode] : {std::pair<mode_t, mode_t>{022, 0644}, {077, 0600}}) {
+    const mode_t Mask = ::umask(Umask);
+    ASSERT_EQ(WriteFileAtomically(Dir / "numora.ini", "[Defaults]\n"), "");
+    ::umask(Mask);
+    struct stat St {};
+    ASSERT_EQ(::stat((Dir / "numora.ini").c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 0777, Mode);
+  }
 }
 
 // Saving over a file the user chose: the file stays what it was (permissions, owner, the
