@@ -55,7 +55,7 @@ TEST_F(AtomicWrite, AFailedWriteKeepsThePreviousFile) {
 }
 
 TEST_F(AtomicWrite, TheNewFileGetsTheUsualPermissions) {
-  for (const auto [Umask, Mode] : {std::pair<mode_t, mode_t>{022, 0644}, {077, 0600}}) {
+  for (const auto& [Umask, Mode] : {std::pair<mode_t, mode_t>{022, 0644}, {077, 0600}}) {
     const mode_t Mask = ::umask(Umask);
     ASSERT_EQ(WriteFileAtomically(Dir / "numora.ini", "[Defaults]\n"), "");
     ::umask(Mask);
