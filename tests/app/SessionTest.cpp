@@ -167,6 +167,8 @@ class SessionTest : public QObject {
     R.End();
     QVERIFY(QFile::exists(R.Default()));
     R.Begin();
+    // Loaded at start; the window is made when it is first needed.
+    QVERIFY(!R.S->HasSheetWindow());
     QCOMPARE(R.Shown(0, 1), QStringLiteral("84"));
     QCOMPARE(R.W().StatusText(0), QString());
     // Unmodified, it is not written again.
