@@ -469,9 +469,10 @@ void SheetWindow::closeEvent(QCloseEvent* Event) {
         QStringLiteral("Numora Spreadsheet"),
         QStringLiteral("%1 has changes that were not saved. Save them before closing?")
             .arg(QFileInfo(FDocument.FileName()).fileName()));
-    const bool Settled =
-        (A == pbSave && FDocument.Save()) || (A == pbDiscard && FDocument.Revert());
-    if (!Settled) {
+    // A file that cannot be read again keeps the changes in the document (quitting asks
+    // again); the window hides all the same.
+    if (A == pbDiscard) FDocument.Revert();
+    if (A == pbCancel || (A == pbSave && !FDocument.Save())) {
       Event->ignore();
       return;
     }
