@@ -197,6 +197,20 @@ class SessionTest : public QObject {
     QCOMPARE(R.Shown(0, 0), QStringLiteral("7"));
   }
 
+  // The scratch workbook is kept in Default.xls when a file takes its place: nothing to
+  // ask, it goes where the end of the program would put it.
+  void scratchWorkbookIsKeptWhenAFileIsOpened() {
+    TRig R;
+    R.Type(0, 0, QStringLiteral("scratch"));
+    const QString Budget = R.Copy(QStringLiteral("budget.xls"));
+    QVERIFY(R.S->OpenWorkbook(Budget));
+    QCOMPARE(R.Questions(), 0);
+    QCOMPARE(CellIn(R.Default(), 0, 0), QStringLiteral("scratch"));
+    QCOMPARE(R.Doc().FileName(), Budget);
+    R.End();
+    QCOMPARE(CellIn(R.Default(), 0, 0), QStringLiteral("scratch"));
+  }
+
   // Default.xls that cannot be written at the end: the reason is told and the changes wait
   // in the recovery copy for the next start.
   void scratchChangesWaitWhenDefaultCannotBeWritten() {
