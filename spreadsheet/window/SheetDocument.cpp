@@ -111,10 +111,18 @@ void SheetDocument::LoadDefault() {
 
 void SheetDocument::TellWarnings(const QString& Text, const std::vector<std::string>& Warnings) {
   if (Warnings.empty()) return;
+  // The first few are in the message itself; all of them in its details.
+  constexpr size_t kShown = 5;
+  QString Shown = Text + QLatin1Char('\n');
   QString Details;
-  for (const std::string& W : Warnings)
-    Details += QStringLiteral("- ") + QString::fromStdString(W) + QLatin1Char('\n');
-  FPrompts.Message(TMessageKind::Warning, kTitle, Text, Details.trimmed());
+  for (size_t I = 0; I < Warnings.size(); ++I) {
+    const QString Line = QStringLiteral("- ") + QString::fromStdString(Warnings[I]);
+    Details += Line + QLatin1Char('\n');
+    if (I < kShown) Shown += QLatin1Char('\n') + Line;
+  }
+  if (Warnings.size() > kShown)
+    Shown += QStringLiteral("\n(%1 more in the details)").arg(Warnings.size() - kShown);
+  FPrompts.Message(TMessageKind::Warning, kTitle, Shown, Details.trimmed());
 }
 
 bool SheetDocument::MayReplace(const QString& Why) {
