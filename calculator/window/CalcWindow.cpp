@@ -472,6 +472,10 @@ void CalcWindow::ShowHelp() {
 }
 
 void CalcWindow::closeEvent(QCloseEvent* Event) {
+  if (FCloseGuard && !FCloseGuard()) {
+    Event->ignore();
+    return;
+  }
   SaveState();
   FClosing = true;
   if (FHelpWindow) FHelpWindow->close();

@@ -16,6 +16,8 @@
 #include <set>
 
 #include "CalcLinkRecorder.h"
+#include "PromptRecorder.h"
+#include "Session.h"
 #include "SheetLinkRecorder.h"
 #include "Tools.h"
 #include "numora/DataModule.h"
@@ -23,6 +25,7 @@
 #include "numora/NmNumberEdit.h"
 #include "numora/NmQtColors.h"
 #include "numora/NmQtLocale.h"
+#include "numora/SheetDocument.h"
 #include "numora/SheetWindow.h"
 
 using namespace numora;
@@ -47,12 +50,14 @@ struct TRig {
   QTemporaryDir Dir;
   DataModule Data{Dir.path()};
   test::CalcLinkRecorder Calc;
+  test::PromptRecorder Prompts;
+  SheetDocument Document{Dir.path(), Prompts};
   std::unique_ptr<SheetWindow> Sheet;
   std::unique_ptr<HomeLoanWindow> Window;
   QStringList Errors;
 
   TRig() {
-    Sheet = std::make_unique<SheetWindow>(Data, Calc);
+    Sheet = std::make_unique<SheetWindow>(Document, Calc);
     Window = std::make_unique<HomeLoanWindow>(Data, Sheet->Link());
     Window->SetErrorReporter([this](const QString& M) { Errors << M; });
     Window->show();
@@ -420,7 +425,7 @@ class HomeLoanWindowTest : public QObject {
     R.Click("CalculateBtn");
     R.Click("CopyToSheetBtn");
     const QString File = R.Dir.filePath(QStringLiteral("loan.xls"));
-    QVERIFY(R.Sheet->SaveWorkbookAs(File));
+    QVERIFY(R.Document.SaveAs(File));
     // Every cell xlrd sees: row, column, kind, value, format index, fill, font colour and
     // alignment (xlrd counts palette colours from 8 and calls black 0x7FFF).
     const QString Seen = Run(
@@ -553,10 +558,11 @@ class HomeLoanWindowTest : public QObject {
 
   void toolKeepsItsInputsBetweenOpenings() {
     QTemporaryDir Dir;
-    DataModule Data(Dir.path());
+    test::PromptRecorder Prompts;
+    Session Shared(Dir.path(), Prompts);
     test::CalcLinkRecorder Calc;
     QWidget CalcWindow;
-    Tools Program(Data, Calc, &CalcWindow);
+    Tools Program(Shared, Calc, &CalcWindow);
     QVERIFY(Tools::Built(TNmTool::HomeLoan));
     const auto Open = Program.Opener(TNmTool::HomeLoan);
     QVERIFY(Open);

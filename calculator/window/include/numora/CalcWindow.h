@@ -49,6 +49,9 @@ class CalcWindow : public QWidget {
   using TTapeSender = std::function<void(const QStringList& Lines, int Decimals, bool Grouping)>;
   void SetTapeSender(TTapeSender Sender);
 
+  // Asked before the calculator closes (which ends the program): false keeps it open.
+  void SetCloseGuard(std::function<bool()> Guard) { FCloseGuard = std::move(Guard); }
+
   // Writes the settings and the tape, and waits until they are on disk. A failure is told
   // to the user once, naming the file and the reason; nothing is lost (the tape stays in
   // the list). Between calls, each change is written a moment after it was made.
@@ -173,6 +176,7 @@ class CalcWindow : public QWidget {
   TErrorReporter FReportError;
   std::map<TNmTool, std::function<void()>> FToolOpeners;
   TTapeSender FTapeSender;
+  std::function<bool()> FCloseGuard;
   QAction* FSendTapeAction = nullptr;
   std::vector<std::pair<QWidget*, QString>> FHints;
   std::map<QString, QToolButton*> FButtons;  // by object name
