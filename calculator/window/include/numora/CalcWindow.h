@@ -19,6 +19,7 @@
 
 class QAction;
 class QLabel;
+class QMenuBar;
 class QMenu;
 class QPrinter;
 class QSpinBox;
@@ -95,6 +96,13 @@ class CalcWindow : public QWidget {
   QToolButton* Button(const char* Name) const;
   QToolButton* ToolButton(TNmTool Tool) const;
 
+  // Menu bar and keyboard order (CalcWindowMenus.cpp).
+  void BuildMenuBar();
+  QAction* AddCommand(QMenu* Menu, const QString& Caption, const QString& Keys, bool Register,
+                      std::function<void()> Run);
+  void SetKeyboardOrder();
+  void ShowAngleUnit();
+
   // Wiring and keys (CalcWindow.cpp).
   void ConnectButtons();
   void HookEngine();
@@ -104,6 +112,7 @@ class CalcWindow : public QWidget {
   void ClearMessage();
   void PressKey(const TNmCalcKey& Key);
   void PressKey(const char* Name);
+  void PressKeyOrButton(const TNmCalcKey& Key);
   void RestoreOperand();
   void ShowFunctionsMenu();
   void OpenTool(TNmTool Tool);
@@ -163,6 +172,8 @@ class CalcWindow : public QWidget {
   QLabel* FMemoryDisplay;
   QSpinBox* FDecimalsSpin;
   QMenu* FTapeMenu;
+  QMenuBar* FMenuBar = nullptr;
+  std::map<QString, QAction*> FToolActions;  // by the tool button's name
   QMenu* FFunctionsMenu;
   QTimer* FClock;
   QWidget* FHelpWindow = nullptr;
