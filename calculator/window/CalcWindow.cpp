@@ -147,7 +147,8 @@ CalcWindow::CalcWindow(DataModule& Data, QWidget* Parent)
   FCalcPanel = new QWidget(this);
   FCalcPanel->setObjectName(QStringLiteral("CalcPanel"));
   FCalcPanel->setFont(QFont(QStringLiteral("Arial"), 8, QFont::Bold));
-  FCalcPanel->setFocusPolicy(Qt::StrongFocus);
+  // A click on the panel takes the focus there, away from any control; Tab passes it by.
+  FCalcPanel->setFocusPolicy(Qt::ClickFocus);
   FCalcPanel->setAutoFillBackground(true);
   BuildTapePanel();
   BuildMainPanel();
@@ -267,8 +268,13 @@ void CalcWindow::PressKey(const TNmCalcKey& Key) {
         break;
       }
       if (FOperatorPending) RestoreOperand();
-      Key.Run(*FEngine);
-      FOperatorPending = true;
+      {
+        // A "+" or "-" that signs the next entry ("sqrt + 9" in prefix mode) writes no
+        // operator line and leaves nothing pending.
+        const uint64_t Lines = FTrailLinesAdded;
+        Key.Run(*FEngine);
+        FOperatorPending = FTrailLinesAdded > Lines;
+      }
       break;
     case TNmPendingRule::Equals:
       // An operator with nothing after it is the engine's to settle, as for numora-cli.
@@ -343,6 +349,7 @@ void CalcWindow::HookEngine() {
   FEngine->SetOnDecimalsChange(
       [this](INmCalcEngine& E) { FDecimalsSpin->setValue(E.GetDecimals()); });
   FEngine->SetOnTrailAdd([this](INmCalcEngine& E) {
+    ++FTrailLinesAdded;
     AddTapeLine(FromStd(E.GetLastTrailLine()));
     FValueDisplay->setText(FromStd(E.GetDisplay()));
   });

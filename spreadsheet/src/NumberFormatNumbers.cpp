@@ -258,10 +258,11 @@ std::string RenderNumber(const Section& sec, double value, bool negative) {
   }
   // Round half away from zero to the shown decimals (printf would round half to even).
   std::string intDigits, decDigits;
-  if (exponent < 0) {
+  if (exponent < 0 && w * std::pow(10.0L, static_cast<long double>(decCount)) < 9e15L) {
     // The same rounding as the calculator's display: the shortest decimal that reads back
     // as the value (1.005, not the binary value just below it), moved by the percent and
-    // thousands scaling, rounded at the shown decimals.
+    // thousands scaling, rounded at the shown decimals. (Beyond 15 digits the value's exact
+    // digits are shown, as below.)
     TNmDecimalDigits d = ShortestDigits(value);
     d.PointPos += 2 * percents - 3 * scale;
     RoundDigitsToPlaces(d, decCount);

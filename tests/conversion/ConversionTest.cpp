@@ -242,9 +242,9 @@ const Reference References[] = {
     {"Pressure", "Millibars", "100"},
     {"Pressure", "Hectobars", "10000000"},
     {"Pressure", "Atmospheres", "101325"},
-    {"Pressure", "Millimetres of Mercury at 0 C", "13.5951*9.80665*10"},  // not a torr
-    {"Pressure", "Centimetres of Mercury at 0 C", "13.5951*9.80665*100"},
-    {"Pressure", "Inches of Mercury at 0 C", "25.4*13.5951*9.80665*10"},
+    {"Pressure", "Millimetres of Mercury at 0 C", "13.5951*9.80665"},  // not a torr
+    {"Pressure", "Centimetres of Mercury at 0 C", "13.5951*9.80665*10"},
+    {"Pressure", "Inches of Mercury at 0 C", "25.4*13.5951*9.80665"},
     {"Pressure", "Torrs", "101325/760"},
     {"Pressure", "Pounds per Sq Inch", "0.45359237*9.80665/0.00064516"},
     {"Pressure", "PSI", "0.45359237*9.80665/0.00064516"},

@@ -150,6 +150,7 @@ class CalcWindow : public QWidget {
   std::unique_ptr<TLink> FLink;
   TNmCalcOptions FOptions;  // as read, then as the user changed them
   bool FOperatorPending = false;
+  uint64_t FTrailLinesAdded = 0;  // lines the engine reported, to tell an operator from a sign
   QString FTapeFile;
   bool FTapeUnreadable = false;
   bool FClosing = false;
