@@ -132,12 +132,15 @@ MENU_ROLES = {"menu", "menu item", "menu bar", "separator", "popup menu"}
 
 
 def focused_control(top):
+    # The tape list's current line says "focused" whether the list has the focus or not:
+    # it counts only when no other control has the focus.
+    line = None
     for node, role, name, _ in walk(top):
         if state(node, pyatspi.STATE_FOCUSED) and role not in MENU_ROLES:
-            if role == "list item":  # a line of the tape list: the list has the focus
-                return node.parent
-            return node
-    return None
+            if role != "list item":
+                return node
+            line = line or node.parent
+    return line
 
 
 def tab_walk(main_window, program_window_name):
@@ -147,7 +150,9 @@ def tab_walk(main_window, program_window_name):
     for node, role, name, _ in walk(main_window):
         if role in MENU_ROLES or role == "list item":
             continue
-        if showing(node) and state(node, pyatspi.STATE_FOCUSABLE) and role != "frame":
+        # Panels take the focus on a click (so that keys reach the window), not by Tab.
+        if showing(node) and state(node, pyatspi.STATE_FOCUSABLE) and role not in ("frame",
+                                                                                     "filler"):
             wanted[key_of(node)] = (role, name)
     subprocess.run(["xdotool", "search", "--name", "^" + program_window_name + "$",
                     "windowfocus", "--sync"], check=False)
@@ -170,6 +175,8 @@ def tab_walk(main_window, program_window_name):
         if reached and key == reached[0] and len(reached) > 1:
             break
         reached.append(key)
+        if os.environ.get("A11Y_DEBUG"):
+            print("tab:", key)
         if not (node.name or "").strip():
             fail(f"Tab reached a {node.getRoleName()} without a name")
     missed = [wanted[k] for k in wanted if k not in reached]
