@@ -299,6 +299,11 @@ def main():
                     time.sleep(0.2)
                     pump()
                     check_names(dialog, f"{title} / {tab.name}")
+                    # A colour or font box is read as what it sets, not as its item.
+                    for node, role, name, _ in walk(dialog):
+                        if role == "combo box" and showing(node) and not (
+                                name.endswith("Color") or "Font" in name):
+                            fail(f"{title} / {tab.name}: combo box read as {name!r}")
             else:
                 check_names(dialog, title)
             press(find(dialog, "push button", close))

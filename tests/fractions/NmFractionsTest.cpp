@@ -100,8 +100,10 @@ TEST(TextToFraction, EachBadTextHasItsOwnMessage) {
       {"1 1/0", DenominatorZeroMessage},
       {"0/0", DenominatorZeroMessage},
   };
-  for (const auto& [Text, Message] : Cases)
-    EXPECT_THAT([&] { TextToFraction(Text); }, ThrowsMessage<EMathError>(Message)) << Text;
+  for (const auto& Case : Cases) {
+    const char* Text = Case.first;
+    EXPECT_THAT([Text] { TextToFraction(Text); }, ThrowsMessage<EMathError>(Case.second)) << Text;
+  }
 }
 
 TEST(TextToFraction, WholePartBeyondThirtyTwoBitsIsRefused) {
