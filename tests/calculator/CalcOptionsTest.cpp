@@ -131,7 +131,7 @@ class CalcOptionsTest : public QObject {
     const int Grown =
         D->Label("ValueDisplay")->height() - 20 + D->Label("MemoryDisplay")->height() - 23;
     QVERIFY(Grown >= 0);
-    QCOMPARE(D->W().size(), QSize(246, 299 + Grown));
+    QCOMPARE(D->W().size(), QSize(246, 299 + Grown + D->MenuHeight()));
     D->Stop();
     QVERIFY(ReadText(D->IniPath()).contains(QStringLiteral("Decimals=10")));
     D->Start();  // the memory read from the damaged file is kept as it was read
@@ -154,7 +154,7 @@ class CalcOptionsTest : public QObject {
     D->Start();
     QVERIFY(!Child(D->W(), "TapePanel")->isVisible());
     QVERIFY(!D->Button("PaperBtn")->isEnabled());
-    QCOMPARE(D->W().height(), 299);
+    QCOMPARE(D->W().height(), 299 + D->MenuHeight());
     D->Stop();
     const QString Ini = ReadText(D->IniPath());
     QVERIFY(Ini.contains(QStringLiteral("Initial=0")));

@@ -158,12 +158,12 @@ class CalcTapeTest : public QObject {
 
   void paperToggleRestoresTheWindowSize() {
     QWidget* Paper = Child(D->W(), "TapePanel");
-    QCOMPARE(D->W().size(), QSize(246, 477));
+    QCOMPARE(D->W().size(), QSize(246, 477 + D->MenuHeight()));
     D->Click("PaperBtn");
-    QCOMPARE(D->W().size(), QSize(246, 299));
+    QCOMPARE(D->W().size(), QSize(246, 299 + D->MenuHeight()));
     QVERIFY(!Paper->isVisible());
     D->Click("PaperBtn");
-    QCOMPARE(D->W().size(), QSize(246, 477));
+    QCOMPARE(D->W().size(), QSize(246, 477 + D->MenuHeight()));
     QVERIFY(Paper->isVisible());
   }
 

@@ -21,6 +21,7 @@
 
 class QAction;
 class QLabel;
+class QMenuBar;
 class QMenu;
 class QPrinter;
 class QSpinBox;
@@ -102,6 +103,13 @@ class CalcWindow : public QWidget {
   QToolButton* Button(const char* Name) const;
   QToolButton* ToolButton(TNmTool Tool) const;
 
+  // Menu bar and keyboard order (CalcWindowMenus.cpp).
+  void BuildMenuBar();
+  QAction* AddCommand(QMenu* Menu, const QString& Caption, const QString& Keys, bool Register,
+                      std::function<void()> Run);
+  void SetKeyboardOrder();
+  void ShowAngleUnit();
+
   // Wiring and keys (CalcWindow.cpp).
   void ConnectButtons();
   void HookEngine();
@@ -111,6 +119,7 @@ class CalcWindow : public QWidget {
   void ClearMessage();
   void PressKey(const TNmCalcKey& Key);
   void PressKey(const char* Name);
+  void PressKeyOrButton(const TNmCalcKey& Key);
   void RestoreOperand();
   void ShowFunctionsMenu();
   void OpenTool(TNmTool Tool);
@@ -159,6 +168,7 @@ class CalcWindow : public QWidget {
   std::unique_ptr<TLink> FLink;
   TNmCalcOptions FOptions;  // as read, then as the user changed them
   bool FOperatorPending = false;
+  uint64_t FTrailLinesAdded = 0;  // lines the engine reported, to tell an operator from a sign
   QString FTapeFile;
   bool FTapeUnreadable = false;
   std::unique_ptr<TNmTapeSaver> FTapeSaver;
@@ -190,6 +200,8 @@ class CalcWindow : public QWidget {
   QLabel* FMemoryDisplay;
   QSpinBox* FDecimalsSpin;
   QMenu* FTapeMenu;
+  QMenuBar* FMenuBar = nullptr;
+  std::map<QString, QAction*> FToolActions;  // by the tool button's name
   QMenu* FFunctionsMenu;
   QTimer* FClock;
   QWidget* FHelpWindow = nullptr;
