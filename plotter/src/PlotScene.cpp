@@ -236,7 +236,7 @@ TPlotTicks PlotAxisTicks(const TPlotMesh& Mesh, TPlotColor GraphColor) {
     T.Marks.push_back(B);
   };
   const auto Label = [&](float X, float Y, float Z, std::string Text) {
-    T.Labels.push_back({X, Y, Z, std::move(Text)});
+    T.Labels.push_back({X, Y, Z, std::move(Text), false});
   };
   for (double V : PlotTicks(std::min(G.XMin, G.XMax), std::max(G.XMin, G.XMax), 5)) {
     const float X = static_cast<float>(V);
@@ -253,9 +253,8 @@ TPlotTicks PlotAxisTicks(const TPlotMesh& Mesh, TPlotColor GraphColor) {
     Line(MX - Mark, Z, MY, MX + Mark, Z, MY);
     Label(MX + 2 * Mark, Z, MY, PlotTickText(V));
   }
-  Label(Axes[1].X, Axes[1].Y, Axes[1].Z, "x");
-  Label(Axes[5].X, Axes[5].Y, Axes[5].Z, "y");
-  Label(Axes[3].X, Axes[3].Y, Axes[3].Z, "z");
+  for (const auto& [End, Name] : {std::pair{1, "x"}, {5, "y"}, {3, "z"}})
+    T.Labels.push_back({Axes[End].X, Axes[End].Y, Axes[End].Z, Name, true});
   return T;
 }
 

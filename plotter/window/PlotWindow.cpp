@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -14,18 +16,24 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
 #include <QSpinBox>
+#include <QSvgGenerator>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 
+#include "numora/CalcLink.h"
 #include "numora/DataModule.h"
 #include "numora/EquationEditor.h"
 #include "numora/Express.h"
 #include "numora/NmLocale.h"
+#include "numora/NmNumberEdit.h"
 #include "numora/NmQtColors.h"
 #include "numora/PlotView.h"
 
@@ -68,17 +76,40 @@ struct WaitCursor {
   ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-// The name with its extension replaced by ".bmp" (added when it has none).
-QString WithBmpExtension(const QString& FileName) {
-  const int Slash = FileName.lastIndexOf(QLatin1Char('/'));
-  const int Dot = FileName.lastIndexOf(QLatin1Char('.'));
-  return (Dot > Slash ? FileName.left(Dot) : FileName) + QStringLiteral(".bmp");
+// The format a file name's extension asks for: PNG, JPEG, BMP, PDF or SVG. Any other
+// name is saved as a bitmap, its extension replaced by ".bmp" (added when it has none).
+QString SaveFormat(QString* FileName) {
+  const QString Suffix = QFileInfo(*FileName).suffix().toLower();
+  if (Suffix == QLatin1String("png")) return QStringLiteral("PNG");
+  if (Suffix == QLatin1String("jpg") || Suffix == QLatin1String("jpeg"))
+    return QStringLiteral("JPEG");
+  if (Suffix == QLatin1String("pdf")) return QStringLiteral("PDF");
+  if (Suffix == QLatin1String("svg")) return QStringLiteral("SVG");
+  if (Suffix != QLatin1String("bmp")) {
+    const int Slash = FileName->lastIndexOf(QLatin1Char('/'));
+    const int Dot = FileName->lastIndexOf(QLatin1Char('.'));
+    *FileName = (Dot > Slash ? FileName->left(Dot) : *FileName) + QStringLiteral(".bmp");
+  }
+  return QStringLiteral("BMP");
 }
+
+// A grid coordinate or value as shown and written to the tape: 10 significant digits.
+QString ValueText(extended V) {
+  return NmGeneralText(V, 10);
+}
+
+const char* const DrawModes[] = {"Wireframe", "Filled", "Both"};
 
 const QString DefaultEquation = QStringLiteral("x^3-y^3");
 const QString BlankEquation = QStringLiteral("cos(x+pi*sin(y))");
 
 }  // namespace
+
+PlotWindow::PlotWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
+    : PlotWindow(Data, Parent) {
+  FCalc = &Calc;
+  ShowInfo();
+}
 
 PlotWindow::PlotWindow(DataModule& Data, QWidget* Parent) : QDialog(Parent), FData(Data) {
   setObjectName(QStringLiteral("PlotWindow"));
@@ -94,8 +125,8 @@ PlotWindow::PlotWindow(DataModule& Data, QWidget* Parent) : QDialog(Parent), FDa
 
   FuncEdit = new QLineEdit(this);
   FuncEdit->setObjectName(QStringLiteral("FuncEdit"));
-  FuncEdit->setToolTip(QStringLiteral("Ecuatia functiei"));
-  FuncEdit->setAccessibleName(QStringLiteral("Ecuatia functiei"));
+  FuncEdit->setToolTip(QStringLiteral("The function's equation: z = f(x, y)"));
+  FuncEdit->setAccessibleName(QStringLiteral("Equation"));
   FuncEdit->installEventFilter(this);
   const auto Button = [this](const char* Name, const QString& Caption) {
     auto* B = new QPushButton(Caption, this);
@@ -107,30 +138,53 @@ PlotWindow::PlotWindow(DataModule& Data, QWidget* Parent) : QDialog(Parent), FDa
   EditBtn = Button("EditBtn", QStringLiteral("Edit"));
   SaveBtn = Button("SaveBtn", QStringLiteral("&Save"));
   ExitBtn = Button("ExitBtn", QStringLiteral("&Exit"));
+  ResetViewBtn = Button("ResetViewBtn", QStringLiteral("Reset &view"));
+  ResetViewBtn->setToolTip(QStringLiteral("Back to the first view (Home)"));
+  SendBtn = Button("SendBtn", QStringLiteral("z to calculator"));
+  SendBtn->setToolTip(QStringLiteral("Enter the picked point's z in the calculator"));
+  SendBtn->setEnabled(false);
   const auto Check = [this](const char* Name, const QString& Caption) {
     auto* C = new QCheckBox(Caption, this);
     C->setObjectName(QString::fromLatin1(Name));
     return C;
   };
   SmoothCheck = Check("SmoothCheck", QStringLiteral("Smooth shading"));
-  WireframeCheck = Check("WireframeCheck", QStringLiteral("Wireframe"));
   HideShadowsCheck = Check("HideShadowsCheck", QStringLiteral("Hide shadows"));
   ShowAxisCheck = Check("ShowAxisCheck", QStringLiteral("Show axis"));
+  ByHeightCheck = Check("ByHeightCheck", QStringLiteral("Colour by height"));
+  DrawModeCombo = new QComboBox(this);
+  DrawModeCombo->setObjectName(QStringLiteral("DrawModeCombo"));
+  for (const char* Mode : DrawModes) DrawModeCombo->addItem(QString::fromLatin1(Mode));
+  DrawModeCombo->setAccessibleName(QStringLiteral("Draw as"));
+  DrawModeCombo->setToolTip(QStringLiteral("Draw the surface as lines, filled, or both"));
   GraphColorBox = new ColorBox(QStringLiteral("Graph"), this);
   GraphColorBox->setObjectName(QStringLiteral("GraphColorBox"));
   BackgroundColorBox = new ColorBox(QStringLiteral("Background"), this);
   BackgroundColorBox->setObjectName(QStringLiteral("BackgroundColorBox"));
-  const auto Spin = [this](const char* Name, const QString& Caption) {
+  const auto Spin = [this](const char* Name, const QString& Caption, const QString& Hint) {
     auto* S = new QSpinBox(this);
     S->setObjectName(QString::fromLatin1(Name));
     S->setRange(INT_MIN, INT_MAX);  // no bounds: the grid's own check refuses what cannot be drawn
-    S->setAccessibleName(Caption.trimmed());
+    S->setAccessibleName(Caption);
+    S->setToolTip(Hint);
     return S;
   };
-  MinXSpin = Spin("MinXSpin", QStringLiteral("X : "));
-  IncXSpin = Spin("IncXSpin", QStringLiteral("X step"));
-  MinYSpin = Spin("MinYSpin", QStringLiteral("Y : "));
-  IncYSpin = Spin("IncYSpin", QStringLiteral("Y step"));
+  // The extent runs the grid from -X to X; the step is typed in hundredths, which its
+  // suffix and the line under the fields say in the grid's own units.
+  MinXSpin = Spin("MinXSpin", QStringLiteral("X ±"), QStringLiteral("x runs from -X to X"));
+  IncXSpin = Spin("IncXSpin", QStringLiteral("X step in hundredths"),
+                  QStringLiteral("The step of x in hundredths: 10 is 0.1"));
+  MinYSpin = Spin("MinYSpin", QStringLiteral("Y ±"), QStringLiteral("y runs from -Y to Y"));
+  IncYSpin = Spin("IncYSpin", QStringLiteral("Y step in hundredths"),
+                  QStringLiteral("The step of y in hundredths: 10 is 0.1"));
+  for (QSpinBox* S : {IncXSpin, IncYSpin}) S->setSuffix(QStringLiteral(" /100"));
+  XRangeLabel = new QLabel(this);
+  XRangeLabel->setObjectName(QStringLiteral("XRangeLabel"));
+  YRangeLabel = new QLabel(this);
+  YRangeLabel->setObjectName(QStringLiteral("YRangeLabel"));
+  InfoLabel = new QLabel(this);
+  InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
+  InfoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   // The right-hand panel keeps its width; the drawing takes the rest.
   auto* Right = new QWidget(this);
@@ -152,9 +206,10 @@ PlotWindow::PlotWindow(DataModule& Data, QWidget* Parent) : QDialog(Parent), FDa
   OptionsLayout->setSpacing(4);
   OptionsLayout->setVerticalSpacing(2);
   OptionsLayout->addWidget(SmoothCheck, 0, 0, 1, 2);
-  OptionsLayout->addWidget(WireframeCheck, 1, 0, 1, 2);
-  OptionsLayout->addWidget(HideShadowsCheck, 2, 0, 1, 2);
-  OptionsLayout->addWidget(ShowAxisCheck, 3, 0, 1, 2);
+  OptionsLayout->addWidget(HideShadowsCheck, 1, 0, 1, 2);
+  OptionsLayout->addWidget(ByHeightCheck, 2, 0, 1, 2);
+  OptionsLayout->addWidget(ShowAxisCheck, 3, 0);
+  OptionsLayout->addWidget(DrawModeCombo, 3, 1);
   const auto Labelled = [Right](QWidget* Control, const QString& Caption) {
     auto* Row = new QHBoxLayout;
     Row->setSpacing(4);
@@ -175,20 +230,34 @@ PlotWindow::PlotWindow(DataModule& Data, QWidget* Parent) : QDialog(Parent), FDa
     Ranges->addWidget(L, Row, Column);
     Ranges->addWidget(S, Row, Column + 1);
   };
-  Field(MinXSpin, QStringLiteral("X : "), 0, 0);
-  Field(IncXSpin, QStringLiteral("X step"), 0, 2);
-  Field(MinYSpin, QStringLiteral("Y : "), 1, 0);
-  Field(IncYSpin, QStringLiteral("Y step"), 1, 2);
+  Field(MinXSpin, QStringLiteral("X ±"), 0, 0);
+  Field(IncXSpin, QStringLiteral("step"), 0, 2);
+  Ranges->addWidget(XRangeLabel, 1, 0, 1, 4);
+  Field(MinYSpin, QStringLiteral("Y ±"), 2, 0);
+  Field(IncYSpin, QStringLiteral("step"), 2, 2);
+  Ranges->addWidget(YRangeLabel, 3, 0, 1, 4);
+  Ranges->setColumnStretch(1, 2);
+  Ranges->setColumnStretch(3, 3);
   RightLayout->addLayout(Ranges);
   RightLayout->addStretch();
-  auto* Buttons = new QHBoxLayout;
-  Buttons->addWidget(SaveBtn);
-  Buttons->addWidget(ExitBtn);
+  auto* Buttons = new QGridLayout;
+  Buttons->setSpacing(4);
+  Buttons->addWidget(ResetViewBtn, 0, 0, 1, 2);
+  Buttons->addWidget(SaveBtn, 1, 0);
+  Buttons->addWidget(ExitBtn, 1, 1);
   RightLayout->addLayout(Buttons);
+  // The drawing with the information line under it: undefined points, the picked point.
+  auto* Left = new QVBoxLayout;
+  Left->setSpacing(2);
+  Left->addWidget(Panel, 1);
+  auto* Info = new QHBoxLayout;
+  Info->addWidget(InfoLabel, 1);
+  Info->addWidget(SendBtn);
+  Left->addLayout(Info);
   auto* Layout = new QHBoxLayout(this);
   Layout->setContentsMargins(4, 4, 4, 4);
   Layout->setSpacing(6);
-  Layout->addWidget(Panel, 1);
+  Layout->addLayout(Left, 1);
   Layout->addWidget(Right);
 
   connect(UpdateBtn, &QPushButton::clicked, this, &PlotWindow::UpdateImage);
@@ -207,15 +276,27 @@ PlotWindow::PlotWindow(DataModule& Data, QWidget* Parent) : QDialog(Parent), FDa
     if (Checked) SmoothCheck->setChecked(false);
     DrawScene();
   });
-  connect(WireframeCheck, &QCheckBox::clicked, this, &PlotWindow::DrawScene);
+  connect(DrawModeCombo, &QComboBox::activated, this, &PlotWindow::DrawScene);
   connect(ShowAxisCheck, &QCheckBox::clicked, this, &PlotWindow::DrawScene);
+  connect(ByHeightCheck, &QCheckBox::clicked, this, &PlotWindow::DrawScene);
+  connect(ResetViewBtn, &QPushButton::clicked, Panel, &PlotView::ResetView);
+  connect(SendBtn, &QPushButton::clicked, this, &PlotWindow::SendToCalculator);
+  connect(Panel, &PlotView::PointPicked, this, &PlotWindow::ShowPoint);
+  for (QSpinBox* S : {MinXSpin, IncXSpin, MinYSpin, IncYSpin})
+    connect(S, &QSpinBox::valueChanged, this, &PlotWindow::ShowRanges);
 
   GetVars();
   Box(GraphColorBox)->SetColor(FGraphColor);
   Box(BackgroundColorBox)->SetColor(FBackgroundColor);
   Panel->setAccessibleName(QStringLiteral("3D plot of ") + FuncEdit->text());
-  Panel->setAccessibleDescription(QStringLiteral("Not drawn yet: press Update"));
+  ShowRanges();
   DrawScene();
+  // The remembered formula is drawn at once; what stops it is told in the information
+  // line rather than in a box over a window not yet shown.
+  FOpening = true;
+  UpdateImage();
+  FOpening = false;
+  ShowInfo();
 
   if (QScreen* Screen = QGuiApplication::primaryScreen())
     move(Screen->availableGeometry().center() - rect().center());
@@ -232,9 +313,16 @@ void PlotWindow::GetVars() {
   FuncEdit->setText(
       QString::fromStdString(S.ReadString("Equation", DefaultEquation.toStdString())));
   SmoothCheck->setChecked(S.ReadBool("CK1", true));
-  WireframeCheck->setChecked(S.ReadBool("CK2", true));
+  // "CK2" is the wireframe switch; "DrawMode" adds the third way, lines over the fill.
+  const bool Wireframe = S.ReadBool("CK2", true);
+  const std::string Mode = S.ReadString("DrawMode", "");
+  int ModeIndex = Wireframe ? 0 : 1;
+  for (int K = 0; K < 3; ++K)
+    if (Mode == DrawModes[K]) ModeIndex = K;
+  DrawModeCombo->setCurrentIndex(ModeIndex);
   HideShadowsCheck->setChecked(S.ReadBool("CK3", false));
   ShowAxisCheck->setChecked(S.ReadBool("CK4", false));
+  ByHeightCheck->setChecked(S.ReadBool("ColorByHeight", false));
   FGraphColor = S.ReadColor("Color1", 12632256);
   FBackgroundColor = S.ReadColor("Color2", 0);
   MinXSpin->setValue(S.ReadInteger("MinX", 1));
@@ -252,9 +340,11 @@ void PlotWindow::StoreVars() {
   S.WriteString("Equation",
                 (Equation.trimmed().isEmpty() ? BlankEquation : Equation).toStdString());
   S.WriteBool("CK1", SmoothCheck->isChecked());
-  S.WriteBool("CK2", WireframeCheck->isChecked());
+  S.WriteBool("CK2", DrawModeCombo->currentIndex() == 0);
+  S.WriteString("DrawMode", DrawModes[std::clamp(DrawModeCombo->currentIndex(), 0, 2)]);
   S.WriteBool("CK3", HideShadowsCheck->isChecked());
   S.WriteBool("CK4", ShowAxisCheck->isChecked());
+  S.WriteBool("ColorByHeight", ByHeightCheck->isChecked());
   S.WriteColor("Color1", FGraphColor);
   S.WriteColor("Color2", FBackgroundColor);
   S.WriteInteger("MinX", MinXSpin->value());
@@ -275,21 +365,25 @@ bool PlotWindow::UpdateImage() {
     if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
   {
     WaitCursor Wait;
-    TExpress Express;
+    auto Express = std::make_unique<TExpress>();
     try {
-      Express.SetExpression(Text);
+      Express->SetExpression(Text);
       // Compiled once for the whole grid: the random functions are seeded once, not at
       // every point.
-      ComputeMesh(*Express.Code());
+      ComputeMesh(*Express->Code());
     } catch (const std::exception& Error) {
       ShowStandardError(QString::fromStdString(Error.what()));
       return false;
     }
+    FShown = std::move(Express);
   }
+  FPoint.reset();
+  FPointZ.reset();
+  FOpeningError.clear();
   DrawScene();
   FImageUpdated = true;
   Panel->setAccessibleName(QStringLiteral("3D plot of ") + QString::fromStdString(Text));
-  Panel->setAccessibleDescription(QString());
+  ShowInfo();
   return true;
 }
 
@@ -300,10 +394,79 @@ void PlotWindow::ComputeMesh(TExprCode& Code) {
       MakePlotGrid(MinXSpin->value(), IncXSpin->cleanText().toStdString(), MinYSpin->value(),
                    IncYSpin->cleanText().toStdString(), Separator);
   Panel->View.Distance = Grid.FittingDistance();
+  Panel->HomeDistance = Grid.FittingDistance();
   const std::optional<std::string> Fault = FMesh.Compute(Code, Grid, 0);
   FHasMesh = true;
-  if (Fault)
+  if (Fault && FOpening)
+    FOpeningError = QString::fromStdString(*Fault);
+  else if (Fault)
     ShowMessage(QStringLiteral("Error"), QString::fromStdString(*Fault), QMessageBox::Critical);
+}
+
+void PlotWindow::ShowRanges() {
+  // What the fields make of the grid, in its own units: "x from -1 to 1 by 0.1".
+  const auto Describe = [](const char* Axis, int Extent, int Hundredths) {
+    const QString Name = QString::fromLatin1(Axis);
+    if (Hundredths <= 0) return Name + QStringLiteral(": the step must be above 0");
+    return Name + QStringLiteral(" from %1 to %2 by %3")
+                      .arg(NmGeneralText(-static_cast<extended>(Extent), 10),
+                           NmGeneralText(static_cast<extended>(Extent), 10),
+                           NmGeneralText(Hundredths / 100.0L, 10));
+  };
+  XRangeLabel->setText(Describe("x", MinXSpin->value(), IncXSpin->value()));
+  YRangeLabel->setText(Describe("y", MinYSpin->value(), IncYSpin->value()));
+}
+
+void PlotWindow::ShowInfo() {
+  QStringList Parts;
+  if (!FOpeningError.isEmpty()) Parts << FOpeningError;
+  if (FHasMesh && FMesh.Undefined() > 0) {
+    const int64_t Points = static_cast<int64_t>(FMesh.Columns()) * FMesh.Rows();
+    Parts << QStringLiteral("%1 of %2 points undefined (left out)")
+                 .arg(FMesh.Undefined())
+                 .arg(Points);
+  }
+  if (FPoint && FPointZ) {
+    Parts << QStringLiteral("x = %1; y = %2; z = %3")
+                 .arg(ValueText(FMesh.X(FPoint->I)), ValueText(FMesh.Y(FPoint->J)),
+                      ValueText(*FPointZ));
+  } else if (FHasMesh && Parts.isEmpty()) {
+    Parts << QStringLiteral("Click the surface for a point's x, y and z");
+  }
+  InfoLabel->setText(Parts.join(QStringLiteral("   ")));
+  InfoLabel->setAccessibleName(InfoLabel->text());
+  SendBtn->setEnabled(FCalc && FPointZ);
+  SendBtn->setVisible(FCalc != nullptr);
+}
+
+void PlotWindow::ShowPoint(int I, int J) {
+  FPoint.reset();
+  FPointZ.reset();
+  if (FHasMesh && I >= 0 && J >= 0 && I < FMesh.Columns() && J < FMesh.Rows() &&
+      FMesh.Defined(I, J)) {
+    FPoint = TPlotPoint{I, J};
+    // The formula once more at the point, in full precision; a formula that draws random
+    // numbers would draw new ones, so the value drawn stands.
+    FPointZ = FMesh.At(I, J);
+    if (FShown && FShown->Code() && !FShown->Code()->DrawsRandom()) {
+      try {
+        const extended Z = FShown->Evaluate(FMesh.X(I), FMesh.Y(J), 0);
+        if (FShown->Code()->Undefined() == TExprUndefined::euNone) FPointZ = Z;
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  Panel->SetPicked(FPoint);
+  ShowInfo();
+}
+
+void PlotWindow::SendToCalculator() {
+  if (!FCalc || !FPoint || !FPointZ) return;
+  FCalc->AddTapeLine(QStringLiteral("3D plot z = %1").arg(FuncEdit->text()).toStdString());
+  FCalc->AddTapeLine(QStringLiteral("at x = %1; y = %2 =")
+                         .arg(ValueText(FMesh.X(FPoint->I)), ValueText(FMesh.Y(FPoint->J)))
+                         .toStdString());
+  FCalc->EnterValue(*FPointZ);
 }
 
 void PlotWindow::DrawScene() {
@@ -311,7 +474,8 @@ void PlotWindow::DrawScene() {
   Look.GraphColor = FGraphColor;
   Look.Shading.Smooth = SmoothCheck->isChecked();
   Look.Shading.HideShadows = HideShadowsCheck->isChecked();
-  Look.Wireframe = WireframeCheck->isChecked();
+  Look.Shading.ByHeight = ByHeightCheck->isChecked();
+  Look.DrawMode = static_cast<TPlotDrawMode>(std::clamp(DrawModeCombo->currentIndex(), 0, 2));
   Look.ShowAxis = ShowAxisCheck->isChecked();
   Panel->SetScene(FHasMesh ? &FMesh : nullptr, Look);
 }
@@ -368,22 +532,137 @@ void PlotWindow::SaveImage() {
   QFileDialog Dialog(this, QStringLiteral("Save graph as"));
   Dialog.setObjectName(QStringLiteral("SaveDialog"));
   Dialog.setAcceptMode(QFileDialog::AcceptSave);
-  Dialog.setNameFilter(QStringLiteral(" BMP files (*.bmp)"));
+  // The format follows the name's extension; a bitmap unless the name says otherwise.
+  Dialog.setNameFilters({QStringLiteral(" BMP files (*.bmp)"), QStringLiteral("PNG files (*.png)"),
+                         QStringLiteral("JPEG files (*.jpg *.jpeg)"),
+                         QStringLiteral("PDF of the mesh (*.pdf)"),
+                         QStringLiteral("SVG of the mesh (*.svg)")});
   Dialog.setDefaultSuffix(QStringLiteral("bmp"));
+  connect(&Dialog, &QFileDialog::filterSelected, &Dialog, [&Dialog](const QString& Filter) {
+    const int Star = Filter.indexOf(QStringLiteral("*."));
+    if (Star >= 0) Dialog.setDefaultSuffix(Filter.mid(Star + 2, 3));
+  });
   Dialog.selectFile(QStringLiteral("3DGraph%1").arg(FSaveCounter));
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) {
     --FSaveCounter;  // the same number is proposed next time
     return;
   }
-  // Written to a temporary file and renamed, so a failed save leaves the old file whole.
-  QSaveFile File(WithBmpExtension(Dialog.selectedFiles().first()));
-  if (!File.open(QIODevice::WriteOnly) || !Image.save(&File, "BMP") || !File.commit()) {
+  QString Name = Dialog.selectedFiles().first();
+  const QString Format = SaveFormat(&Name);
+  // The picture is the one shown when Save was pressed.
+  bool Saved;
+  if (Format == QLatin1String("PDF") || Format == QLatin1String("SVG")) {
+    Saved = SaveProjectedMesh(Name, Format == QLatin1String("SVG"));
+  } else {
+    QSaveFile File(Name);
+    Saved = File.open(QIODevice::WriteOnly) && Image.save(&File, Format.toLatin1().constData()) &&
+            File.commit();
+  }
+  if (!Saved) {
     ShowMessage(QStringLiteral("Numora Pro"), QStringLiteral("The image could not be saved!"),
                 QMessageBox::NoIcon);
   }
 }
 
+QString PlotWindow::SavePictureAs(const QString& FileName) {
+  QString Name = FileName;
+  const QString Format = SaveFormat(&Name);
+  if (Format == QLatin1String("PDF") || Format == QLatin1String("SVG"))
+    return SaveProjectedMesh(Name, Format == QLatin1String("SVG")) ? Name : QString();
+  // Written to a temporary file and renamed, so a failed save leaves the old file whole.
+  QSaveFile File(Name);
+  const QImage Image = Picture();
+  if (File.open(QIODevice::WriteOnly) && Image.save(&File, Format.toLatin1().constData()) &&
+      File.commit())
+    return Name;
+  return QString();
+}
+
+bool PlotWindow::SaveProjectedMesh(const QString& FileName, bool Svg) {
+  if (!FHasMesh) return false;
+  // The quads as the view shows them, projected onto the panel and painted from the
+  // furthest to the nearest, so that the nearer cover the further.
+  const QSize Size = Panel->size();
+  const QMatrix4x4 Transform = Panel->Projection() * Panel->ModelView();
+  TPlotArrays Arrays;
+  PlotArrays(FMesh, Panel->Look().GraphColor, Panel->Look().Shading, Arrays);
+  const size_t Vertices = Arrays.Positions.size() / 3;
+  std::vector<QPointF> At(Vertices);
+  std::vector<float> Depth(Vertices);
+  std::vector<bool> Front(Vertices);
+  for (size_t K = 0; K < Vertices; ++K) {
+    const QVector4D C = Transform * QVector4D(Arrays.Positions[3 * K], Arrays.Positions[3 * K + 1],
+                                              Arrays.Positions[3 * K + 2], 1);
+    Front[K] = C.w() > 0;
+    Depth[K] = C.w();
+    if (Front[K])
+      At[K] = {(C.x() / C.w() + 1) / 2 * Size.width(), (1 - C.y() / C.w()) / 2 * Size.height()};
+  }
+  std::vector<size_t> Quads;
+  for (size_t Q = 0; Q + 3 < Arrays.Indices.size(); Q += 4) {
+    bool Shown = true;
+    for (size_t K = 0; K < 4; ++K) Shown = Shown && Front[Arrays.Indices[Q + K]];
+    if (Shown) Quads.push_back(Q);
+  }
+  const auto QuadDepth = [&](size_t Q) {
+    float D = 0;
+    for (size_t K = 0; K < 4; ++K) D += Depth[Arrays.Indices[Q + K]];
+    return D;
+  };
+  std::sort(Quads.begin(), Quads.end(),
+            [&](size_t A, size_t B) { return QuadDepth(A) > QuadDepth(B); });
+
+  QSaveFile File(FileName);
+  if (!File.open(QIODevice::WriteOnly)) return false;
+  std::unique_ptr<QPaintDevice> Device;
+  if (Svg) {
+    auto* Generator = new QSvgGenerator;
+    Generator->setOutputDevice(&File);
+    Generator->setSize(Size);
+    Generator->setViewBox(QRect(QPoint(0, 0), Size));
+    Generator->setTitle(QStringLiteral("3D plot of ") + FuncEdit->text());
+    Device.reset(Generator);
+  } else {
+    auto* Writer = new QPdfWriter(&File);
+    Writer->setPageSize(QPageSize(QSizeF(Size), QPageSize::Point));
+    Writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    Writer->setResolution(72);
+    Writer->setTitle(QStringLiteral("3D plot of ") + FuncEdit->text());
+    Device.reset(Writer);
+  }
+  {
+    QPainter P(Device.get());
+    P.fillRect(QRect(QPoint(0, 0), Size), ToQColor(FBackgroundColor));
+    const TPlotDrawMode Mode = Panel->Look().DrawMode;
+    const bool Fill = Mode != TPlotDrawMode::Wireframe;
+    for (size_t Q : Quads) {
+      QPointF Corners[4];
+      float R = 0, G = 0, B = 0;
+      for (size_t K = 0; K < 4; ++K) {
+        const uint32_t V = Arrays.Indices[Q + K];
+        Corners[K] = At[V];
+        R += Arrays.Colours[3 * V] / 4;
+        G += Arrays.Colours[3 * V + 1] / 4;
+        B += Arrays.Colours[3 * V + 2] / 4;
+      }
+      const QColor Colour = QColor::fromRgbF(std::clamp(R, 0.0f, 1.0f), std::clamp(G, 0.0f, 1.0f),
+                                             std::clamp(B, 0.0f, 1.0f));
+      P.setBrush(Fill ? QBrush(Colour) : QBrush(Qt::NoBrush));
+      P.setPen(Mode == TPlotDrawMode::Filled ? QPen(Colour, 0)
+               : Mode == TPlotDrawMode::Both ? QPen(QColor(25, 25, 25), 0)
+                                             : QPen(Colour, 0));
+      P.drawPolygon(Corners, 4);
+    }
+  }
+  Device.reset();  // ends the document
+  return File.commit();
+}
+
 void PlotWindow::ShowStandardError(const QString& Message) {
+  if (FOpening) {
+    FOpeningError = Message;
+    return;
+  }
   ShowMessage(QStringLiteral("Numora Pro"), Message, QMessageBox::Critical);
 }
 

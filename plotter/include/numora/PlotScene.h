@@ -78,6 +78,7 @@ std::string PlotTickText(double Value);
 struct TPlotLabel {
   float X, Y, Z;  // where it stands, in the scene's coordinates
   std::string Text;
+  bool AxisName = false;  // written beside its point (a line's end) rather than on it
 };
 
 // The ticks of the three axis lines (on the parts of them over the grid and the values):
