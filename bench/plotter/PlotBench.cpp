@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -14,6 +15,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <ctime>
 #include <memory>
 
 #include "numora/DataModule.h"
@@ -84,7 +86,7 @@ void BM_PlotRedraw(benchmark::State& State) {
   Window.FuncEdit->setText(QString::fromLatin1(Formula));
   Window.SmoothCheck->setChecked(true);
   Window.HideShadowsCheck->setChecked(false);
-  Window.WireframeCheck->setChecked(State.range(1) != 0);
+  Window.DrawModeCombo->setCurrentIndex(State.range(1) != 0 ? 0 : 1);  // wireframe or filled
   // Side - 1 cells: extent 1 (from -1 to 1) in steps of 200 / (Side - 1) hundredths, or
   // extent 2 in steps of 1 hundredth for 401 points.
   const int Extent = Side > 201 ? 2 : 1;
@@ -109,6 +111,9 @@ void BM_PlotRedraw(benchmark::State& State) {
   QCoreApplication::sendEvent(Panel, &Press);
   int Frame = 0;
   const int FramesBefore = Panel->Frames();
+  // The processor time of the whole process, the renderer's threads included: on a busy
+  // machine the frames a second say more of the others than of the drawing.
+  const std::clock_t CpuBefore = std::clock();
   for (auto _ : State) {
     const QPointF At(50 + (Frame % 40), 50 + (Frame % 30));
     ++Frame;
@@ -127,6 +132,8 @@ void BM_PlotRedraw(benchmark::State& State) {
   }
   State.counters["fps"] =
       benchmark::Counter(static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
+  State.counters["process_cpu_ms_per_frame"] =
+      1000.0 * static_cast<double>(std::clock() - CpuBefore) / CLOCKS_PER_SEC / Frame;
   State.counters["panel_w"] = Panel->width();
   State.counters["panel_h"] = Panel->height();
 }

@@ -164,6 +164,50 @@ void PlotTriangles(const std::vector<uint32_t>& Quads, std::vector<uint32_t>& Tr
   }
 }
 
+void PlotStrips(const TPlotMesh& Mesh, size_t PieceQuads, std::vector<uint32_t>& Strip,
+                std::vector<size_t>& Pieces) {
+  Strip.clear();
+  Pieces.clear();
+  const int NX = Mesh.Columns() - 1, NY = Mesh.Rows() - 1;
+  if (NX <= 0 || NY <= 0) return;
+  const uint32_t Rows = static_cast<uint32_t>(Mesh.Rows());
+  const bool Gaps = Mesh.Undefined() > 0;
+  Strip.reserve(static_cast<size_t>(NX) * (2 * Rows + 4));
+  size_t InPiece = PieceQuads;  // the first run starts a piece
+  for (int I = 0; I < NX; ++I) {
+    const uint32_t Left = static_cast<uint32_t>(I) * Rows, Right = Left + Rows;
+    int J = 0;
+    while (J < NY) {
+      if (Gaps && !QuadDefined(Mesh, I, J)) {
+        ++J;
+        continue;
+      }
+      int End = J;  // the run of defined quads J .. End - 1
+      while (End < NY && (!Gaps || QuadDefined(Mesh, I, End))) ++End;
+      if (InPiece >= PieceQuads) {
+        Pieces.push_back(Strip.size());
+        InPiece = 0;
+      } else {
+        // A degenerate join from the strip before: its last vertex, then this run's first
+        // twice, so that this run starts on an even place and keeps its turning.
+        const uint32_t Last = Strip.back();
+        Strip.push_back(Last);
+        Strip.push_back(Left + J);
+        if ((Strip.size() - Pieces.back()) % 2 != 0) Strip.push_back(Left + J);
+      }
+      // (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1), ...: the triangles (a, b, d) and
+      // (b, d, c) of every quad, split along the diagonal from b to d.
+      for (int K = J; K <= End; ++K) {
+        Strip.push_back(Left + K);
+        Strip.push_back(Right + K);
+      }
+      InPiece += End - J;
+      J = End;
+    }
+  }
+  Pieces.push_back(Strip.size());
+}
+
 void PlotEdges(const std::vector<uint32_t>& Quads, std::vector<uint32_t>& Edges) {
   Edges.resize(Quads.size() * 2);
   uint32_t* Out = Edges.data();

@@ -155,15 +155,26 @@ void PlotView::Upload() {
   // the quad itself, since a line's provoking corner is its own end. Over a filled surface
   // the outlines are drawn in one colour, as edges.
   std::vector<uint32_t> Indices, Edges;
+  // Where every corner has one vertex and one colour, the fill is drawn as strips: a third
+  // of the indices for the renderer to go through.
+  const size_t Points = static_cast<size_t>(FMesh->Columns()) * FMesh->Rows();
+  const bool Strips = !FFlat && FArrays.Positions.size() == Points * 3;
+  const auto Fill3 = [&] {
+    if (Strips) {
+      PlotStrips(*FMesh, 2048, Indices, FPieces);
+      FPrimitive = GL_TRIANGLE_STRIP;
+    } else {
+      PlotTriangles(FArrays.Indices, Indices);
+      FPrimitive = GL_TRIANGLES;
+    }
+  };
   switch (FLook.DrawMode) {
     case TPlotDrawMode::Filled:
-      PlotTriangles(FArrays.Indices, Indices);
-      FPrimitive = GL_TRIANGLES;
+      Fill3();
       break;
     case TPlotDrawMode::Both:
-      PlotTriangles(FArrays.Indices, Indices);
+      Fill3();
       PlotEdges(FArrays.Indices, Edges);
-      FPrimitive = GL_TRIANGLES;
       break;
     case TPlotDrawMode::Wireframe:
       if (!FFlat) {
@@ -231,10 +242,18 @@ void PlotView::paintGL() {
       }
       // In pieces: the software renderer allocates its vertex memory per call, and one call
       // for the whole mesh made it fault fresh pages in at every frame.
-      const int Piece = FPrimitive == GL_TRIANGLES ? 6 * 2048 : 8 * 2048;
-      for (int First = 0; First < FIndexCount; First += Piece) {
-        FGL->glDrawElements(FPrimitive, std::min(Piece, FIndexCount - First), GL_UNSIGNED_INT,
-                            reinterpret_cast<const void*>(static_cast<uintptr_t>(First) * 4));
+      if (FPrimitive == GL_TRIANGLE_STRIP) {
+        for (size_t K = 0; K + 1 < FPieces.size(); ++K) {
+          FGL->glDrawElements(
+              GL_TRIANGLE_STRIP, static_cast<int>(FPieces[K + 1] - FPieces[K]), GL_UNSIGNED_INT,
+              reinterpret_cast<const void*>(static_cast<uintptr_t>(FPieces[K]) * 4));
+        }
+      } else {
+        const int Piece = FPrimitive == GL_TRIANGLES ? 6 * 2048 : 8 * 2048;
+        for (int First = 0; First < FIndexCount; First += Piece) {
+          FGL->glDrawElements(FPrimitive, std::min(Piece, FIndexCount - First), GL_UNSIGNED_INT,
+                              reinterpret_cast<const void*>(static_cast<uintptr_t>(First) * 4));
+        }
       }
       FGL->glDisable(GL_POLYGON_OFFSET_FILL);
       if (FEdgeCount > 0) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -386,6 +387,35 @@ TEST(PlotPick, FindsTheGridPointUnderARayAndNothingThroughAGap) {
   const TPlotMesh gap = MeshOf("y/x");
   EXPECT_FALSE(PlotPick(gap, {0.1f, 50, 0.2f}, {0, -1, 0}));
   EXPECT_TRUE(PlotPick(gap, {0.8f, 50, 0.2f}, {0, -1, 0}));
+}
+
+// The strips hold the triangles of the quads, no more (degenerate joins draw nothing), in
+// pieces that each start a strip; gaps break the strips.
+TEST(PlotStrips, HoldTheSameTrianglesAsTheQuads) {
+  for (const char* formula : {"x*y", "y/x", "ln(x+y)"}) {
+    const TPlotMesh mesh = MeshOf(formula, 1, "20");  // 11 x 11 points
+    TPlotArrays arrays;
+    PlotArrays(mesh, Graph, TPlotShading{true, false, false}, arrays);
+    std::vector<uint32_t> triangles;
+    PlotTriangles(arrays.Indices, triangles);
+    std::multiset<std::set<uint32_t>> fromQuads, fromStrips;
+    for (size_t k = 0; k + 2 < triangles.size(); k += 3)
+      fromQuads.insert({triangles[k], triangles[k + 1], triangles[k + 2]});
+    std::vector<uint32_t> strip;
+    std::vector<size_t> pieces;
+    PlotStrips(mesh, 7, strip, pieces);
+    ASSERT_GE(pieces.size(), 2u);
+    EXPECT_EQ(pieces.front(), 0u);
+    EXPECT_EQ(pieces.back(), strip.size());
+    for (size_t p = 0; p + 1 < pieces.size(); ++p) {
+      for (size_t k = pieces[p] + 2; k < pieces[p + 1]; ++k) {
+        const std::set<uint32_t> t{strip[k - 2], strip[k - 1], strip[k]};
+        if (t.size() == 3) fromStrips.insert(t);
+      }
+    }
+    EXPECT_EQ(fromStrips, fromQuads) << formula;
+    EXPECT_LT(strip.size(), triangles.size() / 2) << formula;
+  }
 }
 
 }  // namespace

@@ -61,6 +61,13 @@ void PlotArrays(const TPlotMesh& Mesh, TPlotColor GraphColor, TPlotShading Shadi
 // from the second to the fourth corner so that the fourth, the colour of a flat quad,
 // ends both: (a, b, d), (b, c, d).
 void PlotTriangles(const std::vector<uint32_t>& Quads, std::vector<uint32_t>& Triangles);
+// The same triangles as one triangle strip per column of cells, where every corner has
+// one vertex (no Flat colours, no extra vertices: the vertex of the point (I, J) is
+// I * Rows + J): the strips of the columns, and the runs between gaps, are joined by
+// degenerate triangles, which draw nothing. PIECES receives the index at which each group
+// of about PIECEQUADS quads starts (a group starts with a strip of its own), and the size.
+void PlotStrips(const TPlotMesh& Mesh, size_t PieceQuads, std::vector<uint32_t>& Strip,
+                std::vector<size_t>& Pieces);
 // The outline of each quad as four lines, in the order and direction of its corners.
 void PlotEdges(const std::vector<uint32_t>& Quads, std::vector<uint32_t>& Edges);
 

@@ -91,7 +91,8 @@ class PlotView : public QOpenGLWidget {
   QOpenGLBuffer FPositions{QOpenGLBuffer::VertexBuffer}, FColours{QOpenGLBuffer::VertexBuffer},
       FIndices{QOpenGLBuffer::IndexBuffer}, FEdges{QOpenGLBuffer::IndexBuffer};
   int FIndexCount = 0, FEdgeCount = 0;
-  unsigned FPrimitive = 0;  // GL_TRIANGLES, GL_LINES, or GL_QUADS outlined
+  unsigned FPrimitive = 0;      // GL_TRIANGLE_STRIP, GL_TRIANGLES, GL_LINES, or GL_QUADS outlined
+  std::vector<size_t> FPieces;  // where each strip call starts (and the end)
   bool FFlat = false;
   int FFrames = 0;
   std::optional<TPlotPoint> FPicked;
