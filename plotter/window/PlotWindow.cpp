@@ -298,6 +298,10 @@ PlotWindow::PlotWindow(DataModule& Data, QWidget* Parent) : QDialog(Parent), FDa
   FOpening = false;
   ShowInfo();
 
+  // 539 x 325 at least, and as tall as the controls on the right need.
+  const QSize Least = minimumSizeHint().expandedTo(QSize(539, 325));
+  setMinimumSize(539, Least.height());
+  resize(539, Least.height());
   if (QScreen* Screen = QGuiApplication::primaryScreen())
     move(Screen->availableGeometry().center() - rect().center());
   FuncEdit->setFocus();
@@ -422,7 +426,7 @@ void PlotWindow::ShowInfo() {
   if (!FOpeningError.isEmpty()) Parts << FOpeningError;
   if (FHasMesh && FMesh.Undefined() > 0) {
     const int64_t Points = static_cast<int64_t>(FMesh.Columns()) * FMesh.Rows();
-    Parts << QStringLiteral("%1 of %2 points undefined (left out)")
+    Parts << QStringLiteral("%1 of %2 points undefined")
                  .arg(FMesh.Undefined())
                  .arg(Points);
   }
@@ -431,7 +435,7 @@ void PlotWindow::ShowInfo() {
                  .arg(ValueText(FMesh.X(FPoint->I)), ValueText(FMesh.Y(FPoint->J)),
                       ValueText(*FPointZ));
   } else if (FHasMesh && Parts.isEmpty()) {
-    Parts << QStringLiteral("Click the surface for a point's x, y and z");
+    Parts << QStringLiteral("Click the surface: x, y, z");
   }
   InfoLabel->setText(Parts.join(QStringLiteral("   ")));
   InfoLabel->setAccessibleName(InfoLabel->text());

@@ -152,7 +152,9 @@ class PlotWindowTest : public QObject {
     QCOMPARE(W->DrawModeCombo->currentText(), QStringLiteral("Wireframe"));
     QCOMPARE(W->GraphColor(), 12632256u);
     QCOMPARE(W->BackgroundColor(), 0u);
-    QCOMPARE(W->minimumSize(), QSize(539, 325));
+    // 539 x 325 at least; taller where the controls need it, and none of them squeezed.
+    QVERIFY(W->minimumSize().width() == 539 && W->minimumSize().height() >= 325);
+    QVERIFY(W->size().height() >= W->layout()->minimumSize().height());
     // Drawn at once with the remembered formula: nothing to press.
     QVERIFY(W->ImageUpdated());
     QCOMPARE(W->Panel->View.Distance, -5.0f);
