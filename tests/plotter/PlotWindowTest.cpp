@@ -739,10 +739,13 @@ class PlotWindowTest : public QObject {
   void AxesCarryTicksValuesAndNames() {
     WriteSettings("CK4=0\nColor2=0\n");
     auto W = Open();
+    W->Panel->setFocus();
+    QTest::keyClick(W->Panel, Qt::Key_Minus);  // the end of the x line into the picture
     QImage Shown = W->Panel->grabFramebuffer();
     // The x axis ends at x = 2 on the middle line: its name "x" stands there.
     const QPointF End = HandProjection(*W, Shown, 2, 0, 0);
     // Above the line, right of its end.
+    QVERIFY(End.x() < Shown.width() - 14);
     const QRect Name(End.toPoint() + QPoint(2, -14), QSize(12, 12));
     QCOMPARE(Lit(Shown, Name), 0);
     Click(W->ShowAxisCheck);
