@@ -17,6 +17,7 @@
 #include <QtTest>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "numora/DataModule.h"
 #include "numora/Express.h"
@@ -48,11 +49,13 @@ void BM_ParserGrid(benchmark::State& State) {
   numora::TPlotMesh Points;  // only for the grid's x and y
   const numora::TPlotGrid G = Grid201();
   Points.Compute(*E.Code(), G);
+  std::vector<extended> Ys;
+  for (int J = 0; J <= G.NY; ++J) Ys.push_back(Points.Y(J));
   for (auto _ : State) {
     extended Sum = 0;
     for (int I = 0; I <= G.NX; ++I) {
       const extended X = Points.X(I);
-      for (int J = 0; J <= G.NY; ++J) Sum += E.Evaluate(X, Points.Y(J), 0);
+      for (int J = 0; J <= G.NY; ++J) Sum += E.Evaluate(X, Ys[J], 0);
     }
     benchmark::DoNotOptimize(Sum);
   }

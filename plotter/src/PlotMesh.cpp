@@ -108,13 +108,16 @@ TColumnRun ComputeColumns(TExprCode& Code, const TPlotMesh& Mesh, const TPlotGri
                           int Last, float* Out) {
   const int Rows = G.NY + 1;
   TColumnRun Run{static_cast<int64_t>(G.NX + 1) * Rows, {}};
+  // The rows' y once, not a division at every point.
+  std::vector<extended> Ys(static_cast<size_t>(Rows));
+  for (int J = 0; J < Rows; ++J) Ys[J] = Mesh.Y(J);
   for (int I = First; I < Last; ++I) {
     const extended X = Mesh.X(I);
     float* Column = Out + static_cast<size_t>(I) * Rows;
     for (int J = 0; J < Rows; ++J) {
       extended V;
       try {
-        V = Code.Evaluate(X, Mesh.Y(J), 0);
+        V = Code.Evaluate(X, Ys[J], 0);
       } catch (const EMathError& Error) {
         Run.FaultAt = static_cast<int64_t>(I) * Rows + J;
         Run.Fault = Error.what();

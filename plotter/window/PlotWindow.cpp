@@ -426,9 +426,7 @@ void PlotWindow::ShowInfo() {
   if (!FOpeningError.isEmpty()) Parts << FOpeningError;
   if (FHasMesh && FMesh.Undefined() > 0) {
     const int64_t Points = static_cast<int64_t>(FMesh.Columns()) * FMesh.Rows();
-    Parts << QStringLiteral("%1 of %2 points undefined")
-                 .arg(FMesh.Undefined())
-                 .arg(Points);
+    Parts << QStringLiteral("%1 of %2 points undefined").arg(FMesh.Undefined()).arg(Points);
   }
   if (FPoint && FPointZ) {
     Parts << QStringLiteral("x = %1; y = %2; z = %3")
@@ -466,7 +464,9 @@ void PlotWindow::ShowPoint(int I, int J) {
 
 void PlotWindow::SendToCalculator() {
   if (!FCalc || !FPoint || !FPointZ) return;
-  FCalc->AddTapeLine(QStringLiteral("3D plot z = %1").arg(FuncEdit->text()).toStdString());
+  // The formula of the surface shown, which the field may no longer hold.
+  const QString Formula = FShown ? QString::fromStdString(FShown->Expression()) : FuncEdit->text();
+  FCalc->AddTapeLine(QStringLiteral("3D plot z = %1").arg(Formula).toStdString());
   FCalc->AddTapeLine(QStringLiteral("at x = %1; y = %2 =")
                          .arg(ValueText(FMesh.X(FPoint->I)), ValueText(FMesh.Y(FPoint->J)))
                          .toStdString());
