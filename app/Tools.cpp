@@ -66,9 +66,10 @@ std::function<void()> Tools::Opener(TNmTool Tool) {
         Window.WriteSettings();
       };
     case TNmTool::Plot:
-      // Modal, created for each opening: its settings are read now and written as it goes.
+      // Modal, created for each opening: its settings are read now and written as it goes;
+      // a picked point's z can go to the calculator.
       return [&S] {
-        PlotWindow Plot(S.Data, S.CalcWindow);
+        PlotWindow Plot(S.Data, S.Calc, S.CalcWindow);
         Plot.exec();
       };
   }

@@ -14,7 +14,9 @@ namespace numora::cli {
 
 namespace {
 
-const char* kUsage = "eval EXPR X Y [Z] | eval --grid N EXPR   (plotter formula)";
+const char* kUsage =
+    "eval [--verbose] EXPR X Y [Z] | eval --grid N EXPR   (plotter formula; \"undefined\" where "
+    "it has no value)";
 
 std::string Digits21(extended v) {
   char text[64];
@@ -41,35 +43,56 @@ bool ReadCount(const std::string& text, int* count) {
   return true;
 }
 
-// N x N points over [-1, 1] x [-1, 1] at z = 0, compiled once.
+// N x N points over [-1, 1] x [-1, 1] at z = 0, compiled once. The points where the
+// formula is undefined are counted apart and take no part in the sum, minimum and maximum
+// (null when no point is defined).
 int EvalGrid(TExpress& e, int n) {
   const extended step = n > 1 ? 2.0L / (n - 1) : 0;
   extended sum = 0, low = 0, high = 0;
+  long long undefined = 0;
+  bool any = false;
+  const TExprCode& code = *e.Code();
   for (int i = 0; i < n; ++i) {
     const extended x = -1 + i * step;
     for (int j = 0; j < n; ++j) {
       const extended v = e.Evaluate(x, -1 + j * step, 0);
+      if (code.Undefined() != TExprUndefined::euNone) {
+        ++undefined;
+        continue;
+      }
       sum += v;
-      if ((i == 0 && j == 0) || v < low) low = v;
-      if ((i == 0 && j == 0) || v > high) high = v;
+      if (!any || v < low) low = v;
+      if (!any || v > high) high = v;
+      any = true;
     }
   }
   JsonWriter json;
   json.BeginObject()
       .Key("points")
       .Int(static_cast<long long>(n) * n)
+      .Key("undefined")
+      .Int(undefined)
       .Key("sum")
       .Raw(Digits21(sum))
       .Key("min")
-      .Raw(Digits21(low))
+      .Raw(any ? Digits21(low) : "null")
       .Key("max")
-      .Raw(Digits21(high))
+      .Raw(any ? Digits21(high) : "null")
       .EndObject();
   std::printf("%s\n", json.str().c_str());
   return 0;
 }
 
-int Eval(const std::vector<std::string>& args) {
+int Eval(const std::vector<std::string>& given) {
+  // --verbose says why a value is undefined; it may stand anywhere.
+  std::vector<std::string> args;
+  bool verbose = false;
+  for (const std::string& arg : given) {
+    if (arg == "--verbose" || arg == "-v")
+      verbose = true;
+    else
+      args.push_back(arg);
+  }
   const bool grid = !args.empty() && args[0] == "--grid";
   if (grid ? args.size() != 3 : (args.size() != 3 && args.size() != 4)) {
     std::fprintf(stderr, "usage: numora-cli %s\n", kUsage);
@@ -92,7 +115,15 @@ int Eval(const std::vector<std::string>& args) {
   }
   try {
     if (grid) return EvalGrid(e, n);
-    std::printf("%s\n", Digits21(e.Evaluate(point[0], point[1], point[2])).c_str());
+    const extended value = e.Evaluate(point[0], point[1], point[2]);
+    const TExprUndefined why = e.Code()->Undefined();
+    if (why == TExprUndefined::euNone) {
+      std::printf("%s\n", Digits21(value).c_str());
+    } else {
+      // No value there (1/x at 0): not an error of the command.
+      std::printf("undefined\n");
+      if (verbose) std::fprintf(stderr, "undefined: %s\n", ExprUndefinedText(why));
+    }
   } catch (const EMathError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -14,7 +15,9 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 #include "numora/DataModule.h"
 #include "numora/Express.h"
@@ -46,11 +49,13 @@ void BM_ParserGrid(benchmark::State& State) {
   numora::TPlotMesh Points;  // only for the grid's x and y
   const numora::TPlotGrid G = Grid201();
   Points.Compute(*E.Code(), G);
+  std::vector<extended> Ys;
+  for (int J = 0; J <= G.NY; ++J) Ys.push_back(Points.Y(J));
   for (auto _ : State) {
     extended Sum = 0;
     for (int I = 0; I <= G.NX; ++I) {
       const extended X = Points.X(I);
-      for (int J = 0; J <= G.NY; ++J) Sum += E.Evaluate(X, Points.Y(J), 0);
+      for (int J = 0; J <= G.NY; ++J) Sum += E.Evaluate(X, Ys[J], 0);
     }
     benchmark::DoNotOptimize(Sum);
   }
@@ -84,7 +89,7 @@ void BM_PlotRedraw(benchmark::State& State) {
   Window.FuncEdit->setText(QString::fromLatin1(Formula));
   Window.SmoothCheck->setChecked(true);
   Window.HideShadowsCheck->setChecked(false);
-  Window.WireframeCheck->setChecked(State.range(1) != 0);
+  Window.DrawModeCombo->setCurrentIndex(State.range(1) != 0 ? 0 : 1);  // wireframe or filled
   // Side - 1 cells: extent 1 (from -1 to 1) in steps of 200 / (Side - 1) hundredths, or
   // extent 2 in steps of 1 hundredth for 401 points.
   const int Extent = Side > 201 ? 2 : 1;
@@ -109,6 +114,9 @@ void BM_PlotRedraw(benchmark::State& State) {
   QCoreApplication::sendEvent(Panel, &Press);
   int Frame = 0;
   const int FramesBefore = Panel->Frames();
+  // The processor time of the whole process, the renderer's threads included: on a busy
+  // machine the frames a second say more of the others than of the drawing.
+  const std::clock_t CpuBefore = std::clock();
   for (auto _ : State) {
     const QPointF At(50 + (Frame % 40), 50 + (Frame % 30));
     ++Frame;
@@ -127,6 +135,8 @@ void BM_PlotRedraw(benchmark::State& State) {
   }
   State.counters["fps"] =
       benchmark::Counter(static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
+  State.counters["process_cpu_ms_per_frame"] =
+      1000.0 * static_cast<double>(std::clock() - CpuBefore) / CLOCKS_PER_SEC / Frame;
   State.counters["panel_w"] = Panel->width();
   State.counters["panel_h"] = Panel->height();
 }

@@ -46,8 +46,31 @@ inline void ClearFaultFlags() {
 
 }  // namespace
 
+const char* ExprUndefinedText(TExprUndefined why) {
+  switch (why) {
+    case TExprUndefined::euNone:
+      return "defined";
+    case TExprUndefined::euDivisionByZero:
+      return "division by zero";
+    case TExprUndefined::euLogOfNonPositive:
+      return "logarithm of a number that is not positive";
+    case TExprUndefined::euSqrtOfNegative:
+      return "square root of a negative number";
+    case TExprUndefined::euPowerOfNonPositive:
+      return "power of a negative number, or of 0 to an exponent that is not positive";
+    case TExprUndefined::euTanOfPole:
+      return "tangent where the cosine is 0";
+    case TExprUndefined::euArcSinOutside:
+      return "arcsin of a number outside [-1, 1]";
+    case TExprUndefined::euArcCosOutside:
+      return "arccos of a number outside [-1, 1]";
+  }
+  return "undefined";
+}
+
 extended TExprCode::WalkWatched() {
   state_.HiddenNonFinite = false;
+  state_.Undefined = TExprUndefined::euNone;
   if (FaultFlags() != 0) ClearFaultFlags();
   const TExprRunStep* step = run_.data();
   const TExprRunStep* const last = step + run_.size() - 1;
@@ -62,6 +85,7 @@ extended TExprCode::EvaluateUnfolded(extended x, extended y, extended z) {
   cells_[0] = x;
   cells_[1] = y;
   cells_[2] = z;
+  state_.Undefined = TExprUndefined::euNone;
   if (FaultFlags() != 0) ClearFaultFlags();
   for (const TExprStep& s : steps_)
     *s.Result = s.Routine({s.Routine, s.First, s.Second, s.Result}, state_);

@@ -22,6 +22,13 @@ inline extended Watch(extended v, TExprRunState& st) {
 
 constexpr extended Pi = std::numbers::pi_v<extended>;
 
+// The stand-in value 0 of an operation outside its domain; the first such operation of an
+// evaluation is noted as the reason the formula is undefined there.
+[[gnu::noinline]] extended Outside(TExprUndefined why, TExprRunState& st) {
+  if (st.Undefined == TExprUndefined::euNone) st.Undefined = why;
+  return 0;
+}
+
 // Uniform in [0, 1): 64 random bits fill the extended significand exactly.
 extended UniformValue(std::mt19937_64& random) {
   return std::ldexp(static_cast<extended>(random()), -64);
@@ -68,7 +75,8 @@ extended WholePower(extended a, extended n, TExprRunState& st) {
       }
     }
   }
-  if (n < 0) return Watch(product, st) == 0 ? 0 : 1 / product;
+  if (n < 0)
+    return Watch(product, st) == 0 ? Outside(TExprUndefined::euDivisionByZero, st) : 1 / product;
   return product;
 }
 
@@ -96,10 +104,13 @@ extended Apply(extended a, extended b, TExprRunState& st) {
   else if constexpr (Op == eoMultiply)
     return a * b;
   else if constexpr (Op == eoDivide)
-    return b == 0 ? 0 : a / b;
-  else if constexpr (Op == eoPower)
-    return a > 0 ? std::exp(Watch(b * std::log(a), st)) : 0;
-  else if constexpr (Op == eoSquare)
+    return b == 0 ? Outside(TExprUndefined::euDivisionByZero, st) : a / b;
+  else if constexpr (Op == eoPower) {
+    if (a > 0) return std::exp(Watch(b * std::log(a), st));
+    // 0 to a positive power is 0 indeed.
+    if (a == 0 && b > 0) return 0;
+    return Outside(TExprUndefined::euPowerOfNonPositive, st);
+  } else if constexpr (Op == eoSquare)
     return a * a;
   else if constexpr (Op == eoCube)
     return a * a * a;
@@ -116,11 +127,11 @@ extended Apply(extended a, extended b, TExprRunState& st) {
   else if constexpr (Op == eoExp)
     return std::exp(a);
   else if constexpr (Op == eoLn)
-    return a > 0 ? std::log(a) : 0;
+    return a > 0 ? std::log(a) : Outside(TExprUndefined::euLogOfNonPositive, st);
   else if constexpr (Op == eoArcTan)
     return std::atan(a);
   else if constexpr (Op == eoSqrt)
-    return a > 0 ? std::sqrt(a) : 0;
+    return a > 0 ? std::sqrt(a) : a == 0 ? 0 : Outside(TExprUndefined::euSqrtOfNegative, st);
   else if constexpr (Op == eoAbs)
     return std::fabs(a);
   else if constexpr (Op == eoHeav)
@@ -136,19 +147,19 @@ extended Apply(extended a, extended b, TExprRunState& st) {
     return a - std::trunc(a);
   else if constexpr (Op == eoTan) {
     const extended c = std::cos(a);
-    return c == 0 ? 0 : std::sin(a) / c;
+    return c == 0 ? Outside(TExprUndefined::euTanOfPole, st) : std::sin(a) / c;
   } else if constexpr (Op == eoTanh)
     return Tanh(a);
   else if constexpr (Op == eoArcSin) {
     if (std::fabs(a) < 1) return std::atan(a / std::sqrt(1 - a * a));
     if (a == 1) return Pi / 2;
     if (a == -1) return -Pi / 2;
-    return 0;
+    return Outside(TExprUndefined::euArcSinOutside, st);
   } else if constexpr (Op == eoArcCos) {
     if (a > 0 && a <= 1) return std::atan(Watch(std::sqrt(1 - a * a) / a, st));
     if (a == 0) return Pi / 2;
     if (a >= -1 && a < 0) return std::atan(Watch(std::sqrt(1 - a * a) / a, st)) + Pi;
-    return 0;
+    return Outside(TExprUndefined::euArcCosOutside, st);
   } else if constexpr (Op == eoMin)
     return a <= b ? a : b;
   else if constexpr (Op == eoMax)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -20,7 +21,7 @@ std::string_view Trimmed(std::string_view Text) {
 // One axis of the grid: the extent field gives Max, the step field the step.
 struct TAxis {
   float Min, Max, Step;
-  extended Cells;
+  extended Hundredths, Cells;
 };
 
 TAxis ReadAxis(const char* Name, int32_t Extent, std::string_view StepText,
@@ -34,6 +35,7 @@ TAxis ReadAxis(const char* Name, int32_t Extent, std::string_view StepText,
   A.Max = static_cast<float>(Extent);
   A.Min = -A.Max;
   A.Step = static_cast<float>(Hundredths / 100);
+  A.Hundredths = Hundredths;
   // A step of 0 (or one too small for a float) gives no grid at all, and a negative one
   // would run the grid away from the extent the user asked for.
   if (!(A.Step > 0)) {
@@ -70,6 +72,8 @@ TPlotGrid MakePlotGrid(int32_t MinX, std::string_view IncX, int32_t MinY, std::s
   G.XMin = X.Min;
   G.XMax = X.Max;
   G.XStep = X.Step;
+  G.XHundredths = X.Hundredths;
+  G.YHundredths = Y.Hundredths;
   G.YMin = Y.Min;
   G.YMax = Y.Max;
   G.YStep = Y.Step;
@@ -104,17 +108,25 @@ TColumnRun ComputeColumns(TExprCode& Code, const TPlotMesh& Mesh, const TPlotGri
                           int Last, float* Out) {
   const int Rows = G.NY + 1;
   TColumnRun Run{static_cast<int64_t>(G.NX + 1) * Rows, {}};
+  // The rows' y once, not a division at every point.
+  std::vector<extended> Ys(static_cast<size_t>(Rows));
+  for (int J = 0; J < Rows; ++J) Ys[J] = Mesh.Y(J);
   for (int I = First; I < Last; ++I) {
     const extended X = Mesh.X(I);
     float* Column = Out + static_cast<size_t>(I) * Rows;
     for (int J = 0; J < Rows; ++J) {
       extended V;
       try {
-        V = Code.Evaluate(X, Mesh.Y(J), 0);
+        V = Code.Evaluate(X, Ys[J], 0);
       } catch (const EMathError& Error) {
         Run.FaultAt = static_cast<int64_t>(I) * Rows + J;
         Run.Fault = Error.what();
         return Run;
+      }
+      if (Code.Undefined() != TExprUndefined::euNone) [[unlikely]] {
+        // Left out of the surface: a gap, not the operations' stand-in value.
+        Column[J] = std::numeric_limits<float>::quiet_NaN();
+        continue;
       }
       const float F = static_cast<float>(V);
       if (!std::isfinite(F)) [[unlikely]] {
@@ -169,9 +181,15 @@ std::optional<std::string> TPlotMesh::Compute(TExprCode& Code, const TPlotGrid& 
   }
 
   FComputed = std::min(Run.FaultAt, Points);
+  FUndefined = 0;
   for (int64_t K = 0; K < FComputed; ++K) {
-    FZMin = std::min(FZMin, FValues[K]);
-    FZMax = std::max(FZMax, FValues[K]);
+    const float V = FValues[K];
+    if (V != V) [[unlikely]] {
+      ++FUndefined;
+      continue;
+    }
+    FZMin = std::min(FZMin, V);
+    FZMax = std::max(FZMax, V);
   }
   if (FComputed < Points) return Run.Fault;
   return std::nullopt;

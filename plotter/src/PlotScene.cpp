@@ -1,6 +1,10 @@
 #include "numora/PlotScene.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <numbers>
 
 #include "numora/NmMath.h"
 
@@ -18,7 +22,26 @@ uint8_t Blue(TPlotColor C) {
   return (C >> 16) & 0xFF;
 }
 
+// Whether the quad with the lower corner (I, J) has all four corners defined.
+bool QuadDefined(const TPlotMesh& Mesh, int I, int J) {
+  return Mesh.Defined(I, J) && Mesh.Defined(I + 1, J) && Mesh.Defined(I + 1, J + 1) &&
+         Mesh.Defined(I, J + 1);
+}
+
+// The range of the values, or 0 to 0 when none is defined.
+void ValueRange(const TPlotMesh& Mesh, float* Low, float* High) {
+  *Low = Mesh.ZMin() <= Mesh.ZMax() ? Mesh.ZMin() : 0;
+  *High = Mesh.ZMin() <= Mesh.ZMax() ? Mesh.ZMax() : 0;
+}
+
 }  // namespace
+
+std::array<float, 3> PlotPalette(float T) {
+  T = std::clamp(T, 0.0f, 1.0f);
+  constexpr float Pi = std::numbers::pi_v<float>;
+  return {std::clamp(std::fabs(2 * T - 0.5f), 0.0f, 1.0f), std::clamp(std::sin(Pi * T), 0.0f, 1.0f),
+          std::clamp(std::cos(Pi * T / 2), 0.0f, 1.0f)};
+}
 
 float PlotShade(float ZMax, float V, uint8_t C) {
   if (ZMax == 0) return C / 255.0f;
@@ -32,6 +55,7 @@ void PlotSurface(const TPlotMesh& Mesh, TPlotColor GraphColor, TPlotShading Shad
   const int NX = Mesh.Columns() - 1, NY = Mesh.Rows() - 1;
   if (NX <= 0 || NY <= 0) return;
   Corners.resize(static_cast<size_t>(NX) * NY * 4);
+  const TPlotVertex* const Start = Corners.data();
   const TPlotGrid& G = Mesh.Grid();
   const uint8_t R = Red(GraphColor), Gr = Green(GraphColor), B = Blue(GraphColor);
   const float ZMax = Mesh.ZMax();
@@ -54,12 +78,14 @@ void PlotSurface(const TPlotMesh& Mesh, TPlotColor GraphColor, TPlotShading Shad
   };
   for (int I = 0; I < NX; ++I) {
     for (int J = 0; J < NY; ++J) {
+      if (!QuadDefined(Mesh, I, J)) continue;
       Corner(I, J, !Shading.HideShadows);
       Corner(I + 1, J, Shading.Smooth);
       Corner(I + 1, J + 1, Shading.Smooth);
       Corner(I, J + 1, Shading.Smooth);
     }
   }
+  Corners.resize(static_cast<size_t>(Out - Start));
 }
 
 void PlotArrays(const TPlotMesh& Mesh, TPlotColor GraphColor, TPlotShading Shading,
@@ -77,7 +103,11 @@ void PlotArrays(const TPlotMesh& Mesh, TPlotColor GraphColor, TPlotShading Shadi
   // Both options: the first corner of a quad keeps the colour of the corner drawn before
   // it. Within a column that is its own shade; at the bottom of a column it is the top of
   // the previous column (the plain colour for the very first quad): one extra vertex each.
-  const bool Both = Shading.Smooth && Shading.HideShadows;
+  const bool ByHeight = Shading.ByHeight;
+  const bool Both = !ByHeight && Shading.Smooth && Shading.HideShadows;
+  float Low, High;
+  ValueRange(Mesh, &Low, &High);
+  const float Scale = High > Low ? 1 / (High - Low) : 0;
   const size_t Points = static_cast<size_t>(Columns) * Rows, Extra = Both ? NX : 0;
   Arrays.Positions.reserve((Points + Extra) * 3);
   Arrays.Colours.reserve((Points + Extra) * 3);
@@ -85,20 +115,32 @@ void PlotArrays(const TPlotMesh& Mesh, TPlotColor GraphColor, TPlotShading Shadi
     Arrays.Positions.insert(Arrays.Positions.end(),
                             {static_cast<float>(G.XMin + I * G.XStep), Mesh.At(I, J),
                              static_cast<float>(G.YMin + J * G.YStep)});
+    if (ByHeight) {
+      const std::array<float, 3> P = PlotPalette((V - Low) * Scale);
+      Arrays.Colours.insert(Arrays.Colours.end(), P.begin(), P.end());
+      return;
+    }
     for (uint8_t Byte : C)
       Arrays.Colours.push_back(Shaded ? PlotShade(ZMax, V, Byte) : Byte / 255.0f);
   };
   const bool Shaded = !Shading.HideShadows || Shading.Smooth;
   for (int I = 0; I < Columns; ++I)
     for (int J = 0; J < Rows; ++J) Add(I, J, Shaded, Mesh.At(I, J));
-  for (size_t I = 0; I < Extra; ++I)
-    Add(static_cast<int>(I), 0, I > 0, I > 0 ? Mesh.At(static_cast<int>(I) - 1, NY) : 0);
+  // (The top of the previous column may be a gap: its quad then set no colour, and the
+  // plain colour stands in.)
+  for (size_t I = 0; I < Extra; ++I) {
+    const bool Before = I > 0 && Mesh.Defined(static_cast<int>(I) - 1, NY);
+    Add(static_cast<int>(I), 0, Before, Before ? Mesh.At(static_cast<int>(I) - 1, NY) : 0);
+  }
 
-  Arrays.Flat = !Shading.Smooth && !Shading.HideShadows;
+  Arrays.Flat = ByHeight ? !Shading.Smooth : !Shading.Smooth && !Shading.HideShadows;
   Arrays.Indices.resize(static_cast<size_t>(NX) * NY * 4);
   uint32_t* Out = Arrays.Indices.data();
+  const bool Gaps = Mesh.Undefined() > 0;
   for (int I = 0; I < NX; ++I) {
     for (int J = 0; J < NY; ++J) {
+      if (Gaps && !QuadDefined(Mesh, I, J)) [[unlikely]]
+        continue;
       const uint32_t C0 = static_cast<uint32_t>(I * Rows + J);
       const uint32_t First = Both && J == 0 ? static_cast<uint32_t>(Points + I) : C0;
       const uint32_t C1 = C0 + Rows, C2 = C0 + Rows + 1, C3 = C0 + 1;
@@ -109,6 +151,7 @@ void PlotArrays(const TPlotMesh& Mesh, TPlotColor GraphColor, TPlotShading Shadi
       }
     }
   }
+  Arrays.Indices.resize(static_cast<size_t>(Out - Arrays.Indices.data()));
 }
 
 void PlotTriangles(const std::vector<uint32_t>& Quads, std::vector<uint32_t>& Triangles) {
@@ -119,6 +162,50 @@ void PlotTriangles(const std::vector<uint32_t>& Quads, std::vector<uint32_t>& Tr
     *Out++ = A, *Out++ = B, *Out++ = D;
     *Out++ = B, *Out++ = C, *Out++ = D;
   }
+}
+
+void PlotStrips(const TPlotMesh& Mesh, size_t PieceQuads, std::vector<uint32_t>& Strip,
+                std::vector<size_t>& Pieces) {
+  Strip.clear();
+  Pieces.clear();
+  const int NX = Mesh.Columns() - 1, NY = Mesh.Rows() - 1;
+  if (NX <= 0 || NY <= 0) return;
+  const uint32_t Rows = static_cast<uint32_t>(Mesh.Rows());
+  const bool Gaps = Mesh.Undefined() > 0;
+  Strip.reserve(static_cast<size_t>(NX) * (2 * Rows + 4));
+  size_t InPiece = PieceQuads;  // the first run starts a piece
+  for (int I = 0; I < NX; ++I) {
+    const uint32_t Left = static_cast<uint32_t>(I) * Rows, Right = Left + Rows;
+    int J = 0;
+    while (J < NY) {
+      if (Gaps && !QuadDefined(Mesh, I, J)) {
+        ++J;
+        continue;
+      }
+      int End = J;  // the run of defined quads J .. End - 1
+      while (End < NY && (!Gaps || QuadDefined(Mesh, I, End))) ++End;
+      if (InPiece >= PieceQuads) {
+        Pieces.push_back(Strip.size());
+        InPiece = 0;
+      } else {
+        // A degenerate join from the strip before: its last vertex, then this run's first
+        // twice, so that this run starts on an even place and keeps its turning.
+        const uint32_t Last = Strip.back();
+        Strip.push_back(Last);
+        Strip.push_back(Left + J);
+        if ((Strip.size() - Pieces.back()) % 2 != 0) Strip.push_back(Left + J);
+      }
+      // (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1), ...: the triangles (a, b, d) and
+      // (b, d, c) of every quad, split along the diagonal from b to d.
+      for (int K = J; K <= End; ++K) {
+        Strip.push_back(Left + K);
+        Strip.push_back(Right + K);
+      }
+      InPiece += End - J;
+      J = End;
+    }
+  }
+  Pieces.push_back(Strip.size());
 }
 
 void PlotEdges(const std::vector<uint32_t>& Quads, std::vector<uint32_t>& Edges) {
@@ -144,28 +231,204 @@ std::array<TPlotVertex, 6> PlotAxes(const TPlotMesh& Mesh, TPlotColor GraphColor
           V(MX, 2 * Mesh.ZMax(), MY), V(MX, MZ, 2 * G.YMin), V(MX, MZ, 2 * G.YMax)};
 }
 
+std::vector<double> PlotTicks(double Lo, double Hi, int MaxCount) {
+  if (Lo > Hi) std::swap(Lo, Hi);
+  if (!(Lo < Hi) || !std::isfinite(Hi - Lo) || MaxCount < 2) return {Lo};
+  // The smallest round step that keeps the count within MaxCount.
+  const double Rough = (Hi - Lo) / (MaxCount - 1);
+  const double Power = std::pow(10.0, std::floor(std::log10(Rough)));
+  double Step = Power * 10;
+  for (double M : {1.0, 2.0, 5.0, 10.0}) {
+    if (M * Power >= Rough * (1 - 1e-9)) {
+      Step = M * Power;
+      break;
+    }
+  }
+  std::vector<double> Ticks;
+  for (double K = std::ceil(Lo / Step - 1e-9); K * Step <= Hi + Step * 1e-9; ++K) {
+    Ticks.push_back(K * Step);
+    if (Ticks.size() > static_cast<size_t>(MaxCount)) break;
+  }
+  // A range narrower than one step inside it still gets its two ends.
+  if (Ticks.size() < 2) Ticks = {Lo, Hi};
+  return Ticks;
+}
+
+std::string PlotTickText(double Value) {
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%.6g", Value);
+  std::string S = Text;
+  if (S == "-0") S = "0";
+  return S;
+}
+
+TPlotTicks PlotAxisTicks(const TPlotMesh& Mesh, TPlotColor GraphColor) {
+  TPlotTicks T;
+  const std::array<TPlotVertex, 6> Axes = PlotAxes(Mesh, GraphColor);
+  const TPlotGrid& G = Mesh.Grid();
+  float ZLow, ZHigh;
+  ValueRange(Mesh, &ZLow, &ZHigh);
+  const float MX = Axes[2].X, MZ = Axes[0].Y, MY = Axes[0].Z;
+  // Marks a fiftieth of the scene long, across each line.
+  const float Size =
+      std::max({std::fabs(G.XMax - G.XMin), std::fabs(G.YMax - G.YMin), ZHigh - ZLow, 1e-6f});
+  const float Mark = Size / 50;
+  const auto Line = [&](float X1, float Y1, float Z1, float X2, float Y2, float Z2) {
+    TPlotVertex A = Axes[0], B = Axes[0];
+    A.X = X1, A.Y = Y1, A.Z = Z1, B.X = X2, B.Y = Y2, B.Z = Z2;
+    T.Marks.push_back(A);
+    T.Marks.push_back(B);
+  };
+  const auto Label = [&](float X, float Y, float Z, std::string Text) {
+    T.Labels.push_back({X, Y, Z, std::move(Text), false});
+  };
+  for (double V : PlotTicks(std::min(G.XMin, G.XMax), std::max(G.XMin, G.XMax), 5)) {
+    const float X = static_cast<float>(V);
+    Line(X, MZ - Mark, MY, X, MZ + Mark, MY);
+    Label(X, MZ - 2 * Mark, MY, PlotTickText(V));
+  }
+  for (double V : PlotTicks(std::min(G.YMin, G.YMax), std::max(G.YMin, G.YMax), 5)) {
+    const float Y = static_cast<float>(V);
+    Line(MX, MZ - Mark, Y, MX, MZ + Mark, Y);
+    Label(MX, MZ - 2 * Mark, Y, PlotTickText(V));
+  }
+  for (double V : PlotTicks(ZLow, ZHigh, 5)) {
+    const float Z = static_cast<float>(V);
+    Line(MX - Mark, Z, MY, MX + Mark, Z, MY);
+    Label(MX + 2 * Mark, Z, MY, PlotTickText(V));
+  }
+  for (const auto& [End, Name] : {std::pair{1, "x"}, {5, "y"}, {3, "z"}})
+    T.Labels.push_back({Axes[End].X, Axes[End].Y, Axes[End].Z, Name, true});
+  return T;
+}
+
+TPlotDepthRange PlotClipPlanes(const TPlotMesh& Mesh, float Distance) {
+  const TPlotGrid& G = Mesh.Grid();
+  float ZLow, ZHigh;
+  ValueRange(Mesh, &ZLow, &ZHigh);
+  // The axis lines reach twice as far as the grid and the values.
+  const double X = 2.0 * std::max(std::fabs(G.XMin), std::fabs(G.XMax));
+  const double Y = 2.0 * std::max(std::fabs(G.YMin), std::fabs(G.YMax));
+  const double Z = 2.0 * std::max(std::fabs(ZLow), std::fabs(ZHigh));
+  const double Radius = std::sqrt(X * X + Y * Y + Z * Z) * 1.01 + 1e-3;
+  const double Eye = std::fabs(static_cast<double>(Distance));
+  const double Far = Eye + Radius;
+  const double Near = std::max((Eye - Radius) * 0.99, Far * 1e-4);
+  return {static_cast<float>(Near), static_cast<float>(Far)};
+}
+
+std::optional<TPlotPoint> PlotPick(const TPlotMesh& Mesh, const std::array<float, 3>& Origin,
+                                   const std::array<float, 3>& Direction) {
+  const int NX = Mesh.Columns() - 1, NY = Mesh.Rows() - 1;
+  if (NX <= 0 || NY <= 0) return std::nullopt;
+  const TPlotGrid& G = Mesh.Grid();
+  using V3 = std::array<double, 3>;
+  const auto Corner = [&](int I, int J) -> V3 {
+    return {G.XMin + static_cast<double>(I) * G.XStep, Mesh.At(I, J),
+            G.YMin + static_cast<double>(J) * G.YStep};
+  };
+  const V3 O{Origin[0], Origin[1], Origin[2]}, D{Direction[0], Direction[1], Direction[2]};
+  const auto Sub = [](const V3& A, const V3& B) -> V3 {
+    return {A[0] - B[0], A[1] - B[1], A[2] - B[2]};
+  };
+  const auto Cross = [](const V3& A, const V3& B) -> V3 {
+    return {A[1] * B[2] - A[2] * B[1], A[2] * B[0] - A[0] * B[2], A[0] * B[1] - A[1] * B[0]};
+  };
+  const auto Dot = [](const V3& A, const V3& B) { return A[0] * B[0] + A[1] * B[1] + A[2] * B[2]; };
+  // Where the ray meets the triangle A, B, C: the distance along it, or infinity.
+  const auto Meet = [&](const V3& A, const V3& B, const V3& C) {
+    const V3 E1 = Sub(B, A), E2 = Sub(C, A), P = Cross(D, E2);
+    const double Det = Dot(E1, P);
+    if (std::fabs(Det) < 1e-30) return std::numeric_limits<double>::infinity();
+    const V3 S = Sub(O, A);
+    const double U = Dot(S, P) / Det;
+    if (U < 0 || U > 1) return std::numeric_limits<double>::infinity();
+    const V3 Q = Cross(S, E1);
+    const double W = Dot(D, Q) / Det;
+    if (W < 0 || U + W > 1) return std::numeric_limits<double>::infinity();
+    const double T = Dot(E2, Q) / Det;
+    return T >= 0 ? T : std::numeric_limits<double>::infinity();
+  };
+  double Best = std::numeric_limits<double>::infinity();
+  int BestI = -1, BestJ = -1;
+  for (int I = 0; I < NX; ++I) {
+    for (int J = 0; J < NY; ++J) {
+      if (!QuadDefined(Mesh, I, J)) continue;
+      const V3 A = Corner(I, J), B = Corner(I + 1, J), C = Corner(I + 1, J + 1),
+               Dd = Corner(I, J + 1);
+      // The two triangles the quad is drawn as: (a, b, d) and (b, c, d).
+      const double T = std::min(Meet(A, B, Dd), Meet(B, C, Dd));
+      if (T < Best) {
+        Best = T;
+        BestI = I;
+        BestJ = J;
+      }
+    }
+  }
+  if (BestI < 0) return std::nullopt;
+  const V3 Hit{O[0] + Best * D[0], O[1] + Best * D[1], O[2] + Best * D[2]};
+  TPlotPoint Nearest{BestI, BestJ};
+  double NearestSquare = std::numeric_limits<double>::infinity();
+  for (int DI = 0; DI <= 1; ++DI) {
+    for (int DJ = 0; DJ <= 1; ++DJ) {
+      const V3 C = Sub(Corner(BestI + DI, BestJ + DJ), Hit);
+      if (Dot(C, C) < NearestSquare) {
+        NearestSquare = Dot(C, C);
+        Nearest = {BestI + DI, BestJ + DJ};
+      }
+    }
+  }
+  return Nearest;
+}
+
+void TPlotView::Turn(float DX, float DZ) {
+  AngleX += DX;
+  AngleZ += DZ;
+}
+
+void TPlotView::ScaleDistance(float Factor) {
+  // Never so near that the scene's depth range collapses, nor so far that it is lost.
+  const float Magnitude = std::clamp(std::fabs(Distance) * Factor, 1e-3f, 1e12f);
+  Distance = Distance < 0 ? -Magnitude : Magnitude;
+}
+
+void TPlotView::Zoom(float Steps) {
+  ScaleDistance(std::pow(ZoomPerStep, -Steps));
+}
+
+void TPlotView::Reset(float FittingDistance) {
+  AngleX = 0;
+  AngleZ = 0;
+  Distance = FittingDistance;
+}
+
 void TPlotView::Press(TButton Button, int X, int Y) {
+  FTravel = 0;
   if (Button == TButton::Left) {
     FDragMode = TDragMode::Rotating;
     FLastX = X;
     FLastY = Y;
   } else if (Button == TButton::Right) {
     FDragMode = TDragMode::Zooming;
+    FLastX = X;
     FLastY = Y;
   }
 }
 
 bool TPlotView::Move(int X, int Y) {
+  if (FDragMode != TDragMode::None) FTravel += std::abs(X - FLastX) + std::abs(Y - FLastY);
   switch (FDragMode) {
     case TDragMode::Rotating:
-      AngleX = static_cast<float>(AngleX + (Y - FLastY) / 2.0L);
-      AngleZ = static_cast<float>(AngleZ + (X - FLastX) / 2.0L);
+      AngleX += (Y - FLastY) * DegreesPerPixel;
+      AngleZ += (X - FLastX) * DegreesPerPixel;
       FLastX = X;
       FLastY = Y;
       return true;
     case TDragMode::Zooming:
-      // Dragging down moves the surface away, dragging up brings it nearer.
-      Distance = static_cast<float>(Distance - (Y - FLastY) / 3.0L);
+      // Dragging down moves the surface away, dragging up brings it nearer: by the same
+      // share of the distance whatever the size of the grid.
+      ScaleDistance(std::exp2((Y - FLastY) / PixelsPerDoubling));
+      FLastX = X;
       FLastY = Y;
       return true;
     case TDragMode::None:

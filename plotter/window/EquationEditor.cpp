@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <string>
+
+#include "numora/NmLocale.h"
 
 namespace numora {
 
@@ -23,8 +26,8 @@ constexpr const char* FunctionCaptions[] = {
 QString ButtonName(const QString& Caption) {
   // "sin(xy)" -> "SinBtn", "+" -> "PlusBtn", "7" -> "Digit7Btn"
   static const std::pair<const char*, const char*> Operators[] = {
-      {"+", "Plus"},  {"-", "Minus"}, {"*", "Times"}, {"/", "Divide"},
-      {"^", "Power"}, {"e", "E"},     {"pi", "Pi"}};
+      {"+", "Plus"}, {"-", "Minus"}, {"*", "Times"},       {"/", "Divide"},      {"^", "Power"},
+      {"e", "E"},    {"pi", "Pi"},   {"(", "OpenBracket"}, {")", "CloseBracket"}};
   for (const auto& [Text, Name] : Operators)
     if (Caption == QLatin1String(Text)) return QString::fromLatin1(Name) + QStringLiteral("Btn");
   if (Caption.size() == 1 && Caption[0].isDigit()) return QStringLiteral("Digit%1Btn").arg(Caption);
@@ -81,6 +84,7 @@ EquationEditor::EquationEditor(const QString& Formula, std::function<bool(const 
   ClearBtn = MakeButton(QStringLiteral("X"));
   ClearBtn->setObjectName(QStringLiteral("ClearBtn"));
   ClearBtn->setToolTip(QStringLiteral("Clear"));
+  ClearBtn->setAccessibleName(QStringLiteral("Clear"));
   ClearBtn->setStyleSheet(QStringLiteral("QPushButton { color: red; font-weight: bold; }"));
   ClearBtn->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   connect(ClearBtn, &QPushButton::clicked, Expr, &QLineEdit::clear);
@@ -88,6 +92,20 @@ EquationEditor::EquationEditor(const QString& Formula, std::function<bool(const 
   AppendOnClick(EBtn, [] { return QStringLiteral("e"); });
   QPushButton* PiBtn = MakeButton(QStringLiteral("pi"));
   AppendOnClick(PiBtn, [] { return QStringLiteral("pi"); });
+  // Brackets and the decimal point, which a formula of the buttons alone could not hold;
+  // the point is the user's decimal separator, as the formula reads numbers.
+  QPushButton* Extra[3];
+  const std::string Separator = numora::DecimalSeparator();
+  const char* ExtraTexts[] = {"(", ")", Separator.c_str()};
+  for (int K = 0; K < 3; ++K) {
+    Extra[K] = MakeButton(QString::fromLatin1(ExtraTexts[K]));
+    const QString Text = Extra[K]->text();
+    AppendOnClick(Extra[K], [Text] { return Text; });
+  }
+  Extra[0]->setAccessibleName(QStringLiteral("Open bracket"));
+  Extra[1]->setAccessibleName(QStringLiteral("Close bracket"));
+  Extra[2]->setAccessibleName(QStringLiteral("Decimal point"));
+  Extra[2]->setObjectName(QStringLiteral("PointBtn"));
   std::vector<QPushButton*> Functions;
   for (const char* Caption : FunctionCaptions) {
     QPushButton* B = MakeButton(QString::fromLatin1(Caption));
@@ -144,7 +162,8 @@ EquationEditor::EquationEditor(const QString& Formula, std::function<bool(const 
   Pad->addWidget(Digits[9], 3, 0);
   Pad->addWidget(EBtn, 3, 1);
   Pad->addWidget(PiBtn, 3, 2);
-  Pad->addWidget(ClearBtn, 0, 3, 4, 1);
+  for (int K = 0; K < 3; ++K) Pad->addWidget(Extra[K], 4, K);
+  Pad->addWidget(ClearBtn, 0, 3, 5, 1);
   Layout->addLayout(Pad);
   auto* Line = new QFrame(this);
   Line->setFrameShape(QFrame::HLine);

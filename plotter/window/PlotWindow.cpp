@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -15,17 +16,20 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 
+#include "numora/CalcLink.h"
 #include "numora/DataModule.h"
 #include "numora/EquationEditor.h"
 #include "numora/Express.h"
 #include "numora/NmLocale.h"
+#include "numora/NmNumberEdit.h"
 #include "numora/NmQtColors.h"
 #include "numora/PlotView.h"
 
@@ -68,17 +72,23 @@ struct WaitCursor {
   ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-// The name with its extension replaced by ".bmp" (added when it has none).
-QString WithBmpExtension(const QString& FileName) {
-  const int Slash = FileName.lastIndexOf(QLatin1Char('/'));
-  const int Dot = FileName.lastIndexOf(QLatin1Char('.'));
-  return (Dot > Slash ? FileName.left(Dot) : FileName) + QStringLiteral(".bmp");
+// A grid coordinate or value as shown and written to the tape: 10 significant digits.
+QString ValueText(extended V) {
+  return NmGeneralText(V, 10);
 }
+
+const char* const DrawModes[] = {"Wireframe", "Filled", "Both"};
 
 const QString DefaultEquation = QStringLiteral("x^3-y^3");
 const QString BlankEquation = QStringLiteral("cos(x+pi*sin(y))");
 
 }  // namespace
+
+PlotWindow::PlotWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
+    : PlotWindow(Data, Parent) {
+  FCalc = &Calc;
+  ShowInfo();
+}
 
 PlotWindow::PlotWindow(DataModule& Data, QWidget* Parent) : QDialog(Parent), FData(Data) {
   setObjectName(QStringLiteral("PlotWindow"));
@@ -94,8 +104,8 @@ PlotWindow::PlotWindow(DataModule& Data, QWidget* Parent) : QDialog(Parent), FDa
 
   FuncEdit = new QLineEdit(this);
   FuncEdit->setObjectName(QStringLiteral("FuncEdit"));
-  FuncEdit->setToolTip(QStringLiteral("Ecuatia functiei"));
-  FuncEdit->setAccessibleName(QStringLiteral("Ecuatia functiei"));
+  FuncEdit->setToolTip(QStringLiteral("The function's equation: z = f(x, y)"));
+  FuncEdit->setAccessibleName(QStringLiteral("Equation"));
   FuncEdit->installEventFilter(this);
   const auto Button = [this](const char* Name, const QString& Caption) {
     auto* B = new QPushButton(Caption, this);
@@ -107,30 +117,53 @@ PlotWindow::PlotWindow(DataModule& Data, QWidget* Parent) : QDialog(Parent), FDa
   EditBtn = Button("EditBtn", QStringLiteral("Edit"));
   SaveBtn = Button("SaveBtn", QStringLiteral("&Save"));
   ExitBtn = Button("ExitBtn", QStringLiteral("&Exit"));
+  ResetViewBtn = Button("ResetViewBtn", QStringLiteral("Reset &view"));
+  ResetViewBtn->setToolTip(QStringLiteral("Back to the first view (Home)"));
+  SendBtn = Button("SendBtn", QStringLiteral("z to calculator"));
+  SendBtn->setToolTip(QStringLiteral("Enter the picked point's z in the calculator"));
+  SendBtn->setEnabled(false);
   const auto Check = [this](const char* Name, const QString& Caption) {
     auto* C = new QCheckBox(Caption, this);
     C->setObjectName(QString::fromLatin1(Name));
     return C;
   };
   SmoothCheck = Check("SmoothCheck", QStringLiteral("Smooth shading"));
-  WireframeCheck = Check("WireframeCheck", QStringLiteral("Wireframe"));
   HideShadowsCheck = Check("HideShadowsCheck", QStringLiteral("Hide shadows"));
   ShowAxisCheck = Check("ShowAxisCheck", QStringLiteral("Show axis"));
+  ByHeightCheck = Check("ByHeightCheck", QStringLiteral("Colour by height"));
+  DrawModeCombo = new QComboBox(this);
+  DrawModeCombo->setObjectName(QStringLiteral("DrawModeCombo"));
+  for (const char* Mode : DrawModes) DrawModeCombo->addItem(QString::fromLatin1(Mode));
+  DrawModeCombo->setAccessibleName(QStringLiteral("Draw as"));
+  DrawModeCombo->setToolTip(QStringLiteral("Draw the surface as lines, filled, or both"));
   GraphColorBox = new ColorBox(QStringLiteral("Graph"), this);
   GraphColorBox->setObjectName(QStringLiteral("GraphColorBox"));
   BackgroundColorBox = new ColorBox(QStringLiteral("Background"), this);
   BackgroundColorBox->setObjectName(QStringLiteral("BackgroundColorBox"));
-  const auto Spin = [this](const char* Name, const QString& Caption) {
+  const auto Spin = [this](const char* Name, const QString& Caption, const QString& Hint) {
     auto* S = new QSpinBox(this);
     S->setObjectName(QString::fromLatin1(Name));
     S->setRange(INT_MIN, INT_MAX);  // no bounds: the grid's own check refuses what cannot be drawn
-    S->setAccessibleName(Caption.trimmed());
+    S->setAccessibleName(Caption);
+    S->setToolTip(Hint);
     return S;
   };
-  MinXSpin = Spin("MinXSpin", QStringLiteral("X : "));
-  IncXSpin = Spin("IncXSpin", QStringLiteral("X step"));
-  MinYSpin = Spin("MinYSpin", QStringLiteral("Y : "));
-  IncYSpin = Spin("IncYSpin", QStringLiteral("Y step"));
+  // The extent runs the grid from -X to X; the step is typed in hundredths, which its
+  // suffix and the line under the fields say in the grid's own units.
+  MinXSpin = Spin("MinXSpin", QStringLiteral("X ±"), QStringLiteral("x runs from -X to X"));
+  IncXSpin = Spin("IncXSpin", QStringLiteral("X step in hundredths"),
+                  QStringLiteral("The step of x in hundredths: 10 is 0.1"));
+  MinYSpin = Spin("MinYSpin", QStringLiteral("Y ±"), QStringLiteral("y runs from -Y to Y"));
+  IncYSpin = Spin("IncYSpin", QStringLiteral("Y step in hundredths"),
+                  QStringLiteral("The step of y in hundredths: 10 is 0.1"));
+  for (QSpinBox* S : {IncXSpin, IncYSpin}) S->setSuffix(QStringLiteral(" /100"));
+  XRangeLabel = new QLabel(this);
+  XRangeLabel->setObjectName(QStringLiteral("XRangeLabel"));
+  YRangeLabel = new QLabel(this);
+  YRangeLabel->setObjectName(QStringLiteral("YRangeLabel"));
+  InfoLabel = new QLabel(this);
+  InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
+  InfoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   // The right-hand panel keeps its width; the drawing takes the rest.
   auto* Right = new QWidget(this);
@@ -152,9 +185,10 @@ PlotWindow::PlotWindow(DataModule& Data, QWidget* Parent) : QDialog(Parent), FDa
   OptionsLayout->setSpacing(4);
   OptionsLayout->setVerticalSpacing(2);
   OptionsLayout->addWidget(SmoothCheck, 0, 0, 1, 2);
-  OptionsLayout->addWidget(WireframeCheck, 1, 0, 1, 2);
-  OptionsLayout->addWidget(HideShadowsCheck, 2, 0, 1, 2);
-  OptionsLayout->addWidget(ShowAxisCheck, 3, 0, 1, 2);
+  OptionsLayout->addWidget(HideShadowsCheck, 1, 0, 1, 2);
+  OptionsLayout->addWidget(ByHeightCheck, 2, 0, 1, 2);
+  OptionsLayout->addWidget(ShowAxisCheck, 3, 0);
+  OptionsLayout->addWidget(DrawModeCombo, 3, 1);
   const auto Labelled = [Right](QWidget* Control, const QString& Caption) {
     auto* Row = new QHBoxLayout;
     Row->setSpacing(4);
@@ -175,20 +209,34 @@ PlotWindow::PlotWindow(DataModule& Data, QWidget* Parent) : QDialog(Parent), FDa
     Ranges->addWidget(L, Row, Column);
     Ranges->addWidget(S, Row, Column + 1);
   };
-  Field(MinXSpin, QStringLiteral("X : "), 0, 0);
-  Field(IncXSpin, QStringLiteral("X step"), 0, 2);
-  Field(MinYSpin, QStringLiteral("Y : "), 1, 0);
-  Field(IncYSpin, QStringLiteral("Y step"), 1, 2);
+  Field(MinXSpin, QStringLiteral("X ±"), 0, 0);
+  Field(IncXSpin, QStringLiteral("step"), 0, 2);
+  Ranges->addWidget(XRangeLabel, 1, 0, 1, 4);
+  Field(MinYSpin, QStringLiteral("Y ±"), 2, 0);
+  Field(IncYSpin, QStringLiteral("step"), 2, 2);
+  Ranges->addWidget(YRangeLabel, 3, 0, 1, 4);
+  Ranges->setColumnStretch(1, 2);
+  Ranges->setColumnStretch(3, 3);
   RightLayout->addLayout(Ranges);
   RightLayout->addStretch();
-  auto* Buttons = new QHBoxLayout;
-  Buttons->addWidget(SaveBtn);
-  Buttons->addWidget(ExitBtn);
+  auto* Buttons = new QGridLayout;
+  Buttons->setSpacing(4);
+  Buttons->addWidget(ResetViewBtn, 0, 0, 1, 2);
+  Buttons->addWidget(SaveBtn, 1, 0);
+  Buttons->addWidget(ExitBtn, 1, 1);
   RightLayout->addLayout(Buttons);
+  // The drawing with the information line under it: undefined points, the picked point.
+  auto* Left = new QVBoxLayout;
+  Left->setSpacing(2);
+  Left->addWidget(Panel, 1);
+  auto* Info = new QHBoxLayout;
+  Info->addWidget(InfoLabel, 1);
+  Info->addWidget(SendBtn);
+  Left->addLayout(Info);
   auto* Layout = new QHBoxLayout(this);
   Layout->setContentsMargins(4, 4, 4, 4);
   Layout->setSpacing(6);
-  Layout->addWidget(Panel, 1);
+  Layout->addLayout(Left, 1);
   Layout->addWidget(Right);
 
   connect(UpdateBtn, &QPushButton::clicked, this, &PlotWindow::UpdateImage);
@@ -207,16 +255,32 @@ PlotWindow::PlotWindow(DataModule& Data, QWidget* Parent) : QDialog(Parent), FDa
     if (Checked) SmoothCheck->setChecked(false);
     DrawScene();
   });
-  connect(WireframeCheck, &QCheckBox::clicked, this, &PlotWindow::DrawScene);
+  connect(DrawModeCombo, &QComboBox::activated, this, &PlotWindow::DrawScene);
   connect(ShowAxisCheck, &QCheckBox::clicked, this, &PlotWindow::DrawScene);
+  connect(ByHeightCheck, &QCheckBox::clicked, this, &PlotWindow::DrawScene);
+  connect(ResetViewBtn, &QPushButton::clicked, Panel, &PlotView::ResetView);
+  connect(SendBtn, &QPushButton::clicked, this, &PlotWindow::SendToCalculator);
+  connect(Panel, &PlotView::PointPicked, this, &PlotWindow::ShowPoint);
+  for (QSpinBox* S : {MinXSpin, IncXSpin, MinYSpin, IncYSpin})
+    connect(S, &QSpinBox::valueChanged, this, &PlotWindow::ShowRanges);
 
   GetVars();
   Box(GraphColorBox)->SetColor(FGraphColor);
   Box(BackgroundColorBox)->SetColor(FBackgroundColor);
   Panel->setAccessibleName(QStringLiteral("3D plot of ") + FuncEdit->text());
-  Panel->setAccessibleDescription(QStringLiteral("Not drawn yet: press Update"));
+  ShowRanges();
   DrawScene();
+  // The remembered formula is drawn at once; what stops it is told in the information
+  // line rather than in a box over a window not yet shown.
+  FOpening = true;
+  UpdateImage();
+  FOpening = false;
+  ShowInfo();
 
+  // 539 x 325 at least, and as tall as the controls on the right need.
+  const QSize Least = minimumSizeHint().expandedTo(QSize(539, 325));
+  setMinimumSize(539, Least.height());
+  resize(539, Least.height());
   if (QScreen* Screen = QGuiApplication::primaryScreen())
     move(Screen->availableGeometry().center() - rect().center());
   FuncEdit->setFocus();
@@ -232,9 +296,16 @@ void PlotWindow::GetVars() {
   FuncEdit->setText(
       QString::fromStdString(S.ReadString("Equation", DefaultEquation.toStdString())));
   SmoothCheck->setChecked(S.ReadBool("CK1", true));
-  WireframeCheck->setChecked(S.ReadBool("CK2", true));
+  // "CK2" is the wireframe switch; "DrawMode" adds the third way, lines over the fill.
+  const bool Wireframe = S.ReadBool("CK2", true);
+  const std::string Mode = S.ReadString("DrawMode", "");
+  int ModeIndex = Wireframe ? 0 : 1;
+  for (int K = 0; K < 3; ++K)
+    if (Mode == DrawModes[K]) ModeIndex = K;
+  DrawModeCombo->setCurrentIndex(ModeIndex);
   HideShadowsCheck->setChecked(S.ReadBool("CK3", false));
   ShowAxisCheck->setChecked(S.ReadBool("CK4", false));
+  ByHeightCheck->setChecked(S.ReadBool("ColorByHeight", false));
   FGraphColor = S.ReadColor("Color1", 12632256);
   FBackgroundColor = S.ReadColor("Color2", 0);
   MinXSpin->setValue(S.ReadInteger("MinX", 1));
@@ -252,9 +323,11 @@ void PlotWindow::StoreVars() {
   S.WriteString("Equation",
                 (Equation.trimmed().isEmpty() ? BlankEquation : Equation).toStdString());
   S.WriteBool("CK1", SmoothCheck->isChecked());
-  S.WriteBool("CK2", WireframeCheck->isChecked());
+  S.WriteBool("CK2", DrawModeCombo->currentIndex() == 0);
+  S.WriteString("DrawMode", DrawModes[std::clamp(DrawModeCombo->currentIndex(), 0, 2)]);
   S.WriteBool("CK3", HideShadowsCheck->isChecked());
   S.WriteBool("CK4", ShowAxisCheck->isChecked());
+  S.WriteBool("ColorByHeight", ByHeightCheck->isChecked());
   S.WriteColor("Color1", FGraphColor);
   S.WriteColor("Color2", FBackgroundColor);
   S.WriteInteger("MinX", MinXSpin->value());
@@ -275,21 +348,25 @@ bool PlotWindow::UpdateImage() {
     if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
   {
     WaitCursor Wait;
-    TExpress Express;
+    auto Express = std::make_unique<TExpress>();
     try {
-      Express.SetExpression(Text);
+      Express->SetExpression(Text);
       // Compiled once for the whole grid: the random functions are seeded once, not at
       // every point.
-      ComputeMesh(*Express.Code());
+      ComputeMesh(*Express->Code());
     } catch (const std::exception& Error) {
       ShowStandardError(QString::fromStdString(Error.what()));
       return false;
     }
+    FShown = std::move(Express);
   }
+  FPoint.reset();
+  FPointZ.reset();
+  FOpeningError.clear();
   DrawScene();
   FImageUpdated = true;
   Panel->setAccessibleName(QStringLiteral("3D plot of ") + QString::fromStdString(Text));
-  Panel->setAccessibleDescription(QString());
+  ShowInfo();
   return true;
 }
 
@@ -300,10 +377,79 @@ void PlotWindow::ComputeMesh(TExprCode& Code) {
       MakePlotGrid(MinXSpin->value(), IncXSpin->cleanText().toStdString(), MinYSpin->value(),
                    IncYSpin->cleanText().toStdString(), Separator);
   Panel->View.Distance = Grid.FittingDistance();
+  Panel->HomeDistance = Grid.FittingDistance();
   const std::optional<std::string> Fault = FMesh.Compute(Code, Grid, 0);
   FHasMesh = true;
-  if (Fault)
+  if (Fault && FOpening)
+    FOpeningError = QString::fromStdString(*Fault);
+  else if (Fault)
     ShowMessage(QStringLiteral("Error"), QString::fromStdString(*Fault), QMessageBox::Critical);
+}
+
+void PlotWindow::ShowRanges() {
+  // What the fields make of the grid, in its own units: "x from -1 to 1 by 0.1".
+  const auto Describe = [](const char* Axis, int Extent, int Hundredths) {
+    const QString Name = QString::fromLatin1(Axis);
+    if (Hundredths <= 0) return Name + QStringLiteral(": the step must be above 0");
+    return Name + QStringLiteral(" from %1 to %2 by %3")
+                      .arg(NmGeneralText(-static_cast<extended>(Extent), 10),
+                           NmGeneralText(static_cast<extended>(Extent), 10),
+                           NmGeneralText(Hundredths / 100.0L, 10));
+  };
+  XRangeLabel->setText(Describe("x", MinXSpin->value(), IncXSpin->value()));
+  YRangeLabel->setText(Describe("y", MinYSpin->value(), IncYSpin->value()));
+}
+
+void PlotWindow::ShowInfo() {
+  QStringList Parts;
+  if (!FOpeningError.isEmpty()) Parts << FOpeningError;
+  if (FHasMesh && FMesh.Undefined() > 0) {
+    const int64_t Points = static_cast<int64_t>(FMesh.Columns()) * FMesh.Rows();
+    Parts << QStringLiteral("%1 of %2 points undefined").arg(FMesh.Undefined()).arg(Points);
+  }
+  if (FPoint && FPointZ) {
+    Parts << QStringLiteral("x = %1; y = %2; z = %3")
+                 .arg(ValueText(FMesh.X(FPoint->I)), ValueText(FMesh.Y(FPoint->J)),
+                      ValueText(*FPointZ));
+  } else if (FHasMesh && Parts.isEmpty()) {
+    Parts << QStringLiteral("Click the surface: x, y, z");
+  }
+  InfoLabel->setText(Parts.join(QStringLiteral("   ")));
+  InfoLabel->setAccessibleName(InfoLabel->text());
+  SendBtn->setEnabled(FCalc && FPointZ);
+  SendBtn->setVisible(FCalc != nullptr);
+}
+
+void PlotWindow::ShowPoint(int I, int J) {
+  FPoint.reset();
+  FPointZ.reset();
+  if (FHasMesh && I >= 0 && J >= 0 && I < FMesh.Columns() && J < FMesh.Rows() &&
+      FMesh.Defined(I, J)) {
+    FPoint = TPlotPoint{I, J};
+    // The formula once more at the point, in full precision; a formula that draws random
+    // numbers would draw new ones, so the value drawn stands.
+    FPointZ = FMesh.At(I, J);
+    if (FShown && FShown->Code() && !FShown->Code()->DrawsRandom()) {
+      try {
+        const extended Z = FShown->Evaluate(FMesh.X(I), FMesh.Y(J), 0);
+        if (FShown->Code()->Undefined() == TExprUndefined::euNone) FPointZ = Z;
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  Panel->SetPicked(FPoint);
+  ShowInfo();
+}
+
+void PlotWindow::SendToCalculator() {
+  if (!FCalc || !FPoint || !FPointZ) return;
+  // The formula of the surface shown, which the field may no longer hold.
+  const QString Formula = FShown ? QString::fromStdString(FShown->Expression()) : FuncEdit->text();
+  FCalc->AddTapeLine(QStringLiteral("3D plot z = %1").arg(Formula).toStdString());
+  FCalc->AddTapeLine(QStringLiteral("at x = %1; y = %2 =")
+                         .arg(ValueText(FMesh.X(FPoint->I)), ValueText(FMesh.Y(FPoint->J)))
+                         .toStdString());
+  FCalc->EnterValue(*FPointZ);
 }
 
 void PlotWindow::DrawScene() {
@@ -311,7 +457,8 @@ void PlotWindow::DrawScene() {
   Look.GraphColor = FGraphColor;
   Look.Shading.Smooth = SmoothCheck->isChecked();
   Look.Shading.HideShadows = HideShadowsCheck->isChecked();
-  Look.Wireframe = WireframeCheck->isChecked();
+  Look.Shading.ByHeight = ByHeightCheck->isChecked();
+  Look.DrawMode = static_cast<TPlotDrawMode>(std::clamp(DrawModeCombo->currentIndex(), 0, 2));
   Look.ShowAxis = ShowAxisCheck->isChecked();
   Panel->SetScene(FHasMesh ? &FMesh : nullptr, Look);
 }
@@ -351,39 +498,11 @@ void PlotWindow::PickBackgroundColor() {
   Box(BackgroundColorBox)->SetColor(FBackgroundColor);
 }
 
-QImage PlotWindow::Picture() {
-  const QImage Shown = Panel->grabFramebuffer();
-  return Shown.copy(0, 0, Shown.width() - 5, Shown.height() - 5)
-      .convertToFormat(QImage::Format_RGB888);
-}
-
-void PlotWindow::SaveImage() {
-  if (!FImageUpdated) {
-    ShowMessage(QStringLiteral("Numora Pro"), QStringLiteral("You have to update the image first!"),
-                QMessageBox::NoIcon);
-    return;
-  }
-  const QImage Image = Picture();
-  ++FSaveCounter;
-  QFileDialog Dialog(this, QStringLiteral("Save graph as"));
-  Dialog.setObjectName(QStringLiteral("SaveDialog"));
-  Dialog.setAcceptMode(QFileDialog::AcceptSave);
-  Dialog.setNameFilter(QStringLiteral(" BMP files (*.bmp)"));
-  Dialog.setDefaultSuffix(QStringLiteral("bmp"));
-  Dialog.selectFile(QStringLiteral("3DGraph%1").arg(FSaveCounter));
-  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) {
-    --FSaveCounter;  // the same number is proposed next time
-    return;
-  }
-  // Written to a temporary file and renamed, so a failed save leaves the old file whole.
-  QSaveFile File(WithBmpExtension(Dialog.selectedFiles().first()));
-  if (!File.open(QIODevice::WriteOnly) || !Image.save(&File, "BMP") || !File.commit()) {
-    ShowMessage(QStringLiteral("Numora Pro"), QStringLiteral("The image could not be saved!"),
-                QMessageBox::NoIcon);
-  }
-}
-
 void PlotWindow::ShowStandardError(const QString& Message) {
+  if (FOpening) {
+    FOpeningError = Message;
+    return;
+  }
   ShowMessage(QStringLiteral("Numora Pro"), Message, QMessageBox::Critical);
 }
 

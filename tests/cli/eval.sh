@@ -36,7 +36,21 @@ check_value "r(x,y)" 3 4 "sqrt(x*x+y*y)"
 [ "$("$cli" eval "x-y-z" 10 3 2)" = "5" ] && ok || fail "x-y-z"
 [ "$("$cli" eval "-2^2" 0 0)" = "4" ] && ok || fail "-2^2 is (-2)^2"
 [ "$("$cli" eval "e" 0 0)" = "1" ] && ok || fail "e is a parameter"
-[ "$("$cli" eval "1/0" 0 0)" = "0" ] && ok || fail "1/0"
+
+# Where the formula has no value: "undefined" on standard output, exit status 0, and with
+# --verbose the reason on standard error.
+for case in "1/x|0|0.5|division by zero" "sqrt(x)|-1|0|square root of a negative number" \
+            "ln(x)|0|0|logarithm of a number that is not positive" "1/0|3|3|division by zero" \
+            "arcsin(x)|2|0|arcsin of a number outside [-1, 1]"; do
+  IFS='|' read -r expr x y why <<<"$case"
+  out=$("$cli" eval "$expr" "$x" "$y" 2>/dev/null); rc=$?
+  [ $rc -eq 0 ] && [ "$out" = "undefined" ] && ok || fail "$expr at $x: rc $rc, '$out'"
+  err=$("$cli" eval --verbose "$expr" "$x" "$y" 2>&1 >/dev/null)
+  [ "$err" = "undefined: $why" ] && ok || fail "$expr --verbose: '$err'"
+done
+# Defined points say nothing more with --verbose; sqrt(0) and x^0 at 0 are defined.
+[ "$("$cli" eval --verbose "1/x" 4 0 2>&1)" = "0.25" ] && ok || fail "1/x at 4"
+[ "$("$cli" eval "sqrt(x)+x^0" 0 0)" = "1" ] && ok || fail "sqrt(0)+0^0"
 
 # Syntax errors: the message on standard error, exit status 1; names are case sensitive.
 for bad in "2x" "Sin(x)" "x*-y" "(x" ""; do
@@ -57,10 +71,15 @@ err=$("$cli" eval --grid 3 "exp(100000*x)" 2>&1 >/dev/null); rc=$?
 
 # The grid: 3 x 3 over [-1, 1]^2 at the points -1, 0, 1.
 out=$("$cli" eval --grid 3 "x+2*y")
-[ "$out" = '{"points":9,"sum":0,"min":-3,"max":3}' ] && ok || fail "grid 3: $out"
+[ "$out" = '{"points":9,"undefined":0,"sum":0,"min":-3,"max":3}' ] && ok || fail "grid 3: $out"
 out=$("$cli" eval --grid 5 "x^2+y^2")
 # 5 x 5 at -1, -0.5, 0, 0.5, 1: the sum is 2 * 5 * (1 + 0.25 + 0 + 0.25 + 1) = 25.
-[ "$out" = '{"points":25,"sum":25,"min":0,"max":2}' ] && ok || fail "grid 5: $out"
+[ "$out" = '{"points":25,"undefined":0,"sum":25,"min":0,"max":2}' ] && ok || fail "grid 5: $out"
+# 1/x on 3 x 3: the column x = 0 is undefined and left out of the sum (-1 * 3 + 1 * 3).
+out=$("$cli" eval --grid 3 "1/x")
+[ "$out" = '{"points":9,"undefined":3,"sum":0,"min":-1,"max":1}' ] && ok || fail "grid 1/x: $out"
+out=$("$cli" eval --grid 2 "ln(-1-x*x)")
+[ "$out" = '{"points":4,"undefined":4,"sum":0,"min":null,"max":null}' ] && ok || fail "grid all undefined: $out"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -281,5 +281,52 @@ TEST(Express, FiftyStepsALevelAtMost) {
   EXPECT_THROW(e.SetExpression(tooWide), EExpressError);
 }
 
+// The formula has no value where an operation leaves its domain: the operations still give
+// their stand-in (0 for 1/0, as ExpressValue shows), and the code tells why; the next
+// evaluation starts afresh.
+TEST(Express, UndefinedPointsAreToldApartFromTheirStandInValue) {
+  struct Case {
+    const char* Text;
+    extended X;
+    TExprUndefined Why;
+  };
+  using enum TExprUndefined;
+  for (const Case& c : {
+           Case{"1/x", 0, euDivisionByZero},
+           Case{"1/x", 2, euNone},
+           Case{"x^-1", 0, euDivisionByZero},
+           Case{"x^0", 0, euNone},  // 1 by definition
+           Case{"ln(x)", 0, euLogOfNonPositive},
+           Case{"ln(x)", -3, euLogOfNonPositive},
+           Case{"sqrt(x)", -1, euSqrtOfNegative},
+           Case{"sqrt(x)", 0, euNone},
+           Case{"x^0.5", -4, euPowerOfNonPositive},
+           Case{"x^0.5", 0, euNone},
+           Case{"x^(0-1)", 0, euPowerOfNonPositive},
+           Case{"x^(2)", -3, euPowerOfNonPositive},
+           Case{"arcsin(x)", 2, euArcSinOutside},
+           Case{"arcsin(x)", 1, euNone},
+           Case{"arccos(x)", -1.5L, euArcCosOutside},
+           Case{"arccos(x)", 0, euNone},
+           // Inside any other operation the whole formula is undefined, also where the
+           // operation would hide it; the first reason met is kept.
+           Case{"min(1/x,2)", 0, euDivisionByZero},
+           Case{"heav(ln(x))", 0, euLogOfNonPositive},
+           Case{"sqrt(x)+1/x", -1, euSqrtOfNegative},
+           Case{"sqrt(x)+1/x", 0, euDivisionByZero},
+           Case{"1/0", 5, euDivisionByZero},
+       }) {
+    TExpress e;
+    e.SetExpression(c.Text);
+    e.Evaluate(c.X, 0, 0);
+    EXPECT_EQ(e.Code()->Undefined(), c.Why) << c.Text << " at " << static_cast<double>(c.X);
+    e.Evaluate(0.25L, 0, 0);  // every case is defined there but 1/0
+    EXPECT_EQ(e.Code()->Undefined(), std::string(c.Text) == "1/0" ? euDivisionByZero : euNone)
+        << c.Text;
+  }
+  EXPECT_STREQ(ExprUndefinedText(euDivisionByZero), "division by zero");
+  EXPECT_STREQ(ExprUndefinedText(euSqrtOfNegative), "square root of a negative number");
+}
+
 }  // namespace
 }  // namespace numora

@@ -97,13 +97,15 @@ TEST(PlotMesh, HoldsTheFormulaAtEveryPointAndItsRange) {
   EXPECT_EQ(mesh.Compute(*code, g), std::nullopt);
   ASSERT_EQ(mesh.Columns(), 21);
   ASSERT_EQ(mesh.Rows(), 21);
-  // x and y as the grid gives them: XMin plus i steps of the single-precision step, in
-  // long double; the value is rounded to a float once.
-  const long double step = 0.1f;
+  // x and y as typed: XMin plus i times 10 hundredths, in long double (the middle is 0
+  // exactly); the value is rounded to a float once.
+  EXPECT_EQ(mesh.X(10), 0);
+  EXPECT_EQ(mesh.Y(10), 0);
+  EXPECT_EQ(mesh.X(13), -1 + 130 / 100.0L);
   float lo = 1e9f, hi = -1e9f;
   for (int i = 0; i <= 20; ++i) {
     for (int j = 0; j <= 20; ++j) {
-      const long double x = -1 + i * step, y = -1 + j * step;
+      const long double x = -1 + i * 10 / 100.0L, y = -1 + j * 10 / 100.0L;
       const float expected = static_cast<float>(x * x * x - y * y * y);
       ASSERT_EQ(mesh.At(i, j), expected) << i << ", " << j;
       lo = std::min(lo, expected);
@@ -188,6 +190,36 @@ TEST(PlotMesh, RandomFormulasDrawInTheGridsOrder) {
   for (int i = 0; i < mesh.Columns(); ++i)
     for (int j = 0; j < mesh.Rows(); ++j)
       ASSERT_EQ(mesh.At(i, j), static_cast<float>(replay->Evaluate(mesh.X(i), mesh.Y(j), 0)));
+}
+
+// Where the formula is undefined the mesh holds a gap (NaN), counted, and the range of the
+// values leaves it out; the threads agree on it. ln(x*y) on 21 x 21 points from -1 to 1 is
+// undefined wherever x*y <= 0: the 10 x 10 cells of the two quadrants where the signs differ
+// plus the 41 points on the axes, 241 in all.
+TEST(PlotMesh, UndefinedPointsAreCountedGapsOutsideTheRange) {
+  const TPlotGrid g = MakePlotGrid(1, "10", 1, "10");
+  for (int threads : {1, 3}) {
+    auto code = Compiled("ln(x*y)");
+    TPlotMesh mesh;
+    EXPECT_EQ(mesh.Compute(*code, g, threads), std::nullopt);
+    EXPECT_EQ(mesh.Undefined(), 2 * 10 * 10 + 41) << threads;
+    EXPECT_EQ(mesh.Computed(), 21 * 21);
+    EXPECT_FALSE(mesh.Defined(10, 3));  // x = 0
+    EXPECT_FALSE(mesh.Defined(2, 15));  // x < 0 < y
+    EXPECT_TRUE(std::isnan(mesh.At(2, 15)));
+    ASSERT_TRUE(mesh.Defined(20, 20));
+    EXPECT_EQ(mesh.At(20, 20), 0.0f);  // ln(1)
+    // The least value is at the points nearest the axes, ln(0.1 * 0.1); the greatest ln(1).
+    EXPECT_FLOAT_EQ(mesh.ZMin(), static_cast<float>(std::log(0.01L)));
+    EXPECT_EQ(mesh.ZMax(), 0.0f);
+  }
+  // All undefined: the range keeps its starting values.
+  auto code = Compiled("sqrt(-1-x*x)");
+  TPlotMesh mesh;
+  mesh.Compute(*code, g);
+  EXPECT_EQ(mesh.Undefined(), 21 * 21);
+  EXPECT_EQ(mesh.ZMin(), 1e9f);
+  EXPECT_EQ(mesh.ZMax(), -1e9f);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "numora/Express.h"
@@ -174,25 +177,245 @@ TEST(PlotView, LeftTurnsRightZoomsOthersDoNothing) {
   TPlotView view;
   EXPECT_FALSE(view.Move(10, 10));  // no button: nothing
   view.Press(TPlotView::TButton::Right, 50, 100);
-  EXPECT_TRUE(view.Move(60, 130));  // 30 pixels down: 10 further away
-  EXPECT_FLOAT_EQ(view.Distance, -13);
-  view.Move(0, 124);  // 6 up: 2 nearer
-  EXPECT_FLOAT_EQ(view.Distance, -11);
+  // 100 pixels down: twice as far, at any distance; 50 up: back by the square root of 2.
+  EXPECT_TRUE(view.Move(60, 200));
+  EXPECT_FLOAT_EQ(view.Distance, -6);
+  view.Move(60, 150);
+  EXPECT_FLOAT_EQ(view.Distance, -6 / std::sqrt(2.0f));
   EXPECT_EQ(view.AngleX, 0);
   view.Release();
   EXPECT_FALSE(view.Move(0, 0));
 
+  view.Distance = -801;  // a grid of 200 either way: the same drag, the same share
+  view.Press(TPlotView::TButton::Right, 0, 0);
+  view.Move(0, 100);
+  EXPECT_FLOAT_EQ(view.Distance, -1602);
+  view.Release();
+
+  view.Distance = -11;
   view.Press(TPlotView::TButton::Left, 100, 100);
   view.Move(110, 120);  // half a degree per pixel: 10 about x, 5 about z
   view.Move(107, 119);
   EXPECT_FLOAT_EQ(view.AngleX, 9.5f);
   EXPECT_FLOAT_EQ(view.AngleZ, 3.5f);
   EXPECT_FLOAT_EQ(view.Distance, -11);
+  EXPECT_EQ(view.Travel(), 10 + 20 + 3 + 1);
   view.Release();
 
   view.Press(TPlotView::TButton::Other, 0, 0);
   EXPECT_EQ(view.DragMode(), TPlotView::TDragMode::None);
   EXPECT_FALSE(view.Move(40, 40));
+}
+
+TEST(PlotView, KeysAndWheelTurnZoomAndResetAlikeAtEveryDistance) {
+  for (float start : {-5.0f, -801.0f, -8e6f}) {
+    TPlotView view;
+    view.Distance = start;
+    view.Zoom(1);  // a step nearer: the distance divided by 1.25
+    EXPECT_FLOAT_EQ(view.Distance, start / 1.25f);
+    view.Zoom(-2);
+    EXPECT_FLOAT_EQ(view.Distance, start * 1.25f);
+    view.Zoom(0.5f);  // half a notch of a fine wheel
+    EXPECT_FLOAT_EQ(view.Distance, start * std::sqrt(1.25f));
+    view.Turn(5, -10);
+    view.Turn(5, 0);
+    EXPECT_EQ(view.AngleX, 10);
+    EXPECT_EQ(view.AngleZ, -10);
+    view.Reset(start);
+    EXPECT_EQ(view.AngleX, 0);
+    EXPECT_EQ(view.AngleZ, 0);
+    EXPECT_EQ(view.Distance, start);
+  }
+  // However far the zoom goes, the view stays in front of the eye.
+  TPlotView view;
+  view.Zoom(1000);
+  EXPECT_LT(view.Distance, 0);
+  view.Zoom(-3000);
+  EXPECT_LT(view.Distance, 0);
+  EXPECT_TRUE(std::isfinite(view.Distance));
+}
+
+// A grid of x * y from -1 to 1 with a gap where 1/x is undefined (x = 0).
+TPlotMesh MeshOf(const char* formula, int extent = 1, const char* step = "50") {
+  TExpress e;
+  e.SetExpression(formula);
+  TPlotMesh mesh;
+  mesh.Compute(*e.Code(), MakePlotGrid(extent, step, extent, step));
+  return mesh;
+}
+
+TEST(PlotArrays, LeaveOutEveryQuadWithAnUndefinedCorner) {
+  // 5 x 5 points at -1, -0.5, 0, 0.5, 1: the column x = 0 is undefined, and with it the 8
+  // quads of the two columns of cells beside it; 8 of the 16 are left.
+  const TPlotMesh mesh = MeshOf("y/x");
+  ASSERT_EQ(mesh.Undefined(), 5);
+  EXPECT_FALSE(mesh.Defined(2, 3));
+  EXPECT_EQ(mesh.ZMax(), 2);  // at (-0.5, -1) and (0.5, 1)
+  EXPECT_EQ(mesh.ZMin(), -2);
+  for (TPlotShading shading : {TPlotShading{true, false, false}, TPlotShading{false, false, false},
+                               TPlotShading{true, true, false}, TPlotShading{false, false, true}}) {
+    TPlotArrays arrays;
+    PlotArrays(mesh, Graph, shading, arrays);
+    ASSERT_EQ(arrays.Indices.size(), 8u * 4);
+    for (uint32_t index : arrays.Indices) {
+      EXPECT_FALSE(std::isnan(arrays.Positions[index * 3 + 1]));
+      for (int c = 0; c < 3; ++c) EXPECT_FALSE(std::isnan(arrays.Colours[index * 3 + c]));
+    }
+    std::vector<TPlotVertex> corners;
+    PlotSurface(mesh, Graph, shading, corners);
+    EXPECT_EQ(corners.size(), 8u * 4);
+    for (const TPlotVertex& v : corners) EXPECT_NE(v.X, 0);
+  }
+}
+
+TEST(PlotPalette, RunsFromBlueThroughGreenToRed) {
+  // gnuplot's rgbformulae 33, 13, 10: |2t - 0.5|, sin(pi t), cos(pi t / 2), within [0, 1].
+  struct Case {
+    float T, R, G, B;
+  };
+  for (const Case& c : {Case{0, 0.5f, 0, 1}, Case{0.25f, 0, 0.70710678f, 0.92387953f},
+                        Case{0.5f, 0.5f, 1, 0.70710678f}, Case{1, 1, 0, 0}, Case{-3, 0.5f, 0, 1},
+                        Case{7, 1, 0, 0}}) {
+    const std::array<float, 3> p = PlotPalette(c.T);
+    EXPECT_NEAR(p[0], c.R, 1e-6) << c.T;
+    EXPECT_NEAR(p[1], c.G, 1e-6) << c.T;
+    EXPECT_NEAR(p[2], c.B, 1e-6) << c.T;
+  }
+  // Coloured by height, the lowest corner takes the palette's start, the highest its end.
+  const TPlotMesh mesh = SmallMesh();  // x + 2y: -3 at (0, 0), 3 at (2, 2)
+  TPlotArrays arrays;
+  PlotArrays(mesh, Graph, TPlotShading{true, false, true}, arrays);
+  EXPECT_FALSE(arrays.Flat);
+  EXPECT_FLOAT_EQ(arrays.Colours[0], 0.5f);
+  EXPECT_FLOAT_EQ(arrays.Colours[2], 1);
+  const size_t top = (2 * 3 + 2) * 3;
+  EXPECT_FLOAT_EQ(arrays.Colours[top], 1);
+  EXPECT_NEAR(arrays.Colours[top + 2], 0, 1e-6);
+}
+
+TEST(PlotTicks, AreRoundValuesInsideTheRange) {
+  struct Case {
+    double Lo, Hi;
+    int Max;
+    std::vector<double> Ticks;
+  };
+  for (const Case& c : {
+           Case{-1, 1, 5, {-1, -0.5, 0, 0.5, 1}},
+           Case{-200, 200, 5, {-200, -100, 0, 100, 200}},
+           Case{-2, 2, 5, {-2, -1, 0, 1, 2}},
+           Case{0, 7, 5, {0, 2, 4, 6}},
+           Case{-10, 10, 5, {-10, -5, 0, 5, 10}},
+           Case{0.13, 0.91, 5, {0.2, 0.4, 0.6, 0.8}},
+           Case{2, -2, 3, {-2, 0, 2}},         // either order
+           Case{1.01, 1.02, 2, {1.01, 1.02}},  // narrower than a step inside: the ends
+           Case{3, 3, 5, {3}},
+       }) {
+    const std::vector<double> t = PlotTicks(c.Lo, c.Hi, c.Max);
+    ASSERT_EQ(t.size(), c.Ticks.size()) << c.Lo << " " << c.Hi;
+    for (size_t k = 0; k < t.size(); ++k) EXPECT_NEAR(t[k], c.Ticks[k], 1e-12) << c.Lo;
+  }
+  EXPECT_EQ(PlotTickText(-0.0), "0");
+  EXPECT_EQ(PlotTickText(0.1 + 0.2), "0.3");
+  EXPECT_EQ(PlotTickText(-200), "-200");
+  EXPECT_EQ(PlotTickText(1234567), "1.23457e+06");
+}
+
+TEST(PlotAxisTicks, MarkEachAxisWithItsValuesAndName) {
+  const TPlotMesh mesh = SmallMesh();  // x, y from -1 to 1; values -3 to 3
+  const TPlotTicks t = PlotAxisTicks(mesh, Graph);
+  std::vector<std::string> texts;
+  for (const TPlotLabel& l : t.Labels) texts.push_back(l.Text);
+  const std::vector<std::string> expected = {"-1", "-0.5", "0", "0.5", "1",  // x
+                                             "-1", "-0.5", "0", "0.5", "1",  // y
+                                             "-2", "0",    "2", "x",   "y", "z"};
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(t.Marks.size(), 2u * 13);
+  // The x labels stand at their x, on the x line (height and depth of the middle).
+  EXPECT_EQ(t.Labels[1].X, -0.5f);
+  EXPECT_EQ(t.Labels[1].Z, 0);
+  EXPECT_EQ(t.Labels[6].Z, -0.5f);  // y runs along the depth
+  EXPECT_EQ(t.Labels[10].Y, -2);    // the values are the height
+  EXPECT_EQ(t.Labels[13].X, 2);     // "x" at the far end of its line
+}
+
+TEST(PlotClipPlanes, HoldTheWholeSceneAtAnySize) {
+  // The default grid from its fitting distance, and a grid 200 either way with values up to
+  // 10 (sin(x/10)*10): the far plane lies beyond the furthest point of the scene, axes
+  // included, and the near one before the nearest.
+  for (int extent : {1, 200}) {
+    const TPlotMesh mesh = MeshOf("sin(x/10)*10", extent, "1000");
+    const float distance = mesh.Grid().FittingDistance();
+    const TPlotDepthRange d = PlotClipPlanes(mesh, distance);
+    const double eye = -distance;
+    const double top = 2.0 * std::max(-mesh.ZMin(), mesh.ZMax());
+    EXPECT_GT(top, extent == 1 ? 1.9 : 19.9);
+    const double reach = std::sqrt(2.0 * (2 * extent) * (2 * extent) + top * top);
+    EXPECT_GE(d.Far, eye + reach) << extent;
+    EXPECT_LE(d.Near, std::max(eye - reach, d.Far * 1e-4)) << extent;
+    EXPECT_GT(d.Near, 0);
+    EXPECT_GE(d.Near, d.Far * 1e-4f * 0.999f);
+  }
+  // Zoomed in to inside the scene: the near plane comes close, still in front.
+  const TPlotMesh mesh = MeshOf("x", 200, "1000");
+  const TPlotDepthRange d = PlotClipPlanes(mesh, -2);
+  EXPECT_GT(d.Near, 0);
+  EXPECT_LT(d.Near, 0.1f);
+  EXPECT_GT(d.Far, 2 + 400);
+}
+
+TEST(PlotPick, FindsTheGridPointUnderARayAndNothingThroughAGap) {
+  // x + 2y on 5 x 5 points: a ray straight down at (0.4, -0.6) meets the quad between
+  // x = 0 .. 0.5 and y = -1 .. -0.5 nearest to its corner (0.5, -0.5): i = 3, j = 1.
+  const TPlotMesh mesh = MeshOf("x+2*y");
+  std::optional<TPlotPoint> p = PlotPick(mesh, {0.4f, 50, -0.6f}, {0, -1, 0});
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->I, 3);
+  EXPECT_EQ(p->J, 1);
+  // From below it meets the same point; beside the grid nothing.
+  p = PlotPick(mesh, {0.4f, -50, -0.6f}, {0, 1, 0});
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->I, 3);
+  EXPECT_FALSE(PlotPick(mesh, {1.5f, 50, 0}, {0, -1, 0}));
+  // A slanted ray from the front (as the view looks): the first surface met counts. The
+  // surface at x = -1 .. 1 along the line z = 0.1: the ray from (0, 0, 10) towards
+  // (0, 0, -10) meets x + 2y = 0 at (0, 0, 0): corner i = 2, j = 2.
+  p = PlotPick(mesh, {0.05f, 0, 10}, {0, 0, -20});
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->I, 2);
+  EXPECT_EQ(p->J, 2);
+  // Through the gap of y/x at x = 0: nothing there to pick.
+  const TPlotMesh gap = MeshOf("y/x");
+  EXPECT_FALSE(PlotPick(gap, {0.1f, 50, 0.2f}, {0, -1, 0}));
+  EXPECT_TRUE(PlotPick(gap, {0.8f, 50, 0.2f}, {0, -1, 0}));
+}
+
+// The strips hold the triangles of the quads, no more (degenerate joins draw nothing), in
+// pieces that each start a strip; gaps break the strips.
+TEST(PlotStrips, HoldTheSameTrianglesAsTheQuads) {
+  for (const char* formula : {"x*y", "y/x", "ln(x+y)"}) {
+    const TPlotMesh mesh = MeshOf(formula, 1, "20");  // 11 x 11 points
+    TPlotArrays arrays;
+    PlotArrays(mesh, Graph, TPlotShading{true, false, false}, arrays);
+    std::vector<uint32_t> triangles;
+    PlotTriangles(arrays.Indices, triangles);
+    std::multiset<std::set<uint32_t>> fromQuads, fromStrips;
+    for (size_t k = 0; k + 2 < triangles.size(); k += 3)
+      fromQuads.insert({triangles[k], triangles[k + 1], triangles[k + 2]});
+    std::vector<uint32_t> strip;
+    std::vector<size_t> pieces;
+    PlotStrips(mesh, 7, strip, pieces);
+    ASSERT_GE(pieces.size(), 2u);
+    EXPECT_EQ(pieces.front(), 0u);
+    EXPECT_EQ(pieces.back(), strip.size());
+    for (size_t p = 0; p + 1 < pieces.size(); ++p) {
+      for (size_t k = pieces[p] + 2; k < pieces[p + 1]; ++k) {
+        const std::set<uint32_t> t{strip[k - 2], strip[k - 1], strip[k]};
+        if (t.size() == 3) fromStrips.insert(t);
+      }
+    }
+    EXPECT_EQ(fromStrips, fromQuads) << formula;
+    EXPECT_LT(strip.size(), triangles.size() / 2) << formula;
+  }
 }
 
 }  // namespace

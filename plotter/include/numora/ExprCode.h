@@ -70,12 +70,30 @@ constexpr bool ExprTwoOperands(TExprOp op) {
 // operation of the cell folded in from the step that would have computed it.
 enum class TExprFetch : uint8_t { efCell, efNegate, efSquare, efCube, efFourth };
 
+// Why the formula has no value at a point although the operations give one (1/0 gives 0):
+// the first operation that met an argument outside its domain.
+enum class TExprUndefined : uint8_t {
+  euNone,
+  euDivisionByZero,
+  euLogOfNonPositive,
+  euSqrtOfNegative,
+  euPowerOfNonPositive,
+  euTanOfPole,
+  euArcSinOutside,
+  euArcCosOutside,
+};
+
+// What TExprUndefined says, in words: "division by zero", ...
+const char* ExprUndefinedText(TExprUndefined why);
+
 // What the routines of one formula write besides their cells. Each TExprCode has its own,
 // so formulas evaluated at the same time on different threads share nothing.
 struct TExprRunState {
   // Set by a routine when one of its operands or a value inside it is an infinity or NaN
   // that its result may not show (1 / inf is 0, lt(inf, 1) is 0).
   bool HiddenNonFinite = false;
+  // The first operation of the evaluation whose value stands for an undefined one.
+  TExprUndefined Undefined = TExprUndefined::euNone;
   // What "rn" and "rm" draw from; seeded from the clock at each of their occurrences.
   std::mt19937_64 Random;
 };
@@ -125,8 +143,14 @@ class TExprCode {
     if (usesVariable_[0]) cells_[0] = x;
     if (usesVariable_[1]) cells_[1] = y;
     if (usesVariable_[2]) cells_[2] = z;
+    state_.Undefined = TExprUndefined::euNone;
     return Walk();
   }
+
+  // Whether the formula is undefined at the point of the last Evaluate (a division by
+  // zero, the logarithm of 0, ...), and why. The value returned then is the operations'
+  // stand-in (0 for 1/0), not the formula's value.
+  TExprUndefined Undefined() const { return state_.Undefined; }
 
   // The same through the step list as built, without folding: for checking the folded
   // form and for measuring what folding gains.

@@ -26,7 +26,7 @@ class EquationEditor : public QDialog {
   QCheckBox *XCheck, *YCheck;
   QPushButton *ClearBtn, *OkBtn, *CancelBtn;
   // The buttons that append text, in the order of the table: digits 1 to 9 and 0, the
-  // operators, "e", "pi", then the function calls.
+  // operators, "e", "pi", "(", ")", the decimal point, then the function calls.
   std::vector<QPushButton*> TextButtons;
 
   bool EditCancelled() const { return FEditCancelled; }

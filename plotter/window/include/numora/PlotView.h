@@ -1,10 +1,14 @@
 #pragma once
 // The OpenGL surface of the plot window: draws the mesh as shaded quads from vertex
-// buffers, with the axis lines, and turns (left button) and zooms (right button) the view.
+// buffers, with the axis lines and their ticks, and the colour scale when the surface is
+// coloured by height. The left button turns the view, the right one and the wheel zoom it,
+// the arrow keys turn it, + and - zoom and Home puts it back; a click on the surface picks
+// the grid point under the pointer.
 
 #include <QMatrix4x4>
 #include <QOpenGLBuffer>
 #include <QOpenGLWidget>
+#include <optional>
 
 #include "numora/PlotScene.h"
 
@@ -12,10 +16,12 @@ class QOpenGLFunctions_2_1;
 
 namespace numora {
 
+enum class TPlotDrawMode { Wireframe, Filled, Both };
+
 struct TPlotLook {
   TPlotColor GraphColor = 0xC0C0C0;
   TPlotShading Shading;
-  bool Wireframe = true;
+  TPlotDrawMode DrawMode = TPlotDrawMode::Wireframe;
   bool ShowAxis = false;
 };
 
@@ -33,14 +39,28 @@ class PlotView : public QOpenGLWidget {
   void SetClearColor(TPlotColor Color);
 
   TPlotView View;
+  // The distance Home and ResetView go back to: the grid's fitting distance.
+  float HomeDistance = -3;
+  void ResetView();
   // How many times the scene was drawn.
   int Frames() const { return FFrames; }
 
-  // The perspective of the panel: 45 degrees high, from 0.1 to 500.
+  // The perspective of the panel: 45 degrees high, between near and far planes that hold
+  // the whole scene at the current distance.
   QMatrix4x4 Projection() const;
   // The model-view of the current view: moved by Distance, turned by AngleX about x and by
   // -AngleZ about z.
   QMatrix4x4 ModelView() const;
+
+  // The grid point drawn at the panel's pixel P, if any (see PlotPick).
+  std::optional<TPlotPoint> PointAt(QPointF P) const;
+  // The point marked as picked (none after a new scene).
+  std::optional<TPlotPoint> Picked() const { return FPicked; }
+  void SetPicked(std::optional<TPlotPoint> Point);
+
+ signals:
+  // A click (no drag) on the surface picked the grid point (I, J).
+  void PointPicked(int I, int J);
 
  protected:
   void initializeGL() override;
@@ -49,10 +69,16 @@ class PlotView : public QOpenGLWidget {
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void focusInEvent(QFocusEvent* Event) override;
+  void focusOutEvent(QFocusEvent* Event) override;
 
  private:
   void Upload();
   void Release();
+  void PaintOverlay();
+  QPointF Projected(const QMatrix4x4& Transform, float X, float Y, float Z, bool* Visible) const;
 
   QOpenGLFunctions_2_1* FGL = nullptr;
   const TPlotMesh* FMesh = nullptr;
@@ -61,12 +87,16 @@ class PlotView : public QOpenGLWidget {
   bool FDirty = false;
   TPlotArrays FArrays;
   std::array<TPlotVertex, 6> FAxes{};
+  TPlotTicks FTicks;
   QOpenGLBuffer FPositions{QOpenGLBuffer::VertexBuffer}, FColours{QOpenGLBuffer::VertexBuffer},
-      FIndices{QOpenGLBuffer::IndexBuffer};
-  int FIndexCount = 0;
-  unsigned FPrimitive = 0;  // GL_TRIANGLES, GL_LINES, or GL_QUADS outlined
+      FIndices{QOpenGLBuffer::IndexBuffer}, FEdges{QOpenGLBuffer::IndexBuffer};
+  int FIndexCount = 0, FEdgeCount = 0;
+  unsigned FPrimitive = 0;      // GL_TRIANGLE_STRIP, GL_TRIANGLES, GL_LINES, or GL_QUADS outlined
+  std::vector<size_t> FPieces;  // where each strip call starts (and the end)
   bool FFlat = false;
   int FFrames = 0;
+  std::optional<TPlotPoint> FPicked;
+  bool FPressedLeft = false;
 };
 
 }  // namespace numora

@@ -1,18 +1,25 @@
 #pragma once
 // The 3D plot window: compiles the formula z = f(x, y), computes it over a grid centred on
-// the origin and draws it as a shaded surface that the mouse turns and zooms; the equation
-// editor, the colours, the grid fields and saving the picture as a bitmap. Created for each
-// opening; its settings are read when it is created and written when it is destroyed.
+// the origin and draws it as a shaded surface that the mouse, the wheel and the keys turn
+// and zoom; the equation editor, the colours, the grid fields, saving the picture (PNG,
+// BMP, JPEG, or the projected mesh as PDF or SVG), and a picked point's z sent to the
+// calculator. Created for each opening; its settings are read when it is created and
+// written when it is destroyed. It draws the remembered formula as soon as it opens.
 
 #include <QDialog>
 #include <QImage>
 #include <QString>
+#include <memory>
+#include <optional>
 
 #include "numora/NmColors.h"
 #include "numora/PlotMesh.h"
+#include "numora/PlotScene.h"
 
 class QAbstractButton;
 class QCheckBox;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -20,20 +27,27 @@ class QSpinBox;
 namespace numora {
 
 class DataModule;
+class ICalcLink;
 class PlotView;
+class TExpress;
 
 class PlotWindow : public QDialog {
   Q_OBJECT
  public:
   explicit PlotWindow(DataModule& Data, QWidget* Parent = nullptr);
+  // With the calculator's link, a picked point's z can be entered in the calculator.
+  PlotWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent = nullptr);
   ~PlotWindow() override;
 
   PlotView* Panel;
   QLineEdit* FuncEdit;
-  QPushButton *UpdateBtn, *EditBtn, *SaveBtn, *ExitBtn;
-  QCheckBox *SmoothCheck, *WireframeCheck, *HideShadowsCheck, *ShowAxisCheck;
+  QPushButton *UpdateBtn, *EditBtn, *SaveBtn, *ExitBtn, *ResetViewBtn, *SendBtn;
+  QCheckBox *SmoothCheck, *HideShadowsCheck, *ShowAxisCheck, *ByHeightCheck;
+  QComboBox* DrawModeCombo;  // "Wireframe", "Filled", "Both"
   QAbstractButton *GraphColorBox, *BackgroundColorBox;
   QSpinBox *MinXSpin, *IncXSpin, *MinYSpin, *IncYSpin;
+  QLabel *XRangeLabel, *YRangeLabel;  // the grid the fields make, in the units typed
+  QLabel* InfoLabel;                  // undefined points, the picked point
 
   // Compiles the formula, computes the mesh and draws it. False when an error stopped it
   // (the formula does not compile, the grid cannot be plotted) and was shown to the user;
@@ -41,17 +55,28 @@ class PlotWindow : public QDialog {
   bool UpdateImage();
   // Opens the equation editor; afterwards the plot is computed again.
   void EditEquation();
-  // Saves the picture as a bitmap through the save dialog.
+  // Saves the picture through the save dialog, in the format of the name's extension.
   void SaveImage();
+  // Saves the picture (or the projected mesh, for ".pdf" and ".svg") as FILENAME in the
+  // format its extension names: ".png", ".jpg" or ".jpeg", ".bmp"; any other name gets
+  // ".bmp" in place of its extension. Returns the name written, or an empty text when
+  // writing failed.
+  QString SavePictureAs(const QString& FileName);
   // Picks the graph or background colour through the colour dialog.
   void PickGraphColor();
   void PickBackgroundColor();
+  // Shows the grid point (I, J) with its x, y and z; -1 for none.
+  void ShowPoint(int I, int J);
+  // Enters the shown point's z in the calculator, with a tape line saying where it is from.
+  void SendToCalculator();
 
   const TPlotMesh& Mesh() const { return FMesh; }
   bool ImageUpdated() const { return FImageUpdated; }
   int SaveCounter() const { return FSaveCounter; }
   TNmColor GraphColor() const { return FGraphColor; }
   TNmColor BackgroundColor() const { return FBackgroundColor; }
+  // The shown point's z: the formula at its x and y, in full precision.
+  std::optional<extended> PointZ() const { return FPointZ; }
 
   // The picture as shown, cut by 5 pixels right and bottom, as it is saved.
   QImage Picture();
@@ -65,16 +90,27 @@ class PlotWindow : public QDialog {
   void StoreVars();
   void ComputeMesh(TExprCode& Code);
   void DrawScene();
+  void ShowRanges();
+  void ShowInfo();
   void ShowStandardError(const QString& Message);
   void ShowMessage(const QString& Title, const QString& Message, int Icon);
+  bool SaveProjectedMesh(const QString& FileName, bool Svg);
 
   DataModule& FData;
+  ICalcLink* FCalc = nullptr;
   TPlotMesh FMesh;
   bool FHasMesh = false;
+  // The formula of the mesh shown, compiled, to value a picked point in full precision.
+  std::unique_ptr<TExpress> FShown;
+  std::optional<TPlotPoint> FPoint;
+  std::optional<extended> FPointZ;
   TNmColor FGraphColor = 0, FBackgroundColor = 0;
   int32_t FInterval = 10;
   bool FImageUpdated = false;
   int FSaveCounter = 0;
+  // While the window opens, errors are told in the information line, not in message boxes.
+  bool FOpening = false;
+  QString FOpeningError;
 };
 
 }  // namespace numora
