@@ -96,6 +96,7 @@ struct SheetData {
   std::vector<uint16_t> ColumnStyles;  // empty or kMaxColumns
   std::vector<uint16_t> RowStyles;     // empty or kMaxRows
   uint16_t SheetStyle = 0;
+  FileParts Kept;  // what the sheet's file held that the workbook only carries
 
   // The style id a cell without a record shows.
   uint16_t BaseStyle(int col, int row) const;

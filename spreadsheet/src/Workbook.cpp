@@ -189,6 +189,14 @@ void Workbook::Reset() {
                  Rect{0, 0, -1, -1});
 }
 
+FileParts& Workbook::KeptParts() {
+  return state_->Kept;
+}
+
+const FileParts& Workbook::KeptParts() const {
+  return state_->Kept;
+}
+
 bool Workbook::AutoRecalc() const {
   return state_->AutoRecalc;
 }

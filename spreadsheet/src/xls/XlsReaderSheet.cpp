@@ -88,9 +88,6 @@ Reader::SheetRecordReader Reader::SheetReaderFor(std::uint16_t code) {
       return &Reader::readMergedCells;
     case rec::kSelection:
       return &Reader::readSelection;
-    case rec::kMsoDrawing:
-    case rec::kObj:
-      return &Reader::readDrawing;
     case rec::kSxView:
       return &Reader::readPivot;
     case rec::kWindow2:
@@ -134,12 +131,9 @@ void Reader::readSheetEof(Record&, SheetState& s) {
   s.ended = true;
 }
 
+// An embedded chart: carried through with the drawings.
 void Reader::readEmbeddedBof(Record&, SheetState& s) {
   s.depth = 1;
-  if (!embeddedWarned_) {
-    warn("charts, pictures and other embedded objects are not supported and were skipped");
-    embeddedWarned_ = true;
-  }
 }
 
 void Reader::readNumber(Record& r, SheetState& s) {
@@ -397,19 +391,15 @@ void Reader::readSelection(Record& r, SheetState& s) {
   if (sel.firstRow <= sel.lastRow && sel.firstCol <= sel.lastCol) s.sheet.selection = sel;
 }
 
-void Reader::readDrawing(Record&, SheetState&) {
-  if (drawingsWarned_) return;
-  warn("pictures, drawings and other objects on sheets are not supported and were skipped");
-  drawingsWarned_ = true;
-}
-
 void Reader::readPivot(Record&, SheetState&) {
   if (pivotWarned_) return;
   warn("pivot tables are not supported and were skipped; their cells keep their values");
+  book_.lost.push_back("pivot tables");
   pivotWarned_ = true;
 }
 
 void Reader::readWindow2(Record& r, SheetState& s) {
+  s.sheet.window2 = r.data;
   std::uint16_t grbit = r.u16();
   s.sheet.showFormulas = (grbit & 0x0001) != 0;
   s.sheet.showGrid = (grbit & 0x0002) != 0;

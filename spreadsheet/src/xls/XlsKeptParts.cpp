@@ -1,0 +1,203 @@
+#include "XlsKeptParts.h"
+
+#include <algorithm>
+
+#include "numora/xls/XlsRecords.h"
+
+namespace numora::xls::detail {
+
+using sheet::FileParts;
+using sheet::FilePiece;
+
+namespace {
+
+// Tags of the pieces.
+constexpr const char* kPage = "xls.page";
+constexpr const char* kObjects = "xls.objects";
+constexpr const char* kView = "xls.view";
+constexpr const char* kTail = "xls.tail";
+constexpr const char* kWindow2 = "xls.window2";
+constexpr const char* kVisibility = "xls.visibility";
+constexpr const char* kGlobals = "xls.globals";
+constexpr const char* kName = "xls.name";
+constexpr const char* kSupBook = "xls.supbook";
+constexpr const char* kXti = "xls.xti";
+constexpr const char* kLost = "xls.lost";
+constexpr const char* kOleStorage = "xls.ole.storage";
+constexpr const char* kOleStream = "xls.ole.stream";
+
+void Add(FileParts& parts, const char* kind, const std::vector<std::uint8_t>& bytes) {
+  if (!bytes.empty()) parts.push_back({kind, bytes});
+}
+
+const FilePiece* Find(const FileParts& parts, const char* kind) {
+  for (const FilePiece& p : parts)
+    if (p.Kind == kind) return &p;
+  return nullptr;
+}
+
+std::vector<std::uint8_t> Take(const FileParts& parts, const char* kind) {
+  const FilePiece* p = Find(parts, kind);
+  return p ? p->Bytes : std::vector<std::uint8_t>{};
+}
+
+// A piece's fields, read back with the record reader's checks.
+Record Reader(const FilePiece& p) {
+  Record r;
+  r.data = p.Bytes;
+  return r;
+}
+
+std::string RestOf(Record& r) {
+  std::size_t n = r.remaining();
+  const std::uint8_t* p = r.bytes(n);
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
+                   sheet::Workbook& book) {
+  FileParts& parts = book.KeptParts();
+  Add(parts, kGlobals, xls.keptGlobals);
+  for (std::size_t i = 0; i < xls.names.size(); ++i) {
+    const XlsName& n = xls.names[i];
+    const bool record = i >= namesDefined.size() || !namesDefined[i];
+    RecordBuilder b;
+    b.u16(std::uint16_t(n.sheet + 1)).unicodeString16(n.name).u8(record ? 1 : 0);
+    if (record) b.bytes(n.record.data(), n.record.size());
+    parts.push_back({kName, b.data()});
+  }
+  for (const XlsSupBook& s : xls.supBooks) {
+    RecordBuilder b;
+    b.u8(s.self ? 0 : s.addIn ? 1 : 2).u16(std::uint16_t(s.addInNames.size()));
+    for (const std::string& name : s.addInNames) b.unicodeString16(name);
+    b.bytes(s.records.data(), s.records.size());
+    parts.push_back({kSupBook, b.data()});
+  }
+  for (const XlsXti& x : xls.xti) {
+    RecordBuilder b;
+    b.u16(std::uint16_t(x.supBook)).u16(std::uint16_t(x.first)).u16(std::uint16_t(x.last));
+    b.unicodeString16(x.firstName).unicodeString16(x.lastName);
+    parts.push_back({kXti, b.data()});
+  }
+  for (const std::string& lost : xls.lost)
+    parts.push_back({kLost, std::vector<std::uint8_t>(lost.begin(), lost.end())});
+  for (std::size_t i = 0; i < xls.sheets.size() && int(i) < book.SheetCount(); ++i) {
+    const XlsSheet& xs = xls.sheets[i];
+    FileParts& sp = book.GetSheet(int(i)).KeptParts();
+    Add(sp, kPage, xs.keptPage);
+    Add(sp, kObjects, xs.keptObjects);
+    Add(sp, kView, xs.keptView);
+    Add(sp, kTail, xs.keptTail);
+    Add(sp, kWindow2, xs.window2);
+    if (xs.visibility) sp.push_back({kVisibility, {std::uint8_t(xs.visibility)}});
+  }
+}
+
+void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls) {
+  const FileParts& parts = book.KeptParts();
+  xls.keptGlobals = Take(parts, kGlobals);
+  // Names: the file's order, with the workbook's own names where they stood and new ones
+  // after them.
+  std::vector<XlsName> own = std::move(xls.names);
+  std::vector<bool> placed(own.size());
+  xls.names.clear();
+  for (const FilePiece& p : parts) {
+    if (p.Kind == kSupBook) {
+      Record r = Reader(p);
+      XlsSupBook s;
+      int kind = r.u8();
+      s.self = kind == 0;
+      s.addIn = kind == 1;
+      for (int k = r.u16(); k > 0; --k) s.addInNames.push_back(r.unicodeString16());
+      std::string rest = RestOf(r);
+      s.records.assign(rest.begin(), rest.end());
+      xls.supBooks.push_back(std::move(s));
+    } else if (p.Kind == kXti) {
+      Record r = Reader(p);
+      XlsXti x;
+      x.supBook = r.u16();
+      x.first = std::int16_t(r.u16());
+      x.last = std::int16_t(r.u16());
+      x.firstName = r.unicodeString16();
+      x.lastName = r.unicodeString16();
+      xls.xti.push_back(std::move(x));
+    } else if (p.Kind == kLost) {
+      xls.lost.emplace_back(p.Bytes.begin(), p.Bytes.end());
+    } else if (p.Kind == kName) {
+      Record r = Reader(p);
+      XlsName n;
+      n.sheet = int(r.u16()) - 1;
+      n.name = r.unicodeString16();
+      if (r.u8()) {
+        std::string rest = RestOf(r);
+        n.record.assign(rest.begin(), rest.end());
+        xls.names.push_back(std::move(n));
+        continue;
+      }
+      for (std::size_t i = 0; i < own.size(); ++i) {
+        if (placed[i] || own[i].sheet != n.sheet || !SameText(own[i].name, n.name)) continue;
+        placed[i] = true;
+        xls.names.push_back(own[i]);
+        break;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < own.size(); ++i)
+    if (!placed[i]) xls.names.push_back(std::move(own[i]));
+  for (std::size_t i = 0; i < xls.sheets.size() && int(i) < book.SheetCount(); ++i) {
+    XlsSheet& xs = xls.sheets[i];
+    const FileParts& sp = book.GetSheet(int(i)).KeptParts();
+    xs.keptPage = Take(sp, kPage);
+    xs.keptObjects = Take(sp, kObjects);
+    xs.keptView = Take(sp, kView);
+    xs.keptTail = Take(sp, kTail);
+    xs.window2 = Take(sp, kWindow2);
+    std::vector<std::uint8_t> visibility = Take(sp, kVisibility);
+    xs.visibility = visibility.empty() ? 0 : visibility[0];
+    xs.hidden = xs.visibility != 0;
+  }
+}
+
+void KeepOleEntries(const std::vector<OleEntry>& entries, sheet::Workbook& book) {
+  for (const OleEntry& e : entries) {
+    RecordBuilder b;
+    b.unicodeString16(e.path).bytes(e.data.data(), e.data.size());
+    book.KeptParts().push_back({e.storage ? kOleStorage : kOleStream, b.data()});
+  }
+}
+
+std::vector<OleEntry> KeptOleEntries(const sheet::Workbook& book) {
+  std::vector<OleEntry> out;
+  for (const FilePiece& p : book.KeptParts()) {
+    if (p.Kind != kOleStorage && p.Kind != kOleStream) continue;
+    Record r = Reader(p);
+    OleEntry e;
+    e.storage = p.Kind == kOleStorage;
+    e.path = r.unicodeString16();
+    std::string rest = RestOf(r);
+    e.data.assign(rest.begin(), rest.end());
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::string LostPartsText(const sheet::Workbook& book) {
+  std::string text;
+  for (const FilePiece& p : book.KeptParts()) {
+    if (p.Kind != kLost) continue;
+    text += (text.empty() ? "" : ", ") + std::string(p.Bytes.begin(), p.Bytes.end());
+  }
+  if (text.empty()) return text;
+  return "the workbook's file held what cannot be saved and is left out: " + text;
+}
+
+}  // namespace numora::xls::detail
