@@ -67,12 +67,18 @@ void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
                    sheet::Workbook& book) {
   FileParts& parts = book.KeptParts();
   Add(parts, kGlobals, xls.keptGlobals);
+  // A name the workbook holds goes back as its record while its formula is the one it
+  // was loaded with: the file's own tokens say it best (unions, relative areas).
+  const std::vector<sheet::NameDefinition> held = book.Names();
   for (std::size_t i = 0; i < xls.names.size(); ++i) {
     const XlsName& n = xls.names[i];
     const bool record = i >= namesDefined.size() || !namesDefined[i];
+    std::string loaded;
+    for (const sheet::NameDefinition& d : held)
+      if (d.Scope == n.sheet && SameText(d.Name, n.name)) loaded = d.Formula;
     RecordBuilder b;
     b.u16(std::uint16_t(n.sheet + 1)).unicodeString16(n.name).u8(record ? 1 : 0);
-    if (record) b.bytes(n.record.data(), n.record.size());
+    b.unicodeString16(loaded).bytes(n.record.data(), n.record.size());
     parts.push_back({kName, b.data()});
   }
   for (const XlsSupBook& s : xls.supBooks) {
@@ -137,16 +143,21 @@ void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls) {
       XlsName n;
       n.sheet = int(r.u16()) - 1;
       n.name = r.unicodeString16();
-      if (r.u8()) {
-        std::string rest = RestOf(r);
-        n.record.assign(rest.begin(), rest.end());
+      const bool record = r.u8() != 0;
+      const std::string loaded = r.unicodeString16();
+      std::string rest = RestOf(r);
+      n.record.assign(rest.begin(), rest.end());
+      if (record) {
         xls.names.push_back(std::move(n));
         continue;
       }
       for (std::size_t i = 0; i < own.size(); ++i) {
         if (placed[i] || own[i].sheet != n.sheet || !SameText(own[i].name, n.name)) continue;
         placed[i] = true;
-        xls.names.push_back(own[i]);
+        if (own[i].formula == loaded && !n.record.empty())
+          xls.names.push_back(std::move(n));  // unchanged since it was loaded
+        else
+          xls.names.push_back(own[i]);
         break;
       }
     }
