@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "XlsDecrypt.h"
 #include "XlsKeptParts.h"
 #include "numora/xls/XlsError.h"
 #include "numora/xls/XlsFormula.h"
@@ -623,9 +624,18 @@ XlsBook BookFromWorkbook(Workbook& book) {
 }
 
 std::vector<std::string> LoadWorkbookStream(const Bytes& stream, Workbook& book,
-                                            const LoadOptions& /*options*/) {
-  XlsBook xls = ReadBook(stream);  // a file that cannot be read leaves the workbook alone
+                                            const LoadOptions& options) {
   std::vector<std::string> warnings;
+  Bytes plain = stream;
+  const bool encrypted = detail::DecryptWorkbookStream(plain, options.password);
+  XlsBook xls = ReadBook(plain);  // a file that cannot be read leaves the workbook alone
+  if (encrypted) {
+    warnings.push_back(options.password ? "the workbook is encrypted with a password; it is "
+                                          "saved without encryption"
+                                        : "the workbook is encrypted with Excel's built-in "
+                                          "password; it is saved without encryption");
+    xls.lost.push_back("its encryption (it is saved without a password)");
+  }
   WorkbookFromBook(xls, book, warnings);
   return warnings;
 }

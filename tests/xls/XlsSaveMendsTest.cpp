@@ -7,6 +7,7 @@
 
 #include "XlsTestUtil.h"
 #include "numora/Workbook.h"
+#include "numora/xls/XlsError.h"
 #include "numora/xls/XlsReader.h"
 #include "numora/xls/XlsWorkbook.h"
 
@@ -17,7 +18,7 @@ using namespace numora::sheet;
 
 // A text result of 10,000 characters (narrow) and one of 6,000 wide characters: both run
 // over several records of the file. xlrd reads the cached results; so do we.
-TEST(XlsRoundTrip, LongFormulaTextResultsAreReadByXlrd) {
+TEST(XlsSaveMends, LongFormulaTextResultsAreReadByXlrd) {
   if (!test::HavePythonModule("xlrd")) GTEST_SKIP() << "python3-xlrd is not installed";
   test::TempDir dir;
   Workbook book;
@@ -49,7 +50,7 @@ TEST(XlsRoundTrip, LongFormulaTextResultsAreReadByXlrd) {
 
 // A workbook name and a sheet's own name with the same text, in both orders: a formula sees
 // its sheet's own name, else the workbook's. Gnumeric computes the saved file's formulas.
-TEST(XlsRoundTrip, NamesOfTheSameTextKeepTheirScope) {
+TEST(XlsSaveMends, NamesOfTheSameTextKeepTheirScope) {
   if (!test::HaveSsconvert()) GTEST_SKIP() << "gnumeric's ssconvert is not installed";
   test::TempDir dir;
   Workbook book;
@@ -96,6 +97,57 @@ TEST(XlsRoundTrip, NamesOfTheSameTextKeepTheirScope) {
   EXPECT_EQ(again.GetSheet(1).GetCell(2, 0).Value().Number, 20);
   EXPECT_EQ(again.GetSheet(0).GetCell(3, 0).Value().Number, 31);
   EXPECT_EQ(again.GetSheet(1).GetCell(3, 0).Value().Number, 41);
+}
+
+// An RC4-encrypted workbook asks for its password, says when it is wrong, opens with the
+// right one, and is saved without encryption, saying so; xlrd (which reads no encrypted
+// file) reads the copy.
+TEST(XlsSaveMends, EncryptedWorkbookOpensWithItsPassword) {
+  const std::string path = test::Fixture("poi-password.xls");
+  Workbook book;
+  book.GetSheet(0).GetCell(0, 0).SetText("untouched");
+  try {
+    LoadWorkbook(path, book);
+    FAIL() << "opened without its password";
+  } catch (const XlsPasswordNeeded& e) {
+    EXPECT_FALSE(e.wrongPassword());
+  }
+  try {
+    LoadWorkbook(path, book, LoadOptions{std::string("Password")});
+    FAIL() << "opened with a wrong password";
+  } catch (const XlsPasswordNeeded& e) {
+    EXPECT_TRUE(e.wrongPassword());
+  }
+  EXPECT_EQ(book.GetSheet(0).GetCell(0, 0).Value().Text, "untouched");
+
+  auto opened = LoadWorkbook(path, book, LoadOptions{std::string("password")});
+  ASSERT_EQ(book.SheetCount(), 3);
+  EXPECT_EQ(book.GetSheet(0).Name(),
+            "\xD0\x9B\xD0\xB8\xD1\x81\xD1\x82"
+            "1");  // Лист1
+  const std::string text = book.GetSheet(0).GetCell(3, 4).Value().Text;
+  EXPECT_EQ(text.rfind("A ZIP bomb is a variant of mail-bombing.", 0), 0u) << text;
+  auto said = [](const std::vector<std::string>& warnings, const std::string& part) {
+    for (const std::string& w : warnings)
+      if (w.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(said(opened, "saved without encryption"));
+
+  if (!test::HavePythonModule("xlrd")) GTEST_SKIP() << "python3-xlrd is not installed";
+  test::TempDir dir;
+  const std::string copy = dir.file("copy.xls");
+  auto saved = SaveWorkbook(copy, book);
+  EXPECT_TRUE(said(saved, "encryption"));
+  int status = 0;
+  std::string out = test::Run(std::string(test::kPython) + " -c \"import sys, xlrd\n" +
+                                  "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n" +
+                                  "print(len(s.cell_value(4, 3)))\" " + copy + " 2>&1",
+                              &status);
+  EXPECT_EQ(status, 0) << out;
+  std::size_t characters = 0;  // the text is in the Basic Multilingual Plane
+  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  EXPECT_EQ(out, std::to_string(characters) + "\n");
 }
 
 }  // namespace
