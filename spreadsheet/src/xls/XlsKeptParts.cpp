@@ -25,6 +25,7 @@ constexpr const char* kXti = "xls.xti";
 constexpr const char* kLost = "xls.lost";
 constexpr const char* kOleStorage = "xls.ole.storage";
 constexpr const char* kOleStream = "xls.ole.stream";
+constexpr const char* kFormula = "xls.formula";
 
 void Add(FileParts& parts, const char* kind, const std::vector<std::uint8_t>& bytes) {
   if (!bytes.empty()) parts.push_back({kind, bytes});
@@ -61,7 +62,76 @@ bool SameText(const std::string& a, const std::string& b) {
          });
 }
 
+void PutValue(RecordBuilder& b, const XlsValue& v) {
+  b.u8(std::uint8_t(v.kind)).f64(v.number).u8(v.boolean ? 1 : 0).u8(std::uint8_t(v.error));
+  b.u32(std::uint32_t(v.text.size()));
+  b.bytes(reinterpret_cast<const std::uint8_t*>(v.text.data()), v.text.size());
+}
+
+XlsValue GetValue(Record& r) {
+  XlsValue v;
+  v.kind = XlsKind(r.u8());
+  v.number = r.f64();
+  v.boolean = r.u8() != 0;
+  v.error = r.u8();
+  std::size_t n = r.u32();
+  const std::uint8_t* p = r.bytes(n);
+  v.text.assign(reinterpret_cast<const char*>(p), n);
+  return v;
+}
+
+bool SameValue(const XlsValue& a, const XlsValue& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case XlsKind::Number:
+      return a.number == b.number;
+    case XlsKind::Text:
+      return a.text == b.text;
+    case XlsKind::Boolean:
+      return a.boolean == b.boolean;
+    case XlsKind::Error:
+      return a.error == b.error;
+    default:
+      return true;
+  }
+}
+
+// Puts back the kept formulas of cells that still hold the value they were loaded with.
+void RestoreFormulas(const FileParts& parts, XlsSheet& xs) {
+  for (const FilePiece& p : parts) {
+    if (p.Kind != kFormula) continue;
+    Record r = Reader(p);
+    const int row = r.u16(), col = r.u16();
+    const XlsValue value = GetValue(r);
+    std::size_t n = r.u32();
+    const std::uint8_t* text = r.bytes(n);
+    const std::string formula(reinterpret_cast<const char*>(text), n);
+    const std::string tokens = RestOf(r);
+    auto it = std::lower_bound(xs.cells.begin(), xs.cells.end(), std::make_pair(row, col),
+                               [](const XlsCell& c, const std::pair<int, int>& key) {
+                                 return std::make_pair(c.row, c.col) < key;
+                               });
+    if (it == xs.cells.end() || it->row != row || it->col != col) continue;
+    // A formula the workbook holds must read as it did; a value must be the one it was.
+    if (it->kind == XlsKind::Formula ? it->formula != formula || it->array.has_value()
+                                     : !formula.empty() || !SameValue(it->value, value))
+      continue;
+    it->keptTokens.assign(tokens.begin(), tokens.end());
+  }
+}
+
 }  // namespace
+
+FilePiece KeptFormula(const XlsCell& c) {
+  RecordBuilder b;
+  b.u16(std::uint16_t(c.row)).u16(std::uint16_t(c.col));
+  PutValue(b, c.value);
+  const std::string formula = c.kind == XlsKind::Formula ? c.formula : std::string();
+  b.u32(std::uint32_t(formula.size()));
+  b.bytes(reinterpret_cast<const std::uint8_t*>(formula.data()), formula.size());
+  b.bytes(c.keptTokens.data(), c.keptTokens.size());
+  return {kFormula, b.data()};
+}
 
 void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
                    sheet::Workbook& book) {
@@ -175,6 +245,7 @@ void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls) {
     std::vector<std::uint8_t> visibility = Take(sp, kVisibility);
     xs.visibility = visibility.empty() ? 0 : visibility[0];
     xs.hidden = xs.visibility != 0;
+    RestoreFormulas(sp, xs);
   }
 }
 

@@ -21,6 +21,10 @@ void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
 // order, the workbook's own names where they were.
 void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls);
 
+// The piece that keeps the formula of cell C, which the workbook holds as its value; saved
+// as that formula again while the cell keeps that value.
+sheet::FilePiece KeptFormula(const XlsCell& c);
+
 void KeepOleEntries(const std::vector<OleEntry>& entries, sheet::Workbook& book);
 std::vector<OleEntry> KeptOleEntries(const sheet::Workbook& book);
 

@@ -241,6 +241,11 @@ void Reader::readFormula(Record& r, SheetState& s) {
     s.pending.push_back({index, rgce[1] | (rgce[2] << 8), rgce[3] | (rgce[4] << 8)});
     return;
   }
+  // Its tokens, for a formula the workbook ends up holding as its value.
+  c->keptTokens.reserve(2 + cce + extraLen);
+  c->keptTokens = {std::uint8_t(cce), std::uint8_t(cce >> 8)};
+  c->keptTokens.insert(c->keptTokens.end(), rgce, rgce + cce);
+  c->keptTokens.insert(c->keptTokens.end(), extra, extra + extraLen);
   FormulaDecodeContext ctx = formulaContext(row, col);
   try {
     c->formula = DecodeFormula(rgce, cce, extra, extraLen, ctx);

@@ -373,14 +373,19 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
       if (c.kind == XlsKind::Formula) {
         try {
           cell.SetText("=" + c.formula);
+          // Its tokens too, for a formula the workbook calculates but cannot write.
+          if (!c.keptTokens.empty()) sheet.KeptParts().push_back(detail::KeptFormula(c));
           continue;
         } catch (const std::exception& e) {
           warnings.push_back(CellPlace(xs.name, c.col, c.row) + ": formula =" + c.formula +
                              " cannot be calculated here (" + e.what() +
-                             "); its last value is kept");
+                             "); its last value is kept" +
+                             (c.keptTokens.empty() ? "" : ", and the formula for saving"));
         }
         cell.SetValue(ValueOf(c.value));
+        if (!c.keptTokens.empty()) sheet.KeptParts().push_back(detail::KeptFormula(c));
       } else if (c.kind != XlsKind::Blank) {
+        if (!c.keptTokens.empty()) sheet.KeptParts().push_back(detail::KeptFormula(c));
         CellValue v = ValueOf(c.value);
         // Day numbers of a 1904 workbook are 1462 days short of the same dates from 1900.
         if (xls.date1904 && v.Kind == ValueKind::Number && c.xf >= 0 &&

@@ -52,6 +52,16 @@ std::string CutText(const std::string& s, std::size_t units) {
   return out;
 }
 
+// The tokens a cell kept from its file (a 2-byte count, the tokens, their extra data).
+EncodedFormula KeptTokens(const XlsCell& c) {
+  EncodedFormula f;
+  const auto& k = c.keptTokens;
+  std::size_t cce = std::min(std::size_t(k[0] | (k[1] << 8)), k.size() - 2);
+  f.tokens.assign(k.begin() + 2, k.begin() + 2 + std::ptrdiff_t(cce));
+  f.extra.assign(k.begin() + 2 + std::ptrdiff_t(cce), k.end());
+  return f;
+}
+
 // Whether a block of whole records holds one with that code.
 bool HasRecord(const Bytes& block, std::uint16_t code) {
   for (std::size_t at = 0; at + 4 <= block.size();) {
@@ -447,7 +457,9 @@ class Writer {
 
   void writeCell(Bytes& out, const XlsCell& c, const std::string& sheet,
                  const FormulaEncodeContext& ctx) {
-    if (c.kind != XlsKind::Formula) {
+    const bool kept =
+        c.kind != XlsKind::Formula && c.keptTokens.size() >= 2 && c.value.kind != XlsKind::Blank;
+    if (c.kind != XlsKind::Formula && !kept) {
       writeValue(out, c, c.value, sheet);
       return;
     }
@@ -455,7 +467,9 @@ class Writer {
     EncodedFormula arrayTokens;
     const bool master = c.array && c.row == c.array->firstRow && c.col == c.array->firstCol;
     try {
-      if (c.array) {
+      if (kept) {  // the file's own tokens, for a formula the workbook holds as its value
+        f = KeptTokens(c);
+      } else if (c.array) {
         // Every cell of an array formula points at its first cell (tExp); that one is
         // followed by the ARRAY record with the tokens.
         if (master) arrayTokens = EncodeFormula(c.formula, ctx, true);
@@ -466,9 +480,13 @@ class Writer {
         f = EncodeFormula(c.formula, ctx);
       }
     } catch (const XlsError& e) {
-      warn(CellPlace(sheet, c.col, c.row) + ": " + e.what() + "; its value is stored instead");
-      writeValue(out, c, c.value, sheet);
-      return;
+      if (c.keptTokens.size() >= 2 && !c.array) {
+        f = KeptTokens(c);  // the file's own tokens of the unchanged formula
+      } else {
+        warn(CellPlace(sheet, c.col, c.row) + ": " + e.what() + "; its value is stored instead");
+        writeValue(out, c, c.value, sheet);
+        return;
+      }
     }
     RecordBuilder& b = scratch_;
     b.clear();

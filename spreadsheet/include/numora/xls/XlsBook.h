@@ -117,6 +117,10 @@ struct XlsCell {
   // An array formula: the area it was entered over. Its first cell carries the formula;
   // the other cells of the area keep their cached values and the same area.
   std::optional<XlsRange> array;
+  // A formula the workbook holds as its last value (one it cannot read or calculate): its
+  // tokens as the file had them (2-byte count, tokens, extra data), written back as a
+  // formula with the cell's value as its result.
+  std::vector<std::uint8_t> keptTokens;
 };
 
 struct XlsColInfo {
