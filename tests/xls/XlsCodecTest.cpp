@@ -502,9 +502,9 @@ TEST(XlsFormula, AStringAfterAnotherCellIsNotAFormulasResult) {
   EXPECT_EQ(c->value.text, "");
 }
 
-// Chart sheets are skipped and a formula that cannot be read keeps its last value, each
-// with a warning, never the end of the import; charts and drawings inside a sheet are
-// carried through whole, in their order.
+// Chart sheets are kept aside whole and a formula that cannot be read keeps its last
+// value, each with a warning, never the end of the import; charts and drawings inside a
+// sheet are carried through whole, in their order.
 TEST(XlsDamaged, WhatCannotBeReadIsSkippedWithAWarning) {
   SheetRecords chart{"Chart1", 2, {{rec::kNumber, NumberRecord(0, 0, 1)}}};
   SheetRecords data{"Data", 0, {}};
@@ -528,8 +528,10 @@ TEST(XlsDamaged, WhatCannotBeReadIsSkippedWithAWarning) {
   EXPECT_EQ(FindCell(s, 2, 0)->formula, "7");
   std::string all;
   for (const std::string& w : book.warnings) all += w + "\n";
-  EXPECT_NE(all.find("sheet 'Chart1' skipped: chart sheets are not supported"), std::string::npos)
-      << all;
+  EXPECT_NE(all.find("chart sheet 'Chart1' is kept but not shown"), std::string::npos) << all;
+  ASSERT_EQ(book.chartSheets.size(), 1u);
+  EXPECT_EQ(book.chartSheets[0].name, "Chart1");
+  EXPECT_EQ(book.chartSheets[0].fileEntry, 0);
   EXPECT_NE(all.find("sheet 'Data' cell A2: formula uses an unknown function (number 32767)"),
             std::string::npos)
       << all;

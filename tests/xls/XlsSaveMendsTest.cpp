@@ -99,6 +99,35 @@ TEST(XlsSaveMends, NamesOfTheSameTextKeepTheirScope) {
   EXPECT_EQ(again.GetSheet(1).GetCell(3, 0).Value().Number, 41);
 }
 
+// Names kept as the file's records (the print area and titles, a span of sheets) follow
+// their sheet when it is renamed and a sheet after it is deleted before saving. xlrd reads
+// the names of the saved file.
+TEST(XlsSaveMends, KeptNamesFollowTheirSheets) {
+  if (!test::HavePythonModule("xlrd")) GTEST_SKIP() << "python3-xlrd is not installed";
+  Workbook book;
+  LoadWorkbook(std::string(NUMORA_FIXTURES_DIR) + "/xls-features/xlrd-namesdemo.xls", book);
+  ASSERT_EQ(book.GetSheet(2).Name(), "Sheet3");
+  book.RenameSheet(2, "Summary");
+  book.DeleteSheet(3);
+  test::TempDir dir;
+  const std::string path = dir.file("renamed.xls");
+  SaveWorkbook(path, book);
+  int status = 0;
+  std::string out = test::Run(
+      std::string(test::kPython) + " -c \"import sys, xlrd\n" +
+          "b = xlrd.open_workbook(sys.argv[1])\n" + "for n in b.name_obj_list:\n" +
+          "  if n.name in ('Print_Area', 'Print_Titles', 'Localrange', 'localRange', 'Moscow'):\n" +
+          "    print(n.name, n.scope, n.result.text if n.result else None)\" " + path + " 2>&1",
+      &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out,
+            "localRange 1 Sheet2!$B$2\n"
+            "Localrange 2 Summary!$C$3\n"
+            "Moscow -1 Sheet1:Summary!$A$1:$Z$10\n"
+            "Print_Area 2 Summary!$A$1:$N$4\n"
+            "Print_Titles 2 Summary!$A$1:$A$65536,Summary!$A$1:$IV$1\n");
+}
+
 // An RC4-encrypted workbook asks for its password, says when it is wrong, opens with the
 // right one, and is saved without encryption, saying so; xlrd (which reads no encrypted
 // file) reads the copy.

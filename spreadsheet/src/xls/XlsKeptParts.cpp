@@ -26,6 +26,8 @@ constexpr const char* kLost = "xls.lost";
 constexpr const char* kOleStorage = "xls.ole.storage";
 constexpr const char* kOleStream = "xls.ole.stream";
 constexpr const char* kFormula = "xls.formula";
+constexpr const char* kOrigin = "xls.origin";
+constexpr const char* kChartSheet = "xls.chartsheet";
 
 void Add(FileParts& parts, const char* kind, const std::vector<std::uint8_t>& bytes) {
   if (!bytes.empty()) parts.push_back({kind, bytes});
@@ -164,6 +166,12 @@ void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
     b.unicodeString16(x.firstName).unicodeString16(x.lastName);
     parts.push_back({kXti, b.data()});
   }
+  for (const XlsChartSheet& c : xls.chartSheets) {
+    RecordBuilder b;
+    b.u16(std::uint16_t(c.fileEntry)).u8(std::uint8_t(c.visibility)).unicodeString16(c.name);
+    b.bytes(c.records.data(), c.records.size());
+    parts.push_back({kChartSheet, b.data()});
+  }
   for (const std::string& lost : xls.lost)
     parts.push_back({kLost, std::vector<std::uint8_t>(lost.begin(), lost.end())});
   for (std::size_t i = 0; i < xls.sheets.size() && int(i) < book.SheetCount(); ++i) {
@@ -175,6 +183,9 @@ void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
     Add(sp, kTail, xs.keptTail);
     Add(sp, kWindow2, xs.window2);
     if (xs.visibility) sp.push_back({kVisibility, {std::uint8_t(xs.visibility)}});
+    RecordBuilder origin;
+    origin.u16(std::uint16_t(xs.fileEntry)).u16(std::uint16_t(xs.readIndex));
+    sp.push_back({kOrigin, origin.data()});
   }
 }
 
@@ -206,6 +217,15 @@ void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls) {
       x.firstName = r.unicodeString16();
       x.lastName = r.unicodeString16();
       xls.xti.push_back(std::move(x));
+    } else if (p.Kind == kChartSheet) {
+      Record r = Reader(p);
+      XlsChartSheet c;
+      c.fileEntry = std::int16_t(r.u16());
+      c.visibility = r.u8();
+      c.name = r.unicodeString16();
+      std::string rest = RestOf(r);
+      c.records.assign(rest.begin(), rest.end());
+      xls.chartSheets.push_back(std::move(c));
     } else if (p.Kind == kLost) {
       xls.lost.emplace_back(p.Bytes.begin(), p.Bytes.end());
     } else if (p.Kind == kName) {
@@ -245,6 +265,10 @@ void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls) {
     std::vector<std::uint8_t> visibility = Take(sp, kVisibility);
     xs.visibility = visibility.empty() ? 0 : visibility[0];
     xs.hidden = xs.visibility != 0;
+    if (const FilePiece* origin = Find(sp, kOrigin); origin && origin->Bytes.size() == 4) {
+      xs.fileEntry = std::int16_t(origin->Bytes[0] | (origin->Bytes[1] << 8));
+      xs.readIndex = std::int16_t(origin->Bytes[2] | (origin->Bytes[3] << 8));
+    }
     RestoreFormulas(sp, xs);
   }
 }

@@ -196,6 +196,10 @@ void Reader::readCodePage(Record& r) {
 XlsBook Reader::read() {
   readGlobals();
   for (const SheetEntry& e : entries_) {
+    if (e.type == 2 && !biff5_) {
+      readChartSheet(e);
+      continue;
+    }
     if (e.type != 0) {
       std::string what = e.type == 2 ? "chart sheet" : e.type == 6 ? "macro module" : "macro sheet";
       book_.warnings.push_back("sheet '" + e.name + "' skipped: " + what + "s are not supported");
@@ -514,6 +518,38 @@ void Reader::readObProj(Record&) {
   warn("the workbook's macros are kept but cannot be run or edited here");
 }
 
+// A chart sheet: its substream kept whole.
+void Reader::readChartSheet(const SheetEntry& e) {
+  if (e.offset >= stream_.size())
+    throw XlsError("sheet '" + e.name + "' starts outside the workbook stream",
+                   std::int64_t(e.offset));
+  cursor_.seek(e.offset);
+  XlsChartSheet chart;
+  chart.name = e.name;
+  chart.visibility = e.visibility;
+  chart.fileEntry = int(&e - entries_.data());
+  Record r;
+  int depth = 0;
+  while (cursor_.next(r)) {
+    appendRaw(r, chart.records);
+    if (r.code == rec::kBof) ++depth;
+    if (r.code == rec::kEof && --depth <= 0) break;
+  }
+  if (depth > 0) {
+    warn("chart sheet '" + e.name + "' ends without an EOF record and was skipped");
+    book_.lost.push_back("the chart sheet '" + e.name + "'");
+    return;
+  }
+  std::size_t end = cursor_.pos();
+  auto after = read_.upper_bound(e.offset);
+  if ((after != read_.begin() && std::prev(after)->second > e.offset) ||
+      (after != read_.end() && after->first < end))
+    throw XlsError("sheet '" + e.name + "' overlaps another sheet", std::int64_t(e.offset));
+  read_[e.offset] = end;
+  book_.chartSheets.push_back(std::move(chart));
+  warn("chart sheet '" + e.name + "' is kept but not shown; it is saved after the worksheets");
+}
+
 void Reader::readSheet(const SheetEntry& e) {
   if (e.offset >= stream_.size())
     throw XlsError("sheet '" + e.name + "' starts outside the workbook stream",
@@ -527,6 +563,8 @@ void Reader::readSheet(const SheetEntry& e) {
   s.sheet.name = e.name;
   s.sheet.hidden = e.hidden;
   s.sheet.visibility = e.visibility;
+  s.sheet.fileEntry = int(&e - entries_.data());
+  s.sheet.readIndex = int(book_.sheets.size());
   while (!s.ended && cursor_.next(r)) {
     if (s.depth > 0) {  // an embedded chart or other substream: carried through whole
       if (r.code == rec::kBof) ++s.depth;

@@ -75,6 +75,7 @@ class Reader {
   void readGlobals();
   void resolveSheetNames();
   void readSheet(const SheetEntry& e);
+  void readChartSheet(const SheetEntry& e);
   void resolvePending(SheetState& s);
   void finishSheet(SheetState& s);
 

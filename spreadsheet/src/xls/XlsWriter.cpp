@@ -79,7 +79,27 @@ class Writer {
   Bytes write() {
     if (book_.sheets.empty()) throw XlsError("a workbook needs at least one sheet");
     std::vector<std::string> names = sheetNames();
+    for (const XlsChartSheet& c : book_.chartSheets) {
+      bool clash = false;
+      for (const std::string& n : names) clash |= SameName(n, c.name);
+      if (clash)
+        warn("the chart sheet '" + c.name + "' is left out: a worksheet has its name now");
+      else
+        charts_.push_back(&c);
+    }
     setUpLinks(names);
+    // Names kept as the file's records belong to the sheet they were read with, wherever it
+    // is now; a sheet's own name goes with its sheet.
+    for (const XlsName& n : book_.names) {
+      XlsName copy = n;
+      if (!n.record.empty() && n.sheet >= 0) {
+        copy.sheet = -1;
+        for (std::size_t k = 0; k < book_.sheets.size(); ++k)
+          if (book_.sheets[k].readIndex == n.sheet) copy.sheet = int(k);
+        if (copy.sheet < 0) continue;
+      }
+      names_.push_back(std::move(copy));
+    }
     FormulaEncodeContext ctx;
     auto sheetIndex = [&names](const std::string& sheet) {
       for (std::size_t i = 0; i < names.size(); ++i)
@@ -99,10 +119,10 @@ class Writer {
     // workbook's: several names may share a text, one per sheet and one for the workbook.
     ctx.nameRef = [this](const std::string& name) {
       int global = -1;
-      for (std::size_t i = 0; i < book_.names.size(); ++i) {
-        if (book_.names[i].name.empty() || !SameName(book_.names[i].name, name)) continue;
-        if (encodingSheet_ >= 0 && book_.names[i].sheet == encodingSheet_) return int(i + 1);
-        if (book_.names[i].sheet < 0 && global < 0) global = int(i + 1);
+      for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i].name.empty() || !SameName(names_[i].name, name)) continue;
+        if (encodingSheet_ >= 0 && names_[i].sheet == encodingSheet_) return int(i + 1);
+        if (names_[i].sheet < 0 && global < 0) global = int(i + 1);
       }
       return global;
     };
@@ -131,7 +151,7 @@ class Writer {
     }
 
     // Names' formulas, before the globals, so that their reference entries are known.
-    for (const XlsName& n : book_.names) {
+    for (const XlsName& n : names_) {
       encodingSheet_ = n.sheet;
       if (!n.record.empty()) {  // written back as it came
         nameTokens_.emplace_back();
@@ -155,6 +175,12 @@ class Writer {
       for (int k = 0; k < 4; ++k)
         out[boundSheetAt[i] + std::size_t(k)] = std::uint8_t(at >> (8 * k));
       out.insert(out.end(), sheets[i].begin(), sheets[i].end());
+    }
+    for (std::size_t i = 0; i < charts_.size(); ++i) {
+      std::uint32_t at = std::uint32_t(out.size());
+      for (int k = 0; k < 4; ++k)
+        out[boundSheetAt[sheets.size() + i] + std::size_t(k)] = std::uint8_t(at >> (8 * k));
+      out.insert(out.end(), charts_[i]->records.begin(), charts_[i]->records.end());
     }
     // Excel wants the stream in the compound file's big sectors, not its short-stream
     // container: at least 4096 bytes, padded with zeros after the last record.
@@ -190,10 +216,17 @@ class Writer {
       selfBook_ = int(supBooks_.size());
       supBooks_.push_back({true, false, {}, {}});
     }
+    // A sheet of the file: found by where it stood, else by its name; gone: 0xFFFF.
     auto sheetAt = [&](const std::string& name, int original) {
-      if (original == -2 || original >= 0xFFFE) return original & 0xFFFF;
+      if (original == -2 || original < 0 || original >= 0xFFFE) return original & 0xFFFF;
+      for (std::size_t i = 0; i < book_.sheets.size(); ++i)
+        if (book_.sheets[i].fileEntry == original) return int(i);
+      for (std::size_t i = 0; i < charts_.size(); ++i)
+        if (charts_[i]->fileEntry == original) return int(names.size() + i);
       for (std::size_t i = 0; i < names.size(); ++i)
-        if (SameName(names[i], name) || SameName(book_.sheets[i].name, name)) return int(i);
+        if (book_.sheets[i].fileEntry < 0 &&
+            (SameName(names[i], name) || SameName(book_.sheets[i].name, name)))
+          return int(i);
       return 0xFFFF;
     };
     // Without a file's table, sheet i is entry i, as formulas ask for them.
@@ -546,7 +579,7 @@ class Writer {
     Put16(out, rec::kDsf, 0);
     {
       RecordBuilder b;
-      for (std::size_t i = 0; i < names.size(); ++i) b.u16(std::uint16_t(i + 1));
+      for (std::size_t i = 0; i < names.size() + charts_.size(); ++i) b.u16(std::uint16_t(i + 1));
       Put(out, rec::kTabId, b);
     }
     Put16(out, rec::kFnGroupCount, 0x0E);
@@ -633,6 +666,12 @@ class Writer {
       boundSheetAt.push_back(out.size() + 4);
       Put(out, rec::kBoundSheet, b);
     }
+    for (const XlsChartSheet* c : charts_) {
+      RecordBuilder b;
+      b.u32(0).u8(std::uint8_t(c->visibility)).u8(2).unicodeString8(c->name);
+      boundSheetAt.push_back(out.size() + 4);
+      Put(out, rec::kBoundSheet, b);
+    }
     {
       RecordBuilder b;
       b.u16(1).u16(1);
@@ -646,7 +685,7 @@ class Writer {
           out.insert(out.end(), book.records.begin(), book.records.end());
         } else if (book.self) {
           RecordBuilder sb;
-          sb.u16(std::uint16_t(names.size())).u16(0x0401);
+          sb.u16(std::uint16_t(names.size() + charts_.size())).u16(0x0401);
           Put(out, rec::kSupBook, sb);
         } else {
           RecordBuilder ab;
@@ -666,13 +705,13 @@ class Writer {
       for (const auto& e : xti_)
         xs.u16(std::uint16_t(e[0])).u16(std::uint16_t(e[1])).u16(std::uint16_t(e[2]));
       Put(out, rec::kExternSheet, xs);
-      for (std::size_t i = 0; i < book_.names.size(); ++i) {
-        const XlsName& n = book_.names[i];
+      for (std::size_t i = 0; i < names_.size(); ++i) {
+        const XlsName& n = names_[i];
         if (!n.record.empty()) {
-          // The record as it came, its sheet renumbered.
+          // The record as it came, on its sheet where that is now.
           Bytes r = n.record;
           if (r.size() >= 14) {
-            std::uint16_t itab = std::uint16_t(n.sheet >= 0 ? n.sheet + 1 : 0);
+            std::uint16_t itab = std::uint16_t(n.sheet + 1);
             r[12] = std::uint8_t(itab);
             r[13] = std::uint8_t(itab >> 8);
           }
@@ -774,6 +813,8 @@ class Writer {
   int addInBook_ = -1;               // the add-in functions' entry, -1 while none is needed
   std::vector<std::string> addIns_;  // add-in functions by external name index - 1
   std::vector<EncodedFormula> nameTokens_;
+  std::vector<XlsName> names_;                // the names written, in order
+  std::vector<const XlsChartSheet*> charts_;  // chart sheets written after the worksheets
   int encodingSheet_ = -1;  // the sheet whose formulas are being encoded; -1 the workbook's
   std::vector<std::string>* warnings_;
   std::size_t xfCount_ = 16;

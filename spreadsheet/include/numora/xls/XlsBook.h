@@ -159,10 +159,24 @@ struct XlsSheet {
   // conditional formats, validation, hyperlinks and the tab colour at the end.
   std::vector<std::uint8_t> keptPage, keptObjects, keptView, keptTail;
   std::vector<std::uint8_t> window2;  // the file's WINDOW2 payload (frozen panes, first cell)
+  // Where the sheet stood when it was read: among the file's sheet entries (chart sheets
+  // counted) and among the sheets read; -1 for a sheet made since. What is carried through
+  // finds its sheet by these, whatever it is called now and wherever it moved.
+  int fileEntry = -1;
+  int readIndex = -1;
+};
+
+// A chart sheet, carried through whole: its substream as the stream held it.
+struct XlsChartSheet {
+  std::string name;
+  int visibility = 0;
+  int fileEntry = -1;  // among the file's sheet entries
+  std::vector<std::uint8_t> records;
 };
 
 struct XlsBook {
   std::vector<XlsSheet> sheets;
+  std::vector<XlsChartSheet> chartSheets;  // written after the worksheets
   std::vector<XlsFont> fonts;
   std::map<int, std::string> formats;  // custom number formats by index
   std::vector<XlsXf> xfs;
