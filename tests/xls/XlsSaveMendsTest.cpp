@@ -128,6 +128,24 @@ TEST(XlsSaveMends, KeptNamesFollowTheirSheets) {
             "Print_Titles 2 Summary!$A$1:$A$65536,Summary!$A$1:$IV$1\n");
 }
 
+// Comments and other records tied to cells are carried through where they stood; when
+// rows are inserted before saving, the save says that they did not move.
+TEST(XlsSaveMends, SavingAfterInsertingRowsSaysKeptPartsStayed) {
+  const std::string fixture =
+      std::string(NUMORA_FIXTURES_DIR) + "/xls-features/SimpleWithComments.xls";
+  auto told = [](const std::vector<std::string>& warnings) {
+    for (const std::string& w : warnings)
+      if (w.find("keep their former places") != std::string::npos) return true;
+    return false;
+  };
+  test::TempDir dir;
+  Workbook book;
+  LoadWorkbook(fixture, book);
+  EXPECT_FALSE(told(SaveWorkbook(dir.file("same.xls"), book)));
+  book.GetSheet(0).InsertCells(Rect{0, 0, kMaxColumns - 1, 0}, ShiftMode::Rows);
+  EXPECT_TRUE(told(SaveWorkbook(dir.file("moved.xls"), book)));
+}
+
 // An RC4-encrypted workbook asks for its password, says when it is wrong, opens with the
 // right one, and is saved without encryption, saying so; xlrd (which reads no encrypted
 // file) reads the copy.

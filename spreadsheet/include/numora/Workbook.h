@@ -204,6 +204,9 @@ class Sheet {
   // What the sheet's file held that the workbook keeps without showing it (for the codec).
   FileParts& KeptParts();
   const FileParts& KeptParts() const;
+  // How many times cells were inserted or deleted on the sheet (kept parts tied to cell
+  // positions do not move with them).
+  unsigned CellShifts() const;
 
   // Calls fn for every cell that holds a value, a formula or a style other than the one
   // its row, column or sheet gives it, column by column and top to bottom in each column.

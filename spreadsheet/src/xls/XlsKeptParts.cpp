@@ -185,6 +185,7 @@ void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
     if (xs.visibility) sp.push_back({kVisibility, {std::uint8_t(xs.visibility)}});
     RecordBuilder origin;
     origin.u16(std::uint16_t(xs.fileEntry)).u16(std::uint16_t(xs.readIndex));
+    origin.u32(book.GetSheet(int(i)).CellShifts());
     sp.push_back({kOrigin, origin.data()});
   }
 }
@@ -265,9 +266,11 @@ void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls) {
     std::vector<std::uint8_t> visibility = Take(sp, kVisibility);
     xs.visibility = visibility.empty() ? 0 : visibility[0];
     xs.hidden = xs.visibility != 0;
-    if (const FilePiece* origin = Find(sp, kOrigin); origin && origin->Bytes.size() == 4) {
-      xs.fileEntry = std::int16_t(origin->Bytes[0] | (origin->Bytes[1] << 8));
-      xs.readIndex = std::int16_t(origin->Bytes[2] | (origin->Bytes[3] << 8));
+    if (const FilePiece* origin = Find(sp, kOrigin); origin && origin->Bytes.size() == 8) {
+      Record r = Reader(*origin);
+      xs.fileEntry = std::int16_t(r.u16());
+      xs.readIndex = std::int16_t(r.u16());
+      xs.cellsShifted = r.u32() != book.GetSheet(int(i)).CellShifts();
     }
     RestoreFormulas(sp, xs);
   }

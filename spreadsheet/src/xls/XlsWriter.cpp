@@ -394,6 +394,11 @@ class Writer {
     }
 
     for (const XlsCell* c : cells) writeCell(out, *c, name, ctx);
+    if (s.cellsShifted && !(s.keptObjects.empty() && s.keptTail.empty() && s.keptView.empty()))
+      warn("sheet '" + name +
+           "': cells were inserted or deleted since the file was opened; its comments, "
+           "drawings, hyperlinks, conditional formats, validation and panes keep their "
+           "former places");
     out.insert(out.end(), s.keptObjects.begin(), s.keptObjects.end());
 
     if (s.window2.size() >= 10) {

@@ -164,6 +164,10 @@ struct XlsSheet {
   // finds its sheet by these, whatever it is called now and wherever it moved.
   int fileEntry = -1;
   int readIndex = -1;
+  // Cells were inserted or deleted since the sheet was read: the kept records tied to cell
+  // positions (comments, drawings, hyperlinks, conditional formats, validation, panes)
+  // stand where they stood.
+  bool cellsShifted = false;
 };
 
 // A chart sheet, carried through whole: its substream as the stream held it.
