@@ -16,6 +16,7 @@
 
 #include "CliCommand.h"
 #include "Json.h"
+#include "XlsCopyCommand.h"
 #include "numora/NumberFormat.h"
 #include "numora/Workbook.h"
 #include "numora/xls/XlsError.h"
@@ -28,7 +29,8 @@ namespace {
 using namespace numora::sheet;
 
 const char* kUsage =
-    "xls dump FILE.xls | xls build OUT.xls < JSON | xls csv FILE.xls [--sheet N]  "
+    "xls dump FILE.xls | xls build OUT.xls < JSON | xls csv FILE.xls [--sheet N] | "
+    "xls copy IN.xls OUT.xls [--password TEXT]  "
     "(Excel 97 workbooks; sheets count from 0)";
 
 struct Failure : std::runtime_error {
@@ -609,6 +611,7 @@ int Csv(const std::string& path, int sheetIndex) {
 
 int Run(const std::vector<std::string>& args) {
   try {
+    if (!args.empty() && args[0] == "copy") return XlsCopy({args.begin() + 1, args.end()});
     if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
     if (args.size() == 2 && args[0] == "build") return Build(args[1]);
     if ((args.size() == 2 || args.size() == 4) && args[0] == "csv") {

@@ -68,15 +68,19 @@ _numora_cli() {
       ;;
     xls)
       if ((COMP_CWORD == 2)); then
-        COMPREPLY=($(compgen -W "dump build csv" -- "$cur"))
+        COMPREPLY=($(compgen -W "dump build csv copy" -- "$cur"))
         return
       fi
-      if [[ ${COMP_WORDS[COMP_CWORD - 1]} == --sheet ]]; then return; fi
+      if [[ ${COMP_WORDS[COMP_CWORD - 1]} == --sheet || ${COMP_WORDS[COMP_CWORD - 1]} == --password ]]; then return; fi
       if [[ ${COMP_WORDS[2]} == csv && $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--sheet" -- "$cur"))
         return
       fi
-      if ((COMP_CWORD == 3)); then
+      if [[ ${COMP_WORDS[2]} == copy && $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "--password" -- "$cur"))
+        return
+      fi
+      if ((COMP_CWORD == 3)) || [[ ${COMP_WORDS[2]} == copy && $COMP_CWORD == 4 ]]; then
         # Workbooks and the folders that may hold them.
         local IFS=$'\n'
         COMPREPLY=($(compgen -f -X '!*.[xX][lL][sS]' -- "$plain") $(compgen -d -- "$plain"))

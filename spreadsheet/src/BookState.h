@@ -33,6 +33,7 @@ struct BookState {
   NumberFormats Formats;
   std::unique_ptr<FormulaEngine> Engine;
   std::vector<DefinedName> Names;
+  FileParts Kept;  // what the file held that the workbook only carries
   // The name seen from a sheet: its own name first, else the workbook's; null when none.
   const DefinedName* FindName(std::string_view name, int sheet) const;
 

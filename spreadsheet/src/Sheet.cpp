@@ -141,6 +141,14 @@ int Sheet::UsedRows() const {
   return rows;
 }
 
+FileParts& Sheet::KeptParts() {
+  return data_->Kept;
+}
+
+const FileParts& Sheet::KeptParts() const {
+  return data_->Kept;
+}
+
 bool Sheet::ShowGrid() const {
   return data_->ShowGrid;
 }

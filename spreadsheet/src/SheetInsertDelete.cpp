@@ -219,9 +219,15 @@ void ShiftSnapshot::Notify(BookState& book) const {
 
 void Sheet::InsertCells(const Rect& r, ShiftMode mode) {
   ChangeCells(*this, *data_, r, mode, true);
+  ++data_->CellShifts;
 }
 void Sheet::DeleteCells(const Rect& r, ShiftMode mode) {
   ChangeCells(*this, *data_, r, mode, false);
+  ++data_->CellShifts;
+}
+
+unsigned Sheet::CellShifts() const {
+  return data_->CellShifts;
 }
 
 }  // namespace numora::sheet

@@ -21,15 +21,24 @@ struct SheetListSnapshot : Snapshot {
   bool Present;  // the sheet is in the book now
   std::unique_ptr<SheetData> Held;
   std::vector<FormerTokens> Former;
+  std::vector<DefinedName> Names;  // the book's names while the sheet is out
   SheetListSnapshot(BookState& book, int index, bool present)
       : Index(index), Active(book.Active), Present(present) {}
   void Swap(BookState& book) override {
     int active = book.Active;
     if (Present) {
+      // The sheet's own names go with it; the names of the sheets after it move up.
+      Names = book.Names;
+      std::erase_if(book.Names, [&](const DefinedName& n) { return n.Scope == Index; });
+      for (DefinedName& n : book.Names)
+        if (n.Scope > Index) --n.Scope;
       Former = book.TakeOutSheet(Index, Held);
     } else {
       book.PutBackSheet(Index, std::move(Held), std::move(Former));
       Former.clear();
+      std::swap(book.Names, Names);
+      Names.clear();
+      book.Engine->Rebuild();
     }
     Present = !Present;
     book.Active = std::clamp(Active, 0, static_cast<int>(book.Sheets.size()) - 1);
@@ -187,6 +196,14 @@ void Workbook::Reset() {
   state_->Engine = std::make_unique<FormulaEngine>(*state_);
   state_->Notify(chSheets | chStructure | chCells | chActiveSheet | chHistory | chView, -1,
                  Rect{0, 0, -1, -1});
+}
+
+FileParts& Workbook::KeptParts() {
+  return state_->Kept;
+}
+
+const FileParts& Workbook::KeptParts() const {
+  return state_->Kept;
 }
 
 bool Workbook::AutoRecalc() const {

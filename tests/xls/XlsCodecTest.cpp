@@ -502,8 +502,9 @@ TEST(XlsFormula, AStringAfterAnotherCellIsNotAFormulasResult) {
   EXPECT_EQ(c->value.text, "");
 }
 
-// Charts (as sheets or inside a sheet) are skipped, and a formula that cannot be read
-// keeps its last value: each with a warning, never the end of the import.
+// Chart sheets are kept aside whole and a formula that cannot be read keeps its last
+// value, each with a warning, never the end of the import; charts and drawings inside a
+// sheet are carried through whole, in their order.
 TEST(XlsDamaged, WhatCannotBeReadIsSkippedWithAWarning) {
   SheetRecords chart{"Chart1", 2, {{rec::kNumber, NumberRecord(0, 0, 1)}}};
   SheetRecords data{"Data", 0, {}};
@@ -527,15 +528,22 @@ TEST(XlsDamaged, WhatCannotBeReadIsSkippedWithAWarning) {
   EXPECT_EQ(FindCell(s, 2, 0)->formula, "7");
   std::string all;
   for (const std::string& w : book.warnings) all += w + "\n";
-  EXPECT_NE(all.find("sheet 'Chart1' skipped: chart sheets are not supported"), std::string::npos)
-      << all;
-  EXPECT_NE(all.find("charts, pictures and other embedded objects"), std::string::npos) << all;
+  EXPECT_NE(all.find("chart sheet 'Chart1' is kept but not shown"), std::string::npos) << all;
+  ASSERT_EQ(book.chartSheets.size(), 1u);
+  EXPECT_EQ(book.chartSheets[0].name, "Chart1");
+  EXPECT_EQ(book.chartSheets[0].fileEntry, 0);
   EXPECT_NE(all.find("sheet 'Data' cell A2: formula uses an unknown function (number 32767)"),
             std::string::npos)
       << all;
   EXPECT_NE(all.find("its last value is kept"), std::string::npos) << all;
-  EXPECT_NE(all.find("pictures, drawings and other objects"), std::string::npos) << all;
   EXPECT_NE(all.find("pivot tables are not supported"), std::string::npos) << all;
+  std::vector<std::uint16_t> kept;
+  for (std::size_t at = 0; at + 4 <= s.keptObjects.size();) {
+    kept.push_back(std::uint16_t(s.keptObjects[at] | (s.keptObjects[at + 1] << 8)));
+    at += 4 + std::size_t(s.keptObjects[at + 2] | (s.keptObjects[at + 3] << 8));
+  }
+  EXPECT_EQ(kept,
+            (std::vector<std::uint16_t>{rec::kBof, rec::kNumber, rec::kEof, rec::kMsoDrawing}));
 }
 
 // An Excel 95 stream as Excel writes it with a Cyrillic code page: texts are bytes in code

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "numora/FileParts.h"
 #include "numora/NumberFormat.h"
 #include "numora/SheetStyle.h"
 
@@ -201,6 +202,13 @@ class Sheet {
   // the area. One undoable action; throws SheetError for a formula that cannot be read.
   void SetArrayFormula(const Rect& area, std::string_view text);
 
+  // What the sheet's file held that the workbook keeps without showing it (for the codec).
+  FileParts& KeptParts();
+  const FileParts& KeptParts() const;
+  // How many times cells were inserted or deleted on the sheet (kept parts tied to cell
+  // positions do not move with them).
+  unsigned CellShifts() const;
+
   // Calls fn for every cell that holds a value, a formula or a style other than the one
   // its row, column or sheet gives it, column by column and top to bottom in each column.
   void VisitCells(const std::function<void(int col, int row)>& fn) const;
@@ -300,6 +308,11 @@ class Workbook {
 
   bool HasClipboard() const;
   void ClearClipboard();
+
+  // What the workbook's file held that the workbook keeps without showing it (for the
+  // codec); emptied by Reset.
+  FileParts& KeptParts();
+  const FileParts& KeptParts() const;
 
  private:
   friend class Sheet;

@@ -69,38 +69,78 @@ GsfInput* ChildNamed(GsfInfile* dir, const char* name) {
   return nullptr;
 }
 
-Bytes ReadFromInput(GsfInput* input) {
-  GError* err = nullptr;
-  GRef<GsfInfile> ole(gsf_infile_msole_new(input, &err));
-  if (!ole) throw XlsError("not an Excel 97 workbook: " + TakeMessage(err, "no compound file"));
-  // Excel 97 and later name the stream "Workbook", Excel 5 and 95 "Book"; other writers
-  // spell them in other cases, which Excel and the peers accept.
-  GRef<GsfInput> stream(ChildNamed(ole.get(), "Workbook"));
-  if (!stream) stream.reset(ChildNamed(ole.get(), "Book"));
-  if (!stream) throw XlsError("not an Excel 97 workbook: the compound file has no Workbook stream");
-  gsf_off_t size = gsf_input_size(stream.get());
-  if (size < 0 || size > kMaxStream) throw XlsError("the workbook stream is too large");
+Bytes ReadAll(GsfInput* stream, const char* what) {
+  gsf_off_t size = gsf_input_size(stream);
+  if (size < 0 || size > kMaxStream) throw XlsError(std::string("the ") + what + " is too large");
   Bytes out;
   constexpr gsf_off_t kChunk = 1 << 20;
   while (gsf_off_t(out.size()) < size) {
     std::size_t n = std::size_t(std::min(kChunk, size - gsf_off_t(out.size())));
-    const guint8* data = gsf_input_read(stream.get(), n, nullptr);
+    const guint8* data = gsf_input_read(stream, n, nullptr);
     if (!data)
-      throw XlsError("the compound file is damaged: the workbook stream ends early",
+      throw XlsError(std::string("the compound file is damaged: the ") + what + " ends early",
                      std::int64_t(out.size()));
     out.insert(out.end(), data, data + n);
   }
   return out;
 }
 
+bool IsWorkbookStream(const char* name) {
+  return g_ascii_strcasecmp(name, "Workbook") == 0 || g_ascii_strcasecmp(name, "Book") == 0;
+}
+
+// Everything below DIR but the workbook stream, storages before their contents.
+void CollectOthers(GsfInfile* dir, const std::string& prefix, std::vector<OleEntry>& out,
+                   int depth) {
+  if (depth > 32 || out.size() > 10000) return;
+  int n = gsf_infile_num_children(dir);
+  for (int i = 0; i < n; ++i) {
+    const char* name = gsf_infile_name_by_index(dir, i);
+    if (!name || (prefix.empty() && IsWorkbookStream(name))) continue;
+    GRef<GsfInput> child(gsf_infile_child_by_index(dir, i));
+    if (!child) continue;
+    OleEntry e;
+    e.path = prefix + name;
+    if (GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0) {
+      e.storage = true;
+      guint8 clsid[16];
+      if (GSF_IS_INFILE_MSOLE(child.get()) &&
+          gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(child.get()), clsid))
+        e.data.assign(clsid, clsid + 16);
+      out.push_back(e);
+      CollectOthers(GSF_INFILE(child.get()), e.path + "/", out, depth + 1);
+    } else {
+      e.data = ReadAll(child.get(), "stream");
+      out.push_back(std::move(e));
+    }
+  }
+}
+
+Bytes ReadFromInput(GsfInput* input, std::vector<OleEntry>* others = nullptr) {
+  GError* err = nullptr;
+  GRef<GsfInfile> ole(gsf_infile_msole_new(input, &err));
+  if (!ole) throw XlsError("not an Excel 97 workbook: " + TakeMessage(err, "no compound file"));
+  if (others) CollectOthers(ole.get(), "", *others, 0);
+  // Excel 97 and later name the stream "Workbook", Excel 5 and 95 "Book"; other writers
+  // spell them in other cases, which Excel and the peers accept.
+  GRef<GsfInput> stream(ChildNamed(ole.get(), "Workbook"));
+  if (!stream) stream.reset(ChildNamed(ole.get(), "Book"));
+  if (!stream) throw XlsError("not an Excel 97 workbook: the compound file has no Workbook stream");
+  return ReadAll(stream.get(), "workbook stream");
+}
+
 }  // namespace
 
 Bytes ReadWorkbookStream(const std::string& path) {
+  return ReadWorkbookStream(path, nullptr);
+}
+
+Bytes ReadWorkbookStream(const std::string& path, std::vector<OleEntry>* others) {
   InitGsf();
   GError* err = nullptr;
   GRef<GsfInput> input(gsf_input_stdio_new(path.c_str(), &err));
   if (!input) throw XlsError("cannot open " + path + ": " + TakeMessage(err, "unknown error"));
-  return ReadFromInput(input.get());
+  return ReadFromInput(input.get(), others);
 }
 
 Bytes ReadWorkbookStream(const std::uint8_t* data, std::size_t size) {
@@ -110,14 +150,51 @@ Bytes ReadWorkbookStream(const std::uint8_t* data, std::size_t size) {
   return ReadFromInput(input.get());
 }
 
-Bytes MakeCompoundFile(const Bytes& stream, const char* streamName) {
+Bytes MakeCompoundFile(const Bytes& stream, const char* streamName,
+                       const std::vector<OleEntry>& others) {
   InitGsf();
   GRef<GsfOutput> sink(gsf_output_memory_new());
   {
     GRef<GsfOutfile> ole(gsf_outfile_msole_new(sink.get()));
     GRef<GsfOutput> child(gsf_outfile_new_child(ole.get(), streamName, FALSE));
     if (!child || !gsf_output_write(child.get(), stream.size(), stream.data()) ||
-        !gsf_output_close(child.get()) || !gsf_output_close(GSF_OUTPUT(ole.get())))
+        !gsf_output_close(child.get()))
+      throw XlsError("cannot build the compound file");
+    // Storages stay open while what they hold is written; a storage is closed once the
+    // entries below it are done (they come right after it).
+    std::vector<std::pair<std::string, GsfOutfile*>> open;  // path, storage (owned)
+    auto closeUntil = [&](const std::string& path) {
+      while (!open.empty() && path.rfind(open.back().first + "/", 0) != 0) {
+        gsf_output_close(GSF_OUTPUT(open.back().second));
+        g_object_unref(open.back().second);
+        open.pop_back();
+      }
+    };
+    bool ok = true;
+    for (const OleEntry& e : others) {
+      if (e.path.empty()) continue;
+      closeUntil(e.path);
+      GsfOutfile* parent = open.empty() ? ole.get() : open.back().second;
+      std::string name = e.path.substr(e.path.rfind('/') + 1);
+      if (!open.empty() && e.path.rfind(open.back().first + "/", 0) != 0) continue;
+      if (open.empty() && e.path.find('/') != std::string::npos)
+        continue;  // its storage is missing
+      GsfOutput* out = gsf_outfile_new_child(parent, name.c_str(), e.storage ? TRUE : FALSE);
+      if (!out) {
+        ok = false;
+        continue;
+      }
+      if (e.storage) {
+        if (e.data.size() == 16)
+          gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out), e.data.data());
+        open.push_back({e.path, GSF_OUTFILE(out)});
+      } else {
+        ok &= gsf_output_write(out, e.data.size(), e.data.data()) && gsf_output_close(out);
+        g_object_unref(out);
+      }
+    }
+    closeUntil("");
+    if (!ok || !gsf_output_close(GSF_OUTPUT(ole.get())))
       throw XlsError("cannot build the compound file");
   }
   gsf_off_t size = gsf_output_size(sink.get());

@@ -22,6 +22,63 @@ std::string Hex(unsigned v) {
   return b;
 }
 
+// Where a sheet's record that is carried through unchanged goes, or nullptr.
+std::vector<std::uint8_t>* keptPlace(XlsSheet& s, std::uint16_t code) {
+  switch (code) {
+    case rec::kHorizontalPageBreaks:
+    case rec::kVerticalPageBreaks:
+    case rec::kHeader:
+    case rec::kFooter:
+    case rec::kHCenter:
+    case rec::kVCenter:
+    case rec::kLeftMargin:
+    case rec::kRightMargin:
+    case rec::kTopMargin:
+    case rec::kBottomMargin:
+    case rec::kPls:
+    case rec::kSetup:
+    case rec::kPrintHeaders:
+    case rec::kPrintGridlines:
+    case rec::kGridSet:
+    case rec::kGuts:
+    case rec::kWsBool:
+    case rec::kProtect:
+    case rec::kPassword:
+    case rec::kScenProtect:
+    case rec::kObjProtect:
+    case rec::kBackgroundBitmap:
+      return &s.keptPage;
+    case rec::kMsoDrawing:
+    case rec::kMsoDrawingSelection:
+    case rec::kObj:
+    case rec::kTxo:
+    case rec::kNote:
+    case rec::kBof:  // an embedded chart's substream
+      return &s.keptObjects;
+    case rec::kScl:
+    case rec::kPane:
+      return &s.keptView;
+    case rec::kCondFmt:
+    case rec::kCf:
+    case rec::kHlink:
+    case rec::kHlinkTooltip:
+    case rec::kDval:
+    case rec::kDv:
+    case rec::kSheetExt:
+    case rec::kCodeName:
+    case rec::kPhoneticPr:
+    case rec::kLabelRanges:
+    case rec::kFeatHeader:
+    case rec::kFeat:
+    case rec::kCondFmt12:
+    case rec::kCf12:
+    case rec::kCfEx:
+      return &s.keptTail;
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 Reader::GlobalsRecordReader Reader::GlobalsReaderFor(std::uint16_t code) {
@@ -56,9 +113,16 @@ Reader::GlobalsRecordReader Reader::GlobalsReaderFor(std::uint16_t code) {
       return &Reader::readExternName;
     case rec::kObProj:
       return &Reader::readObProj;
+    case rec::kXct:
+    case rec::kCrn:
+      return &Reader::readExternRecord;
     default:
       return nullptr;
   }
+}
+
+void Reader::appendRaw(const Record& r, std::vector<std::uint8_t>& to) const {
+  to.insert(to.end(), stream_.begin() + r.offset, stream_.begin() + std::ptrdiff_t(cursor_.pos()));
 }
 
 void Reader::warn(const std::string& s) {
@@ -132,12 +196,14 @@ void Reader::readCodePage(Record& r) {
 XlsBook Reader::read() {
   readGlobals();
   for (const SheetEntry& e : entries_) {
+    if (e.type == 2 && !biff5_) {
+      readChartSheet(e);
+      continue;
+    }
     if (e.type != 0) {
-      book_.warnings.push_back("sheet '" + e.name + "' skipped: " +
-                               (e.type == 2   ? "chart sheets"
-                                : e.type == 6 ? "macro modules"
-                                              : "macro sheets") +
-                               " are not supported");
+      std::string what = e.type == 2 ? "chart sheet" : e.type == 6 ? "macro module" : "macro sheet";
+      book_.warnings.push_back("sheet '" + e.name + "' skipped: " + what + "s are not supported");
+      book_.lost.push_back("the " + what + " '" + e.name + "'");
       continue;
     }
     if (&e - entries_.data() == activeEntry_) book_.activeSheet = int(book_.sheets.size());
@@ -158,6 +224,11 @@ void Reader::readGlobals() {
     }
     if (r.code == rec::kBof)
       throw XlsError("a substream begins inside the workbook globals", r.offset);
+    // The drawing group of the sheets' pictures and the macro project's marker and names
+    // go back as they came.
+    if (r.code == rec::kMsoDrawingGroup || r.code == rec::kObProj || r.code == rec::kCodeName ||
+        r.code == rec::kOleSize)
+      appendRaw(r, book_.keptGlobals);
     GlobalsRecordReader reader = GlobalsReaderFor(r.code);
     if (!reader) continue;
     try {
@@ -176,6 +247,17 @@ void Reader::readGlobals() {
 // Names of the sheets that formulas refer to, by their index in the reference table.
 void Reader::resolveSheetNames() {
   for (const auto& [sb, range] : xti_) {
+    XlsXti x;
+    x.supBook = sb;
+    x.first = range.first;
+    x.last = range.second;
+    auto entryName = [&](int i) {
+      return i >= 0 && std::size_t(i) < entries_.size() ? entries_[std::size_t(i)].name
+                                                        : std::string();
+    };
+    x.firstName = entryName(range.first);
+    x.lastName = entryName(range.second);
+    book_.xti.push_back(x);
     std::string name;
     bool self = sb >= 0 && std::size_t(sb) < supbookSelf_.size() && supbookSelf_[std::size_t(sb)];
     if (self && range.first == range.second && range.first >= 0 &&
@@ -188,6 +270,12 @@ void Reader::resolveSheetNames() {
           entries_[std::size_t(range.first)].name + ":" + entries_[std::size_t(range.second)].name;
     refSheets_.push_back(name);
   }
+}
+
+// The names and cached values of another workbook follow its SUPBOOK record.
+void Reader::readExternRecord(Record& r) {
+  if (!book_.supBooks.empty() && !book_.supBooks.back().self && !book_.supBooks.back().addIn)
+    appendRaw(r, book_.supBooks.back().records);
 }
 
 void Reader::readFilePass(Record& r) {
@@ -303,7 +391,8 @@ void Reader::readPalette(Record& r) {
 void Reader::readBoundSheet(Record& r) {
   SheetEntry e;
   e.offset = r.u32();
-  e.hidden = (r.u8() & 0x03) != 0;
+  e.visibility = r.u8() & 0x03;
+  e.hidden = e.visibility != 0;
   e.type = r.u8();
   e.name = text8(r);
   if (entries_.size() >= kMaxSheets)
@@ -325,16 +414,25 @@ void Reader::readSst(Record& r) {
 }
 
 void Reader::readSupBook(Record& r) {
-  r.skip(2);                                  // count of sheets
-  supbookSelf_.push_back(r.u16() == 0x0401);  // this workbook's own entry
+  r.skip(2);  // count of sheets
+  std::uint16_t kind = r.u16();
+  supbookSelf_.push_back(kind == 0x0401);  // this workbook's own entry
   externNames_.emplace_back();
+  XlsSupBook b;
+  b.self = kind == 0x0401;
+  b.addIn = kind == 0x3A01;
+  if (!b.self && !b.addIn) appendRaw(r, b.records);
+  book_.supBooks.push_back(std::move(b));
 }
 
 // The names of a supporting book (add-in functions for an add-in book).
 void Reader::readExternName(Record& r) {
   if (biff5_ || externNames_.empty()) return;
+  readExternRecord(r);
   r.skip(6);  // options, reserved
   externNames_.back().push_back(text8(r));
+  if (!book_.supBooks.empty() && book_.supBooks.back().addIn)
+    book_.supBooks.back().addInNames.push_back(externNames_.back().back());
 }
 
 void Reader::readExternSheet(Record& r) {
@@ -373,18 +471,25 @@ void Reader::readName(Record& r) {
   // (functions newer than the format, "_xlfn.IFERROR", and other programs' names) are only
   // called by formulas.
   if (!(options & 0x0020)) n.name = name;
+  n.builtIn = (options & 0x0020) != 0;
   n.hidden = (options & 0x0001) || (options & 0x0002) || name.rfind("_xlfn.", 0) == 0;
   n.entry = itab - 1;
+  appendRaw(r, n.record);
   nameRecords_.push_back(std::move(n));
 }
 
+// Every name is kept, in the file's order (formulas call names by their place): those the
+// workbook can calculate with their formulas, the others (built-in names such as print
+// areas, hidden names, names into other workbooks or to deleted sheets) as their records.
 void Reader::resolveNames() {
   for (const NameRecord& n : nameRecords_) nameTexts_.push_back(n.name);
   for (const NameRecord& n : nameRecords_) {
-    if (n.name.empty() || n.hidden) continue;
     if (biff5_) {
-      if (!namesWarned_) warn("defined names of Excel 5 files are not supported and were skipped");
-      namesWarned_ = true;
+      if (!n.name.empty() && !n.hidden && !namesWarned_) {
+        warn("defined names of Excel 5 files are not supported and were skipped");
+        book_.lost.push_back("defined names of an Excel 5 workbook");
+        namesWarned_ = true;
+      }
       continue;
     }
     XlsName x;
@@ -396,19 +501,53 @@ void Reader::resolveNames() {
         kept += entries_[std::size_t(i)].type == 0;
       x.sheet = kept;
     }
-    try {
-      x.formula = DecodeFormula(n.rgce.data(), n.rgce.size(), n.extra.data(), n.extra.size(),
-                                formulaContext(0, 0));
-    } catch (const XlsError& err) {
-      warn("the defined name " + n.name + " was skipped: " + err.what());
-      continue;
+    if (!n.name.empty() && !n.hidden) {
+      try {
+        x.formula = DecodeFormula(n.rgce.data(), n.rgce.size(), n.extra.data(), n.extra.size(),
+                                  formulaContext(0, 0));
+      } catch (const XlsError&) {
+        x.formula.clear();  // kept as its record
+      }
     }
+    x.record = n.record;
     book_.names.push_back(std::move(x));
   }
 }
 
 void Reader::readObProj(Record&) {
-  warn("macros are not supported and were skipped");
+  warn("the workbook's macros are kept but cannot be run or edited here");
+}
+
+// A chart sheet: its substream kept whole.
+void Reader::readChartSheet(const SheetEntry& e) {
+  if (e.offset >= stream_.size())
+    throw XlsError("sheet '" + e.name + "' starts outside the workbook stream",
+                   std::int64_t(e.offset));
+  cursor_.seek(e.offset);
+  XlsChartSheet chart;
+  chart.name = e.name;
+  chart.visibility = e.visibility;
+  chart.fileEntry = int(&e - entries_.data());
+  Record r;
+  int depth = 0;
+  while (cursor_.next(r)) {
+    appendRaw(r, chart.records);
+    if (r.code == rec::kBof) ++depth;
+    if (r.code == rec::kEof && --depth <= 0) break;
+  }
+  if (depth > 0) {
+    warn("chart sheet '" + e.name + "' ends without an EOF record and was skipped");
+    book_.lost.push_back("the chart sheet '" + e.name + "'");
+    return;
+  }
+  std::size_t end = cursor_.pos();
+  auto after = read_.upper_bound(e.offset);
+  if ((after != read_.begin() && std::prev(after)->second > e.offset) ||
+      (after != read_.end() && after->first < end))
+    throw XlsError("sheet '" + e.name + "' overlaps another sheet", std::int64_t(e.offset));
+  read_[e.offset] = end;
+  book_.chartSheets.push_back(std::move(chart));
+  warn("chart sheet '" + e.name + "' is kept but not shown; it is saved after the worksheets");
 }
 
 void Reader::readSheet(const SheetEntry& e) {
@@ -423,12 +562,17 @@ void Reader::readSheet(const SheetEntry& e) {
   s.entry = &e;
   s.sheet.name = e.name;
   s.sheet.hidden = e.hidden;
+  s.sheet.visibility = e.visibility;
+  s.sheet.fileEntry = int(&e - entries_.data());
+  s.sheet.readIndex = int(book_.sheets.size());
   while (!s.ended && cursor_.next(r)) {
-    if (s.depth > 0) {  // an embedded chart or other substream: skipped whole
+    if (s.depth > 0) {  // an embedded chart or other substream: carried through whole
       if (r.code == rec::kBof) ++s.depth;
       if (r.code == rec::kEof) --s.depth;
+      appendRaw(r, s.sheet.keptObjects);
       continue;
     }
+    if (std::vector<std::uint8_t>* kept = keptPlace(s.sheet, r.code)) appendRaw(r, *kept);
     SheetRecordReader reader = SheetReaderFor(r.code);
     if (!reader) continue;
     try {

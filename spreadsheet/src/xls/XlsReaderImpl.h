@@ -23,6 +23,7 @@ struct SheetEntry {
   std::uint32_t offset = 0;
   int type = 0;  // 0 worksheet, 2 chart, 1 or 6 macros
   bool hidden = false;
+  int visibility = 0;  // 0 shown, 1 hidden, 2 very hidden
   std::string name;
 };
 
@@ -74,6 +75,7 @@ class Reader {
   void readGlobals();
   void resolveSheetNames();
   void readSheet(const SheetEntry& e);
+  void readChartSheet(const SheetEntry& e);
   void resolvePending(SheetState& s);
   void finishSheet(SheetState& s);
 
@@ -100,6 +102,9 @@ class Reader {
   void readName(Record& r);
   void resolveNames();
   void readObProj(Record& r);
+  void readExternRecord(Record& r);
+  // The record just read as the stream held it, header and CONTINUE records included.
+  void appendRaw(const Record& r, std::vector<std::uint8_t>& to) const;
   void readFilePass(Record& r);
 
   // Sheet records.
@@ -122,12 +127,12 @@ class Reader {
   void readDefaultRowHeight(Record& r, SheetState& s);
   void readMergedCells(Record& r, SheetState& s);
   void readSelection(Record& r, SheetState& s);
-  void readDrawing(Record& r, SheetState& s);
   void readPivot(Record& r, SheetState& s);
   void readWindow2(Record& r, SheetState& s);
   void readRefMode(Record& r, SheetState& s);
   void readEmbeddedBof(Record& r, SheetState& s);
   void readSheetEof(Record& r, SheetState& s);
+  void readPane(Record& r, SheetState& s);
 
   // A new cell at (row, col), or nullptr (with a warning) when it lies off the grid.
   XlsCell* addCell(Record& r, SheetState& s, int row, int col, int xf);
@@ -152,16 +157,16 @@ class Reader {
   struct NameRecord {
     std::string name;
     bool hidden = false;
+    bool builtIn = false;
     int entry = -1;
     std::vector<std::uint8_t> rgce, extra;
+    std::vector<std::uint8_t> record;  // the whole NAME record as the stream held it
   };
   std::vector<NameRecord> nameRecords_;
   std::vector<std::string> nameTexts_;
   std::map<std::size_t, std::size_t> read_;  // substreams already read: start, end
   int activeEntry_ = 0;                      // the sheet entry shown when the file was saved
   bool namesWarned_ = false;
-  bool embeddedWarned_ = false;
-  bool drawingsWarned_ = false;
   bool pivotWarned_ = false;
 };
 

@@ -88,9 +88,6 @@ Reader::SheetRecordReader Reader::SheetReaderFor(std::uint16_t code) {
       return &Reader::readMergedCells;
     case rec::kSelection:
       return &Reader::readSelection;
-    case rec::kMsoDrawing:
-    case rec::kObj:
-      return &Reader::readDrawing;
     case rec::kSxView:
       return &Reader::readPivot;
     case rec::kWindow2:
@@ -134,12 +131,9 @@ void Reader::readSheetEof(Record&, SheetState& s) {
   s.ended = true;
 }
 
+// An embedded chart: carried through with the drawings.
 void Reader::readEmbeddedBof(Record&, SheetState& s) {
   s.depth = 1;
-  if (!embeddedWarned_) {
-    warn("charts, pictures and other embedded objects are not supported and were skipped");
-    embeddedWarned_ = true;
-  }
 }
 
 void Reader::readNumber(Record& r, SheetState& s) {
@@ -247,6 +241,11 @@ void Reader::readFormula(Record& r, SheetState& s) {
     s.pending.push_back({index, rgce[1] | (rgce[2] << 8), rgce[3] | (rgce[4] << 8)});
     return;
   }
+  // Its tokens, for a formula the workbook ends up holding as its value.
+  c->keptTokens.reserve(2 + cce + extraLen);
+  c->keptTokens = {std::uint8_t(cce), std::uint8_t(cce >> 8)};
+  c->keptTokens.insert(c->keptTokens.end(), rgce, rgce + cce);
+  c->keptTokens.insert(c->keptTokens.end(), extra, extra + extraLen);
   FormulaDecodeContext ctx = formulaContext(row, col);
   try {
     c->formula = DecodeFormula(rgce, cce, extra, extraLen, ctx);
@@ -397,19 +396,15 @@ void Reader::readSelection(Record& r, SheetState& s) {
   if (sel.firstRow <= sel.lastRow && sel.firstCol <= sel.lastCol) s.sheet.selection = sel;
 }
 
-void Reader::readDrawing(Record&, SheetState&) {
-  if (drawingsWarned_) return;
-  warn("pictures, drawings and other objects on sheets are not supported and were skipped");
-  drawingsWarned_ = true;
-}
-
 void Reader::readPivot(Record&, SheetState&) {
   if (pivotWarned_) return;
   warn("pivot tables are not supported and were skipped; their cells keep their values");
+  book_.lost.push_back("pivot tables");
   pivotWarned_ = true;
 }
 
 void Reader::readWindow2(Record& r, SheetState& s) {
+  s.sheet.window2 = r.data;
   std::uint16_t grbit = r.u16();
   s.sheet.showFormulas = (grbit & 0x0001) != 0;
   s.sheet.showGrid = (grbit & 0x0002) != 0;

@@ -323,4 +323,27 @@ void AppendRecord(Bytes& stream, std::uint16_t code, RecordBuilder& b) {
   AppendRecord(stream, code, b.data());
 }
 
+void AppendStringRecord(Bytes& stream, std::uint16_t code, const std::string& utf8) {
+  std::u16string u = Utf8ToUtf16(utf8);
+  if (u.size() > 0xFFFF) u.resize(0xFFFF);
+  const bool wide = std::any_of(u.begin(), u.end(), [](char16_t c) { return c > 0xFF; });
+  const std::size_t unit = wide ? 2 : 1;
+  std::vector<std::uint8_t> data{std::uint8_t(u.size()), std::uint8_t(u.size() >> 8)};
+  std::size_t done = 0;
+  do {
+    // Each piece starts with the flag byte: a reader takes the characters in a CONTINUE
+    // record as a string of their own width.
+    data.push_back(wide ? 1 : 0);
+    std::size_t n = std::min((kMaxRecordData - data.size()) / unit, u.size() - done);
+    for (std::size_t k = done; k < done + n; ++k) {
+      data.push_back(std::uint8_t(u[k]));
+      if (wide) data.push_back(std::uint8_t(u[k] >> 8));
+    }
+    done += n;
+    AppendRecord(stream, code, data);
+    code = rec::kContinue;
+    data.clear();
+  } while (done < u.size());
+}
+
 }  // namespace numora::xls

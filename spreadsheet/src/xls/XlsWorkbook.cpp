@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "XlsDecrypt.h"
+#include "XlsKeptParts.h"
 #include "numora/xls/XlsError.h"
 #include "numora/xls/XlsFormula.h"
 #include "numora/xls/XlsReader.h"
@@ -254,7 +256,8 @@ bool ApplySpanStyles(const XlsSheet& xs, Sheet& sheet, const std::vector<CellSty
   return any || rows;
 }
 
-void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& warnings) {
+void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& warnings,
+                  std::vector<bool>& namesDefined) {
   if (xls.sheets.empty()) throw XlsError("the workbook has no worksheets");
   warnings.insert(warnings.end(), xls.warnings.begin(), xls.warnings.end());
   // Only colours in use count: some writers change palette entries nothing refers to.
@@ -317,7 +320,9 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
     } catch (const std::exception& e) {
       warnings.push_back("sheet '" + xs.name + "' is named '" + sheet.Name() + "': " + e.what());
     }
-    if (xs.hidden) warnings.push_back("sheet '" + xs.name + "' was hidden and is shown");
+    if (xs.hidden)
+      warnings.push_back("sheet '" + xs.name +
+                         "' is hidden in the file; it is shown here and stays hidden when saved");
     sheet.SetShowGrid(xs.showGrid);
   }
 
@@ -368,14 +373,19 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
       if (c.kind == XlsKind::Formula) {
         try {
           cell.SetText("=" + c.formula);
+          // Its tokens too, for a formula the workbook calculates but cannot write.
+          if (!c.keptTokens.empty()) sheet.KeptParts().push_back(detail::KeptFormula(c));
           continue;
         } catch (const std::exception& e) {
           warnings.push_back(CellPlace(xs.name, c.col, c.row) + ": formula =" + c.formula +
                              " cannot be calculated here (" + e.what() +
-                             "); its last value is kept");
+                             "); its last value is kept" +
+                             (c.keptTokens.empty() ? "" : ", and the formula for saving"));
         }
         cell.SetValue(ValueOf(c.value));
+        if (!c.keptTokens.empty()) sheet.KeptParts().push_back(detail::KeptFormula(c));
       } else if (c.kind != XlsKind::Blank) {
+        if (!c.keptTokens.empty()) sheet.KeptParts().push_back(detail::KeptFormula(c));
         CellValue v = ValueOf(c.value);
         // Day numbers of a 1904 workbook are 1462 days short of the same dates from 1900.
         if (xls.date1904 && v.Kind == ValueKind::Number && c.xf >= 0 &&
@@ -408,13 +418,18 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
       }
     }
   }
-  for (const XlsName& n : xls.names) {
+  // Names the workbook cannot calculate stay in the file as they were.
+  namesDefined.assign(xls.names.size(), false);
+  for (std::size_t i = 0; i < xls.names.size(); ++i) {
+    const XlsName& n = xls.names[i];
+    if (n.formula.empty() || n.name.empty()) continue;
     try {
       book.DefineName(n.name, n.formula,
                       n.sheet >= 0 && n.sheet < book.SheetCount() ? n.sheet : -1);
+      namesDefined[i] = true;
     } catch (const std::exception& e) {
       warnings.push_back("the defined name " + n.name + " =" + n.formula +
-                         " was skipped: " + e.what());
+                         " cannot be calculated here (" + e.what() + "); it is kept for saving");
     }
   }
   for (std::size_t si = 0; si < xls.sheets.size(); ++si) {
@@ -431,7 +446,9 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
 }  // namespace
 
 void WorkbookFromBook(const XlsBook& xls, Workbook& book, std::vector<std::string>& warnings) {
-  FillWorkbook(xls, book, warnings);
+  std::vector<bool> namesDefined;
+  FillWorkbook(xls, book, warnings, namesDefined);
+  detail::KeepFileParts(xls, namesDefined, book);
   // Formulas that read themselves through others show #VALUE!; say where they are.
   if (auto circle = book.CircularReferences(); !circle.empty()) {
     std::string where;
@@ -456,7 +473,8 @@ XlsBook BookFromWorkbook(Workbook& book) {
   xls.showTabs = book.ShowCaptionBar();
   xls.r1c1 = book.R1C1ReferenceStyle();
   xls.activeSheet = book.ActiveSheetIndex();
-  for (const NameDefinition& n : book.Names()) xls.names.push_back({n.Name, n.Scope, n.Formula});
+  for (const NameDefinition& n : book.Names())
+    xls.names.push_back({n.Name, n.Scope, n.Formula, {}});
   StyleGuard guard(book, false);
   xls.palette = DefaultPalette();
 
@@ -607,28 +625,47 @@ XlsBook BookFromWorkbook(Workbook& book) {
       xs.merges.push_back(XlsRange{m.Top, m.Bottom, m.Left, m.Right});
     xls.sheets.push_back(std::move(xs));
   }
+  detail::RestoreFileParts(book, xls);
   return xls;
 }
 
-std::vector<std::string> LoadWorkbookStream(const Bytes& stream, Workbook& book) {
-  XlsBook xls = ReadBook(stream);  // a file that cannot be read leaves the workbook alone
+std::vector<std::string> LoadWorkbookStream(const Bytes& stream, Workbook& book,
+                                            const LoadOptions& options) {
   std::vector<std::string> warnings;
+  Bytes plain = stream;
+  const bool encrypted = detail::DecryptWorkbookStream(plain, options.password);
+  XlsBook xls = ReadBook(plain);  // a file that cannot be read leaves the workbook alone
+  if (encrypted) {
+    warnings.push_back(options.password ? "the workbook is encrypted with a password; it is "
+                                          "saved without encryption"
+                                        : "the workbook is encrypted with Excel's built-in "
+                                          "password; it is saved without encryption");
+    xls.lost.push_back("its encryption (it is saved without a password)");
+  }
   WorkbookFromBook(xls, book, warnings);
   return warnings;
 }
 
-std::vector<std::string> LoadWorkbook(const std::string& path, Workbook& book) {
-  return LoadWorkbookStream(ReadWorkbookStream(path), book);
+std::vector<std::string> LoadWorkbook(const std::string& path, Workbook& book,
+                                      const LoadOptions& options) {
+  std::vector<OleEntry> others;  // the macro project and the rest of the compound file
+  Bytes stream = ReadWorkbookStream(path, &others);
+  std::vector<std::string> warnings = LoadWorkbookStream(stream, book, options);
+  detail::KeepOleEntries(others, book);
+  return warnings;
 }
 
 Bytes SaveWorkbookStream(Workbook& book, std::vector<std::string>& warnings) {
   XlsBook xls = BookFromWorkbook(book);
-  return WriteBook(xls, &warnings);
+  Bytes stream = WriteBook(xls, &warnings);
+  if (std::string lost = detail::LostPartsText(book); !lost.empty()) warnings.push_back(lost);
+  return stream;
 }
 
 std::vector<std::string> SaveWorkbook(const std::string& path, Workbook& book) {
   std::vector<std::string> warnings;
-  WriteFileAtomically(path, MakeCompoundFile(SaveWorkbookStream(book, warnings)));
+  Bytes stream = SaveWorkbookStream(book, warnings);
+  WriteFileAtomically(path, MakeCompoundFile(stream, "Workbook", detail::KeptOleEntries(book)));
   return warnings;
 }
 

@@ -52,6 +52,25 @@ std::string CutText(const std::string& s, std::size_t units) {
   return out;
 }
 
+// The tokens a cell kept from its file (a 2-byte count, the tokens, their extra data).
+EncodedFormula KeptTokens(const XlsCell& c) {
+  EncodedFormula f;
+  const auto& k = c.keptTokens;
+  std::size_t cce = std::min(std::size_t(k[0] | (k[1] << 8)), k.size() - 2);
+  f.tokens.assign(k.begin() + 2, k.begin() + 2 + std::ptrdiff_t(cce));
+  f.extra.assign(k.begin() + 2 + std::ptrdiff_t(cce), k.end());
+  return f;
+}
+
+// Whether a block of whole records holds one with that code.
+bool HasRecord(const Bytes& block, std::uint16_t code) {
+  for (std::size_t at = 0; at + 4 <= block.size();) {
+    if (std::uint16_t(block[at] | (block[at + 1] << 8)) == code) return true;
+    at += 4 + std::size_t(block[at + 2] | (block[at + 3] << 8));
+  }
+  return false;
+}
+
 class Writer {
  public:
   Writer(const XlsBook& book, std::vector<std::string>* warnings)
@@ -60,9 +79,27 @@ class Writer {
   Bytes write() {
     if (book_.sheets.empty()) throw XlsError("a workbook needs at least one sheet");
     std::vector<std::string> names = sheetNames();
-    // Reference entries: sheet i is entry i; spans of sheets and add-in functions are added
-    // as formulas use them.
-    for (std::size_t i = 0; i < names.size(); ++i) xti_.push_back({0, int(i), int(i)});
+    for (const XlsChartSheet& c : book_.chartSheets) {
+      bool clash = false;
+      for (const std::string& n : names) clash |= SameName(n, c.name);
+      if (clash)
+        warn("the chart sheet '" + c.name + "' is left out: a worksheet has its name now");
+      else
+        charts_.push_back(&c);
+    }
+    setUpLinks(names);
+    // Names kept as the file's records belong to the sheet they were read with, wherever it
+    // is now; a sheet's own name goes with its sheet.
+    for (const XlsName& n : book_.names) {
+      XlsName copy = n;
+      if (!n.record.empty() && n.sheet >= 0) {
+        copy.sheet = -1;
+        for (std::size_t k = 0; k < book_.sheets.size(); ++k)
+          if (book_.sheets[k].readIndex == n.sheet) copy.sheet = int(k);
+        if (copy.sheet < 0) continue;
+      }
+      names_.push_back(std::move(copy));
+    }
     FormulaEncodeContext ctx;
     auto sheetIndex = [&names](const std::string& sheet) {
       for (std::size_t i = 0; i < names.size(); ++i)
@@ -71,17 +108,23 @@ class Writer {
     };
     ctx.sheetRef = [this, sheetIndex](const std::string& sheet) {
       int one = sheetIndex(sheet);
-      if (one >= 0) return one;
+      if (one >= 0) return entry(selfBook_, one, one);
       std::size_t colon = sheet.find(':');
       if (colon == std::string::npos) return -1;
       int a = sheetIndex(sheet.substr(0, colon)), b = sheetIndex(sheet.substr(colon + 1));
       if (a < 0 || b < 0) return -1;
-      return entry(0, std::min(a, b), std::max(a, b));
+      return entry(selfBook_, std::min(a, b), std::max(a, b));
     };
+    // A name seen from a sheet is that sheet's own name when it has one, else the
+    // workbook's: several names may share a text, one per sheet and one for the workbook.
     ctx.nameRef = [this](const std::string& name) {
-      for (std::size_t i = 0; i < book_.names.size(); ++i)
-        if (SameName(book_.names[i].name, name)) return int(i + 1);
-      return -1;
+      int global = -1;
+      for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i].name.empty() || !SameName(names_[i].name, name)) continue;
+        if (encodingSheet_ >= 0 && names_[i].sheet == encodingSheet_) return int(i + 1);
+        if (names_[i].sheet < 0 && global < 0) global = int(i + 1);
+      }
+      return global;
     };
     ctx.addInRef = [this](const std::string& function, int& ixti, int& index) {
       // Functions newer than the file format carry the _xlfn. prefix Excel 2007 gives them.
@@ -93,16 +136,27 @@ class Writer {
       auto it = std::find(addIns_.begin(), addIns_.end(), stored);
       if (it == addIns_.end()) it = addIns_.insert(addIns_.end(), stored);
       index = int(it - addIns_.begin()) + 1;
-      ixti = entry(1, 0xFFFE, 0xFFFE);
+      if (addInBook_ < 0) {
+        addInBook_ = int(supBooks_.size());
+        supBooks_.push_back({false, true, {}, {}});
+      }
+      ixti = entry(addInBook_, 0xFFFE, 0xFFFE);
       return true;
     };
     xfCount_ = book_.xfs.empty() ? 16 : book_.xfs.size();
     std::vector<Bytes> sheets;
-    for (std::size_t i = 0; i < book_.sheets.size(); ++i)
+    for (std::size_t i = 0; i < book_.sheets.size(); ++i) {
+      encodingSheet_ = int(i);
       sheets.push_back(writeSheet(book_.sheets[i], names[i], ctx, int(i) == active()));
+    }
 
     // Names' formulas, before the globals, so that their reference entries are known.
-    for (const XlsName& n : book_.names) {
+    for (const XlsName& n : names_) {
+      encodingSheet_ = n.sheet;
+      if (!n.record.empty()) {  // written back as it came
+        nameTokens_.emplace_back();
+        continue;
+      }
       try {
         nameTokens_.push_back(EncodeFormula(n.formula, ctx));
       } catch (const XlsError& e) {
@@ -122,6 +176,12 @@ class Writer {
         out[boundSheetAt[i] + std::size_t(k)] = std::uint8_t(at >> (8 * k));
       out.insert(out.end(), sheets[i].begin(), sheets[i].end());
     }
+    for (std::size_t i = 0; i < charts_.size(); ++i) {
+      std::uint32_t at = std::uint32_t(out.size());
+      for (int k = 0; k < 4; ++k)
+        out[boundSheetAt[sheets.size() + i] + std::size_t(k)] = std::uint8_t(at >> (8 * k));
+      out.insert(out.end(), charts_[i]->records.begin(), charts_[i]->records.end());
+    }
     // Excel wants the stream in the compound file's big sectors, not its short-stream
     // container: at least 4096 bytes, padded with zeros after the last record.
     if (out.size() < 4096) out.resize(4096, 0);
@@ -137,6 +197,47 @@ class Writer {
 
   void warn(const std::string& s) {
     if (warnings_ && warnings_->size() < 1000) warnings_->push_back(s);
+  }
+
+  // The books and reference entries of the file the workbook came from, in its order, so
+  // that what is carried through still points where it pointed; this workbook's own
+  // entries follow their sheets by name (-1 where the sheet is gone).
+  void setUpLinks(const std::vector<std::string>& names) {
+    supBooks_ = book_.supBooks;
+    for (std::size_t i = 0; i < supBooks_.size(); ++i) {
+      if (supBooks_[i].self && selfBook_ < 0) selfBook_ = int(i);
+      if (supBooks_[i].addIn && addInBook_ < 0) {
+        addInBook_ = int(i);
+        addIns_ = supBooks_[i].addInNames;
+      }
+    }
+    const int fileSelf = selfBook_;
+    if (selfBook_ < 0) {
+      selfBook_ = int(supBooks_.size());
+      supBooks_.push_back({true, false, {}, {}});
+    }
+    // A sheet of the file: found by where it stood, else by its name; gone: 0xFFFF.
+    auto sheetAt = [&](const std::string& name, int original) {
+      if (original == -2 || original < 0 || original >= 0xFFFE) return original & 0xFFFF;
+      for (std::size_t i = 0; i < book_.sheets.size(); ++i)
+        if (book_.sheets[i].fileEntry == original) return int(i);
+      for (std::size_t i = 0; i < charts_.size(); ++i)
+        if (charts_[i]->fileEntry == original) return int(names.size() + i);
+      for (std::size_t i = 0; i < names.size(); ++i)
+        if (book_.sheets[i].fileEntry < 0 &&
+            (SameName(names[i], name) || SameName(book_.sheets[i].name, name)))
+          return int(i);
+      return 0xFFFF;
+    };
+    // Without a file's table, sheet i is entry i, as formulas ask for them.
+    if (book_.xti.empty())
+      for (std::size_t i = 0; i < names.size(); ++i) xti_.push_back({selfBook_, int(i), int(i)});
+    for (const XlsXti& x : book_.xti) {
+      if (x.supBook == fileSelf && fileSelf >= 0)
+        xti_.push_back({selfBook_, sheetAt(x.firstName, x.first), sheetAt(x.lastName, x.last)});
+      else
+        xti_.push_back({x.supBook, x.first & 0xFFFF, x.last & 0xFFFF});
+    }
   }
 
   // The reference entry of a supporting book's sheets FIRST to LAST, added when new.
@@ -203,10 +304,12 @@ class Writer {
       Put(out, rec::kDelta, b);
     }
     Put16(out, rec::kSaveRecalc, 1);
-    Put16(out, rec::kPrintHeaders, 0);
-    Put16(out, rec::kPrintGridlines, 0);
-    Put16(out, rec::kGridSet, 1);
-    {
+    // The file's own print settings and protection, where it had them.
+    const Bytes& page = s.keptPage;
+    if (!HasRecord(page, rec::kPrintHeaders)) Put16(out, rec::kPrintHeaders, 0);
+    if (!HasRecord(page, rec::kPrintGridlines)) Put16(out, rec::kPrintGridlines, 0);
+    if (!HasRecord(page, rec::kGridSet)) Put16(out, rec::kGridSet, 1);
+    if (!HasRecord(page, rec::kGuts)) {
       RecordBuilder b;
       b.u16(0).u16(0).u16(0).u16(0);
       Put(out, rec::kGuts, b);
@@ -216,7 +319,8 @@ class Writer {
       b.u16(0).u16(std::uint16_t(std::clamp(s.defaultRowHeightTwips, 1, 0x7FFF)));
       Put(out, rec::kDefaultRowHeight, b);
     }
-    Put16(out, rec::kWsBool, 0x04C1);
+    if (!HasRecord(page, rec::kWsBool)) Put16(out, rec::kWsBool, 0x04C1);
+    out.insert(out.end(), page.begin(), page.end());
     Put16(out, rec::kDefColWidth, std::uint16_t(std::clamp(s.defaultColWidth, 0, 255)));
     for (const XlsColInfo& ci : s.cols) {
       if (ci.first < 0 || ci.first >= kFileCols || ci.last < ci.first) continue;
@@ -290,14 +394,32 @@ class Writer {
     }
 
     for (const XlsCell* c : cells) writeCell(out, *c, name, ctx);
+    if (s.cellsShifted && !(s.keptObjects.empty() && s.keptTail.empty() && s.keptView.empty()))
+      warn("sheet '" + name +
+           "': cells were inserted or deleted since the file was opened; its comments, "
+           "drawings, hyperlinks, conditional formats, validation and panes keep their "
+           "former places");
+    out.insert(out.end(), s.keptObjects.begin(), s.keptObjects.end());
 
-    {
+    if (s.window2.size() >= 10) {
+      // The file's window (frozen panes, first row and column shown, grid colour) with the
+      // flags the workbook keeps itself.
+      Bytes w = s.window2;
+      std::uint16_t grbit = std::uint16_t(w[0] | (w[1] << 8));
+      grbit &= ~std::uint16_t(0x0001 | 0x0002 | 0x0004 | 0x0200 | 0x0400);
+      grbit |= (s.showFormulas ? 0x0001 : 0) | (s.showGrid ? 0x0002 : 0) |
+               (s.showHeaders ? 0x0004 : 0) | (first ? 0x0600 : 0);
+      w[0] = std::uint8_t(grbit);
+      w[1] = std::uint8_t(grbit >> 8);
+      AppendRecord(out, rec::kWindow2, w);
+    } else {
       RecordBuilder b;
       std::uint16_t grbit = 0x00B0 | (s.showFormulas ? 0x0001 : 0) | (s.showGrid ? 0x0002 : 0) |
                             (s.showHeaders ? 0x0004 : 0) | (first ? 0x0600 : 0);
       b.u16(grbit).u16(0).u16(0).u16(0x40).u16(0).u16(0).u16(0).u32(0);
       Put(out, rec::kWindow2, b);
     }
+    out.insert(out.end(), s.keptView.begin(), s.keptView.end());
     if (s.selection) {
       const XlsRange& r = *s.selection;
       RecordBuilder b;
@@ -322,6 +444,7 @@ class Writer {
             .u16(std::uint16_t(merges[k].lastCol));
       Put(out, rec::kMergedCells, b);
     }
+    out.insert(out.end(), s.keptTail.begin(), s.keptTail.end());
     AppendRecord(out, rec::kEof, {});
     return out;
   }
@@ -372,7 +495,9 @@ class Writer {
 
   void writeCell(Bytes& out, const XlsCell& c, const std::string& sheet,
                  const FormulaEncodeContext& ctx) {
-    if (c.kind != XlsKind::Formula) {
+    const bool kept =
+        c.kind != XlsKind::Formula && c.keptTokens.size() >= 2 && c.value.kind != XlsKind::Blank;
+    if (c.kind != XlsKind::Formula && !kept) {
       writeValue(out, c, c.value, sheet);
       return;
     }
@@ -380,7 +505,9 @@ class Writer {
     EncodedFormula arrayTokens;
     const bool master = c.array && c.row == c.array->firstRow && c.col == c.array->firstCol;
     try {
-      if (c.array) {
+      if (kept) {  // the file's own tokens, for a formula the workbook holds as its value
+        f = KeptTokens(c);
+      } else if (c.array) {
         // Every cell of an array formula points at its first cell (tExp); that one is
         // followed by the ARRAY record with the tokens.
         if (master) arrayTokens = EncodeFormula(c.formula, ctx, true);
@@ -391,9 +518,13 @@ class Writer {
         f = EncodeFormula(c.formula, ctx);
       }
     } catch (const XlsError& e) {
-      warn(CellPlace(sheet, c.col, c.row) + ": " + e.what() + "; its value is stored instead");
-      writeValue(out, c, c.value, sheet);
-      return;
+      if (c.keptTokens.size() >= 2 && !c.array) {
+        f = KeptTokens(c);  // the file's own tokens of the unchanged formula
+      } else {
+        warn(CellPlace(sheet, c.col, c.row) + ": " + e.what() + "; its value is stored instead");
+        writeValue(out, c, c.value, sheet);
+        return;
+      }
     }
     RecordBuilder& b = scratch_;
     b.clear();
@@ -434,11 +565,7 @@ class Writer {
       ar.bytes(arrayTokens.extra.data(), arrayTokens.extra.size());
       Put(out, rec::kArray, ar);
     }
-    if (stringFollows) {
-      RecordBuilder s;
-      s.unicodeString16(CutText(v.text, kMaxCellText));
-      Put(out, rec::kString, s);
-    }
+    if (stringFollows) AppendStringRecord(out, rec::kString, CutText(v.text, kMaxCellText));
   }
 
   void writeGlobals(Bytes& out, const std::vector<std::string>& names,
@@ -457,7 +584,7 @@ class Writer {
     Put16(out, rec::kDsf, 0);
     {
       RecordBuilder b;
-      for (std::size_t i = 0; i < names.size(); ++i) b.u16(std::uint16_t(i + 1));
+      for (std::size_t i = 0; i < names.size() + charts_.size(); ++i) b.u16(std::uint16_t(i + 1));
       Put(out, rec::kTabId, b);
     }
     Put16(out, rec::kFnGroupCount, 0x0E);
@@ -534,7 +661,19 @@ class Writer {
     Put16(out, rec::kUsesElfs, 0);
     for (std::size_t i = 0; i < names.size(); ++i) {
       RecordBuilder b;
-      b.u32(0).u8(book_.sheets[i].hidden ? 1 : 0).u8(0).unicodeString8(names[i]);
+      const XlsSheet& sheet = book_.sheets[i];
+      b.u32(0)
+          .u8(std::uint8_t(sheet.visibility ? sheet.visibility
+                           : sheet.hidden   ? 1
+                                            : 0))
+          .u8(0)
+          .unicodeString8(names[i]);
+      boundSheetAt.push_back(out.size() + 4);
+      Put(out, rec::kBoundSheet, b);
+    }
+    for (const XlsChartSheet* c : charts_) {
+      RecordBuilder b;
+      b.u32(0).u8(std::uint8_t(c->visibility)).u8(2).unicodeString8(c->name);
       boundSheetAt.push_back(out.size() + 4);
       Put(out, rec::kBoundSheet, b);
     }
@@ -546,19 +685,24 @@ class Writer {
     {
       // Formulas refer to sheet i through reference entry i; spans of sheets and add-in
       // functions have entries after those.
-      RecordBuilder sb;
-      sb.u16(std::uint16_t(names.size())).u16(0x0401);
-      Put(out, rec::kSupBook, sb);
-      if (!addIns_.empty()) {
-        RecordBuilder ab;
-        ab.u16(1).u16(0x3A01);  // the add-in functions' book
-        Put(out, rec::kSupBook, ab);
-        for (const std::string& f : addIns_) {
-          RecordBuilder en;
-          en.u16(0).u16(0).u16(0).u8(std::uint8_t(Utf8ToUtf16(f).size()));
-          NameChars(en, f);
-          en.u16(2).u8(0x1C).u8(kErrRef);  // an add-in name's formula is #REF!
-          Put(out, rec::kExternName, en);
+      for (const XlsSupBook& book : supBooks_) {
+        if (!book.self && !book.addIn) {  // another workbook: as the file had it
+          out.insert(out.end(), book.records.begin(), book.records.end());
+        } else if (book.self) {
+          RecordBuilder sb;
+          sb.u16(std::uint16_t(names.size() + charts_.size())).u16(0x0401);
+          Put(out, rec::kSupBook, sb);
+        } else {
+          RecordBuilder ab;
+          ab.u16(1).u16(0x3A01);  // the add-in functions' book
+          Put(out, rec::kSupBook, ab);
+          for (const std::string& f : addIns_) {
+            RecordBuilder en;
+            en.u16(0).u16(0).u16(0).u8(std::uint8_t(Utf8ToUtf16(f).size()));
+            NameChars(en, f);
+            en.u16(2).u8(0x1C).u8(kErrRef);  // an add-in name's formula is #REF!
+            Put(out, rec::kExternName, en);
+          }
         }
       }
       RecordBuilder xs;
@@ -566,8 +710,19 @@ class Writer {
       for (const auto& e : xti_)
         xs.u16(std::uint16_t(e[0])).u16(std::uint16_t(e[1])).u16(std::uint16_t(e[2]));
       Put(out, rec::kExternSheet, xs);
-      for (std::size_t i = 0; i < book_.names.size(); ++i) {
-        const XlsName& n = book_.names[i];
+      for (std::size_t i = 0; i < names_.size(); ++i) {
+        const XlsName& n = names_[i];
+        if (!n.record.empty()) {
+          // The record as it came, on its sheet where that is now.
+          Bytes r = n.record;
+          if (r.size() >= 14) {
+            std::uint16_t itab = std::uint16_t(n.sheet + 1);
+            r[12] = std::uint8_t(itab);
+            r[13] = std::uint8_t(itab >> 8);
+          }
+          out.insert(out.end(), r.begin(), r.end());
+          continue;
+        }
         const EncodedFormula& f = nameTokens_[i];
         RecordBuilder nb;
         nb.u16(0)
@@ -580,6 +735,7 @@ class Writer {
         Put(out, rec::kName, nb);
       }
     }
+    out.insert(out.end(), book_.keptGlobals.begin(), book_.keptGlobals.end());
     writeSst(out);
     AppendRecord(out, rec::kEof, {});
   }
@@ -657,8 +813,14 @@ class Writer {
 
   const XlsBook& book_;
   std::vector<std::array<int, 3>> xti_;  // reference entries: supporting book, first, last sheet
-  std::vector<std::string> addIns_;      // add-in functions by external name index - 1
+  std::vector<XlsSupBook> supBooks_;
+  int selfBook_ = -1;                // this workbook's own entry among the supporting books
+  int addInBook_ = -1;               // the add-in functions' entry, -1 while none is needed
+  std::vector<std::string> addIns_;  // add-in functions by external name index - 1
   std::vector<EncodedFormula> nameTokens_;
+  std::vector<XlsName> names_;                // the names written, in order
+  std::vector<const XlsChartSheet*> charts_;  // chart sheets written after the worksheets
+  int encodingSheet_ = -1;  // the sheet whose formulas are being encoded; -1 the workbook's
   std::vector<std::string>* warnings_;
   std::size_t xfCount_ = 16;
   RecordBuilder scratch_;  // one cell record at a time, without an allocation each

@@ -51,11 +51,34 @@ struct XlsRange {
 
 // A defined name: a formula known by a name in the workbook (sheet -1) or on one sheet
 // (its index in the book's sheets).
+// A name the workbook cannot hold (a built-in name such as a print area, a name of another
+// program, one that points into another workbook) keeps its NAME record whole in `record`,
+// written back as it was; `formula` is then empty.
 struct XlsName {
   std::string name;
   int sheet = -1;
   std::string formula;  // without "="
+  std::vector<std::uint8_t> record;
   bool operator==(const XlsName&) const = default;
+};
+
+// A book that formulas refer to: this workbook's own sheets, the add-in functions, or
+// another workbook, whose records (SUPBOOK with its EXTERNNAME, XCT and CRN records: its
+// names and cached values) are carried through unchanged.
+struct XlsSupBook {
+  bool self = false;
+  bool addIn = false;
+  std::vector<std::uint8_t> records;  // another workbook's records as the stream held them
+  std::vector<std::string> addInNames;
+};
+
+// An entry of the reference table (EXTERNSHEET): sheets FIRST to LAST of a supporting book;
+// for this workbook the sheets' names, so that the entry follows its sheets.
+struct XlsXti {
+  int supBook = 0;
+  int first = 0;
+  int last = 0;
+  std::string firstName, lastName;
 };
 
 // Error values as the file codes them.
@@ -94,6 +117,10 @@ struct XlsCell {
   // An array formula: the area it was entered over. Its first cell carries the formula;
   // the other cells of the area keep their cached values and the same area.
   std::optional<XlsRange> array;
+  // A formula the workbook holds as its last value (one it cannot read or calculate): its
+  // tokens as the file had them (2-byte count, tokens, extra data), written back as a
+  // formula with the cell's value as its result.
+  std::vector<std::uint8_t> keptTokens;
 };
 
 struct XlsColInfo {
@@ -125,10 +152,35 @@ struct XlsSheet {
   bool showHeaders = true;
   bool showFormulas = false;
   std::optional<XlsRange> selection;
+  int visibility = 0;  // 0 shown, 1 hidden, 2 hidden so that only macros show it
+  // Records carried through unchanged, as the stream held them (with their CONTINUE
+  // records), by where they go: print settings and protection before the column formats;
+  // drawings, comments and embedded charts after the cells; zoom and panes after WINDOW2;
+  // conditional formats, validation, hyperlinks and the tab colour at the end.
+  std::vector<std::uint8_t> keptPage, keptObjects, keptView, keptTail;
+  std::vector<std::uint8_t> window2;  // the file's WINDOW2 payload (frozen panes, first cell)
+  // Where the sheet stood when it was read: among the file's sheet entries (chart sheets
+  // counted) and among the sheets read; -1 for a sheet made since. What is carried through
+  // finds its sheet by these, whatever it is called now and wherever it moved.
+  int fileEntry = -1;
+  int readIndex = -1;
+  // Cells were inserted or deleted since the sheet was read: the kept records tied to cell
+  // positions (comments, drawings, hyperlinks, conditional formats, validation, panes)
+  // stand where they stood.
+  bool cellsShifted = false;
+};
+
+// A chart sheet, carried through whole: its substream as the stream held it.
+struct XlsChartSheet {
+  std::string name;
+  int visibility = 0;
+  int fileEntry = -1;  // among the file's sheet entries
+  std::vector<std::uint8_t> records;
 };
 
 struct XlsBook {
   std::vector<XlsSheet> sheets;
+  std::vector<XlsChartSheet> chartSheets;  // written after the worksheets
   std::vector<XlsFont> fonts;
   std::map<int, std::string> formats;  // custom number formats by index
   std::vector<XlsXf> xfs;
@@ -138,6 +190,14 @@ struct XlsBook {
   int activeSheet = 0;  // index in sheets
   bool r1c1 = false;    // references shown in R1C1 style
   std::vector<XlsName> names;
+  // The reference table, when it is read from a file: books and entries in the file's
+  // order, so that what is carried through (charts, names) points where it pointed.
+  std::vector<XlsSupBook> supBooks;
+  std::vector<XlsXti> xti;
+  // Workbook records carried through unchanged (the drawing group, the macro project's
+  // marker), and what the file held that is lost (named in one warning when saving).
+  std::vector<std::uint8_t> keptGlobals;
+  std::vector<std::string> lost;
   // What the reader skipped or could not take, for the caller to show.
   std::vector<std::string> warnings;
 };

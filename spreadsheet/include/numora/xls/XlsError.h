@@ -21,4 +21,17 @@ class XlsError : public std::runtime_error {
   std::int64_t offset_;
 };
 
+// An encrypted workbook whose password was not given or is wrong: the caller may ask the
+// user for it and open the file again with it.
+class XlsPasswordNeeded : public XlsError {
+ public:
+  XlsPasswordNeeded(const std::string& what, bool wrongPassword)
+      : XlsError(what), wrong_(wrongPassword) {}
+  // True when a password was given but does not open the workbook.
+  bool wrongPassword() const { return wrong_; }
+
+ private:
+  bool wrong_;
+};
+
 }  // namespace numora::xls

@@ -18,9 +18,22 @@ Bytes ReadWorkbookStream(const std::string& path);
 // The same, for a compound file held in memory.
 Bytes ReadWorkbookStream(const std::uint8_t* data, std::size_t size);
 
+// What a compound file holds beside the workbook stream (the macro project's storage,
+// document properties, embedded objects): storages and streams by their path ("a/b/c"),
+// a storage before what it holds. A storage's data is its class id (16 bytes, or none).
+struct OleEntry {
+  std::string path;
+  bool storage = false;
+  Bytes data;
+  bool operator==(const OleEntry&) const = default;
+};
+// The workbook stream of the file at PATH, and in OTHERS everything else it holds.
+Bytes ReadWorkbookStream(const std::string& path, std::vector<OleEntry>* others);
+
 // A compound file holding STREAM as its "Workbook" stream (or a stream named otherwise,
-// as older and other writers name it).
-Bytes MakeCompoundFile(const Bytes& stream, const char* streamName = "Workbook");
+// as older and other writers name it), and OTHERS beside it.
+Bytes MakeCompoundFile(const Bytes& stream, const char* streamName = "Workbook",
+                       const std::vector<OleEntry>& others = {});
 
 // Writes BYTES to PATH through a temporary file in the same folder that is renamed over
 // PATH only once it is complete; on any failure PATH is untouched and XlsError is thrown.

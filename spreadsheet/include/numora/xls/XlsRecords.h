@@ -104,6 +104,37 @@ enum : std::uint16_t {
   kFormat = 0x041E,
   kShrFmla = 0x04BC,
   kBof = 0x0809,
+  // Carried through unchanged.
+  kVerticalPageBreaks = 0x001A,
+  kHorizontalPageBreaks = 0x001B,
+  kNote = 0x001C,
+  kPane = 0x0041,
+  kPls = 0x004D,
+  kXct = 0x0059,
+  kCrn = 0x005A,
+  kObjProtect = 0x0063,
+  kScl = 0x00A0,
+  kScenProtect = 0x00DD,
+  kOleSize = 0x00DE,
+  kBackgroundBitmap = 0x00E9,
+  kMsoDrawingGroup = 0x00EB,
+  kMsoDrawingSelection = 0x00ED,
+  kPhoneticPr = 0x00EF,
+  kLabelRanges = 0x015F,
+  kCondFmt = 0x01B0,
+  kCf = 0x01B1,
+  kDval = 0x01B2,
+  kTxo = 0x01B6,
+  kHlink = 0x01B8,
+  kCodeName = 0x01BA,
+  kDv = 0x01BE,
+  kHlinkTooltip = 0x0800,
+  kSheetExt = 0x0862,
+  kFeatHeader = 0x0867,
+  kFeat = 0x0868,
+  kCondFmt12 = 0x0879,
+  kCfEx = 0x087B,
+  kCf12 = 0x087A,
 };
 }  // namespace rec
 
@@ -206,6 +237,9 @@ class RecordBuilder {
 // are split into CONTINUE records.
 void AppendRecord(Bytes& stream, std::uint16_t code, const std::vector<std::uint8_t>& data);
 void AppendRecord(Bytes& stream, std::uint16_t code, RecordBuilder& b);
+// Appends a record holding one Unicode string with a 2-byte count (STRING): characters past
+// the record's end go on in CONTINUE records, each beginning with its flag byte.
+void AppendStringRecord(Bytes& stream, std::uint16_t code, const std::string& utf8);
 
 // The little-endian IEEE double at P (8 bytes).
 double DoubleAt(const std::uint8_t* p);

@@ -4,6 +4,7 @@
 // file held that the workbook cannot (charts, macros, damaged formulas) and what the
 // workbook held that the file cannot.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,17 @@
 
 namespace numora::xls {
 
+// How to open a file: the password of an encrypted workbook, when the user gave one.
+struct LoadOptions {
+  std::optional<std::string> password;
+};
+
 // Replaces the contents of BOOK with the workbook in the file. On XlsError (a file that
 // cannot be read) BOOK is left as it was. Loading costs no undo history.
-std::vector<std::string> LoadWorkbook(const std::string& path, sheet::Workbook& book);
-std::vector<std::string> LoadWorkbookStream(const Bytes& stream, sheet::Workbook& book);
+std::vector<std::string> LoadWorkbook(const std::string& path, sheet::Workbook& book,
+                                      const LoadOptions& options = {});
+std::vector<std::string> LoadWorkbookStream(const Bytes& stream, sheet::Workbook& book,
+                                            const LoadOptions& options = {});
 
 // Writes BOOK to PATH, replacing the file atomically.
 std::vector<std::string> SaveWorkbook(const std::string& path, sheet::Workbook& book);

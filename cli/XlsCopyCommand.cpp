@@ -1,0 +1,53 @@
+// `numora-cli xls copy`: opens a workbook and saves it again exactly as the spreadsheet
+// window's Open and Save do, printing every warning either side gives; for tests and for
+// converting many files at once.
+#include "XlsCopyCommand.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "numora/Workbook.h"
+#include "numora/xls/XlsWorkbook.h"
+
+namespace numora::cli {
+
+namespace {
+
+void PrintAll(const char* stage, const std::vector<std::string>& warnings) {
+  for (const std::string& w : warnings)
+    std::fprintf(stderr, "numora-cli xls copy: %s: warning: %s\n", stage, w.c_str());
+}
+
+}  // namespace
+
+int XlsCopy(const std::vector<std::string>& args) {
+  std::vector<std::string> files;
+  xls::LoadOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--password" && i + 1 < args.size()) {
+      options.password = args[++i];
+    } else {
+      files.push_back(args[i]);
+    }
+  }
+  if (files.size() != 2) {
+    std::fprintf(stderr, "usage: numora-cli xls copy IN.xls OUT.xls [--password TEXT]\n");
+    return 1;
+  }
+  sheet::Workbook book;
+  try {
+    PrintAll("open", xls::LoadWorkbook(files[0], book, options));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "numora-cli xls copy: cannot open %s: %s\n", files[0].c_str(), e.what());
+    return 1;
+  }
+  try {
+    PrintAll("save", xls::SaveWorkbook(files[1], book));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "numora-cli xls copy: cannot save %s: %s\n", files[1].c_str(), e.what());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace numora::cli

@@ -1,0 +1,312 @@
+#include "XlsKeptParts.h"
+
+#include <algorithm>
+
+#include "numora/xls/XlsRecords.h"
+
+namespace numora::xls::detail {
+
+using sheet::FileParts;
+using sheet::FilePiece;
+
+namespace {
+
+// Tags of the pieces.
+constexpr const char* kPage = "xls.page";
+constexpr const char* kObjects = "xls.objects";
+constexpr const char* kView = "xls.view";
+constexpr const char* kTail = "xls.tail";
+constexpr const char* kWindow2 = "xls.window2";
+constexpr const char* kVisibility = "xls.visibility";
+constexpr const char* kGlobals = "xls.globals";
+constexpr const char* kName = "xls.name";
+constexpr const char* kSupBook = "xls.supbook";
+constexpr const char* kXti = "xls.xti";
+constexpr const char* kLost = "xls.lost";
+constexpr const char* kOleStorage = "xls.ole.storage";
+constexpr const char* kOleStream = "xls.ole.stream";
+constexpr const char* kFormula = "xls.formula";
+constexpr const char* kOrigin = "xls.origin";
+constexpr const char* kChartSheet = "xls.chartsheet";
+
+void Add(FileParts& parts, const char* kind, const std::vector<std::uint8_t>& bytes) {
+  if (!bytes.empty()) parts.push_back({kind, bytes});
+}
+
+const FilePiece* Find(const FileParts& parts, const char* kind) {
+  for (const FilePiece& p : parts)
+    if (p.Kind == kind) return &p;
+  return nullptr;
+}
+
+std::vector<std::uint8_t> Take(const FileParts& parts, const char* kind) {
+  const FilePiece* p = Find(parts, kind);
+  return p ? p->Bytes : std::vector<std::uint8_t>{};
+}
+
+// A piece's fields, read back with the record reader's checks.
+Record Reader(const FilePiece& p) {
+  Record r;
+  r.data = p.Bytes;
+  return r;
+}
+
+std::string RestOf(Record& r) {
+  std::size_t n = r.remaining();
+  const std::uint8_t* p = r.bytes(n);
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+void PutValue(RecordBuilder& b, const XlsValue& v) {
+  b.u8(std::uint8_t(v.kind)).f64(v.number).u8(v.boolean ? 1 : 0).u8(std::uint8_t(v.error));
+  b.u32(std::uint32_t(v.text.size()));
+  b.bytes(reinterpret_cast<const std::uint8_t*>(v.text.data()), v.text.size());
+}
+
+XlsValue GetValue(Record& r) {
+  XlsValue v;
+  v.kind = XlsKind(r.u8());
+  v.number = r.f64();
+  v.boolean = r.u8() != 0;
+  v.error = r.u8();
+  std::size_t n = r.u32();
+  const std::uint8_t* p = r.bytes(n);
+  v.text.assign(reinterpret_cast<const char*>(p), n);
+  return v;
+}
+
+bool SameValue(const XlsValue& a, const XlsValue& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case XlsKind::Number:
+      return a.number == b.number;
+    case XlsKind::Text:
+      return a.text == b.text;
+    case XlsKind::Boolean:
+      return a.boolean == b.boolean;
+    case XlsKind::Error:
+      return a.error == b.error;
+    default:
+      return true;
+  }
+}
+
+// Puts back the kept formulas of cells that still hold the value they were loaded with.
+void RestoreFormulas(const FileParts& parts, XlsSheet& xs) {
+  for (const FilePiece& p : parts) {
+    if (p.Kind != kFormula) continue;
+    Record r = Reader(p);
+    const int row = r.u16(), col = r.u16();
+    const XlsValue value = GetValue(r);
+    std::size_t n = r.u32();
+    const std::uint8_t* text = r.bytes(n);
+    const std::string formula(reinterpret_cast<const char*>(text), n);
+    const std::string tokens = RestOf(r);
+    auto it = std::lower_bound(xs.cells.begin(), xs.cells.end(), std::make_pair(row, col),
+                               [](const XlsCell& c, const std::pair<int, int>& key) {
+                                 return std::make_pair(c.row, c.col) < key;
+                               });
+    if (it == xs.cells.end() || it->row != row || it->col != col) continue;
+    // A formula the workbook holds must read as it did; a value must be the one it was.
+    if (it->kind == XlsKind::Formula ? it->formula != formula || it->array.has_value()
+                                     : !formula.empty() || !SameValue(it->value, value))
+      continue;
+    it->keptTokens.assign(tokens.begin(), tokens.end());
+  }
+}
+
+}  // namespace
+
+FilePiece KeptFormula(const XlsCell& c) {
+  RecordBuilder b;
+  b.u16(std::uint16_t(c.row)).u16(std::uint16_t(c.col));
+  PutValue(b, c.value);
+  const std::string formula = c.kind == XlsKind::Formula ? c.formula : std::string();
+  b.u32(std::uint32_t(formula.size()));
+  b.bytes(reinterpret_cast<const std::uint8_t*>(formula.data()), formula.size());
+  b.bytes(c.keptTokens.data(), c.keptTokens.size());
+  return {kFormula, b.data()};
+}
+
+void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
+                   sheet::Workbook& book) {
+  FileParts& parts = book.KeptParts();
+  Add(parts, kGlobals, xls.keptGlobals);
+  // A name the workbook holds goes back as its record while its formula is the one it
+  // was loaded with: the file's own tokens say it best (unions, relative areas).
+  const std::vector<sheet::NameDefinition> held = book.Names();
+  for (std::size_t i = 0; i < xls.names.size(); ++i) {
+    const XlsName& n = xls.names[i];
+    const bool record = i >= namesDefined.size() || !namesDefined[i];
+    std::string loaded;
+    for (const sheet::NameDefinition& d : held)
+      if (d.Scope == n.sheet && SameText(d.Name, n.name)) loaded = d.Formula;
+    RecordBuilder b;
+    b.u16(std::uint16_t(n.sheet + 1)).unicodeString16(n.name).u8(record ? 1 : 0);
+    b.unicodeString16(loaded).bytes(n.record.data(), n.record.size());
+    parts.push_back({kName, b.data()});
+  }
+  for (const XlsSupBook& s : xls.supBooks) {
+    RecordBuilder b;
+    b.u8(s.self ? 0 : s.addIn ? 1 : 2).u16(std::uint16_t(s.addInNames.size()));
+    for (const std::string& name : s.addInNames) b.unicodeString16(name);
+    b.bytes(s.records.data(), s.records.size());
+    parts.push_back({kSupBook, b.data()});
+  }
+  for (const XlsXti& x : xls.xti) {
+    RecordBuilder b;
+    b.u16(std::uint16_t(x.supBook)).u16(std::uint16_t(x.first)).u16(std::uint16_t(x.last));
+    b.unicodeString16(x.firstName).unicodeString16(x.lastName);
+    parts.push_back({kXti, b.data()});
+  }
+  for (const XlsChartSheet& c : xls.chartSheets) {
+    RecordBuilder b;
+    b.u16(std::uint16_t(c.fileEntry)).u8(std::uint8_t(c.visibility)).unicodeString16(c.name);
+    b.bytes(c.records.data(), c.records.size());
+    parts.push_back({kChartSheet, b.data()});
+  }
+  for (const std::string& lost : xls.lost)
+    parts.push_back({kLost, std::vector<std::uint8_t>(lost.begin(), lost.end())});
+  for (std::size_t i = 0; i < xls.sheets.size() && int(i) < book.SheetCount(); ++i) {
+    const XlsSheet& xs = xls.sheets[i];
+    FileParts& sp = book.GetSheet(int(i)).KeptParts();
+    Add(sp, kPage, xs.keptPage);
+    Add(sp, kObjects, xs.keptObjects);
+    Add(sp, kView, xs.keptView);
+    Add(sp, kTail, xs.keptTail);
+    Add(sp, kWindow2, xs.window2);
+    if (xs.visibility) sp.push_back({kVisibility, {std::uint8_t(xs.visibility)}});
+    RecordBuilder origin;
+    origin.u16(std::uint16_t(xs.fileEntry)).u16(std::uint16_t(xs.readIndex));
+    origin.u32(book.GetSheet(int(i)).CellShifts());
+    sp.push_back({kOrigin, origin.data()});
+  }
+}
+
+void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls) {
+  const FileParts& parts = book.KeptParts();
+  xls.keptGlobals = Take(parts, kGlobals);
+  // Names: the file's order, with the workbook's own names where they stood and new ones
+  // after them.
+  std::vector<XlsName> own = std::move(xls.names);
+  std::vector<bool> placed(own.size());
+  xls.names.clear();
+  for (const FilePiece& p : parts) {
+    if (p.Kind == kSupBook) {
+      Record r = Reader(p);
+      XlsSupBook s;
+      int kind = r.u8();
+      s.self = kind == 0;
+      s.addIn = kind == 1;
+      for (int k = r.u16(); k > 0; --k) s.addInNames.push_back(r.unicodeString16());
+      std::string rest = RestOf(r);
+      s.records.assign(rest.begin(), rest.end());
+      xls.supBooks.push_back(std::move(s));
+    } else if (p.Kind == kXti) {
+      Record r = Reader(p);
+      XlsXti x;
+      x.supBook = r.u16();
+      x.first = std::int16_t(r.u16());
+      x.last = std::int16_t(r.u16());
+      x.firstName = r.unicodeString16();
+      x.lastName = r.unicodeString16();
+      xls.xti.push_back(std::move(x));
+    } else if (p.Kind == kChartSheet) {
+      Record r = Reader(p);
+      XlsChartSheet c;
+      c.fileEntry = std::int16_t(r.u16());
+      c.visibility = r.u8();
+      c.name = r.unicodeString16();
+      std::string rest = RestOf(r);
+      c.records.assign(rest.begin(), rest.end());
+      xls.chartSheets.push_back(std::move(c));
+    } else if (p.Kind == kLost) {
+      xls.lost.emplace_back(p.Bytes.begin(), p.Bytes.end());
+    } else if (p.Kind == kName) {
+      Record r = Reader(p);
+      XlsName n;
+      n.sheet = int(r.u16()) - 1;
+      n.name = r.unicodeString16();
+      const bool record = r.u8() != 0;
+      const std::string loaded = r.unicodeString16();
+      std::string rest = RestOf(r);
+      n.record.assign(rest.begin(), rest.end());
+      if (record) {
+        xls.names.push_back(std::move(n));
+        continue;
+      }
+      for (std::size_t i = 0; i < own.size(); ++i) {
+        if (placed[i] || own[i].sheet != n.sheet || !SameText(own[i].name, n.name)) continue;
+        placed[i] = true;
+        if (own[i].formula == loaded && !n.record.empty())
+          xls.names.push_back(std::move(n));  // unchanged since it was loaded
+        else
+          xls.names.push_back(own[i]);
+        break;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < own.size(); ++i)
+    if (!placed[i]) xls.names.push_back(std::move(own[i]));
+  for (std::size_t i = 0; i < xls.sheets.size() && int(i) < book.SheetCount(); ++i) {
+    XlsSheet& xs = xls.sheets[i];
+    const FileParts& sp = book.GetSheet(int(i)).KeptParts();
+    xs.keptPage = Take(sp, kPage);
+    xs.keptObjects = Take(sp, kObjects);
+    xs.keptView = Take(sp, kView);
+    xs.keptTail = Take(sp, kTail);
+    xs.window2 = Take(sp, kWindow2);
+    std::vector<std::uint8_t> visibility = Take(sp, kVisibility);
+    xs.visibility = visibility.empty() ? 0 : visibility[0];
+    xs.hidden = xs.visibility != 0;
+    if (const FilePiece* origin = Find(sp, kOrigin); origin && origin->Bytes.size() == 8) {
+      Record r = Reader(*origin);
+      xs.fileEntry = std::int16_t(r.u16());
+      xs.readIndex = std::int16_t(r.u16());
+      xs.cellsShifted = r.u32() != book.GetSheet(int(i)).CellShifts();
+    }
+    RestoreFormulas(sp, xs);
+  }
+}
+
+void KeepOleEntries(const std::vector<OleEntry>& entries, sheet::Workbook& book) {
+  for (const OleEntry& e : entries) {
+    RecordBuilder b;
+    b.unicodeString16(e.path).bytes(e.data.data(), e.data.size());
+    book.KeptParts().push_back({e.storage ? kOleStorage : kOleStream, b.data()});
+  }
+}
+
+std::vector<OleEntry> KeptOleEntries(const sheet::Workbook& book) {
+  std::vector<OleEntry> out;
+  for (const FilePiece& p : book.KeptParts()) {
+    if (p.Kind != kOleStorage && p.Kind != kOleStream) continue;
+    Record r = Reader(p);
+    OleEntry e;
+    e.storage = p.Kind == kOleStorage;
+    e.path = r.unicodeString16();
+    std::string rest = RestOf(r);
+    e.data.assign(rest.begin(), rest.end());
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::string LostPartsText(const sheet::Workbook& book) {
+  std::string text;
+  for (const FilePiece& p : book.KeptParts()) {
+    if (p.Kind != kLost) continue;
+    text += (text.empty() ? "" : ", ") + std::string(p.Bytes.begin(), p.Bytes.end());
+  }
+  if (text.empty()) return text;
+  return "the workbook's file held what cannot be saved and is left out: " + text;
+}
+
+}  // namespace numora::xls::detail

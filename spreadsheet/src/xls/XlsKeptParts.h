@@ -1,0 +1,34 @@
+#pragma once
+// What a file held that the workbook does not model, moved between the codec's view of the
+// file and the pieces the workbook carries: records of each sheet, the reference table and
+// the names the workbook cannot calculate, the workbook records of the drawings and the
+// macro project, the other streams of the compound file, and what could not be kept.
+
+#include <string>
+#include <vector>
+
+#include "numora/Workbook.h"
+#include "numora/xls/XlsBook.h"
+#include "numora/xls/XlsOle.h"
+
+namespace numora::xls::detail {
+
+// Gives BOOK (just filled from XLS) the pieces of XLS it does not model; NAMESDEFINED says
+// which of the file's names the workbook holds itself.
+void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
+                   sheet::Workbook& book);
+// Gives XLS (just made from BOOK) the pieces BOOK carries; names are put back in the file's
+// order, the workbook's own names where they were.
+void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls);
+
+// The piece that keeps the formula of cell C, which the workbook holds as its value; saved
+// as that formula again while the cell keeps that value.
+sheet::FilePiece KeptFormula(const XlsCell& c);
+
+void KeepOleEntries(const std::vector<OleEntry>& entries, sheet::Workbook& book);
+std::vector<OleEntry> KeptOleEntries(const sheet::Workbook& book);
+
+// What the file held that the workbook lost, in one sentence; empty when nothing was lost.
+std::string LostPartsText(const sheet::Workbook& book);
+
+}  // namespace numora::xls::detail
