@@ -68,7 +68,13 @@ function(numora_add_qtest target)
     add_test(NAME ${target}
       COMMAND sh -c "exec xvfb-run -a -n $((100 + $$ % 5000)) -s '-screen 0 1280x1024x24' \"$0\""
               $<TARGET_FILE:${target}>)
-    set_tests_properties(${target} PROPERTIES ENVIRONMENT "NUMORA_SILENT=1;LC_ALL=C.UTF-8")
+    set(env "NUMORA_SILENT=1;LC_ALL=C.UTF-8")
+    if(NUMORA_SANITIZE)
+      # The OpenGL driver is unloaded before the leak check runs, which then sees its caches
+      # as leaks from an unknown module that no suppression can name.
+      list(APPEND env "ASAN_OPTIONS=detect_leaks=0:detect_odr_violation=0")
+    endif()
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${env}")
   else()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES

@@ -165,8 +165,9 @@ std::optional<std::string> TPlotMesh::Compute(TExprCode& Code, const TPlotGrid& 
     std::vector<std::unique_ptr<TExprCode>> Copies;
     for (int T = 1; T < Threads; ++T) Copies.push_back(Code.Clone());
     {
-      std::vector<std::jthread> Workers;
+      // Declared before the workers, whose destructors wait for them: the threads use it.
       const auto Part = [&](int T) { return static_cast<int>(int64_t(FColumns) * T / Threads); };
+      std::vector<std::jthread> Workers;
       for (int T = 1; T < Threads; ++T) {
         Workers.emplace_back([&, T] {
           Runs[T] = ComputeColumns(*Copies[T - 1], *this, Grid, Part(T), Part(T + 1), Fresh.data());
