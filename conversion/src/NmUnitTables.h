@@ -54,13 +54,14 @@ inline constexpr extended SpeedOfSound = 341.3888888888888889L;  // metres per s
 inline constexpr extended ElectronVolt = 1.602176634e-19L;       // joules, exact since 2019
 inline constexpr extended Curie = 37000000000;                   // becquerels
 // Energy and pressure units defined exactly from the ones above.
-inline constexpr extended Foot = 12 * Inch;                             // metres
-inline constexpr extended FootPound = Foot * Pound * Gravity;           // joules: 1.3558179483314004
-inline constexpr extended FootPoundal = Foot * Pound * Foot;            // joules: 0.0421401100938048
-inline constexpr extended MechanicalHorsepower = 550 * FootPound;       // watts: 550 ft lbf / s
-inline constexpr extended BtuIT = 1055.05585262L;                       // joules, exact
-inline constexpr extended BtuTh = 1054.3502644888888888888888889L;      // joules: 4.184 J/g K lb degF
-inline constexpr extended MmHg = 133.322387415L;  // pascals: 13.5951 g/cm^3 of mercury, standard gravity
+inline constexpr extended Foot = 12 * Inch;                         // metres
+inline constexpr extended FootPound = Foot * Pound * Gravity;       // joules: 1.3558179483314004
+inline constexpr extended FootPoundal = Foot * Pound * Foot;        // joules: 0.0421401100938048
+inline constexpr extended MechanicalHorsepower = 550 * FootPound;   // watts: 550 ft lbf / s
+inline constexpr extended BtuIT = 1055.05585262L;                   // joules, exact
+inline constexpr extended BtuTh = 1054.3502644888888888888888889L;  // joules: 4.184 J/g K lb degF
+inline constexpr extended MmHg =
+    133.322387415L;  // pascals: 13.5951 g/cm^3 of mercury, standard gravity
 inline constexpr extended LightYear = 9460730472580800.0L;  // metres: c times a Julian year
 inline constexpr extended Pi = 3.1415926535897932385L;
 inline constexpr extended PiOver180 = 0.017453292519943295769L;
