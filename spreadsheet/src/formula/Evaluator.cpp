@@ -420,7 +420,11 @@ Val Evaluator::Name(const std::string& name) {
     }
   } restore{*this, pos_};
   ++nameDepth_;
-  return Evaluate(n->Tokens->get());
+  try {
+    return Evaluate(n->Tokens->get());
+  } catch (const FormulaError& e) {  // names nested beyond the bound: the name's value
+    return Val::Error(e.Code);
+  }
 }
 
 }  // namespace numora::sheet::formula
