@@ -254,6 +254,8 @@ void SetContent(Cell& cell, const Json& c) {
   }
 }
 
+void BuildLayout(Sheet& sheet, const Json& js);
+
 void BuildSheet(Workbook& book, int index, const Json& js) {
   const std::string& name = TextOf(*Find(js, "name"), "name");
   const Json* cells = Find(js, "cells");
@@ -269,10 +271,21 @@ void BuildSheet(Workbook& book, int index, const Json& js) {
     try {
       SetContent(cell, c);
       ApplyStyle(book, cell, c);
-    } catch (const std::exception& e) {
+    } catch (const SheetError& e) {
+      Bad(name + "!" + at + ": " + e.what());
+    } catch (const JsonInputError& e) {
       Bad(name + "!" + at + ": " + e.what());
     }
   }
+  try {
+    BuildLayout(sheet, js);
+  } catch (const SheetError& e) {
+    Bad("sheet '" + name + "': " + e.what());
+  }
+}
+
+// Merges, hidden columns and rows, sizes.
+void BuildLayout(Sheet& sheet, const Json& js) {
   if (const Json* m = Find(js, "merges"))
     for (const Json& r : ListOf(*m, "merges")) sheet.Merge(ParseRange(TextOf(r, "merges")));
   if (const Json* h = Find(js, "hidden_cols"))
@@ -323,7 +336,7 @@ void BuildWorkbookFromJson(std::string_view json, Workbook& book) {
     const std::string& text = name->get_ref<const std::string&>();
     try {
       book.RenameSheet(int(si), text);
-    } catch (const std::exception& e) {
+    } catch (const SheetError& e) {
       Bad("sheet name '" + text + "': " + e.what());
     }
   }

@@ -171,6 +171,12 @@ echo "plain text" > "$tmp/text.xls"
 expect_error "not a workbook" "not an Excel 97 workbook" "$cli" xls csv "$tmp/text.xls"
 expect_error "no such sheet" "has no sheet 5" "$cli" xls csv "$fixtures/xlwt-basic.xls" --sheet 5
 expect_error "bad json" "bad JSON input" "$cli" xls build "$tmp/x.xls" <<<'{"sheets": ['
+expect_error "bad json says where" "bad JSON input: parse error at line 2, column 3" \
+  "$cli" xls build "$tmp/x.xls" <<<$'{"sheets": [\n  x]}'
+expect_error "a wrong style says which cell" 'K!B2: "bold" must be true or false' "$cli" xls build "$tmp/x.xls" \
+  <<<'{"sheets":[{"name":"K","cells":[{"ref":"B2","input":"1","font":{"bold":"yes"}}]}]}'
+expect_error "a bad merge says which sheet" "sheet 'K': " "$cli" xls build "$tmp/x.xls" \
+  <<<'{"sheets":[{"name":"K","cells":[],"merges":["A1:B2","B2:C3"]}]}'
 expect_error "bad formula" "Data!A1" "$cli" xls build "$tmp/x.xls" <<<'{"sheets":[{"name":"Data","cells":[{"ref":"A1","input":"=SUM("}]}]}'
 expect_error "bad kind" "K!A1: unknown kind" "$cli" xls build "$tmp/x.xls" <<<'{"sheets":[{"name":"K","cells":[{"ref":"A1","kind":"date","value":1}]}]}'
 expect_error "bad value" "K!A1: a boolean cell" "$cli" xls build "$tmp/x.xls" <<<'{"sheets":[{"name":"K","cells":[{"ref":"A1","kind":"boolean","value":"yes"}]}]}'
