@@ -134,7 +134,7 @@ TEST(DeepFormulas, NamesWithinNamesStopAtTheCalculationsBound) {
   book.DefineName("nest_0", "$A$1");
   for (int i = 1; i <= 8; ++i)
     book.DefineName("nest_" + std::to_string(i),
-                    Repeat("(", 90) + "nest_" + std::to_string(i - 1) + Repeat(")", 90));
+                    Repeat("(", 60) + "nest_" + std::to_string(i - 1) + Repeat(")", 60));
   s.GetCell(1, 0).SetText("=nest_2");
   EXPECT_EQ(s.GetCell(1, 0).Value().Number, 2);
   s.GetCell(1, 1).SetText("=nest_8+1");

@@ -34,7 +34,7 @@ abs_range_t Whole(abs_range_t r) {
 // The levels one calculation may recurse through, over every token list it walks (a
 // formula, the defined names it uses and the texts INDIRECT reads): each of them was
 // refused beyond kMaxFormulaNesting when it was read, but names nest in each other.
-constexpr int kMaxCalcNesting = 4 * kMaxFormulaNesting;
+constexpr int kMaxCalcNesting = 2 * kMaxFormulaNesting;
 
 }  // namespace
 
