@@ -13,12 +13,6 @@ namespace numora::sheet {
 constexpr int kMaxRows = 65536;
 constexpr int kMaxColumns = 256;
 
-// The deepest a formula may nest: each bracket (also a function's) and each sign before an
-// operand (-, +) is one level. Excel 97 itself allows far less (seven nested functions);
-// every reader refuses deeper formulas, so that reading, calculating and writing one stays
-// within a small part of the stack.
-constexpr int kMaxFormulaNesting = 100;
-
 struct Rect {
   int Left = 0;
   int Top = 0;

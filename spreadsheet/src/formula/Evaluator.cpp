@@ -10,6 +10,7 @@
 #include "formula/CalcPass.h"
 #include "formula/FormulaTokens.h"
 #include "formula/FunctionTable.h"
+#include "formula/Nesting.h"
 #include "formula/UnicodeText.h"
 
 namespace numora::sheet::formula {

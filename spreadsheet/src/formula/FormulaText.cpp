@@ -8,6 +8,7 @@
 #include "formula/FormulaTextCheck.h"
 #include "formula/FormulaTokens.h"
 #include "formula/FunctionTable.h"
+#include "formula/Nesting.h"
 #include "formula/UnicodeText.h"
 
 namespace numora::sheet::formula {

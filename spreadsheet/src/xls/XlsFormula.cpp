@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "XlsFormulaTokens.h"
+#include "formula/Nesting.h"
 #include "numora/xls/XlsBook.h"
 #include "numora/xls/XlsError.h"
 #include "numora/xls/XlsRecords.h"

@@ -8,6 +8,7 @@
 
 #include "XlsFormulaTokens.h"
 #include "formula/FunctionTable.h"
+#include "formula/Nesting.h"
 #include "numora/xls/XlsBook.h"
 #include "numora/xls/XlsError.h"
 
