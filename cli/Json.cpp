@@ -1,108 +1,85 @@
 #include "Json.h"
 
-#include <cstdio>
+#include <cmath>
 
 namespace numora::cli {
 
-std::string JsonString(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  for (char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x",
-                        static_cast<unsigned>(static_cast<unsigned char>(c)));
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
+using nlohmann::ordered_json;
 
-void JsonWriter::Separate() {
-  if (needComma_) out_ += ',';
-  needComma_ = true;
+void JsonWriter::Put(ordered_json value, bool open) {
+  ordered_json* placed = &root_;
+  if (open_.empty()) {
+    root_ = std::move(value);
+  } else if (ordered_json& parent = *open_.back(); parent.is_object()) {
+    placed = &(parent[key_] = std::move(value));
+  } else {
+    parent.push_back(std::move(value));
+    placed = &parent.back();
+  }
+  // Only the innermost open container grows, so the pointers to the outer ones stay valid.
+  if (open) open_.push_back(placed);
 }
 
 JsonWriter& JsonWriter::BeginObject() {
-  Separate();
-  out_ += '{';
-  needComma_ = false;
+  Put(ordered_json::object(), true);
   return *this;
 }
 
 JsonWriter& JsonWriter::EndObject() {
-  out_ += '}';
-  needComma_ = true;
+  if (!open_.empty()) open_.pop_back();
   return *this;
 }
 
 JsonWriter& JsonWriter::BeginArray() {
-  Separate();
-  out_ += '[';
-  needComma_ = false;
+  Put(ordered_json::array(), true);
   return *this;
 }
 
 JsonWriter& JsonWriter::EndArray() {
-  out_ += ']';
-  needComma_ = true;
-  return *this;
+  return EndObject();
 }
 
 JsonWriter& JsonWriter::Key(std::string_view key) {
-  Separate();
-  out_ += JsonString(key);
-  out_ += ':';
-  needComma_ = false;
+  key_ = key;
   return *this;
 }
 
 JsonWriter& JsonWriter::String(std::string_view value) {
-  Separate();
-  out_ += JsonString(value);
+  Put(std::string(value), false);
   return *this;
 }
 
 JsonWriter& JsonWriter::Raw(std::string_view literal) {
-  Separate();
-  out_ += literal;
+  ordered_json value = ordered_json::parse(literal, nullptr, false);
+  if (value.is_number_float()) return Number(value.get<double>());
+  if (value.is_discarded() || value.is_structured() || value.is_string())
+    value = std::string(literal);
+  Put(std::move(value), false);
   return *this;
 }
 
 JsonWriter& JsonWriter::Bool(bool value) {
-  return Raw(value ? "true" : "false");
+  Put(value, false);
+  return *this;
 }
 
 JsonWriter& JsonWriter::Int(long long value) {
-  return Raw(std::to_string(value));
+  Put(value, false);
+  return *this;
+}
+
+JsonWriter& JsonWriter::Number(double value) {
+  constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) <= kExactIntegers)
+    Put(static_cast<long long>(value), false);
+  else
+    Put(value, false);
+  return *this;
+}
+
+const std::string& JsonWriter::str() const {
+  out_ = root_.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+  return out_;
 }
 
 }  // namespace numora::cli

@@ -1,15 +1,15 @@
 #pragma once
-// A small JSON writer for numora-cli's output: objects, arrays, strings, numbers as text.
+// numora-cli's JSON output: one value built in order (objects keep their keys in the order
+// written) and printed compact by nlohmann-json.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace numora::cli {
 
-// Quotes and escapes S as a JSON string (S is UTF-8 and passes through unchanged).
-std::string JsonString(std::string_view s);
-
-// Builds one JSON value in order; commas are placed automatically.
+// Builds one JSON value in order.
 class JsonWriter {
  public:
   JsonWriter& BeginObject();
@@ -17,16 +17,23 @@ class JsonWriter {
   JsonWriter& BeginArray();
   JsonWriter& EndArray();
   JsonWriter& Key(std::string_view key);
-  JsonWriter& String(std::string_view value);
-  JsonWriter& Raw(std::string_view literal);  // a number, true, false or null as text
+  JsonWriter& String(std::string_view value);  // UTF-8; a malformed byte becomes U+FFFD
+  // A number, true, false or null as JSON text; any other text is written as a string.
+  JsonWriter& Raw(std::string_view literal);
   JsonWriter& Bool(bool value);
   JsonWriter& Int(long long value);
-  const std::string& str() const { return out_; }
+  // Whole numbers print without a fraction (3, not 3.0); others with the fewest digits that
+  // read back as the same double; NaN and the infinities, which JSON lacks, as null.
+  JsonWriter& Number(double value);
+  // The value written so far as compact JSON text.
+  const std::string& str() const;
 
  private:
-  void Separate();
-  std::string out_;
-  bool needComma_ = false;
+  void Put(nlohmann::ordered_json value, bool open);
+  nlohmann::ordered_json root_;
+  std::vector<nlohmann::ordered_json*> open_;  // the containers begun and not yet ended
+  std::string key_;
+  mutable std::string out_;
 };
 
 }  // namespace numora::cli

@@ -171,10 +171,39 @@ echo "plain text" > "$tmp/text.xls"
 expect_error "not a workbook" "not an Excel 97 workbook" "$cli" xls csv "$tmp/text.xls"
 expect_error "no such sheet" "has no sheet 5" "$cli" xls csv "$fixtures/xlwt-basic.xls" --sheet 5
 expect_error "bad json" "bad JSON input" "$cli" xls build "$tmp/x.xls" <<<'{"sheets": ['
+expect_error "bad json says where" "bad JSON input: parse error at line 2, column 3" \
+  "$cli" xls build "$tmp/x.xls" <<<$'{"sheets": [\n  x]}'
+expect_error "a wrong style says which cell" 'K!B2: "bold" must be true or false' "$cli" xls build "$tmp/x.xls" \
+  <<<'{"sheets":[{"name":"K","cells":[{"ref":"B2","input":"1","font":{"bold":"yes"}}]}]}'
+expect_error "a bad merge says which sheet" "sheet 'K': " "$cli" xls build "$tmp/x.xls" \
+  <<<'{"sheets":[{"name":"K","cells":[],"merges":["A1:B2","B2:C3"]}]}'
 expect_error "bad formula" "Data!A1" "$cli" xls build "$tmp/x.xls" <<<'{"sheets":[{"name":"Data","cells":[{"ref":"A1","input":"=SUM("}]}]}'
 expect_error "bad kind" "K!A1: unknown kind" "$cli" xls build "$tmp/x.xls" <<<'{"sheets":[{"name":"K","cells":[{"ref":"A1","kind":"date","value":1}]}]}'
 expect_error "bad value" "K!A1: a boolean cell" "$cli" xls build "$tmp/x.xls" <<<'{"sheets":[{"name":"K","cells":[{"ref":"A1","kind":"boolean","value":"yes"}]}]}'
 expect_error "usage" "usage" "$cli" xls frobnicate
+
+# A workbook whose B1 nests A1 (2) in LEVELS brackets, signs or functions; C1:E1 name areas
+# from their last corner to their first.
+nested() {  # opening, closing, levels
+  $py -c 'import json, sys
+o, c, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
+cells = [{"ref": "A1", "input": "2"}, {"ref": "B1", "input": "=" + o * n + "A1" + c * n},
+         {"ref": "C1", "input": "=ROWS(A12:C2)"}, {"ref": "D1", "input": "=COUNTBLANK(G13:C2)"},
+         {"ref": "E1", "input": "=SUMPRODUCT(G2:C13)"}]
+print(json.dumps({"sheets": [{"name": "S", "cells": cells}]}))' "$@"
+}
+deep="S!B1: The formula cannot be read: it nests brackets and signs more than 100 levels deep"
+for shape in "(|)|101" "(|)|3000" "-||101" "-||50000" "ABS(|)|101" "-(|)|3000"; do
+  IFS='|' read -r open close levels <<<"$shape"
+  expect_error "JSON nested $shape" "$deep" "$cli" xls build "$tmp/x.xls" \
+    <<<"$(nested "$open" "$close" "$levels")"
+done
+for shape in "(|)|100" "-||100" "ABS(|)|100" "-(|)|50"; do
+  IFS='|' read -r open close levels <<<"$shape"
+  "$cli" xls build "$tmp/deep.xls" <<<"$(nested "$open" "$close" "$levels")"
+  check "JSON nested $shape is read; reversed areas are the areas they span" \
+    test "$("$cli" xls csv "$tmp/deep.xls" 2>&1)" = "2,2,11,60,0"
+done
 
 echo "$pass passed, $fail failed"
 [ $fail -eq 0 ]

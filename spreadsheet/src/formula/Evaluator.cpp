@@ -10,6 +10,7 @@
 #include "formula/CalcPass.h"
 #include "formula/FormulaTokens.h"
 #include "formula/FunctionTable.h"
+#include "formula/Nesting.h"
 #include "formula/UnicodeText.h"
 
 namespace numora::sheet::formula {
@@ -31,7 +32,31 @@ abs_range_t Whole(abs_range_t r) {
   return r;
 }
 
+// The levels one calculation may recurse through, over every token list it walks (a
+// formula, the defined names it uses and the texts INDIRECT reads): each of them was
+// refused beyond kMaxFormulaNesting when it was read, but names nest in each other.
+constexpr int kMaxCalcNesting = 2 * kMaxFormulaNesting;
+
 }  // namespace
+
+// One level of the walk: counted on entry, given back on any exit, refused beyond the bound.
+class Evaluator::Nested {
+ public:
+  explicit Nested(Evaluator& ev) : ev_(ev) {
+    if (ev_.depth_ >= kMaxCalcNesting) {
+      if (ev_.checking_)
+        throw SheetError("The formula cannot be read: it nests brackets and signs too deeply");
+      Fail(ErrorCode::Value);
+    }
+    ++ev_.depth_;
+  }
+  ~Nested() { --ev_.depth_; }
+  Nested(const Nested&) = delete;
+  Nested& operator=(const Nested&) = delete;
+
+ private:
+  Evaluator& ev_;
+};
 
 Val Val::Number(double v) {
   Val x;
@@ -62,6 +87,11 @@ Val Val::Reference(const abs_range_t& r) {
   Val x;
   x.T = Ref;
   x.R = Whole(r);
+  // Corners from last to first (an offset or an area built at run time) name the same
+  // cells as from first to last.
+  if (x.R.first.sheet > x.R.last.sheet) std::swap(x.R.first.sheet, x.R.last.sheet);
+  if (x.R.first.column > x.R.last.column) std::swap(x.R.first.column, x.R.last.column);
+  if (x.R.first.row > x.R.last.row) std::swap(x.R.first.row, x.R.last.row);
   return x;
 }
 Val Val::Of(Matrix m) {
@@ -94,7 +124,12 @@ Val Evaluator::Run(bool arrayFormula) {
   if (t_->empty()) return Val::Error(ErrorCode::Value);
   arrayMode_ = arrayFormula ? 1 : 0;
   i_ = 0;
-  Val v = Expr();
+  Val v;
+  try {
+    v = Expr();
+  } catch (const FormulaError& e) {  // nested beyond the bound
+    return Val::Error(e.Code);
+  }
   if (i_ != t_->size()) return Val::Error(ErrorCode::Name);
   if (arrayFormula) {
     if (v.T == Val::Ref) {
@@ -110,14 +145,22 @@ Val Evaluator::Run(bool arrayFormula) {
 }
 
 Val Evaluator::Evaluate(const ixion::formula_tokens_t& tokens) {
-  const ixion::formula_tokens_t* saved = t_;
-  size_t savedI = i_;
+  // The walk goes on where it was, also when an error value is raised inside.
+  struct Restore {
+    Evaluator& ev;
+    const ixion::formula_tokens_t* t;
+    size_t i;
+    int arrayMode;
+    ~Restore() {
+      ev.t_ = t;
+      ev.i_ = i;
+      ev.arrayMode_ = arrayMode;
+    }
+  } restore{*this, t_, i_, arrayMode_};
   t_ = &tokens;
   i_ = 0;
   Val v = tokens.empty() ? Val::Error(ErrorCode::Name) : Expr();
   if (i_ != tokens.size()) v = Val::Error(ErrorCode::Name);
-  t_ = saved;
-  i_ = savedI;
   return v;
 }
 
@@ -151,6 +194,7 @@ void Evaluator::Expect(fopcode_t op) {
 }
 
 Val Evaluator::Expr() {
+  Nested level(*this);
   return Comparison();
 }
 
@@ -214,6 +258,7 @@ Val Evaluator::Unary() {
     bool neg = Peek() == ixion::fop_minus;
     ++i_;
     if (i_ >= t_->size() && checking_) throw SheetError("The formula ends with an operator");
+    Nested level(*this);
     Val v = Unary();
     if (!neg || checking_) return v;
     return Binary(ixion::fop_multiply, v, Val::Number(-1));
@@ -367,12 +412,20 @@ Val Evaluator::Primary() {
 Val Evaluator::Name(const std::string& name) {
   const DefinedName* n = book_.FindName(name, pos_.sheet);
   if (!n || nameDepth_ > 16) return Val::Error(ErrorCode::Name);
+  struct Restore {
+    Evaluator& ev;
+    abs_address_t pos;
+    ~Restore() {
+      ev.pos_ = pos;
+      --ev.nameDepth_;
+    }
+  } restore{*this, pos_};
   ++nameDepth_;
-  abs_address_t saved = pos_;
-  Val v = Evaluate(n->Tokens->get());
-  pos_ = saved;
-  --nameDepth_;
-  return v;
+  try {
+    return Evaluate(n->Tokens->get());
+  } catch (const FormulaError& e) {  // names nested beyond the bound: the name's value
+    return Val::Error(e.Code);
+  }
 }
 
 }  // namespace numora::sheet::formula

@@ -86,6 +86,7 @@ class Evaluator {
   static std::string NumberText(double v);
 
  private:
+  class Nested;
   Val Expr();
   Val Comparison();
   Val Concat();
@@ -117,6 +118,7 @@ class Evaluator {
   size_t i_ = 0;
   int arrayMode_ = 0;
   int nameDepth_ = 0;
+  int depth_ = 0;  // levels of the walk, see Nested
   bool checking_ = false;
   CalcPass* cache_;
 };

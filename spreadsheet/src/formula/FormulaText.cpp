@@ -8,6 +8,7 @@
 #include "formula/FormulaTextCheck.h"
 #include "formula/FormulaTokens.h"
 #include "formula/FunctionTable.h"
+#include "formula/Nesting.h"
 #include "formula/UnicodeText.h"
 
 namespace numora::sheet::formula {
@@ -47,6 +48,25 @@ std::string SheetSpan(const std::string& a, const std::string& b) {
     if (c == '\'') out += '\'';
   }
   return out + "'";
+}
+
+// An area written from its last corner to its first (G13:C2, or so stored in a file) is
+// the area C2:G13, as every spreadsheet reads it: the corners' columns, and their rows, are
+// swapped together with their "$".
+void NormaliseArea(ixion::range_t& r, const abs_address_t& pos) {
+  const ixion::abs_range_t a = r.to_abs(pos);
+  if (!r.all_columns() && a.first.column > a.last.column) {
+    std::swap(r.first.column, r.last.column);
+    const bool abs = r.first.abs_column;  // bit-fields, which std::swap cannot take
+    r.first.abs_column = r.last.abs_column;
+    r.last.abs_column = abs;
+  }
+  if (!r.all_rows() && a.first.row > a.last.row) {
+    std::swap(r.first.row, r.last.row);
+    const bool abs = r.first.abs_row;
+    r.first.abs_row = r.last.abs_row;
+    r.last.abs_row = abs;
+  }
 }
 
 class Reader {
@@ -98,8 +118,61 @@ class Reader {
   bool StartsReference(char c) const { return c == '\'' || c == '$' || c == '(' || WordChar(c); }
 
   void Push(std::unique_ptr<ixion::formula_token> t, bool endsReference) {
+    Nest(*t);
     out_.push_back(std::move(t));
     endsReference_ = endsReference;
+  }
+
+  static bool BinaryOperator(fopcode_t op) {
+    switch (op) {
+      case ixion::fop_plus:
+      case ixion::fop_minus:
+      case ixion::fop_multiply:
+      case ixion::fop_divide:
+      case ixion::fop_exponent:
+      case ixion::fop_concat:
+      case ixion::fop_equal:
+      case ixion::fop_not_equal:
+      case ixion::fop_less:
+      case ixion::fop_greater:
+      case ixion::fop_less_equal:
+      case ixion::fop_greater_equal:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The nesting the calculation recurses through: each open bracket, and each sign before
+  // an operand until that operand ends (at a binary operator, a "," or the closing bracket
+  // around it). Text nested deeper is refused before anything recurses over it.
+  void Nest(const ixion::formula_token& t) {
+    const fopcode_t op = t.get_opcode();
+    const bool sign = (op == ixion::fop_plus || op == ixion::fop_minus) && !afterOperand_;
+    if (op == ixion::fop_open) {
+      signs_.push_back(0);
+      ++nesting_;
+    } else if (op == ixion::fop_close) {
+      if (signs_.size() > 1) {
+        nesting_ -= 1 + signs_.back();
+        signs_.pop_back();
+      }
+    } else if (sign) {
+      ++signs_.back();
+      ++nesting_;
+    } else if (BinaryOperator(op) || op == ixion::fop_sep) {
+      nesting_ -= signs_.back();
+      signs_.back() = 0;
+    }
+    if (nesting_ > kMaxFormulaNesting)
+      Bad("it nests brackets and signs more than " + std::to_string(kMaxFormulaNesting) +
+          " levels deep");
+    // What comes next is an operand after an operator, a bracket, a "," or the reference
+    // operators ":" and " "; after anything else it is an operator.
+    const SpecialToken* special = AsSpecial(t);
+    afterOperand_ =
+        special ? special->Symbol() == '%'
+                : op != ixion::fop_open && op != ixion::fop_sep && !sign && !BinaryOperator(op);
   }
 
   // The text between the quote at i_ and its closing quote, a doubled quote standing for
@@ -323,6 +396,7 @@ class Reader {
     } else {
       r = std::get<ixion::range_t>(n.value);
     }
+    NormaliseArea(r, pos_);
     ixion::abs_range_t a = r.to_abs(pos_);
     if ((!r.all_columns() &&
          (a.first.column < 0 || a.last.column >= kMaxColumns || a.first.column >= kMaxColumns)) ||
@@ -486,6 +560,9 @@ class Reader {
   std::string_view f_;
   size_t i_ = 0;
   bool endsReference_ = false;
+  bool afterOperand_ = false;
+  int nesting_ = 0;
+  std::vector<int> signs_ = std::vector<int>(1, 0);  // pending signs per open bracket
   ixion::formula_tokens_t out_;
 };
 

@@ -1,6 +1,7 @@
 // Formula tokens to text.
 #include "numora/xls/XlsFormula.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "XlsFormulaTokens.h"
+#include "formula/Nesting.h"
 #include "numora/xls/XlsBook.h"
 #include "numora/xls/XlsError.h"
 #include "numora/xls/XlsRecords.h"
@@ -111,9 +113,12 @@ class TokenReader {
   std::size_t pos_ = 0;
 };
 
+// An operand of the text being built: its text, the precedence of its outermost operator,
+// and how deep it nests brackets and signs.
 struct Item {
   std::string text;
   int prec;
+  int depth = 0;
 };
 
 std::string CellText(int row, int col, bool rowRel, bool colRel) {
@@ -128,31 +133,47 @@ std::string SheetPrefix(const FormulaDecodeContext& ctx, int ixti) {
   return sheet::QuotedSheetName((*ctx.sheets)[std::size_t(ixti)]) + "!";
 }
 
-// A cell reference: ROW and the column word with its relative flags; relative parts of
+// A cell of a reference: ROW and the column word with its relative flags; relative parts of
 // shared-formula references are offsets from the formula's own cell.
-std::string RefText(std::uint16_t row, std::uint16_t colWord, bool offsets,
-                    const FormulaDecodeContext& ctx) {
-  bool rowRel = (colWord & 0x8000) != 0;
-  bool colRel = (colWord & 0x4000) != 0;
-  int r = row;
-  int c = colWord & 0xFF;
+struct Corner {
+  int row;
+  int col;
+  bool rowRel;
+  bool colRel;
+};
+
+Corner CornerOf(std::uint16_t row, std::uint16_t colWord, bool offsets,
+                const FormulaDecodeContext& ctx) {
+  Corner k{row, colWord & 0xFF, (colWord & 0x8000) != 0, (colWord & 0x4000) != 0};
   if (offsets) {
-    if (rowRel) r = (ctx.row + std::int16_t(row)) & 0xFFFF;
-    if (colRel) c = (ctx.col + std::int8_t(colWord & 0xFF)) & 0xFF;
+    if (k.rowRel) k.row = (ctx.row + std::int16_t(row)) & 0xFFFF;
+    if (k.colRel) k.col = (ctx.col + std::int8_t(colWord & 0xFF)) & 0xFF;
   }
-  return CellText(r, c, rowRel, colRel);
+  return k;
 }
 
-// An area; whole columns read "A:B" and whole rows "1:2".
+std::string RefText(std::uint16_t row, std::uint16_t colWord, bool offsets,
+                    const FormulaDecodeContext& ctx) {
+  Corner k = CornerOf(row, colWord, offsets, ctx);
+  return CellText(k.row, k.col, k.rowRel, k.colRel);
+}
+
+// An area; whole columns read "A:B" and whole rows "1:2". A file may store the corners
+// from last to first (G13:C2): they are read as the area they span (C2:G13), as Excel,
+// Gnumeric and LibreOffice read them.
 std::string AreaText(std::uint16_t r1, std::uint16_t r2, std::uint16_t c1, std::uint16_t c2,
                      bool offsets, const FormulaDecodeContext& ctx) {
-  if (!offsets && r1 == 0 && r2 == kFileRows - 1)
-    return ((c1 & 0x4000) ? "" : "$") + ColumnName(c1 & 0xFF) + ":" + ((c2 & 0x4000) ? "" : "$") +
-           ColumnName(c2 & 0xFF);
-  if (!offsets && (c1 & 0xFF) == 0 && (c2 & 0xFF) == kFileCols - 1)
-    return ((c1 & 0x8000) ? "" : "$") + std::to_string(r1 + 1) + ":" + ((c2 & 0x8000) ? "" : "$") +
-           std::to_string(r2 + 1);
-  return RefText(r1, c1, offsets, ctx) + ":" + RefText(r2, c2, offsets, ctx);
+  Corner a = CornerOf(r1, c1, offsets, ctx), b = CornerOf(r2, c2, offsets, ctx);
+  if (a.row > b.row) std::swap(a.row, b.row), std::swap(a.rowRel, b.rowRel);
+  if (a.col > b.col) std::swap(a.col, b.col), std::swap(a.colRel, b.colRel);
+  if (!offsets && a.row == 0 && b.row == kFileRows - 1)
+    return (a.colRel ? "" : "$") + ColumnName(a.col) + ":" + (b.colRel ? "" : "$") +
+           ColumnName(b.col);
+  if (!offsets && a.col == 0 && b.col == kFileCols - 1)
+    return (a.rowRel ? "" : "$") + std::to_string(a.row + 1) + ":" + (b.rowRel ? "" : "$") +
+           std::to_string(b.row + 1);
+  return CellText(a.row, a.col, a.rowRel, a.colRel) + ":" +
+         CellText(b.row, b.col, b.rowRel, b.colRel);
 }
 
 std::string ArrayConstant(TokenReader& extra, const FormulaDecodeContext& ctx) {
@@ -296,6 +317,11 @@ std::string Wrap(const Item& it, bool paren) {
   return paren ? "(" + it.text + ")" : it.text;
 }
 
+// The nesting of an operand as Wrap writes it.
+int Depth(const Item& it, bool paren) {
+  return it.depth + (paren ? 1 : 0);
+}
+
 }  // namespace
 
 std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::uint8_t* extraData,
@@ -309,9 +335,12 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
     stack.pop_back();
     return it;
   };
-  auto push = [&](std::string text, int prec) {
+  auto push = [&](std::string text, int prec, int depth = 0) {
     if (text.size() > kMaxFormulaText) throw XlsError("formula text too long");
-    stack.push_back({std::move(text), prec});
+    if (depth > sheet::kMaxFormulaNesting)
+      throw XlsError("formula nests brackets and signs more than " +
+                     std::to_string(sheet::kMaxFormulaNesting) + " levels deep");
+    stack.push_back({std::move(text), prec, depth});
   };
   auto function = [&](int number, int argc) {
     const XlsFunction* f = FindFunction(number);
@@ -320,13 +349,15 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
     if (argc < 0) argc = f->minArgs;
     if (std::size_t(argc) > stack.size()) throw XlsError("damaged formula: too few arguments");
     std::string text = std::string(f->name) + "(";
+    int depth = 0;
     for (std::size_t i = stack.size() - std::size_t(argc); i < stack.size(); ++i) {
       if (i > stack.size() - std::size_t(argc)) text += ',';
       text += Wrap(stack[i], stack[i].prec == kPrecUnion);
+      depth = std::max(depth, Depth(stack[i], stack[i].prec == kPrecUnion));
       if (text.size() > kMaxFormulaText) throw XlsError("formula text too long");
     }
     stack.resize(stack.size() - std::size_t(argc));
-    push(text + ")", kPrecAtom);
+    push(text + ")", kPrecAtom, depth + 1);
   };
 
   while (!in.done()) {
@@ -344,24 +375,26 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
     if (const char* op = BinaryOperator(id, prec)) {
       Item r = pop();
       Item l = pop();
-      push(Wrap(l, l.prec < prec) + op + Wrap(r, r.prec <= prec), prec);
+      push(Wrap(l, l.prec < prec) + op + Wrap(r, r.prec <= prec), prec,
+           std::max(Depth(l, l.prec < prec), Depth(r, r.prec <= prec)));
       continue;
     }
     switch (id) {
       case kUplus:
       case kUminus: {
         Item x = pop();
-        push((id == kUminus ? "-" : "+") + Wrap(x, x.prec < kPrecUnary), kPrecUnary);
+        push((id == kUminus ? "-" : "+") + Wrap(x, x.prec < kPrecUnary), kPrecUnary,
+             Depth(x, x.prec < kPrecUnary) + 1);
         break;
       }
       case kPercent: {
         Item x = pop();
-        push(Wrap(x, x.prec < kPrecPercent) + "%", kPrecPercent);
+        push(Wrap(x, x.prec < kPrecPercent) + "%", kPrecPercent, Depth(x, x.prec < kPrecPercent));
         break;
       }
       case kParen: {
         Item x = pop();
-        push("(" + x.text + ")", kPrecAtom);
+        push("(" + x.text + ")", kPrecAtom, x.depth + 1);
         break;
       }
       case kMissArg:
@@ -411,12 +444,14 @@ std::string DecodeFormula(const std::uint8_t* rgce, std::size_t cce, const std::
           if (name.empty() || name.find_first_of("(),") != std::string::npos)
             throw XlsError("formula calls an add-in or macro function that cannot be read");
           std::string text = name + "(";
+          int depth = 0;
           for (std::size_t i = first + 1; i < stack.size(); ++i) {
             if (i > first + 1) text += ',';
             text += Wrap(stack[i], stack[i].prec == kPrecUnion);
+            depth = std::max(depth, Depth(stack[i], stack[i].prec == kPrecUnion));
           }
           stack.resize(first);
-          push(text + ")", kPrecAtom);
+          push(text + ")", kPrecAtom, depth + 1);
           break;
         }
         const XlsFunction* f = FindFunction(number);

@@ -1,6 +1,8 @@
 // Formula text to tokens.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "XlsFormulaParser.h"
 #include "XlsFormulaTokens.h"
@@ -19,8 +21,84 @@ class Emitter {
  public:
   EncodedFormula out;
 
-  // CLS: the operand class the context wants, 'V', 'R' or 'A'.
-  void emit(const Node& n, char cls) {
+  // The tokens of the tree in reverse Polish order. CLS: the operand class the context
+  // wants, 'V', 'R' or 'A'. The walk keeps its own stack: a chain of operators is a tree
+  // as deep as the chain is long.
+  void emit(const Node& root, char cls) {
+    struct Step {
+      const Node* n;
+      char cls;
+      std::size_t next;  // the operand to write next
+    };
+    std::vector<Step> steps;
+    enter(root, cls);
+    steps.push_back({&root, cls, 0});
+    while (!steps.empty()) {
+      Step& s = steps.back();
+      if (s.next < Operands(*s.n)) {
+        const Node& kid = *s.n->kids[s.next];
+        const char kc = OperandClass(*s.n, s.cls, s.next);
+        ++s.next;
+        enter(kid, kc);
+        steps.push_back({&kid, kc, 0});  // s is not used after this
+        continue;
+      }
+      leave(*s.n, s.cls);
+      steps.pop_back();
+    }
+  }
+
+  void finish() { out.tokens = std::move(tokens_.data()); }
+
+ private:
+  static bool UnionInBrackets(const Node& n) {
+    return n.kind == Node::Paren && n.kids[0]->kind == Node::Binary && n.kids[0]->op == kUnion;
+  }
+
+  // How many of a node's kids are operands written before it (an array holds its values).
+  static std::size_t Operands(const Node& n) {
+    switch (n.kind) {
+      case Node::Func:
+      case Node::AddIn:
+      case Node::Unary:
+      case Node::Percent:
+      case Node::Paren:
+      case Node::Binary:
+        return n.kids.size();
+      default:
+        return 0;
+    }
+  }
+
+  // The class operand I of node N is written in, N being wanted in class CLS.
+  static char OperandClass(const Node& n, char cls, std::size_t i) {
+    switch (n.kind) {
+      case Node::Func: {
+        const XlsFunction& f = *n.func;
+        const std::size_t nc = std::strlen(f.classes);
+        const char pc = f.classes[std::min(i, nc - 1)];
+        return pc == 'V' && cls == 'A' ? 'A' : pc;
+      }
+      case Node::AddIn: {
+        const Node& k = *n.kids[i];
+        return cls == 'A' ? 'A' : k.kind == Node::Ref || k.kind == Node::Area ? 'R' : 'V';
+      }
+      case Node::Paren:
+        // A union of references is written bare (no tParen), as gnumeric writes it and
+        // reads it back; a reader shows it in brackets again where it needs them.
+        return UnionInBrackets(n) ? 'R' : cls;
+      case Node::Binary: {
+        // The reference operators keep references; the others want values.
+        const bool refOp = n.op == kIsect || n.op == kUnion || n.op == kRange;
+        return refOp ? 'R' : cls == 'A' ? 'A' : 'V';
+      }
+      default:  // signs and percent
+        return cls == 'A' ? 'A' : 'V';
+    }
+  }
+
+  // The tokens before a node's operands: all of an operand without operands of its own.
+  void enter(const Node& n, char cls) {
     RecordBuilder& b = tokens_;
     switch (n.kind) {
       case Node::Num:
@@ -66,67 +144,16 @@ class Emitter {
           b.u16(std::uint16_t(n.r1)).u16(colWord(n.c1, n.r1Rel, n.c1Rel));
         break;
       }
-      case Node::Func: {
-        const XlsFunction& f = *n.func;
-        std::size_t nc = std::strlen(f.classes);
-        for (std::size_t i = 0; i < n.kids.size(); ++i) {
-          char pc = f.classes[std::min(i, nc - 1)];
-          emit(*n.kids[i], pc == 'V' && cls == 'A' ? 'A' : pc);
-        }
-        // Functions that answer a reference stay references where one is wanted
-        // (SUM(OFFSET(...)) sums the area, not one value of it).
-        bool answersReference = f.number == 29 || f.number == 78 || f.number == 148;
-        char fc = cls == 'A' ? 'A' : cls == 'R' && answersReference ? 'R' : 'V';
-        if (f.minArgs == f.maxArgs)
-          b.u8(Classed(kFunc, fc)).u16(std::uint16_t(f.number));
-        else
-          b.u8(Classed(kFuncVar, fc)).u8(std::uint8_t(n.kids.size())).u16(std::uint16_t(f.number));
-        break;
-      }
       case Node::Name:
         b.u8(Classed(kName, cls)).u16(std::uint16_t(n.nameIndex)).u16(0);
         break;
-      case Node::AddIn: {
+      case Node::AddIn:
         // The function's external name first, then the arguments, then the call of 255.
         b.u8(Classed(kNameX, 'R'))
             .u16(std::uint16_t(n.ixti))
             .u16(std::uint16_t(n.nameIndex))
             .u16(0);
-        for (const auto& k : n.kids)
-          emit(*k, cls == 'A' ? 'A' : k->kind == Node::Ref || k->kind == Node::Area ? 'R' : 'V');
-        char fc = cls == 'A' ? 'A' : 'V';
-        b.u8(Classed(kFuncVar, fc)).u8(std::uint8_t(n.kids.size() + 1)).u16(255);
         break;
-      }
-      case Node::Unary:
-        emit(*n.kids[0], cls == 'A' ? 'A' : 'V');
-        b.u8(n.op);
-        break;
-      case Node::Percent:
-        emit(*n.kids[0], cls == 'A' ? 'A' : 'V');
-        b.u8(kPercent);
-        break;
-      case Node::Paren: {
-        // A union of references is written bare (no tParen), as gnumeric writes it and
-        // reads it back; a reader shows it in brackets again where it needs them.
-        const Node& inner = *n.kids[0];
-        if (inner.kind == Node::Binary && inner.op == kUnion) {
-          emit(inner, 'R');
-          break;
-        }
-        emit(inner, cls);
-        b.u8(kParen);
-        break;
-      }
-      case Node::Binary: {
-        // The reference operators keep references; the others want values.
-        bool refOp = n.op == kIsect || n.op == kUnion || n.op == kRange;
-        char kc = refOp ? 'R' : cls == 'A' ? 'A' : 'V';
-        emit(*n.kids[0], kc);
-        emit(*n.kids[1], kc);
-        b.u8(n.op);
-        break;
-      }
       case Node::Array: {
         b.u8(Classed(kArray, 'A')).zeros(7);
         RecordBuilder x;
@@ -151,12 +178,47 @@ class Emitter {
         out.extra.insert(out.extra.end(), x.data().begin(), x.data().end());
         break;
       }
+      default:  // operators: written after their operands
+        break;
     }
   }
 
-  void finish() { out.tokens = std::move(tokens_.data()); }
+  // The token after a node's operands: its operator or function.
+  void leave(const Node& n, char cls) {
+    RecordBuilder& b = tokens_;
+    switch (n.kind) {
+      case Node::Func: {
+        const XlsFunction& f = *n.func;
+        // Functions that answer a reference stay references where one is wanted
+        // (SUM(OFFSET(...)) sums the area, not one value of it).
+        bool answersReference = f.number == 29 || f.number == 78 || f.number == 148;
+        char fc = cls == 'A' ? 'A' : cls == 'R' && answersReference ? 'R' : 'V';
+        if (f.minArgs == f.maxArgs)
+          b.u8(Classed(kFunc, fc)).u16(std::uint16_t(f.number));
+        else
+          b.u8(Classed(kFuncVar, fc)).u8(std::uint8_t(n.kids.size())).u16(std::uint16_t(f.number));
+        break;
+      }
+      case Node::AddIn: {
+        char fc = cls == 'A' ? 'A' : 'V';
+        b.u8(Classed(kFuncVar, fc)).u8(std::uint8_t(n.kids.size() + 1)).u16(255);
+        break;
+      }
+      case Node::Unary:
+      case Node::Binary:
+        b.u8(n.op);
+        break;
+      case Node::Percent:
+        b.u8(kPercent);
+        break;
+      case Node::Paren:
+        if (!UnionInBrackets(n)) b.u8(kParen);
+        break;
+      default:
+        break;
+    }
+  }
 
- private:
   static std::uint8_t Classed(std::uint8_t id, char cls) {
     std::uint8_t base = id & 0x1F;
     return std::uint8_t(base | (cls == 'R' ? 0x20 : cls == 'A' ? 0x60 : 0x40));

@@ -8,6 +8,7 @@
 
 #include "XlsFormulaTokens.h"
 #include "formula/FunctionTable.h"
+#include "formula/Nesting.h"
 #include "numora/xls/XlsBook.h"
 #include "numora/xls/XlsError.h"
 
@@ -110,14 +111,23 @@ class Parser {
     while (eat("^")) l = binary(kPower, std::move(l), unary());
     return l;
   }
+  // Brackets and signs nest; the bound keeps the parse, the tree and its writing within a
+  // small part of the stack.
+  void nest() {
+    if (++depth_ > sheet::kMaxFormulaNesting)
+      fail("formula nests brackets and signs more than " +
+           std::to_string(sheet::kMaxFormulaNesting) + " levels deep");
+  }
+
   NodePtr unary() {
-    if (++depth_ > 200) fail("formula nested too deeply");
     NodePtr n;
     if (eat("-") || eat("+")) {
       n = std::make_unique<Node>();
       n->kind = Node::Unary;
       n->op = s_[pos_ - 1] == '-' ? kUminus : kUplus;
+      nest();
       n->kids.push_back(unary());
+      --depth_;
     } else {
       n = primary();
       // A space between two references is their intersection.
@@ -140,7 +150,6 @@ class Parser {
         n = std::move(p);
       }
     }
-    --depth_;
     return n;
   }
 
@@ -152,10 +161,12 @@ class Parser {
     if (c == '(') {
       ++pos_;
       n->kind = Node::Paren;
+      nest();
       NodePtr inner = comparison();
       while (eat(",")) inner = binary(kUnion, std::move(inner), comparison());  // (A1,B2)
       n->kids.push_back(std::move(inner));
       if (!eat(")")) fail("missing ')'");
+      --depth_;
       return n;
     }
     if (c == '"') {
@@ -337,6 +348,7 @@ class Parser {
       addInInfo_ = addIn;
     }
     const sheet::formula::FunctionInfo* info = f ? nullptr : addInInfo_;
+    nest();
     if (!eat(")")) {
       for (;;) {
         space();
@@ -351,6 +363,7 @@ class Parser {
         if (!eat(",")) fail("expected ',' or ')'");
       }
     }
+    --depth_;
     int argc = int(n->kids.size());
     int lo = f ? f->minArgs : info->MinArgs, hi = f ? f->maxArgs : info->MaxArgs;
     if (argc < lo || argc > hi)
@@ -464,6 +477,18 @@ class Parser {
 };
 
 }  // namespace
+
+Node::~Node() {
+  // A long chain of operators (1+1+...+1) is a tree as deep as it is long: taken apart
+  // one node at a time instead of recursively.
+  std::vector<NodePtr> pending = std::move(kids);
+  while (!pending.empty()) {
+    NodePtr n = std::move(pending.back());
+    pending.pop_back();
+    for (NodePtr& k : n->kids) pending.push_back(std::move(k));
+    n->kids.clear();
+  }
+}
 
 NodePtr ParseFormulaText(std::string_view text, const FormulaEncodeContext& ctx) {
   Parser parser(text, ctx);

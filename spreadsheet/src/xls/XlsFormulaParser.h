@@ -42,6 +42,11 @@ struct Node {
   std::vector<std::unique_ptr<Node>> kids;
   // Constant arrays: rows of values (kind Num, Str, Bool or Err).
   int arrayCols = 0;
+
+  Node() = default;
+  ~Node();
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
 };
 
 using NodePtr = std::unique_ptr<Node>;

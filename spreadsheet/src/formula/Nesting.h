@@ -1,0 +1,12 @@
+#pragma once
+// How deep a formula may nest.
+
+namespace numora::sheet {
+
+// Each bracket (also a function's) and each sign before an operand (-, +) is one level.
+// Excel 97 itself allows far less (seven nested functions); every reader refuses deeper
+// formulas, so that reading, calculating and writing one stays within a small part of the
+// stack.
+constexpr int kMaxFormulaNesting = 100;
+
+}  // namespace numora::sheet
