@@ -115,6 +115,7 @@ TNmAmortization ThreePayments() {
 TEST_F(LoanSheet, ScheduleOnANewSheetAsOneStep) {
   sheet::Workbook Book;
   Book.AppendSheet("Loan 300");
+  const size_t History = Book.UndoList().size();
   const int Index = WriteAmortisationSheet(Book, "Loan 300", ThreePayments());
   EXPECT_EQ(Index, 2);
   EXPECT_EQ(Book.ActiveSheetIndex(), Index);
@@ -153,7 +154,8 @@ TEST_F(LoanSheet, ScheduleOnANewSheetAsOneStep) {
     EXPECT_EQ(S.GetCell(Col, 5).Style().FontStyle, sheet::fsBold) << Col;
   }
   EXPECT_TRUE(S.GetCell(4, 5).IsEmpty());
-  EXPECT_EQ(Book.UndoList().size(), size_t(1));
+  // The new sheet and its cells are one step of the history.
+  EXPECT_EQ(Book.UndoList().size(), History + 1);
   Book.Undo(1);
   EXPECT_EQ(Book.SheetCount(), 2);
 }
