@@ -5,8 +5,7 @@
 
 namespace numora {
 
-TNmCommandLine ReadCommandLine(const QStringList& Arguments,
-                               const std::function<bool(TNmTool)>& Available) {
+TNmCommandLine ReadCommandLine(const QStringList& Arguments) {
   QStringList Names;
   for (const TNmToolName& N : NmToolNames())
     Names << QString::fromUtf8(N.Name.data(), qsizetype(N.Name.size()));
@@ -53,10 +52,6 @@ TNmCommandLine ReadCommandLine(const QStringList& Arguments,
                          .arg(Name, Names.join(QStringLiteral(", ")));
       return Result;
     }
-    if (!Available(*Tool)) {
-      Result.Error = QStringLiteral("the tool '%1' is not part of this build").arg(Name);
-      return Result;
-    }
     Result.Tool = Tool;
   }
   const QStringList Files = Parser.positionalArguments();
@@ -64,14 +59,7 @@ TNmCommandLine ReadCommandLine(const QStringList& Arguments,
     Result.Error = QStringLiteral("one workbook at a time, not %1").arg(Files.size());
     return Result;
   }
-  if (!Files.isEmpty()) {
-    if (!Available(TNmTool::Spreadsheet)) {
-      Result.Error = QStringLiteral("cannot open '%1': the spreadsheet is not part of this build")
-                         .arg(Files.first());
-      return Result;
-    }
-    Result.Workbook = Files.first();
-  }
+  if (!Files.isEmpty()) Result.Workbook = Files.first();
   return Result;
 }
 

@@ -3,7 +3,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
 #include "numora/CalcTools.h"
@@ -17,9 +16,7 @@ struct TNmCommandLine {
   bool Exit = false;            // --help or --version printed: end at once (status 0)
 };
 
-// Reads Arguments (the program's name first). Available says whether this build has a
-// window for a tool: one without is refused like an unknown name.
-TNmCommandLine ReadCommandLine(const QStringList& Arguments,
-                               const std::function<bool(TNmTool)>& Available);
+// Reads Arguments (the program's name first).
+TNmCommandLine ReadCommandLine(const QStringList& Arguments);
 
 }  // namespace numora

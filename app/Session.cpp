@@ -9,23 +9,7 @@
 
 namespace numora {
 
-namespace {
-
-// What tools without a calculator (tests of the session alone) place windows by.
-class NoCalculator : public ICalcLink {
- public:
-  extended CurrentValue() const override { return 0; }
-  void EnterValue(extended) override {}
-  void AddTapeLine(std::string_view) override {}
-  TNmScreenRect WindowRect() const override { return {0, 0, 0, 0}; }
-};
-
-NoCalculator& NoCalc() {
-  static NoCalculator Calc;
-  return Calc;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Session::Session(const QString& DataFolder, UserPrompts& Prompts, QObject* Parent)
     : QObject(Parent),
@@ -39,20 +23,19 @@ Session::~Session() {
   delete FSheet.data();
 }
 
-void Session::SetCalculator(ICalcLink& Calc, QWidget* CalcWindow) {
-  FCalc = &Calc;
+void Session::SetCalculatorWindow(QWidget* CalcWindow) {
   FCalcWindow = CalcWindow;
 }
 
 SheetWindow& Session::Sheet() {
   if (!FSheet) {
-    FSheet = new SheetWindow(*FDocument, FCalc ? *FCalc : NoCalc(), FCalcWindow);
+    FSheet = new SheetWindow(*FDocument, FCalcWindow);
   }
   return *FSheet;
 }
 
 void Session::ShowSheet() {
-  Sheet().Link().ShowSheet();
+  Sheet().ShowInFront();
 }
 
 void Session::Start(const QString& Workbook, int RecoveryInterval) {

@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "SheetRecovery.h"
-#include "numora/CalcLink.h"
 #include "numora/DataModule.h"
 #include "numora/SheetDocument.h"
 #include "numora/SheetWindow.h"
@@ -32,8 +31,8 @@ class Session : public QObject {
   SheetDocument& Document() { return *FDocument; }
   SheetRecovery& Recovery() { return *FRecovery; }
 
-  // The calculator the tool windows stand beside.
-  void SetCalculator(ICalcLink& Calc, QWidget* CalcWindow);
+  // The calculator window: the spreadsheet window's parent, which it stands beside.
+  void SetCalculatorWindow(QWidget* CalcWindow);
   // The spreadsheet window, made on first use.
   SheetWindow& Sheet();
   bool HasSheetWindow() const { return FSheet != nullptr; }
@@ -61,7 +60,6 @@ class Session : public QObject {
   std::unique_ptr<DataModule> FData;
   std::unique_ptr<SheetDocument> FDocument;
   std::unique_ptr<SheetRecovery> FRecovery;
-  ICalcLink* FCalc = nullptr;
   QWidget* FCalcWindow = nullptr;
   // A child of the calculator window when there is one (which may delete it first).
   QPointer<SheetWindow> FSheet;

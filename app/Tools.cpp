@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "Session.h"
-#include "TapeToSheet.h"
 #include "numora/ConversionWindow.h"
 #include "numora/FractionWindow.h"
 #include "numora/HomeLoanWindow.h"
 #include "numora/PlotWindow.h"
 #include "numora/SheetWindow.h"
+#include "numora/TapeSheet.h"
 
 namespace numora {
 
@@ -25,23 +25,10 @@ struct Tools::TState {
 
 Tools::Tools(Session& S, ICalcLink& Calc, QWidget* CalcWindow)
     : FState(new TState{S, S.Data(), Calc, CalcWindow, nullptr}) {
-  FState->Conversion = std::make_unique<ConversionWindow>(S.Data(), Calc, CalcWindow);
+  FState->Conversion = std::make_unique<ConversionWindow>(S.Data(), Calc, S.Prompts(), CalcWindow);
 }
 
 Tools::~Tools() = default;
-
-bool Tools::Built(TNmTool Tool) {
-  switch (Tool) {
-    case TNmTool::Spreadsheet:
-      return true;
-    case TNmTool::Conversion:
-    case TNmTool::Fraction:
-    case TNmTool::HomeLoan:
-    case TNmTool::Plot:
-      return true;
-  }
-  return false;
-}
 
 std::function<void()> Tools::Opener(TNmTool Tool) {
   TState& S = *FState;
@@ -53,14 +40,16 @@ std::function<void()> Tools::Opener(TNmTool Tool) {
     case TNmTool::Fraction:
       // Made for each opening with the calculator's value; Accept enters the value.
       return [&S] {
-        FractionWindow Window(S.Data, S.Calc, S.CalcWindow);
+        FractionWindow Window(S.Data, S.Calc, S.Shared.Prompts(), S.CalcWindow);
         Window.SetValue(S.Calc.CurrentValue());
         Window.exec();
       };
     case TNmTool::HomeLoan:
       // Made for each opening with the inputs of the settings, which keep them after.
       return [&S] {
-        HomeLoanWindow Window(S.Data, S.Shared.Sheet().Link(), S.CalcWindow);
+        HomeLoanWindow Window(
+            S.Data, S.Shared.Document().Book(), [&S] { S.Shared.ShowSheet(); }, S.Shared.Prompts(),
+            S.CalcWindow);
         Window.ReadSettings();
         Window.exec();
         Window.WriteSettings();
@@ -77,15 +66,11 @@ std::function<void()> Tools::Opener(TNmTool Tool) {
 }
 
 void Tools::SendTapeToSheet(const QStringList& Lines, int Decimals, bool Grouping) {
-  sheet::Workbook& Book = FState->Shared.Document().Book();
   const QString Stamp =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"));
-  QString Name = QStringLiteral("Tape ") + Stamp;
-  for (int N = 2; Book.FindSheet(Name.toStdString()) >= 0; ++N)
-    Name = QStringLiteral("Tape %1 (%2)").arg(Stamp).arg(N);
   std::vector<std::string> Tape;
   for (const QString& Line : Lines) Tape.push_back(Line.toStdString());
-  TapeToSheet(Book, Name.toStdString(), Tape, {Decimals, Grouping});
+  WriteTapeSheet(FState->Shared.Document().Book(), Stamp.toStdString(), Tape, {Decimals, Grouping});
   FState->Shared.ShowSheet();
 }
 

@@ -25,10 +25,7 @@ class Tools {
   Tools(const Tools&) = delete;
   Tools& operator=(const Tools&) = delete;
 
-  // This build has a window for Tool.
-  static bool Built(TNmTool Tool);
-
-  // Opens the tool; empty when this build has no window for it.
+  // Opens the tool.
   std::function<void()> Opener(TNmTool Tool);
   // The tape as a new sheet of the spreadsheet, which is then shown.
   void SendTapeToSheet(const QStringList& Lines, int Decimals, bool Grouping);

@@ -73,7 +73,7 @@ int main(int argc, char* argv[]) {
   // The command line is read before a display is needed: --help works anywhere.
   QStringList Arguments;
   for (int I = 0; I < argc; ++I) Arguments << QString::fromLocal8Bit(argv[I]);
-  const numora::TNmCommandLine Command = numora::ReadCommandLine(Arguments, &numora::Tools::Built);
+  const numora::TNmCommandLine Command = numora::ReadCommandLine(Arguments);
   if (!Command.Error.isEmpty()) {
     std::fprintf(stderr, "numora: %s\n", qPrintable(Command.Error));
     return 2;
@@ -103,9 +103,9 @@ int main(int argc, char* argv[]) {
 
   numora::DialogPrompts Prompts;
   numora::Session Session(Folder, Prompts);
-  numora::CalcWindow Calc(Session.Data());
+  numora::CalcWindow Calc(Session.Data(), Session.Prompts());
   Prompts.SetParent(&Calc);
-  Session.SetCalculator(Calc.Link(), &Calc);
+  Session.SetCalculatorWindow(&Calc);
   // Unsaved changes to a workbook's file are settled before the program ends.
   Calc.SetCloseGuard([&Session] { return Session.MayQuit(); });
   numora::Tools Tools(Session, Calc.Link(), &Calc);
@@ -130,8 +130,7 @@ int main(int argc, char* argv[]) {
                      Calc.showNormal();
                      Calc.raise();
                      Calc.activateWindow();
-                     const numora::TNmCommandLine Other =
-                         numora::ReadCommandLine(Arguments, &numora::Tools::Built);
+                     const numora::TNmCommandLine Other = numora::ReadCommandLine(Arguments);
                      if (Other.Error.isEmpty())
                        QTimer::singleShot(0, &Calc, [Open, Other] { Open(Other); });
                    });

@@ -11,14 +11,16 @@
 #include "numora/CalcWindow.h"
 #include "numora/DataModule.h"
 #include "numora/NmQtLocale.h"
+#include "numora/UserPrompts.h"
 
 namespace {
 
 void BM_CreateAndShowWindow(benchmark::State& State) {
   QTemporaryDir Dir;
+  numora::DialogPrompts Prompts;
   for (auto _ : State) {
     numora::DataModule DM(Dir.path());
-    numora::CalcWindow Form(DM);
+    numora::CalcWindow Form(DM, Prompts);
     Form.show();
     QApplication::processEvents();
     Form.grab();  // the first paint of every control
@@ -29,7 +31,8 @@ BENCHMARK(BM_CreateAndShowWindow)->Unit(benchmark::kMillisecond);
 void BM_TypeACalculation(benchmark::State& State) {
   QTemporaryDir Dir;
   numora::DataModule DM(Dir.path());
-  numora::CalcWindow Form(DM);
+  numora::DialogPrompts Prompts;
+  numora::CalcWindow Form(DM, Prompts);
   Form.show();
   const QString Keys = QStringLiteral("12+3*2=");
   int Typed = 0;

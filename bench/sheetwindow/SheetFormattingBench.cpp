@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "CalcLinkRecorder.h"
 #include "PromptRecorder.h"
 #include "SheetFormatting.h"
 #include "SheetView.h"
@@ -28,10 +27,9 @@ const Rect kBlock{0, 0, 15, kMaxRows - 1};
 struct TWindow {
   QTemporaryDir Dir;
   DataModule Data{Dir.path()};
-  test::CalcLinkRecorder Calc;
   test::PromptRecorder Prompts;
   SheetDocument Document{Dir.path(), Prompts};
-  SheetWindow Window{Document, Calc};
+  SheetWindow Window{Document};
 
   TWindow() {
     Workbook& B = Window.Book();

@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QScreen>
@@ -118,18 +117,15 @@ class CalcWindow::TLink : public ICalcLink {
   void AddTapeLine(std::string_view Line) override {
     FW.AddTapeLine(QString::fromUtf8(Line.data(), qsizetype(Line.size())));
   }
-  TNmScreenRect WindowRect() const override {
-    const QRect R = FW.frameGeometry();
-    return {R.x(), R.y(), R.width(), R.height()};
-  }
 
  private:
   CalcWindow& FW;
 };
 
-CalcWindow::CalcWindow(DataModule& Data, QWidget* Parent)
+CalcWindow::CalcWindow(DataModule& Data, UserPrompts& Prompts, QWidget* Parent)
     : QWidget(Parent),
       FData(Data),
+      FPrompts(Prompts),
       FLink(std::make_unique<TLink>(*this)),
       FTapeFile(NmTapeFile(Data.DataFolder())) {
   NmHintStyle();  // before the controls exist, so that none is polished twice
@@ -140,9 +136,6 @@ CalcWindow::CalcWindow(DataModule& Data, QWidget* Parent)
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFont(QFont(QStringLiteral("Verdana"), 8));
-  FReportError = [this](const QString& Title, const QString& Message) {
-    QMessageBox::warning(this, Title, Message);
-  };
 
   FCalcPanel = new QWidget(this);
   FCalcPanel->setObjectName(QStringLiteral("CalcPanel"));
@@ -194,6 +187,10 @@ CalcWindow::CalcWindow(DataModule& Data, QWidget* Parent)
     FClosing = true;
   });
   FCalcPanel->setFocus();
+}
+
+void CalcWindow::ReportFailure(const QString& Title, const QString& Message) {
+  FPrompts.Message(TMessageKind::Warning, Title, Message);
 }
 
 CalcWindow::~CalcWindow() {
@@ -396,7 +393,7 @@ void CalcWindow::keyPressEvent(QKeyEvent* Event) {
     FEngine->EnterPoint();
     return;
   }
-  // Zoom: Ctrl+Plus (or Ctrl+=), Ctrl+Minus, Ctrl+0 for the layout as designed.
+  // Zoom: Ctrl+Plus (or Ctrl+=), Ctrl+Minus, Ctrl+0 back to 100 %.
   if (Mods & Qt::ControlModifier) {
     if (Key == Qt::Key_Plus || Key == Qt::Key_Equal) return SetZoom(FOptions.ZoomPercent + 25);
     if (Key == Qt::Key_Minus) return SetZoom(FOptions.ZoomPercent - 25);

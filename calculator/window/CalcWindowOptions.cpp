@@ -74,7 +74,7 @@ void CalcWindow::SaveState() {
 void CalcWindow::ReportSaveError(bool& Reported, const QString& File, const QString& Reason) {
   if (Reported) return;
   Reported = true;
-  FReportError(
+  ReportFailure(
       QStringLiteral("Numora Pro"),
       QStringLiteral("Could not save %1:\n%2").arg(QDir::toNativeSeparators(File), Reason));
 }

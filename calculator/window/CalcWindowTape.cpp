@@ -222,9 +222,9 @@ bool CalcWindow::SaveTapeTo(const QString& File) {
   }
   const std::string Error = WriteFileAtomically(File.toStdString(), Contents);
   if (Error.empty()) return true;
-  FReportError(QStringLiteral("Numora Pro"),
-               QStringLiteral("Could not save %1:\n%2")
-                   .arg(QDir::toNativeSeparators(File), QString::fromStdString(Error)));
+  ReportFailure(QStringLiteral("Numora Pro"),
+                QStringLiteral("Could not save %1:\n%2")
+                    .arg(QDir::toNativeSeparators(File), QString::fromStdString(Error)));
   return false;
 }
 
@@ -251,7 +251,7 @@ void CalcWindow::LoadTape() {
     FTapeCapTold = true;
     // Once the window is up.
     QTimer::singleShot(0, this,
-                       [this, Message] { FReportError(QStringLiteral("Numora Pro"), Message); });
+                       [this, Message] { ReportFailure(QStringLiteral("Numora Pro"), Message); });
   }
   if (Loaded.Lines.empty()) return;
   FTapeList->SetLines(QtLines(Loaded.Lines));
@@ -354,9 +354,9 @@ std::vector<std::string> CalcWindow::TapeToKeep() {
   if (!FTapeCapTold) {
     FTapeCapTold = true;
     QTimer::singleShot(0, this, [this] {
-      FReportError(QStringLiteral("Numora Pro"),
-                   QStringLiteral("The paper trail has reached 16 MiB: its oldest calculations "
-                                  "are dropped to make room for new ones."));
+      ReportFailure(QStringLiteral("Numora Pro"),
+                    QStringLiteral("The paper trail has reached 16 MiB: its oldest calculations "
+                                   "are dropped to make room for new ones."));
     });
   }
   return Lines;

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QScreen>
 #include <QSpinBox>
 #include <QToolButton>
@@ -45,17 +44,15 @@ class TStoreUse {
 
 }  // namespace
 
-ConversionWindow::ConversionWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
-    : QWidget(Parent), FData(Data), FCalc(Calc) {
+ConversionWindow::ConversionWindow(DataModule& Data, ICalcLink& Calc, UserPrompts& Prompts,
+                                   QWidget* Parent)
+    : QWidget(Parent), FData(Data), FCalc(Calc), FPrompts(Prompts) {
   setObjectName(QStringLiteral("ConversionWindow"));
   setWindowTitle(QStringLiteral("Unit Conversion"));
   setAccessibleName(QStringLiteral("Unit Conversion"));
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  FReportError = [this](const QString& Message) {
-    QMessageBox::critical(this, QStringLiteral("Numora Pro"), Message);
-  };
   for (int I = 0; I < UnitTypeCount; ++I) FConvertors[size_t(I)] = CreateConvertor(I);
   BuildControls();
 
@@ -78,9 +75,14 @@ ConversionWindow::~ConversionWindow() {
   SaveSettings();
 }
 
+void ConversionWindow::ReportError(const QString& Message) {
+  FPrompts.Message(TMessageKind::Error, QStringLiteral("Numora Pro"), Message);
+}
+
 void ConversionWindow::BuildControls() {
   setFixedSize(365, 140);
-  // The window's small type lets the designed 365 x 140 layout hold every caption.
+  // The window has a fixed 365 x 140 size and places its controls by hand: the small type
+  // lets every caption fit.
   QFont Small = font();
   Small.setPointSize(8);
   setFont(Small);
@@ -136,8 +138,8 @@ void ConversionWindow::BuildControls() {
     return F;
   };
 
-  // The fields' right edges are the designed ones; their left edge leaves the bold captions
-  // room in this platform's fonts.
+  // The fields end at x 220, where the buttons' column starts; they start far enough right to
+  // leave the bold captions room in this platform's fonts.
   const int FieldLeft = 74, LabelRight = FieldLeft - 2;
   FTypeCombo = AddCombo("UnitsCombo", {FieldLeft, 5, 220 - FieldLeft, 23});
   for (int I = 0; I < UnitTypeCount; ++I) FTypeCombo->addItem(FromStd(UnitTypeName(I)));
@@ -261,7 +263,7 @@ bool ConversionWindow::Convert(TOnError OnError) {
     const QString Message = QStringLiteral("Number out of range");
     ShowNoResult(Message);
     if (OnError == TOnError::Raise) throw EMathError(Message.toStdString());
-    if (OnError == TOnError::Report) FReportError(Message);
+    if (OnError == TOnError::Report) ReportError(Message);
     return false;
   }
   const extended X = FValueEdit->AsFloat();
@@ -280,7 +282,7 @@ bool ConversionWindow::Convert(TOnError OnError) {
     } catch (const EMathError& E) {
       ShowNoResult(QString::fromUtf8(E.what()));
       if (OnError == TOnError::Raise) throw;
-      if (OnError == TOnError::Report) FReportError(QString::fromUtf8(E.what()));
+      if (OnError == TOnError::Report) ReportError(QString::fromUtf8(E.what()));
       return false;
     }
     Result = C->ValueOut();
@@ -353,18 +355,19 @@ void ConversionWindow::SaveSettings() {
 }
 
 void ConversionWindow::PlaceBesideCalculator() {
-  const TNmScreenRect M = FCalc.WindowRect();
+  if (!parentWidget()) return;
+  const QRect M = parentWidget()->frameGeometry();
   const QSize Frame = frameGeometry().size();
   // Above the calculator, else below it, and never off the screen the calculator is on:
   // where neither fits, the window overlaps the calculator instead.
-  const QScreen* S = QGuiApplication::screenAt(QPoint(M.X + M.Width / 2, M.Y + M.Height / 2));
+  const QScreen* S = QGuiApplication::screenAt(M.center());
   if (!S) S = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect Area = S ? S->availableGeometry() : QRect(0, 0, 1024, 600);
-  int Top = M.Y - Frame.height();
-  if (Top < Area.top()) Top = M.Y + M.Height;
+  int Top = M.y() - Frame.height();
+  if (Top < Area.top()) Top = M.y() + M.height();
   Top = std::clamp(Top, Area.top(), std::max(Area.top(), Area.bottom() + 1 - Frame.height()));
   const int Left =
-      std::clamp(M.X, Area.left(), std::max(Area.left(), Area.right() + 1 - Frame.width()));
+      std::clamp(M.x(), Area.left(), std::max(Area.left(), Area.right() + 1 - Frame.width()));
   move(Left, Top);
 }
 
@@ -375,7 +378,7 @@ void ConversionWindow::showEvent(QShowEvent* Event) {
     try {
       ReadSettings(TOnError::Report);
     } catch (const std::exception& E) {
-      FReportError(QString::fromUtf8(E.what()));
+      ReportError(QString::fromUtf8(E.what()));
     }
     Convert(TOnError::Report);
   }

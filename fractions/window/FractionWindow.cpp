@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -23,8 +22,9 @@ QString FromStd(const std::string& S) {
 
 }  // namespace
 
-FractionWindow::FractionWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
-    : QDialog(Parent), FCalc(Calc) {
+FractionWindow::FractionWindow(DataModule& Data, ICalcLink& Calc, UserPrompts& Prompts,
+                               QWidget* Parent)
+    : QDialog(Parent), FCalc(Calc), FPrompts(Prompts) {
   setObjectName(QStringLiteral("FractionWindow"));
   setWindowTitle(QStringLiteral("Fraction to Decimal"));
   setAccessibleName(QStringLiteral("Fraction to Decimal"));
@@ -32,9 +32,6 @@ FractionWindow::FractionWindow(DataModule& Data, ICalcLink& Calc, QWidget* Paren
   QFont Small = font();
   Small.setPointSize(8);
   setFont(Small);
-  FReportError = [this](const QString& Message) {
-    QMessageBox::critical(this, QStringLiteral("Numora Pro"), Message);
-  };
   QFont Bold = font();
   Bold.setBold(true);
 
@@ -111,6 +108,10 @@ FractionWindow::FractionWindow(DataModule& Data, ICalcLink& Calc, QWidget* Paren
   FFractionEdit->setFocus();
 }
 
+void FractionWindow::ReportError(const QString& Message) {
+  FPrompts.Message(TMessageKind::Error, QStringLiteral("Numora Pro"), Message);
+}
+
 void FractionWindow::showEvent(QShowEvent* Event) {
   QDialog::showEvent(Event);
   // Centred on the desktop, whatever its parent.
@@ -125,7 +126,7 @@ void FractionWindow::SetValue(extended Value) {
   try {
     FFractionEdit->SetAsFloat(Value);
   } catch (const EMathError& E) {
-    FReportError(QString::fromUtf8(E.what()));
+    ReportError(QString::fromUtf8(E.what()));
     FFractionEdit->SetAsFloat(0);
   }
   ShowLabels();
@@ -162,7 +163,7 @@ void FractionWindow::CheckClicked() {
   try {
     FFractionEdit->Reduce();
   } catch (const EMathError& E) {
-    FReportError(QString::fromUtf8(E.what()));
+    ReportError(QString::fromUtf8(E.what()));
   }
   ShowLabels();
 }
@@ -172,7 +173,7 @@ void FractionWindow::AcceptClicked() {
   try {
     Value = FFractionEdit->AsFloat();
   } catch (const EMathError& E) {
-    FReportError(QString::fromUtf8(E.what()));  // nothing is sent; the window stays
+    ReportError(QString::fromUtf8(E.what()));  // nothing is sent; the window stays
     return;
   }
   FCalc.EnterValue(Value);

@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -77,16 +76,17 @@ void SetColors(QLineEdit* Field, TNmColor Back, TNmColor Text) {
 
 }  // namespace
 
-HomeLoanWindow::HomeLoanWindow(DataModule& Data, ISheetLink& Sheet, QWidget* Parent)
+HomeLoanWindow::HomeLoanWindow(DataModule& Data, sheet::Workbook& Book,
+                               std::function<void()> ShowSheet, UserPrompts& Prompts,
+                               QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       FData(Data),
-      FSheet(Sheet) {
+      FBook(Book),
+      FShowSheet(std::move(ShowSheet)),
+      FPrompts(Prompts) {
   setObjectName(QStringLiteral("HomeLoanWindow"));
   setWindowTitle(QStringLiteral("Home Loan Caculator"));
-  FReportError = [this](const QString& Message) {
-    QMessageBox::critical(this, QStringLiteral("Numora Pro"), Message, QMessageBox::Ok);
-  };
 
   auto* Inputs = new QWidget(this);
   auto* Results = new QFrame(this);
@@ -104,7 +104,7 @@ HomeLoanWindow::HomeLoanWindow(DataModule& Data, ISheetLink& Sheet, QWidget* Par
   Main->addWidget(Buttons);
   setFixedSize(sizeHint().expandedTo(QSize(547, 320)));
 
-  // The Tab key follows the form: the inputs top to bottom, then the buttons.
+  // The Tab key goes down the inputs, then the results, then the buttons.
   QWidget* Order[] = {FAnnualIncome,  FDownPayment,      FHouseAmt,    FLoanAmt,     FAnnualIntRate,
                       FLoanTermYears, FOtherMonthlyDebt, FYrlyPropTax, FYrlyHoIns,   FMortRateIns,
                       FLoanResults,   FPmtAndInt,        FMortIns,     FMoPropTax,   FMoHoIns,
@@ -126,6 +126,10 @@ HomeLoanWindow::HomeLoanWindow(DataModule& Data, ISheetLink& Sheet, QWidget* Par
   connect(FScheduleBtn, &QPushButton::clicked, this, &HomeLoanWindow::ScheduleClicked);
   connect(FExitBtn, &QPushButton::clicked, this, &QDialog::close);
   LoanChange();
+}
+
+void HomeLoanWindow::ReportError(const QString& Message) {
+  FPrompts.Message(TMessageKind::Error, QStringLiteral("Numora Pro"), Message);
 }
 
 void HomeLoanWindow::BuildInputs(QWidget* Panel) {
@@ -387,14 +391,14 @@ void HomeLoanWindow::CalculateClicked() {
     Message = QStringLiteral("You must enter the amount of your house");
   if (FAnnualIncome->AsFloat() == 0)
     Message = QStringLiteral("You must enter the amount of your Annual Income");
-  // Beyond the form's own checks: a term that is no whole number, and a down payment that
-  // leaves no loan, would give a wrong payment without a word.
+  // Besides a missing amount: a term that is no whole number, and a down payment that leaves
+  // no loan, would give a wrong payment without a word.
   if (!IsWholeNumber(FLoanTermYears->text()))
     Message = QStringLiteral("The loan term must be a whole number of years");
   if (FHouseAmt->AsFloat() != 0 && FDownPayment->AsFloat() >= FHouseAmt->AsFloat())
     Message = QStringLiteral("The down payment must be less than the price of the house");
   if (!Message.isEmpty()) {
-    FReportError(Message);
+    ReportError(Message);
     return;
   }
 
@@ -422,7 +426,7 @@ void HomeLoanWindow::CalculateClicked() {
     FSchedule = std::move(Loan);
   } catch (const std::exception& E) {
     ZeroResults();
-    FReportError(QString::fromUtf8(E.what()));
+    ReportError(QString::fromUtf8(E.what()));
     return;
   }
   FCopyBtn->setEnabled(true);

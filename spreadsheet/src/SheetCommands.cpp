@@ -133,32 +133,44 @@ Cell InsertSummary(Sheet& sheet, const Rect& sel, int index) {
   return target;
 }
 
-void SetCellStyled(Sheet& sheet, int col, int row, std::string_view text, int format, int align,
-                   bool bottomBorder, bool bold, int fillColor, int fontColor) {
-  if (format >= 0 && !sheet.Book().Formats().Contains(format))
+void SetCellStyled(Sheet& sheet, int col, int row, std::string_view text, int format, HAlign align,
+                   bool bottomBorder, bool bold, std::optional<uint8_t> fill, uint8_t fontColor) {
+  if (format != kKeepFormat && !sheet.Book().Formats().Contains(format))
     throw SheetError("Unknown number format " + std::to_string(format));
   UpdateBatch batch(sheet.Book());
   Cell cell = sheet.GetCell(col, row);
   cell.SetText(text);
   sheet.ModifyStyles(CellRect(col, row), [&](CellStyle& s, int, int) {
-    s.Align = align == 0 ? HAlign::Left : align == 1 ? HAlign::Center : HAlign::Right;
-    if (format >= 0) s.Format = static_cast<uint16_t>(format);
+    s.Align = align;
+    if (format != kKeepFormat) s.Format = static_cast<uint16_t>(format);
     s.FontStyle = bold ? fsBold : 0;
-    s.FontColor = fontColor < 0 ? kColorBlack : static_cast<uint8_t>(fontColor);
+    s.FontColor = fontColor;
     if (bottomBorder) s.Edges[esBottom] = Edge{LineStyle::Medium, kColorBlack};
-    if (fillColor >= 0) {
-      s.BrushBackground = static_cast<uint8_t>(fillColor);
+    if (fill) {
+      s.BrushBackground = *fill;
       s.Fill = fsSolid;
     }
   });
 }
 
-void SetCellText(Sheet& sheet, int col, int row, std::string_view text, int fontColor, int format) {
+void SetCellText(Sheet& sheet, int col, int row, std::string_view text,
+                 std::optional<uint8_t> fontColor, int format) {
   UpdateBatch batch(sheet.Book());
   Cell cell = sheet.GetCell(col, row);
-  if (format >= 0) cell.SetFormat(format);
-  if (fontColor >= 0) cell.SetFontColor(static_cast<uint8_t>(fontColor));
+  if (format != kKeepFormat) cell.SetFormat(format);
+  if (fontColor) cell.SetFontColor(*fontColor);
   cell.SetText(text);
+}
+
+void SetCellNumber(Sheet& sheet, int col, int row, double value, int format, bool bold) {
+  if (format != kKeepFormat && !sheet.Book().Formats().Contains(format))
+    throw SheetError("Unknown number format " + std::to_string(format));
+  UpdateBatch batch(sheet.Book());
+  sheet.GetCell(col, row).SetValue(CellValue::FromNumber(value));
+  sheet.ModifyStyles(CellRect(col, row), [&](CellStyle& s, int, int) {
+    if (format != kKeepFormat) s.Format = static_cast<uint16_t>(format);
+    s.FontStyle = bold ? fsBold : 0;
+  });
 }
 
 }  // namespace numora::sheet

@@ -103,8 +103,22 @@ static size_t NameLength(std::string_view name) {
   return n;
 }
 
+// The longest start of name that has at most units characters (as NameLength counts).
+static std::string_view CutName(std::string_view name, size_t units) {
+  size_t n = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    auto b = static_cast<unsigned char>(name[i]);
+    if ((b & 0xC0) == 0x80) continue;
+    n += b >= 0xF0 ? 2 : 1;
+    if (n > units) return name.substr(0, i);
+  }
+  return name;
+}
+
+static constexpr size_t kMaxSheetName = 31;
+
 static void CheckSheetName(std::string_view name) {
-  if (name.empty() || NameLength(name) > 31)
+  if (name.empty() || NameLength(name) > kMaxSheetName)
     throw SheetError("A sheet name has 1 to 31 characters");
   if (name.find_first_of(":\\/?*[]") != std::string_view::npos || name.front() == '\'' ||
       name.back() == '\'')
@@ -163,6 +177,15 @@ int Workbook::FindSheet(std::string_view name) const {
     if (AsciiLower(GetSheet(i).Name()) == n) return i;
   }
   return -1;
+}
+
+std::string Workbook::UniqueSheetName(std::string_view name) const {
+  std::string unique(CutName(name, kMaxSheetName));
+  for (int n = 2; FindSheet(unique) >= 0; ++n) {
+    const std::string suffix = " (" + std::to_string(n) + ")";
+    unique = std::string(CutName(name, kMaxSheetName - suffix.size())) + suffix;
+  }
+  return unique;
 }
 
 int Workbook::ActiveSheetIndex() const {

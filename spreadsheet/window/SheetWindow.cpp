@@ -1,5 +1,5 @@
 // The spreadsheet window's wiring: the workbook's notices, the selection and the edit bar,
-// the status bar, the view toggles, sheets, undo and redo, and the link other windows use.
+// the status bar, the view toggles, sheets, undo and redo.
 
 #include "numora/SheetWindow.h"
 
@@ -46,63 +46,8 @@ QString PositionText(const Rect& R, bool R1C1) {
 
 }  // namespace
 
-class SheetWindow::TLink : public ISheetLink {
- public:
-  explicit TLink(SheetWindow& W) : FWindow(W) {}
-  void SetCellStyled(int Col, int Row, std::string_view Text, int Format, int Align,
-                     bool BottomBorder, bool Bold, int FillColor, int FontColor) override {
-    sheet::SetCellStyled(FWindow.FBook->ActiveSheet(), Col, Row, Text, Format, Align, BottomBorder,
-                         Bold, FillColor, FontColor);
-  }
-  void SetCellText(int Col, int Row, std::string_view Text, int FontColor, int Format) override {
-    sheet::SetCellText(FWindow.FBook->ActiveSheet(), Col, Row, Text, FontColor, Format);
-  }
-  void SetCellNumber(int Col, int Row, double Value, int Format, bool Bold) override {
-    sheet::Sheet& S = FWindow.FBook->ActiveSheet();
-    sheet::UpdateBatch Batch(*FWindow.FBook);
-    S.GetCell(Col, Row).SetValue(sheet::CellValue::FromNumber(Value));
-    S.ModifyStyles(sheet::CellRect(Col, Row), [&](sheet::CellStyle& St, int, int) {
-      if (Format >= 0) St.Format = static_cast<uint16_t>(Format);
-      St.FontStyle = Bold ? sheet::fsBold : 0;
-    });
-  }
-  void WriteBlock(const std::function<void()>& Writes) override {
-    sheet::UpdateBatch Batch(*FWindow.FBook);
-    Writes();
-  }
-  std::string AddSheet(std::string_view Name) override {
-    // Sheet names count characters, not bytes.
-    const QString Base = QString::fromUtf8(Name.data(), qsizetype(Name.size())).left(31);
-    QString Unique = Base;
-    for (int N = 2; FWindow.FBook->FindSheet(Unique.toStdString()) >= 0; ++N) {
-      const QString Suffix = QStringLiteral(" (%1)").arg(N);
-      Unique = Base.left(31 - Suffix.size()) + Suffix;
-    }
-    sheet::Workbook& Book = *FWindow.FBook;
-    Book.AppendSheet(Unique.toStdString());
-    Book.SetActiveSheet(Book.SheetCount() - 1);
-    return Unique.toStdString();
-  }
-  int UsedRows() const override { return FWindow.FBook->ActiveSheet().UsedRows(); }
-  void SelectCell(int Col, int Row) override {
-    FWindow.FBook->ActiveSheet().SetSelection(sheet::CellRect(Col, Row));
-  }
-  void ShowSheet() override {
-    FWindow.show();
-    FWindow.raise();
-    FWindow.activateWindow();
-  }
-
- private:
-  SheetWindow& FWindow;
-};
-
-SheetWindow::SheetWindow(SheetDocument& Document, ICalcLink& Calc, QWidget* Parent)
-    : QMainWindow(Parent, Qt::Window),
-      FDocument(Document),
-      FCalc(Calc),
-      FBook(&Document.Book()),
-      FLink(std::make_unique<TLink>(*this)) {
+SheetWindow::SheetWindow(SheetDocument& Document, QWidget* Parent)
+    : QMainWindow(Parent, Qt::Window), FDocument(Document), FBook(&Document.Book()) {
   setObjectName(QStringLiteral("SheetWindow"));
   resize(610, 415);
 
@@ -222,8 +167,10 @@ SheetWindow::~SheetWindow() {
   delete FModel;
 }
 
-ISheetLink& SheetWindow::Link() {
-  return *FLink;
+void SheetWindow::ShowInFront() {
+  show();
+  raise();
+  activateWindow();
 }
 
 QAction* SheetWindow::Action(const QString& Name) const {
@@ -451,11 +398,12 @@ void SheetWindow::Redo(int Count) {
 
 void SheetWindow::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
-  // Beside the calculator when the screen has room for both.
-  const TNmScreenRect Calc = FCalc.WindowRect();
+  // Right of the calculator (the parent) when the screen has room for both.
+  if (!parentWidget()) return;
+  const QRect Calc = parentWidget()->frameGeometry();
   const QScreen* Screen = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (Screen && Screen->geometry().width() >= Calc.X + Calc.Width + frameGeometry().width())
-    move(Calc.X + Calc.Width, Calc.Y);
+  if (Screen && Screen->geometry().width() >= Calc.x() + Calc.width() + frameGeometry().width())
+    move(Calc.x() + Calc.width(), Calc.y());
 }
 
 // The window lives until the program ends: an accepted close only hides it. A workbook

@@ -18,7 +18,6 @@
 #include <QTest>
 #include <memory>
 
-#include "CalcLinkRecorder.h"
 #include "PromptRecorder.h"
 #include "Session.h"
 #include "numora/CalcWindow.h"
@@ -52,7 +51,6 @@ QString CellIn(const QString& File, int Col, int Row) {
 struct TRig {
   QTemporaryDir Dir;
   test::PromptRecorder Prompts;
-  test::CalcLinkRecorder Calc;
   std::unique_ptr<Session> S;
 
   TRig() { Begin(); }
@@ -62,7 +60,6 @@ struct TRig {
   // The program starts (with a workbook on its command line).
   void Begin(const QString& Workbook = {}, int RecoveryInterval = SheetRecovery::kInterval) {
     S = std::make_unique<Session>(Dir.path(), Prompts);
-    S->SetCalculator(Calc, nullptr);
     S->Start(Workbook, RecoveryInterval);
   }
   // The program ends: cleanly, or for a signal (Clean false).
@@ -90,7 +87,7 @@ struct TRig {
   // Types Text into a cell through the edit bar and Enter.
   void Type(int Col, int Row, const QString& Text) {
     S->ShowSheet();
-    W().Link().SelectCell(Col, Row);
+    W().Book().ActiveSheet().SetSelection(sheet::CellRect(Col, Row));
     W().CellEdit()->selectAll();
     QTest::keyClicks(W().CellEdit(), Text);
     QTest::keyClick(W().CellEdit(), Qt::Key_Return);
@@ -257,7 +254,7 @@ class SessionTest : public QObject {
 
     bool Done = false;
     QWidget Owner;
-    CalcWindow Calc(R.S->Data(), &Owner);
+    CalcWindow Calc(R.S->Data(), R.Prompts, &Owner);
     Calc.SetCloseGuard([&R] { return R.S->MayQuit(); });
     if (Action == QStringLiteral("New")) {
       R.Trigger("actNew");
@@ -378,7 +375,7 @@ class SessionTest : public QObject {
   void everyWarningOfASaveReachesTheUser() {
     TRig R;
     R.S->ShowSheet();
-    R.W().Link().SetCellText(0, 0, std::string(40000, 'x'), -1, -1);
+    R.W().Book().ActiveSheet().GetCell(0, 0).SetText(std::string(40000, 'x'));
     R.End();
     QCOMPARE(R.Prompts.Messages().size(), size_t(1));
     QVERIFY2(R.Prompts.Texts().back().contains(QStringLiteral("A1: text cut to 32767")),
@@ -386,7 +383,7 @@ class SessionTest : public QObject {
     QVERIFY(R.Prompts.Texts().back().contains(QStringLiteral("Default.xls")));
 
     R.Begin();
-    R.W().Link().SetCellText(0, 1, std::string(40000, 'y'), -1, -1);
+    R.W().Book().ActiveSheet().GetCell(0, 1).SetText(std::string(40000, 'y'));
     R.Prompts.File = R.Path(QStringLiteral("long.xls"));
     R.Trigger("actSaveSpeadSheet");
     QCOMPARE(R.Prompts.Messages().size(), size_t(2));

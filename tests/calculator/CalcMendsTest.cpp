@@ -253,7 +253,7 @@ class CalcMendsTest : public QObject {
             QFontMetrics(D->TapeList()->font()).height());
   }
 
-  // Ctrl+Plus and Ctrl+Minus scale the whole calculator; Ctrl+0 is the layout as designed.
+  // Ctrl+Plus and Ctrl+Minus scale the whole calculator; Ctrl+0 goes back to 100 %.
   void zoomScalesTheWholeCalculator() {
     CalcWindow::ScreenHeightOverride = 2000;
     Restart("[Defaults]\nInitial=0\nPaper Visible=1\n");

@@ -244,28 +244,25 @@ class CalcOptionsTest : public QObject {
   }
 
   void aFailedSettingsSaveIsToldOnceAndLosesNothing() {
-    QStringList Messages;
-    D->W().SetErrorReporter([&Messages](const QString&, const QString& M) { Messages << M; });
     Child<QSpinBox>(D->W(), "DecimalsSpin")->stepBy(3);
     // A folder took the settings file's place after the start.
     QFile::remove(D->IniPath());
     QVERIFY(QDir().mkdir(D->IniPath()));
     D->W().SaveState();
     D->W().SaveState();
-    QCOMPARE(Messages.size(), 1);
-    QVERIFY2(Messages[0].contains(QDir::toNativeSeparators(D->IniPath())), qPrintable(Messages[0]));
-    QVERIFY2(Messages[0].contains(QStringLiteral("could not be read")), qPrintable(Messages[0]));
+    QCOMPARE(D->Told().size(), 1);
+    QVERIFY2(D->Told()[0].contains(QDir::toNativeSeparators(D->IniPath())),
+             qPrintable(D->Told()[0]));
+    QVERIFY2(D->Told()[0].contains(QStringLiteral("could not be read")), qPrintable(D->Told()[0]));
 
     // Once the file can be written, the settings changed before the failure reach it.
     QVERIFY(QDir(D->IniPath()).removeRecursively());
     D->Stop();
-    QCOMPARE(Messages.size(), 1);
+    QCOMPARE(D->Told().size(), 1);
     QVERIFY(ReadText(D->IniPath()).contains(QStringLiteral("Decimals=5")));
   }
 
   void aMissingDataFolderIsToldOncePerFile() {
-    QStringList Messages;
-    D->W().SetErrorReporter([&Messages](const QString&, const QString& M) { Messages << M; });
     D->Type(QStringLiteral("2*21="));
     const QStringList Typed = D->Tape();
     // The folder went away (an unplugged disk): neither file can be written.
@@ -273,17 +270,18 @@ class CalcOptionsTest : public QObject {
     QVERIFY(QDir(Folder).removeRecursively());
     D->W().SaveState();
     D->W().SaveState();
-    QCOMPARE(Messages.size(), 2);
-    QVERIFY2(Messages[0].contains(QDir::toNativeSeparators(D->IniPath())), qPrintable(Messages[0]));
-    QVERIFY2(Messages[1].contains(QDir::toNativeSeparators(D->TapeFile())),
-             qPrintable(Messages[1]));
-    for (const QString& M : Messages)
+    QCOMPARE(D->Told().size(), 2);
+    QVERIFY2(D->Told()[0].contains(QDir::toNativeSeparators(D->IniPath())),
+             qPrintable(D->Told()[0]));
+    QVERIFY2(D->Told()[1].contains(QDir::toNativeSeparators(D->TapeFile())),
+             qPrintable(D->Told()[1]));
+    for (const QString& M : D->Told())
       QVERIFY2(M.contains(QStringLiteral("No such file or directory")), qPrintable(M));
     QCOMPARE(D->Tape(), Typed);
 
     QVERIFY(QDir().mkpath(Folder));
     D->Stop();
-    QCOMPARE(Messages.size(), 2);
+    QCOMPARE(D->Told().size(), 2);
     QVERIFY(ReadText(D->TapeFile()).endsWith(QStringLiteral("=\r\n42.00\r\n--End--\r\n")));
     QVERIFY(ReadText(D->IniPath()).contains(QStringLiteral("Initial=0")));
   }

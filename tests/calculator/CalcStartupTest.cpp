@@ -128,16 +128,13 @@ class CalcStartupTest : public QObject {
     QCOMPARE(D->Tape().last(), QStringLiteral("% of"));
   }
 
-  void theLinkTellsWhereTheWindowIs() {
-    D->W().move(40, 60);
-    QTRY_COMPARE(D->W().pos(), QPoint(40, 60));
-    const TNmScreenRect R = D->W().Link().WindowRect();
+  // The frame the tools stand beside follows the window's size.
+  void theFrameFollowsThePaperButton() {
     const QRect Frame = D->W().frameGeometry();
-    QCOMPARE(QRect(R.X, R.Y, R.Width, R.Height), Frame);
-    QVERIFY(R.Width >= 246);
-    QVERIFY(R.Height >= 477 + D->MenuHeight());
-    D->Click("PaperBtn");  // the rect follows the window's size
-    QCOMPARE(D->W().Link().WindowRect().Height, R.Height - (477 - 299));
+    QVERIFY(Frame.width() >= 246);
+    QVERIFY(Frame.height() >= 477 + D->MenuHeight());
+    D->Click("PaperBtn");
+    QCOMPARE(D->W().frameGeometry().height(), Frame.height() - (477 - 299));
   }
 
   void aboutBoxClosesWithCool() {

@@ -274,13 +274,11 @@ class CalcTapeTest : public QObject {
              QByteArray::number(I + 1).rightJustified(200, '1') + "\r\n";
     Big += "--End--\r\n";
     QVERIFY(WriteText(TapeFile, Big));
-    QStringList Reported;
     D->Start();
-    D->W().SetErrorReporter([&Reported](const QString&, const QString& M) { Reported << M; });
-    QTRY_COMPARE(Reported.size(), 1);
-    QVERIFY2(Reported[0].contains(QStringLiteral("16 MiB")), qPrintable(Reported[0]));
-    QVERIFY2(Reported[0].contains(QFileInfo(TapeFile).fileName() + QStringLiteral(".old")),
-             qPrintable(Reported[0]));
+    QTRY_COMPARE(D->Told().size(), 1);
+    QVERIFY2(D->Told()[0].contains(QStringLiteral("16 MiB")), qPrintable(D->Told()[0]));
+    QVERIFY2(D->Told()[0].contains(QFileInfo(TapeFile).fileName() + QStringLiteral(".old")),
+             qPrintable(D->Told()[0]));
     QCOMPARE(QFileInfo(TapeFile + QStringLiteral(".old")).size(), Big.size());
     QVERIFY(D->Tape().size() > 100000);
     QVERIFY(D->Tape().size() < 200000);
@@ -293,11 +291,10 @@ class CalcTapeTest : public QObject {
     const QString Saved = ReadText(TapeFile);
     QVERIFY(Saved.size() <= qsizetype(MaxTapeBytes));
     QVERIFY(Saved.endsWith(QStringLiteral("=\r\n6.00\r\n--End--\r\n")));
-    QCOMPARE(Reported.size(), 1);
+    QCOMPARE(D->Told().size(), 1);
     D->Start();  // within the cap now: no message
-    D->W().SetErrorReporter([&Reported](const QString&, const QString& M) { Reported << M; });
     QTest::qWait(50);
-    QCOMPARE(Reported.size(), 1);
+    QCOMPARE(D->Told().size(), 1);
     QCOMPARE(D->TapeEnd(2), (QStringList{"6.00", "--End--"}));
   }
 
@@ -312,15 +309,13 @@ class CalcTapeTest : public QObject {
     while (Full.size() + 4100 < qsizetype(MaxTapeBytes) - 200)
       Full += "---Comment---\r\n" + QByteArray::number(Blocks++) + Text + "\r\n-------------\r\n";
     QVERIFY(WriteText(TapeFile, Full));
-    QStringList Reported;
     D->Start();
-    D->W().SetErrorReporter([&Reported](const QString&, const QString& M) { Reported << M; });
     QCOMPARE(D->Tape().first(), QStringLiteral("---Comment---"));
     QCOMPARE(D->Tape()[1], QStringLiteral("0") + QString::fromLatin1(Text));
     for (int I = 0; I < 20; ++I) D->Type(QStringLiteral("1234567+7654321="));
     D->W().SaveState();
-    QTRY_COMPARE(Reported.size(), 1);
-    QVERIFY2(Reported[0].contains(QStringLiteral("16 MiB")), qPrintable(Reported[0]));
+    QTRY_COMPARE(D->Told().size(), 1);
+    QVERIFY2(D->Told()[0].contains(QStringLiteral("16 MiB")), qPrintable(D->Told()[0]));
     const QStringList Tape = D->Tape();
     QCOMPARE(Tape.first(), QStringLiteral("---Comment---"));  // whole blocks went
     QVERIFY(Tape[1] != QStringLiteral("0") + QString::fromLatin1(Text));
@@ -336,7 +331,7 @@ class CalcTapeTest : public QObject {
     for (int I = 0; I < 20; ++I) D->Type(QStringLiteral("1234567+7654321="));
     D->W().SaveState();
     QTest::qWait(50);
-    QCOMPARE(Reported.size(), 1);
+    QCOMPARE(D->Told().size(), 1);
   }
 
   void aTapeOfBlankLinesDeletesTheFile() {
@@ -355,12 +350,10 @@ class CalcTapeTest : public QObject {
     QVERIFY(QDir().mkdir(TapeFile));  // a folder in the tape file's place
     D->Start();
     QCOMPARE(D->Tape(), QStringList());
-    QStringList Reported;
-    D->W().SetErrorReporter([&Reported](const QString&, const QString& M) { Reported << M; });
     D->Type(QStringLiteral("1+1="));
     D->Stop();
     QVERIFY(QFileInfo(TapeFile).isDir());
-    QCOMPARE(Reported, QStringList());  // left alone on purpose: not a failed save
+    QCOMPARE(D->Told(), QStringList());  // left alone on purpose: not a failed save
     QDir(TapeFile).removeRecursively();
   }
 
@@ -375,11 +368,6 @@ class CalcTapeTest : public QObject {
   }
 
   void aFailedTapeSaveIsToldOnceAndLosesNothing() {
-    QStringList Titles, Messages;
-    D->W().SetErrorReporter([&](const QString& T, const QString& M) {
-      Titles << T;
-      Messages << M;
-    });
     D->Type(QStringLiteral("12+3="));
     const QStringList Typed = D->Tape();
     // A folder took the tape file's place after the start: the tape cannot replace it.
@@ -387,10 +375,11 @@ class CalcTapeTest : public QObject {
     QVERIFY(QDir().mkdir(TapeFile));
     D->W().SaveState();
     D->W().SaveState();
-    QCOMPARE(Messages.size(), 1);
-    QCOMPARE(Titles, QStringList{QStringLiteral("Numora Pro")});
-    QVERIFY2(Messages[0].contains(QDir::toNativeSeparators(TapeFile)), qPrintable(Messages[0]));
-    QVERIFY2(Messages[0].contains(QStringLiteral("Is a directory")), qPrintable(Messages[0]));
+    QCOMPARE(D->Told().size(), 1);
+    QCOMPARE(D->Recorder().Messages()[0].Title, QStringLiteral("Numora Pro"));
+    QCOMPARE(D->Recorder().Messages()[0].Kind, TMessageKind::Warning);
+    QVERIFY2(D->Told()[0].contains(QDir::toNativeSeparators(TapeFile)), qPrintable(D->Told()[0]));
+    QVERIFY2(D->Told()[0].contains(QStringLiteral("Is a directory")), qPrintable(D->Told()[0]));
     QCOMPARE(D->Tape(), Typed);  // the list is not emptied
     QVERIFY(ReadText(D->IniPath()).contains(QStringLiteral("Decimals=2")));  // settings saved
 
@@ -398,7 +387,7 @@ class CalcTapeTest : public QObject {
     QVERIFY(QDir(TapeFile).removeRecursively());
     D->Type(QStringLiteral("*2="));
     D->Stop();
-    QCOMPARE(Messages.size(), 1);
+    QCOMPARE(D->Told().size(), 1);
     QCOMPARE(ReadText(TapeFile),
              QStringLiteral("12.00\r\n+\r\n3.00\r\n=\r\n15.00\r\n*\r\n2.00\r\n=\r\n30.00\r\n"
                             "--End--\r\n"));
@@ -416,10 +405,8 @@ class CalcTapeTest : public QObject {
                                                    "\"=\"\r\n\"15.00\",15\r\n")),
              qPrintable(ReadText(Csv)));
     QVERIFY(ReadText(Text).endsWith(QStringLiteral("12.00\n+\n3.00\n=\n15.00\n")));
-    QStringList Messages;
-    D->W().SetErrorReporter([&Messages](const QString&, const QString& M) { Messages << M; });
     QVERIFY(!D->W().SaveTapeTo(QDir(D->Folder()).filePath(QStringLiteral("no/such/tape.csv"))));
-    QCOMPARE(Messages.size(), 1);
+    QCOMPARE(D->Told().size(), 1);
   }
 
   void printsTheTapeAsItsOwnJob() {

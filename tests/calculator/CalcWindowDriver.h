@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "PromptRecorder.h"
 #include "numora/CalcWindow.h"
 #include "numora/DataModule.h"
 #include "numora/NmDataFolder.h"
@@ -77,7 +78,7 @@ class CalcWindowDriver {
   // Starts the program on the temporary data folder.
   void Start() {
     Data = std::make_unique<DataModule>(Dir->path());
-    Window = std::make_unique<CalcWindow>(*Data);
+    Window = std::make_unique<CalcWindow>(*Data, Prompts);
     Window->show();
   }
   // Ends it the way a user does, with Esc.
@@ -88,6 +89,13 @@ class CalcWindowDriver {
   }
 
   CalcWindow& W() const { return *Window; }
+  // What the windows of this driver told the user, in order.
+  QStringList Told() const {
+    QStringList Texts;
+    for (const auto& M : Prompts.Messages()) Texts << M.Text;
+    return Texts;
+  }
+  const PromptRecorder& Recorder() const { return Prompts; }
   DataModule& DM() const { return *Data; }
   QToolButton* Button(const char* Name) const { return Child<QToolButton>(*Window, Name); }
   QListWidget* TapeList() const { return Child<QListWidget>(*Window, "TapeList"); }
@@ -109,13 +117,14 @@ class CalcWindowDriver {
     TapeList()->addItems(Lines);
   }
   QString Display() const { return Label("ValueDisplay")->text(); }
-  // The menu bar stands above the designed layout: the window is this much taller.
+  // The menu bar stands above the keys' fixed layout: the window is this much taller.
   int MenuHeight() const { return Child<QWidget>(*Window, "MenuBar")->height(); }
   QString Memory() const { return Label("MemoryDisplay")->text(); }
 
  private:
   std::unique_ptr<QTemporaryDir> Dir;
   std::unique_ptr<DataModule> Data;
+  test::PromptRecorder Prompts;  // outlives every window of the driver
   std::unique_ptr<CalcWindow> Window;
 };
 

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "CalcLinkRecorder.h"
+#include "PromptRecorder.h"
 #include "numora/ConversionWindow.h"
 #include "numora/DataModule.h"
 #include "numora/NmNumberEdit.h"
@@ -30,8 +31,8 @@ struct TRig {
   QTemporaryDir Dir;
   std::unique_ptr<DataModule> Data;
   test::CalcLinkRecorder Calc;
+  test::PromptRecorder Prompts;
   std::unique_ptr<ConversionWindow> Window;
-  QStringList Errors;
 
   explicit TRig(const QByteArray& Ini = {}) {
     if (!Ini.isEmpty()) {
@@ -42,9 +43,14 @@ struct TRig {
     Data = std::make_unique<DataModule>(Dir.path());
     Open();
   }
-  void Open() {
-    Window = std::make_unique<ConversionWindow>(*Data, Calc);
-    Window->SetErrorReporter([this](const QString& M) { Errors << M; });
+  void Open() { Window = std::make_unique<ConversionWindow>(*Data, Calc, Prompts); }
+  // What the window told the user, in order (each an error message).
+  QStringList Errors() const {
+    QStringList Texts;
+    for (const auto& M : Prompts.Messages()) {
+      if (M.Kind == TMessageKind::Error) Texts << M.Text;
+    }
+    return Texts;
   }
   // Ends the window as the program's end does (it writes its settings) and makes a new one.
   void Reopen() {
@@ -110,7 +116,7 @@ class ConversionWindowTest : public QObject {
     QCOMPARE(R.Value()->text(), QStringLiteral("1.00"));
     QCOMPARE(R.Result()->text(), QStringLiteral("33.80"));
     QCOMPARE(R.Decimals()->value(), 2);
-    QVERIFY(R.Errors.isEmpty());
+    QVERIFY(R.Errors().isEmpty());
     // Opened from a calculator that shows 0, as at the first start, the window keeps its 1.
     R.Calc.Value = 0;
     R.Window->OpenFromCalculator();
@@ -144,9 +150,9 @@ class ConversionWindowTest : public QObject {
       R.TypeValue(Typed);
     QCOMPARE(R.Result()->text(), QString());
     QCOMPARE(R.Result()->placeholderText(), Reason);
-    QVERIFY(R.Errors.isEmpty());  // typing is not interrupted by a message box
+    QVERIFY(R.Errors().isEmpty());  // typing is not interrupted by a message box
     R.Click("TransferBtn");
-    QCOMPARE(R.Errors, Told ? QStringList{Reason} : QStringList{});
+    QCOMPARE(R.Errors(), Told ? QStringList{Reason} : QStringList{});
     QVERIFY(R.Calc.Tape.empty());
     QVERIFY(R.Calc.Entered.empty());
     // A good value brings the result back.
@@ -204,7 +210,7 @@ class ConversionWindowTest : public QObject {
     QTest::keyClick(R.Value(), Qt::Key_Tab);
     QCOMPARE(R.Value()->text(), QStringLiteral("1,234.50"));
     QCOMPARE(R.Result()->text(), QStringLiteral("2,254.10"));
-    QVERIFY(R.Errors.isEmpty());
+    QVERIFY(R.Errors().isEmpty());
   }
 
   void GuardErrorIsToldAndKeepsThePreviousResult() {
@@ -215,18 +221,18 @@ class ConversionWindowTest : public QObject {
     // Typing does not interrupt with a message box, but the result of the last value the
     // typing could convert ("-" or "-30") goes at once and the reason shows in its place.
     const QString Reason = QStringLiteral("Temperature cannot be below 0 Kelvin");
-    QVERIFY(R.Errors.isEmpty());
+    QVERIFY(R.Errors().isEmpty());
     QCOMPARE(R.Result()->text(), QString());
     QCOMPARE(R.Result()->placeholderText(), Reason);
     QTest::keyClick(R.Value(), Qt::Key_Return);
-    QCOMPARE(R.Errors, QStringList{Reason});
+    QCOMPARE(R.Errors(), QStringList{Reason});
     QCOMPARE(R.Result()->text(), QString());
     // Go again: the refusal is told again, not replaced by the last good result.
     R.Click("GoBtn");
-    QCOMPARE(R.Errors.size(), 2);
+    QCOMPARE(R.Errors().size(), 2);
     // A Transfer that meets the refusal writes and enters nothing.
     R.Click("TransferBtn");
-    QCOMPARE(R.Errors.size(), 3);
+    QCOMPARE(R.Errors().size(), 3);
     QVERIFY(R.Calc.Tape.empty());
     QVERIFY(R.Calc.Entered.empty());
   }
@@ -239,7 +245,7 @@ class ConversionWindowTest : public QObject {
     TRig::Pick(R.Types(), QStringLiteral("Distance"));
     R.TypeValue(QStringLiteral("-10"));
     TRig::Pick(R.Types(), QStringLiteral("Temperature"));
-    QVERIFY2(R.Errors.isEmpty(), qPrintable(R.Errors.join('|')));
+    QVERIFY2(R.Errors().isEmpty(), qPrintable(R.Errors().join('|')));
     QCOMPARE(R.Result()->text(), QStringLiteral("14.00"));  // -10 x 9/5 + 32
   }
 
@@ -367,7 +373,8 @@ class ConversionWindowTest : public QObject {
     QCOMPARE(R.From()->currentText(), QStringLiteral("Metres"));
     QCOMPARE(R.To()->currentText(), QStringLiteral("Feet"));
     QCOMPARE(R.Decimals()->value(), 4);
-    QCOMPARE(R.Result()->text(), QStringLiteral("3.2808"));  // the design value 1
+    // The value is not kept: a new window converts 1 (metre) again.
+    QCOMPARE(R.Result()->text(), QStringLiteral("3.2808"));
   }
 
   void StoredIndicesBeyondTheListsLeaveThemUnselected() {
@@ -394,16 +401,19 @@ class ConversionWindowTest : public QObject {
       QCOMPARE(R.Result()->text(), Before);
       QVERIFY(R.Calc.Tape.empty());
       QVERIFY(R.Calc.Entered.empty());
-      QVERIFY(R.Errors.isEmpty());
+      QVERIFY(R.Errors().isEmpty());
     }
   }
 
+  // The window stands beside its parent, the calculator window.
   void PlacementSnapsToTheCalculator() {
     struct TCase {
-      TNmScreenRect Calc;
+      QRect Calc;
       int X, Y;
     };
+    QWidget Calculator;  // outlives the window it parents
     TRig R;
+    R.Window = std::make_unique<ConversionWindow>(*R.Data, R.Calc, R.Prompts, &Calculator);
     R.Window->show();
     QVERIFY(QTest::qWaitForWindowExposed(R.Window.get()));
     const QSize Size = R.Window->frameGeometry().size();
@@ -422,12 +432,19 @@ class ConversionWindowTest : public QObject {
         {{0, 0, 250, Screen.height()}, 0, Bottom},
     };
     for (const TCase& C : Cases) {
-      R.Calc.Rect = C.Calc;
+      // The case gives the calculator's frame, title bar included.
+      Calculator.setGeometry(C.Calc);
+      const QRect Inner = Calculator.geometry(), Frame = Calculator.frameGeometry();
+      Calculator.setGeometry(C.Calc.marginsRemoved(
+          QMargins(Inner.left() - Frame.left(), Inner.top() - Frame.top(),
+                   Frame.right() - Inner.right(), Frame.bottom() - Inner.bottom())));
+      QCOMPARE(Calculator.frameGeometry(), C.Calc);
       R.Window->hide();
       R.Window->show();
       QCOMPARE(R.Window->frameGeometry().topLeft(), QPoint(C.X, C.Y));
       QVERIFY(Screen.contains(R.Window->frameGeometry()));
     }
+    QVERIFY(R.Errors().isEmpty());
   }
 };
 

@@ -29,9 +29,6 @@ TEST(Convertor, StartsEmptyAndReportsItsFixedProperties) {
   EXPECT_EQ(C.VolUnitsIn(), evtLitres);
   EXPECT_EQ(C.VolUnitsOut(), evtLitres);
   EXPECT_EQ(C.NoUnits(), 53);
-  C.SetNoUnits(7);
-  EXPECT_EQ(C.NoUnits(), 53);
-  EXPECT_EQ(C.Version(), "4.0.1");
   TNmBaseConvertor Base;
   EXPECT_EQ(Base.NoUnits(), 0);
   EXPECT_TRUE(Base.CreateUnitNameList().empty());

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "CalcLinkRecorder.h"
+#include "PromptRecorder.h"
 #include "numora/DataModule.h"
 #include "numora/FractionWindow.h"
 #include "numora/NmFractEdit.h"
@@ -24,16 +25,23 @@ struct TRig {
   QTemporaryDir Dir;
   DataModule Data{Dir.path()};
   test::CalcLinkRecorder Calc;
+  test::PromptRecorder Prompts;
   std::unique_ptr<FractionWindow> Window;
-  QStringList Errors;
 
   // Opens the window as the calculator's fraction button does, with its current value.
   explicit TRig(extended Value) {
     Calc.Value = Value;
-    Window = std::make_unique<FractionWindow>(Data, Calc);
-    Window->SetErrorReporter([this](const QString& M) { Errors << M; });
+    Window = std::make_unique<FractionWindow>(Data, Calc, Prompts);
     Window->SetValue(Calc.CurrentValue());
     Window->show();
+  }
+  // What the window told the user, in order (each an error message).
+  QStringList Errors() const {
+    QStringList Texts;
+    for (const auto& M : Prompts.Messages()) {
+      if (M.Kind == TMessageKind::Error) Texts << M.Text;
+    }
+    return Texts;
   }
   template <class T>
   T* Get(const char* Name) const {
@@ -96,7 +104,7 @@ class FractionWindowTest : public QObject {
       QCOMPARE(R.Calc.Entered, std::vector<extended>{C.Sent});
       QVERIFY(R.Window->Accepted());
       QVERIFY(R.Window->isHidden());
-      QVERIFY(R.Errors.isEmpty());
+      QVERIFY(R.Errors().isEmpty());
     }
   }
 
@@ -138,15 +146,15 @@ class FractionWindowTest : public QObject {
     for (const auto& [Typed, Reason] : Cases) {
       TRig R(0.75L);
       R.Type(QString::fromLatin1(Typed));
-      QVERIFY(R.Errors.isEmpty());
+      QVERIFY(R.Errors().isEmpty());
       QCOMPARE(R.Field()->text(), QString::fromLatin1(Typed));  // stays as typed, not cut
       QCOMPARE(R.DecimalLabel(), QString::fromLatin1(Reason));
       QCOMPARE(R.FractionLabel(), QString());
       R.Click("CheckBtn");
-      QCOMPARE(R.Errors, QStringList{QString::fromLatin1(Reason)});
+      QCOMPARE(R.Errors(), QStringList{QString::fromLatin1(Reason)});
       R.Click("AcceptBtn");
-      QCOMPARE(R.Errors.size(), 2);
-      QCOMPARE(R.Errors.last(), QString::fromLatin1(Reason));
+      QCOMPARE(R.Errors().size(), 2);
+      QCOMPARE(R.Errors().last(), QString::fromLatin1(Reason));
       QVERIFY(R.Calc.Entered.empty());
       QVERIFY(!R.Window->Accepted());
       QVERIFY(R.Window->isVisible());
@@ -157,7 +165,7 @@ class FractionWindowTest : public QObject {
   void SpacesAroundTheSlashReadAsTyped() {
     TRig R(0);
     R.Type(QStringLiteral("3 / 4"));
-    QVERIFY(R.Errors.isEmpty());
+    QVERIFY(R.Errors().isEmpty());
     QCOMPARE(R.DecimalLabel(), QStringLiteral("0.75000000"));
     R.Click("AcceptBtn");
     QCOMPARE(R.Calc.Entered, std::vector<extended>{0.75L});
@@ -175,7 +183,7 @@ class FractionWindowTest : public QObject {
 
   void ValueNoFractionHoldsIsToldAndStartsAtZero() {
     TRig R(1e20L);
-    QCOMPARE(R.Errors, QStringList{"Whole part of a fraction cannot exceed 4294967295"});
+    QCOMPARE(R.Errors(), QStringList{"Whole part of a fraction cannot exceed 4294967295"});
     QCOMPARE(R.Field()->text(), QStringLiteral("0"));
     R.Click("AcceptBtn");
     QCOMPARE(R.Calc.Entered, std::vector<extended>{0});

@@ -17,9 +17,9 @@
 #include <set>
 
 #include "CalcLinkRecorder.h"
+#include "LoanBookBlock.h"
 #include "PromptRecorder.h"
 #include "Session.h"
-#include "SheetLinkRecorder.h"
 #include "Tools.h"
 #include "numora/DataModule.h"
 #include "numora/HomeLoanWindow.h"
@@ -30,10 +30,13 @@
 #include "numora/SheetWindow.h"
 
 using namespace numora;
+using test::BookBlock;
+using test::TCell;
 
 namespace {
 
-// The inputs in the order of the form, as a user types them ("" leaves a field empty).
+// The inputs top to bottom as the window lists them, as a user types them ("" leaves a
+// field empty).
 struct TInputs {
   QString Income, Down, House, Rate, Term, Other = {}, Tax = {}, Ins = {}, MortRate = {};
 };
@@ -50,20 +53,27 @@ const TInputs BookCase{QStringLiteral("60000"), QStringLiteral("50000"), QString
 struct TRig {
   QTemporaryDir Dir;
   DataModule Data{Dir.path()};
-  test::CalcLinkRecorder Calc;
   test::PromptRecorder Prompts;
   SheetDocument Document{Dir.path(), Prompts};
   std::unique_ptr<SheetWindow> Sheet;
+  test::PromptRecorder Told;  // what the loan window tells the user
   std::unique_ptr<HomeLoanWindow> Window;
-  QStringList Errors;
 
   TRig() {
-    Sheet = std::make_unique<SheetWindow>(Document, Calc);
-    Window = std::make_unique<HomeLoanWindow>(Data, Sheet->Link());
-    Window->SetErrorReporter([this](const QString& M) { Errors << M; });
+    Sheet = std::make_unique<SheetWindow>(Document);
+    Window = std::make_unique<HomeLoanWindow>(
+        Data, Document.Book(), [this] { Sheet->ShowInFront(); }, Told);
     Window->show();
     Window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+  }
+  // What the window told the user, in order (each an error message).
+  QStringList Errors() const {
+    QStringList Texts;
+    for (const auto& M : Told.Messages()) {
+      if (M.Kind == TMessageKind::Error) Texts << M.Text;
+    }
+    return Texts;
   }
   template <class T>
   T* Get(const char* Name) const {
@@ -109,80 +119,6 @@ bool ResultsZero(const TRig& R) {
 QColor Background(QWidget* Field) {
   const QImage Shot = Field->grab().toImage();
   return Shot.pixelColor(6, Shot.height() / 2);
-}
-
-// One cell of the copied block, rows counted from the title row.
-struct TCell {
-  int Col, Row;
-  bool IsNumber;
-  double Number;
-  const char* Text;
-  int Format;
-  sheet::HAlign Align;
-  int Fill;  // -1 none
-  int Font;
-};
-
-using sheet::HAlign;
-constexpr HAlign C = HAlign::Center, Rt = HAlign::Right;
-
-// The block of the book's case (60000 / 50000 / 250000 / 6 % / 30 years): amounts as the
-// fields show them, 1199.10 of 1199.101050 and the totals of annuity_reference.py.
-std::vector<TCell> BookBlock() {
-  std::vector<TCell> Cells = {
-      {0, 0, false, 0, "Loan information for a 30 year mortgage loan", 0, HAlign::General, -1, 0},
-      {0, 1, false, 0, "Annual Income", 0, Rt, -1, 0},
-      {0, 2, false, 0, "Down Payment", 0, Rt, -1, 0},
-      {0, 3, false, 0, "House Amt.", 0, Rt, -1, 0},
-      {0, 4, false, 0, "Loan Amount", 0, Rt, -1, 0},
-      {0, 5, false, 0, "Annual Interest Rate", 0, Rt, -1, 0},
-      {0, 6, false, 0, "Loan Term (YRS)", 0, Rt, -1, 0},
-      {0, 7, false, 0, "Other Monthly Debt", 0, Rt, -1, 0},
-      {0, 8, false, 0, "Yearly Prop Tax", 0, Rt, -1, 0},
-      {0, 9, false, 0, "Yearly HO Ins.", 0, Rt, -1, 0},
-      {0, 10, false, 0, "Mortgage Rate Ins", 0, Rt, -1, 0},
-      {1, 1, true, 60000, nullptr, 8, Rt, -1, 0},
-      {1, 2, true, 50000, nullptr, 8, Rt, -1, 0},
-      {1, 3, true, 250000, nullptr, 8, Rt, -1, 0},
-      {1, 4, true, 200000, nullptr, 8, Rt, -1, 0},
-      {1, 5, true, 0.06, nullptr, 10, Rt, -1, 0},
-      {1, 6, true, 30, nullptr, 1, Rt, -1, 0},
-      {1, 7, true, 0, nullptr, 8, Rt, -1, 0},
-      {1, 8, true, 0, nullptr, 8, Rt, -1, 0},
-      {1, 9, true, 0, nullptr, 8, Rt, -1, 0},
-      {1, 10, true, 0, nullptr, 10, Rt, -1, 0},
-      {3, 1, false, 0, "Loan Amount", 0, Rt, 18, 0},
-      {3, 2, false, 0, "Pmt & Int", 0, Rt, 18, 0},
-      {3, 3, false, 0, "Mortgage Ins.", 0, Rt, 18, 0},
-      {3, 4, false, 0, "Monthly Prop Tax", 0, Rt, 18, 0},
-      {3, 5, false, 0, "Monthly HO Ins.", 0, Rt, 18, 0},
-      {3, 6, false, 0, "PITI", 0, Rt, 18, 0},
-      {4, 1, true, 200000, nullptr, 8, Rt, 14, 0},
-      {4, 2, true, 1199.10, nullptr, 8, Rt, 14, 0},
-      {4, 3, true, 0, nullptr, 8, Rt, 14, 0},
-      {4, 4, true, 0, nullptr, 8, Rt, 14, 0},
-      {4, 5, true, 0, nullptr, 8, Rt, 14, 0},
-      {4, 6, true, 1199.10, nullptr, 8, Rt, 14, 0},
-      {5, 1, false, 0, "Int Rate Per Pmt", 0, C, 18, 0},
-      {5, 2, true, 0.005, nullptr, 10, Rt, 14, 0},
-      {5, 3, false, 0, "Term Payback", 0, C, 18, 0},
-      {5, 4, true, 431676.38, nullptr, 8, Rt, 34, 0},
-      {5, 5, false, 0, "Total Term Interest", 0, C, 18, 0},
-      {5, 6, true, 231676.38, nullptr, 8, Rt, 34, 0},
-      {3, 7, false, 0, nullptr, 0, Rt, 18, 0},
-      {4, 7, false, 0, nullptr, 0, Rt, 18, 0},
-      {5, 7, false, 0, nullptr, 0, Rt, 18, 0},
-      {3, 8, false, 0, "Front End Ratio", 0, C, 18, 0},
-      {5, 8, false, 0, "Back End Ratio", 0, C, 18, 0},
-      {4, 8, false, 0, nullptr, 0, Rt, 18, 0},
-      {4, 9, false, 0, nullptr, 0, Rt, 18, 0},
-      {4, 10, false, 0, nullptr, 0, Rt, 18, 0},
-      {3, 9, true, 0.2398, nullptr, 10, Rt, 14, 0},
-      {5, 9, true, 0.2398, nullptr, 10, Rt, 14, 0},
-      {3, 10, false, 0, "28% or Less is Good", 0, C, 18, 0},
-      {5, 10, false, 0, "38% or Less is Good", 0, C, 18, 0},
-  };
-  return Cells;
 }
 
 QString Run(const QString& Program, const QStringList& Args) {
@@ -234,7 +170,7 @@ class HomeLoanWindowTest : public QObject {
     R.Fill(BookCase);
     QCOMPARE(R.Value("LoanAmt"), 200000.0L);
     R.Click("CalculateBtn");
-    QVERIFY(R.Errors.isEmpty());
+    QVERIFY(R.Errors().isEmpty());
     // Payment 1199.101050 (exact in millionths); the totals of the exact schedule.
     QCOMPARE(R.Value("PmtAndInt"), 1199101050.0L / 1000000);
     QVERIFY(R.Shown("PmtAndInt").endsWith(QStringLiteral("1,199.10")));
@@ -272,7 +208,7 @@ class HomeLoanWindowTest : public QObject {
     TRig R;
     R.Fill({"12000", "1000", "1001", "6", "30", Other, Tax});
     R.Click("CalculateBtn");
-    QVERIFY(R.Errors.isEmpty());
+    QVERIFY(R.Errors().isEmpty());
     const std::pair<const char*, bool> Ratios[] = {{"FrontEnd", FrontGood}, {"BackEnd", BackGood}};
     for (const auto& [Name, Good] : Ratios) {
       auto* Field = R.Get<QLineEdit>(Name);
@@ -300,7 +236,7 @@ class HomeLoanWindowTest : public QObject {
     TRig R;
     R.Fill(In);
     R.Click("CalculateBtn");
-    QCOMPARE(R.Errors, QStringList{Message});
+    QCOMPARE(R.Errors(), QStringList{Message});
     QVERIFY(ResultsZero(R));
     QVERIFY(!R.Enabled("CopyToSheetBtn"));
   }
@@ -321,7 +257,7 @@ class HomeLoanWindowTest : public QObject {
     TRig R;
     R.Fill(In);
     R.Click("CalculateBtn");
-    QCOMPARE(R.Errors, QStringList{Message});
+    QCOMPARE(R.Errors(), QStringList{Message});
     QVERIFY(ResultsZero(R));
     QVERIFY(!R.Enabled("CopyToSheetBtn"));
     QVERIFY(!R.Enabled("ScheduleBtn"));
@@ -349,7 +285,7 @@ class HomeLoanWindowTest : public QObject {
     R.Fill(In);
     QCOMPARE(R.Get<QLineEdit>("LoanTermYears")->text(), In.Term);  // kept as typed, not 155
     R.Click("CalculateBtn");
-    QCOMPARE(R.Errors, QStringList{Message});
+    QCOMPARE(R.Errors(), QStringList{Message});
     QVERIFY(ResultsZero(R));
     QVERIFY(!R.Enabled("CopyToSheetBtn"));
   }
@@ -359,7 +295,7 @@ class HomeLoanWindowTest : public QObject {
     TRig R;
     R.Fill({"60000", "50000", "250000", "6.125", "30"});
     R.Click("CalculateBtn");
-    QVERIFY(R.Errors.isEmpty());
+    QVERIFY(R.Errors().isEmpty());
     QCOMPARE(R.Shown("AnnualIntRate"), QStringLiteral("6.125%"));
     // The payment of 200000 over 360 months at 6.125 % / 12, to the cent (annuity formula).
     const long double I = 0.06125L / 12;
@@ -401,12 +337,12 @@ class HomeLoanWindowTest : public QObject {
   void copiesTheBlockBelowTheData() {
     TRig R;
     // The sheet's last used row is row 4 (index 3): the block's title goes on index 5.
-    R.Sheet->Link().SetCellText(2, 3, "existing", -1, -1);
+    R.Active().GetCell(2, 3).SetText("existing");
     const size_t History = R.Sheet->Book().UndoList().size();
     R.Fill(BookCase);
     R.Click("CalculateBtn");
     R.Click("CopyToSheetBtn");
-    QVERIFY(R.Errors.isEmpty());
+    QVERIFY(R.Errors().isEmpty());
     QVERIFY(!R.Window->isVisible());
     QVERIFY(R.Sheet->isVisible());
     QCOMPARE(R.Active().Selection(), sheet::CellRect(0, 5));
@@ -511,7 +447,7 @@ class HomeLoanWindowTest : public QObject {
     R.Fill(BookCase);
     R.Click("CalculateBtn");
     R.Click("ScheduleBtn");
-    QVERIFY(R.Errors.isEmpty());
+    QVERIFY(R.Errors().isEmpty());
     QVERIFY(!R.Window->isVisible());
     sheet::Workbook& Book = R.Sheet->Book();
     QCOMPARE(Book.SheetCount(), 2);
@@ -564,41 +500,6 @@ class HomeLoanWindowTest : public QObject {
              QStringLiteral("Loan 200,000 6.000% 30y (2)"));
   }
 
-  void copyingWritesOneBlockInTheTablesOrder() {
-    // Against the recorder: every write of a copy is inside one block, in the order the
-    // cells are listed (title, column A, column B, ...).
-    QTemporaryDir Dir;
-    DataModule Data(Dir.path());
-    test::SheetLinkRecorder Sheet;
-    Sheet.Rows = 4;
-    HomeLoanWindow Window(Data, Sheet);
-    Window.SetErrorReporter([](const QString& M) { QFAIL(qPrintable(M)); });
-    Window.show();
-    for (const auto& [Name, Text] : {std::pair{"AnnualIncome", "60000"},
-                                     {"HouseAmt", "250000"},
-                                     {"DownPayment", "50000"},
-                                     {"AnnualIntRate", "6"},
-                                     {"LoanTermYears", "30"}}) {
-      QLineEdit* F = Window.findChild<QLineEdit*>(QString::fromLatin1(Name));
-      F->setFocus();
-      F->selectAll();
-      QTest::keyClicks(F, Text);
-    }
-    QTest::mouseClick(Window.findChild<QPushButton*>("CalculateBtn"), Qt::LeftButton);
-    QTest::mouseClick(Window.findChild<QPushButton*>("CopyToSheetBtn"), Qt::LeftButton);
-    QCOMPARE(Sheet.Blocks, 1);
-    QCOMPARE(Sheet.Calls.size(), size_t(1 + 10 + 10 + 6 + 6 + 6 + 6 + 6));
-    for (const auto& Call : Sheet.Calls) QCOMPARE(Call.Block, 1);
-    QCOMPARE(Sheet.Calls[0].Kind, std::string("text"));
-    QCOMPARE(Sheet.Calls[0].Row, 5);
-    QCOMPARE(Sheet.Calls[1].Text, std::string("Annual Income"));
-    QCOMPARE(Sheet.Calls[11].Col, 1);
-    QCOMPARE(Sheet.Calls[21].Text, std::string("Loan Amount"));
-    QCOMPARE(Sheet.Calls.back().Text, std::string("38% or Less is Good"));
-    QCOMPARE(Sheet.SelectedRow, 5);
-    QCOMPARE(Sheet.Shown, 1);
-  }
-
   void toolKeepsItsInputsBetweenOpenings() {
     QTemporaryDir Dir;
     test::PromptRecorder Prompts;
@@ -606,7 +507,6 @@ class HomeLoanWindowTest : public QObject {
     test::CalcLinkRecorder Calc;
     QWidget CalcWindow;
     Tools Program(Shared, Calc, &CalcWindow);
-    QVERIFY(Tools::Built(TNmTool::HomeLoan));
     const auto Open = Program.Opener(TNmTool::HomeLoan);
     QVERIFY(Open);
     QString SeenIncome, SeenRate;

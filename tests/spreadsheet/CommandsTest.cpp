@@ -143,7 +143,7 @@ TEST(CellFormat, BoldLeavesItalicAndSizeApplies) {
 TEST(StyledWrites, SetCellStyledAndSetCellText) {
   Workbook book;
   Sheet& s = book.GetSheet(0);
-  SetCellStyled(s, 1, 2, "1234.5", 4, 2, true, true, 18, -1);
+  SetCellStyled(s, 1, 2, "1234.5", 4, HAlign::Right, true, true, kColorLightYellow);
   Cell c = s.GetCell(1, 2);
   CellStyle st = c.Style();
   EXPECT_EQ(c.Value().Number, 1234.5);
@@ -154,16 +154,22 @@ TEST(StyledWrites, SetCellStyledAndSetCellText) {
   EXPECT_EQ(st.Edges[esBottom].Style, LineStyle::Medium);
   EXPECT_EQ(st.BrushBackground, 18);
   EXPECT_EQ(st.Fill, fsSolid);
-  SetCellStyled(s, 0, 0, "Title", -1, 1, false, false, -1, 2);
+  SetCellStyled(s, 0, 0, "Title", kKeepFormat, HAlign::Center, false, false, {}, kColorRed);
   st = s.GetCell(0, 0).Style();
   EXPECT_EQ(st.Align, HAlign::Center);
   EXPECT_EQ(st.FontColor, 2);
   EXPECT_EQ(st.BrushBackground, kColorWindow);
   EXPECT_EQ(st.Fill, fsNone);
-  SetCellText(s, 0, 1, "0.075", 5, 10);
+  SetCellText(s, 0, 1, "0.075", kColorYellow, kFormatPercent);
   EXPECT_EQ(s.GetCell(0, 1).DisplayText(), "7.50%");
   EXPECT_EQ(s.GetCell(0, 1).Style().FontColor, 5);
-  EXPECT_THROW(SetCellStyled(s, 0, 3, "1", 99, 0, false, false, -1, -1), SheetError);
+  EXPECT_THROW(SetCellStyled(s, 0, 3, "1", 99, HAlign::Left, false, false, {}), SheetError);
+  // A number keeps its value whatever its format shows, and the bold it is given.
+  SetCellNumber(s, 2, 0, 0.123456, kFormatPercent, true);
+  EXPECT_EQ(s.GetCell(2, 0).Value().Number, 0.123456);
+  EXPECT_EQ(s.GetCell(2, 0).DisplayText(), "12.35%");
+  EXPECT_EQ(s.GetCell(2, 0).Style().FontStyle, fsBold);
+  EXPECT_THROW(SetCellNumber(s, 2, 1, 1, 99, false), SheetError);
 }
 
 TEST(Positions, NamesOfCellsAndRanges) {

@@ -104,6 +104,36 @@ TEST(Sheets, NamesCountCharactersNotBytes) {
   EXPECT_THROW(book.RenameSheet(0, repeat("\xF0\x9F\x98\x80", 16)), SheetError);
 }
 
+// A taken name gets " (2)", " (3)", ... (compared without case) within the 31 characters a
+// name may have, counted as Excel counts them: a Cyrillic letter is one, an emoji two.
+TEST(Sheets, UniqueNamesStayWithinTheLimit) {
+  Workbook book;
+  const std::string Long31(31, 'x');
+  const std::string Cyrillic = "\xD0\x96";       // one character, two bytes
+  const std::string Emoji = "\xF0\x9F\x98\x80";  // two characters, four bytes
+  book.RenameSheet(0, "Loan");
+  book.AppendSheet("loan (2)");
+  book.AppendSheet(Long31);
+  std::string Cyrillic31;
+  for (int i = 0; i < 31; ++i) Cyrillic31 += Cyrillic;
+  book.AppendSheet(Cyrillic31);
+  const struct {
+    std::string Asked, Given;
+  } Cases[] = {
+      {"Tape", "Tape"},
+      {"LOAN", "LOAN (3)"},
+      {Long31, std::string(27, 'x') + " (2)"},
+      {Long31 + "yz", std::string(27, 'x') + " (2)"},
+      {std::string(40, 'z'), std::string(31, 'z')},
+      {Cyrillic31, Cyrillic31.substr(0, 27 * 2) + " (2)"},
+      {std::string(29, 'e') + Emoji, std::string(29, 'e') + Emoji},
+      {std::string(30, 'e') + Emoji, std::string(30, 'e')},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(book.UniqueSheetName(C.Asked), C.Given) << C.Asked;
+  // What it answers is a name the workbook takes.
+  for (const auto& C : Cases) EXPECT_NO_THROW(book.AppendSheet(book.UniqueSheetName(C.Asked)));
+}
+
 TEST(Sheets, AppendDeleteRenameAndCount) {
   Workbook book;
   EXPECT_EQ(book.SheetCount(), 1);

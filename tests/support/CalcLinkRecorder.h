@@ -10,8 +10,7 @@ namespace numora::test {
 
 class CalcLinkRecorder : public ICalcLink {
  public:
-  extended Value = 0;  // the current value the tool reads
-  TNmScreenRect Rect{100, 100, 250, 480};
+  extended Value = 0;             // the current value the tool reads
   std::vector<extended> Entered;  // every EnterValue, in order
   std::vector<std::string> Tape;  // every AddTapeLine, in order
 
@@ -21,7 +20,6 @@ class CalcLinkRecorder : public ICalcLink {
     Value = X;
   }
   void AddTapeLine(std::string_view Line) override { Tape.emplace_back(Line); }
-  TNmScreenRect WindowRect() const override { return Rect; }
 };
 
 }  // namespace numora::test

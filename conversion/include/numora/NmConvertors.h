@@ -26,12 +26,10 @@ class TNmBaseConvertor {
   virtual ~TNmBaseConvertor() = default;
 
   int NoUnits() const { return GetNoUnits(); }
-  void SetNoUnits(int) {}  // the count follows the enumeration; stored designs may write it
 
   extended ValueIn() const { return FValueIn; }
   void SetValueIn(extended Value);
   extended ValueOut() const { return FValueOut; }
-  static std::string Version() { return "4.0.1"; }
 
   // The unit properties by ordinal, for callers that treat all types alike.
   virtual int UnitsInOrdinal() const { return 0; }

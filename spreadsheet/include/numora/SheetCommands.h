@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,9 +44,17 @@ const char* SummaryFunction(int index);
 // with an R1C1 reference when the workbook uses that style. Answers the target cell.
 Cell InsertSummary(Sheet& sheet, const Rect& selection, int index);
 
-// The writes of other windows (colours are palette indices).
-void SetCellStyled(Sheet& sheet, int col, int row, std::string_view text, int format, int align,
-                   bool bottomBorder, bool bold, int fillColor, int fontColor);
-void SetCellText(Sheet& sheet, int col, int row, std::string_view text, int fontColor, int format);
+// The writes of the tools. Text is read as typed (a number text becomes a number);
+// format is a number format index, kKeepFormat to leave the cell's; colours are palette
+// indices, an empty fill leaves the background.
+constexpr int kKeepFormat = -1;
+void SetCellStyled(Sheet& sheet, int col, int row, std::string_view text, int format, HAlign align,
+                   bool bottomBorder, bool bold, std::optional<uint8_t> fill,
+                   uint8_t fontColor = kColorBlack);
+// Text alone, with a font colour when given.
+void SetCellText(Sheet& sheet, int col, int row, std::string_view text,
+                 std::optional<uint8_t> fontColor, int format);
+// A number as the cell's value (no text to be read), bold or not.
+void SetCellNumber(Sheet& sheet, int col, int row, double value, int format, bool bold);
 
 }  // namespace numora::sheet

@@ -106,10 +106,23 @@ enum FillStyle : uint8_t { fsNone = 0, fsSolid = 1 };
 // brush). An Excel 97 file stores palette index i as i + 8.
 constexpr int kPaletteSize = 56;
 constexpr uint8_t kColorBlack = 0;
+constexpr uint8_t kColorRed = 2;
+constexpr uint8_t kColorYellow = 5;
+constexpr uint8_t kColorSilver = 14;
+constexpr uint8_t kColorLightYellow = 18;
+constexpr uint8_t kColorLightGreen = 34;
 constexpr uint8_t kColorWindowText = 56;
 constexpr uint8_t kColorWindow = 57;
 // 0xRRGGBB of a palette index; the two system colours answer black and white.
 uint32_t PaletteRgb(int index);
+
+// Built-in number formats by index (the workbook's NumberFormats holds their codes).
+enum BuiltInFormat : uint16_t {
+  kFormatGeneral = 0,
+  kFormatInteger = 1,   // 0
+  kFormatMoney = 8,     // $#,##0.00, negatives red in parentheses
+  kFormatPercent = 10,  // 0.00%
+};
 
 struct Edge {
   LineStyle Style = LineStyle::Default;

@@ -248,6 +248,9 @@ class Workbook {
   void DeleteSheet(int index);
   void RenameSheet(int index, std::string_view name);  // SheetError for a clash or bad name
   int FindSheet(std::string_view name) const;          // -1 when absent (case-insensitive)
+  // name itself when no sheet has it, else name cut to leave room for " (2)", " (3)", ...
+  // and the first of those that is free; always cut to the 31 characters a name may have.
+  std::string UniqueSheetName(std::string_view name) const;
   int ActiveSheetIndex() const;
   void SetActiveSheet(int index);
   Sheet& ActiveSheet();

@@ -48,7 +48,7 @@ struct TRig {
   std::unique_ptr<SheetWindow> Window;
 
   TRig() {
-    Window = std::make_unique<SheetWindow>(Document, Calc);
+    Window = std::make_unique<SheetWindow>(Document);
     Window->show();
   }
   // The texts the window showed the user.

@@ -23,8 +23,8 @@
 #include "../../../spreadsheet/window/SheetTableModel.h"
 #include "../../../spreadsheet/window/SheetView.h"
 #include "../../../spreadsheet/window/UndoListMenu.h"
-#include "CalcLinkRecorder.h"
 #include "PromptRecorder.h"
+#include "numora/SheetCommands.h"
 #include "numora/SheetDocument.h"
 #include "numora/SheetWindow.h"
 #include "numora/Workbook.h"
@@ -39,19 +39,19 @@ const QString Fixtures = QStringLiteral(NUMORA_FIXTURES_DIR);
 // One window over a data folder of its own.
 struct TRig {
   QTemporaryDir Dir;
-  test::CalcLinkRecorder Calc;
   test::PromptRecorder Boxes;  // what the window asked and told, and how the "user" answers
   SheetDocument Document{Dir.path(), Boxes};
   std::unique_ptr<SheetWindow> Window;
 
   TRig() { Open(); }
   void Open() {
-    Window = std::make_unique<SheetWindow>(Document, Calc);
+    Window = std::make_unique<SheetWindow>(Document);
     Window->show();
     Window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Window.get()));
   }
   SheetWindow& W() { return *Window; }
+  sheet::Sheet& Active() { return W().Book().ActiveSheet(); }
   // The caption as shown (Qt shows "[*]" as the modified mark).
   QString Title() const { return Window->windowTitle().remove(QStringLiteral("[*]")); }
   SheetView& View() { return *Window->View(); }
@@ -220,7 +220,7 @@ class SheetWindowTest : public QObject {
     R.Trigger("actExit");
     QVERIFY(!R.W().isVisible());
     QCOMPARE(R.Shown(0, 0), QStringLiteral("5"));
-    R.W().Link().ShowSheet();
+    R.W().ShowInFront();
     QVERIFY(R.W().isVisible());
     // The application's quit closes every window; the spreadsheet must not refuse.
     QVERIFY(R.W().close());
@@ -364,7 +364,7 @@ class SheetWindowTest : public QObject {
   void historyKeepsTwentyFiveActions() {
     TRig R;
     for (int Row = 0; Row < 30; ++Row)
-      R.W().Link().SetCellText(0, Row, std::to_string(Row), -1, -1);
+      sheet::SetCellText(R.Active(), 0, Row, std::to_string(Row), {}, sheet::kKeepFormat);
     QCOMPARE(R.W().Book().UndoList().size(), size_t(25));
   }
 
@@ -499,14 +499,15 @@ class SheetWindowTest : public QObject {
     QCOMPARE(R.Shown(1, 1), QStringLiteral("10"));
   }
 
-  void linkWritesStyledCells() {
+  // What a tool writes into the workbook shows in the window.
+  void styledWritesShow() {
     TRig R;
-    ISheetLink& L = R.W().Link();
-    QCOMPARE(L.UsedRows(), 0);
-    L.SetCellStyled(0, 1, "Payment", -1, 1, true, true, 5, -1);
-    L.SetCellText(1, 1, "1234.5", 2, 4);
-    L.SelectCell(0, 1);
-    QCOMPARE(L.UsedRows(), 2);
+    QCOMPARE(R.Active().UsedRows(), 0);
+    sheet::SetCellStyled(R.Active(), 0, 1, "Payment", sheet::kKeepFormat, sheet::HAlign::Center,
+                         true, true, sheet::kColorYellow);
+    sheet::SetCellText(R.Active(), 1, 1, "1234.5", sheet::kColorRed, 4);
+    R.Active().SetSelection(sheet::CellRect(0, 1));
+    QCOMPARE(R.Active().UsedRows(), 2);
     const sheet::CellStyle S = R.W().Book().ActiveSheet().GetCell(0, 1).Style();
     QCOMPARE(S.Align, sheet::HAlign::Center);
     QCOMPARE(S.FontStyle, uint8_t(sheet::fsBold));
@@ -543,7 +544,8 @@ class SheetWindowTest : public QObject {
   void clearingRemovesContentsAndFormatting() {
     QFETCH(QString, Item);
     TRig R;
-    R.W().Link().SetCellStyled(0, 0, "9", -1, 2, false, true, 5, 2);
+    sheet::SetCellStyled(R.Active(), 0, 0, "9", sheet::kKeepFormat, sheet::HAlign::Right, false,
+                         true, sheet::kColorYellow, sheet::kColorRed);
     R.Click(0, 0);
     R.W().Action(Item)->trigger();
     QVERIFY(R.W().Book().ActiveSheet().GetCell(0, 0).IsEmpty());
@@ -552,7 +554,7 @@ class SheetWindowTest : public QObject {
 
   void selectAllTakesTheUsedArea() {
     TRig R;
-    R.W().Link().SetCellText(3, 5, "x", -1, -1);
+    sheet::SetCellText(R.Active(), 3, 5, "x", {}, sheet::kKeepFormat);
     R.Trigger("SelectAllItem");
     QCOMPARE(R.W().Book().ActiveSheet().Selection(), (Rect{0, 0, 3, 5}));
     QCOMPARE(R.W().CellPositionLabel()->text(), QStringLiteral("A1 x D6"));
@@ -611,7 +613,7 @@ class SheetWindowTest : public QObject {
     }
     QVERIFY2(Unnamed.isEmpty(), qPrintable(Unnamed.join(", ")));
     // The grid's cells read as their shown text.
-    R.W().Link().SetCellText(0, 0, "0.5", -1, 10);
+    sheet::SetCellText(R.Active(), 0, 0, "0.5", {}, sheet::kFormatPercent);
     QCOMPARE(R.View().model()->data(R.View().model()->index(0, 0), Qt::AccessibleTextRole),
              QVariant(QStringLiteral("50.00%")));
   }

@@ -18,6 +18,7 @@
 #include "numora/NmCalcEngine.h"
 #include "numora/NmCalcKeys.h"
 #include "numora/TapeSaver.h"
+#include "numora/UserPrompts.h"
 
 class QAction;
 class QLabel;
@@ -36,8 +37,9 @@ class TapeList;
 class CalcWindow : public QWidget {
   Q_OBJECT
  public:
-  // The settings come from Data's store, the tape file from Data's folder.
-  explicit CalcWindow(DataModule& Data, QWidget* Parent = nullptr);
+  // The settings come from Data's store, the tape file from Data's folder; failures are told
+  // through Prompts.
+  CalcWindow(DataModule& Data, UserPrompts& Prompts, QWidget* Parent = nullptr);
   ~CalcWindow() override;
 
   // What tools may ask of the calculator.
@@ -60,10 +62,6 @@ class CalcWindow : public QWidget {
 
   // A binary operator waits for its second operand.
   bool OperatorPending() const { return FOperatorPending; }
-
-  // How failures are shown; a message box unless replaced (tests record them).
-  using TErrorReporter = std::function<void(const QString& Title, const QString& Message)>;
-  void SetErrorReporter(TErrorReporter Reporter) { FReportError = std::move(Reporter); }
 
   // A screen height to use in place of the real one (tests); 0 asks the screen.
   static int ScreenHeightOverride;
@@ -161,9 +159,12 @@ class CalcWindow : public QWidget {
   void ApplyOptions(const TNmCalcOptions& Options);
   bool WriteSettings();
   void ShowOptionsDialog();
+  // A failure as a warning through the prompts.
+  void ReportFailure(const QString& Title, const QString& Message);
   void ReportSaveError(bool& Reported, const QString& File, const QString& Reason);
 
   DataModule& FData;
+  UserPrompts& FPrompts;
   std::shared_ptr<INmCalcEngine> FEngine;
   std::unique_ptr<TLink> FLink;
   TNmCalcOptions FOptions;  // as read, then as the user changed them
@@ -183,7 +184,6 @@ class CalcWindow : public QWidget {
   bool FMessageShown = false;
   bool FArranging = false;
   bool FSettingsErrorShown = false, FTapeErrorShown = false;
-  TErrorReporter FReportError;
   std::map<TNmTool, std::function<void()>> FToolOpeners;
   TTapeSender FTapeSender;
   std::function<bool()> FCloseGuard;

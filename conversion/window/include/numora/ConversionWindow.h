@@ -12,6 +12,7 @@
 
 #include "numora/CalcLink.h"
 #include "numora/NmConvertors.h"
+#include "numora/UserPrompts.h"
 
 class QComboBox;
 class QLabel;
@@ -27,7 +28,9 @@ class ConversionWindow : public QWidget {
   Q_OBJECT
  public:
   // Reads its settings from Data's store. Parent is the calculator window.
-  ConversionWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent = nullptr);
+  // Errors go to the user through Prompts.
+  ConversionWindow(DataModule& Data, ICalcLink& Calc, UserPrompts& Prompts,
+                   QWidget* Parent = nullptr);
   // Writes the settings.
   ~ConversionWindow() override;
 
@@ -37,10 +40,6 @@ class ConversionWindow : public QWidget {
 
   // Writes "Units", "FromUnits", "ToUnits" and "UnitDec".
   void SaveSettings();
-
-  // How conversion errors reach the user; a message box unless replaced (tests record).
-  using TErrorReporter = std::function<void(const QString& Message)>;
-  void SetErrorReporter(TErrorReporter Reporter) { FReportError = std::move(Reporter); }
 
  protected:
   void showEvent(QShowEvent* Event) override;
@@ -52,6 +51,7 @@ class ConversionWindow : public QWidget {
   enum class TOnError { Ignore, Report, Raise };
 
   void BuildControls();
+  void ReportError(const QString& Message);
   void FillUnitLists(int TypeIndex);
   TNmBaseConvertor* Convertor(int TypeIndex) const;
   // Converts the value from the selected unit to the other; false when a guard refused it
@@ -70,7 +70,7 @@ class ConversionWindow : public QWidget {
   ICalcLink& FCalc;
   std::array<std::unique_ptr<TNmBaseConvertor>, UnitTypeCount> FConvertors;
   bool FSettingsPending = false;
-  TErrorReporter FReportError;
+  UserPrompts& FPrompts;
 
   QComboBox* FTypeCombo;
   TNmFloatEdit* FValueEdit;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "numora/CalcLink.h"
+#include "numora/UserPrompts.h"
 
 class QButtonGroup;
 class QLabel;
@@ -21,7 +22,9 @@ class TNmFractEdit;
 class FractionWindow : public QDialog {
   Q_OBJECT
  public:
-  FractionWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent = nullptr);
+  // Errors go to the user through Prompts.
+  FractionWindow(DataModule& Data, ICalcLink& Calc, UserPrompts& Prompts,
+                 QWidget* Parent = nullptr);
 
   // The value the window opens with, shown as a reduced fraction. A value no fraction can
   // hold (beyond 4294967295, infinity) is told to the user and the field starts at 0.
@@ -29,15 +32,12 @@ class FractionWindow : public QDialog {
   // A value was sent to the calculator.
   bool Accepted() const { return FAccepted; }
 
-  // How errors reach the user; a message box unless replaced (tests record).
-  using TErrorReporter = std::function<void(const QString& Message)>;
-  void SetErrorReporter(TErrorReporter Reporter) { FReportError = std::move(Reporter); }
-
  protected:
   void showEvent(QShowEvent* Event) override;
 
  private:
   void FieldEdited();
+  void ReportError(const QString& Message);
   void ShowLabels();
   void DisplayTypeClicked(int Index);
   void CheckClicked();
@@ -45,7 +45,7 @@ class FractionWindow : public QDialog {
 
   ICalcLink& FCalc;
   bool FAccepted = false;
-  TErrorReporter FReportError;
+  UserPrompts& FPrompts;
 
   TNmFractEdit* FFractionEdit;
   QButtonGroup* FDisplayType;

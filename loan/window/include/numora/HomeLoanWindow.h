@@ -12,7 +12,8 @@
 #include <optional>
 
 #include "numora/NmFinancials.h"
-#include "numora/SheetLink.h"
+#include "numora/UserPrompts.h"
+#include "numora/Workbook.h"
 
 class QLabel;
 class QPushButton;
@@ -27,19 +28,17 @@ class TNmPositiveEdit;
 class HomeLoanWindow : public QDialog {
   Q_OBJECT
  public:
-  HomeLoanWindow(DataModule& Data, ISheetLink& Sheet, QWidget* Parent = nullptr);
+  // Copies go into Book; ShowSheet then brings the spreadsheet to the front. Errors go to
+  // the user through Prompts.
+  HomeLoanWindow(DataModule& Data, sheet::Workbook& Book, std::function<void()> ShowSheet,
+                 UserPrompts& Prompts, QWidget* Parent = nullptr);
 
   // The nine inputs from the settings store, and back into it.
   void ReadSettings();
   void WriteSettings();
 
-  // How messages reach the user; an error box with an OK button unless replaced (tests
-  // record).
-  using TErrorReporter = std::function<void(const QString& Message)>;
-  void SetErrorReporter(TErrorReporter Reporter) { FReportError = std::move(Reporter); }
-
-  // The ratio bounds below which a ratio shows on the good colours (as the form has them,
-  // one point above the 28 % and 38 % its captions name).
+  // The ratio bounds below which a ratio shows on the good colours; each is one point above
+  // the 28 % and 38 % its caption names.
   static constexpr extended FrontEndBound = 0.29L;
   static constexpr extended BackEndBound = 0.39L;
 
@@ -54,6 +53,7 @@ class HomeLoanWindow : public QDialog {
   // Any input changed: the loan amount follows, the results are zeroed, copying waits for
   // the next calculation.
   void LoanChange();
+  void ReportError(const QString& Message);
   void ZeroResults();
   void CalculateClicked();
   void CopyClicked();
@@ -66,8 +66,9 @@ class HomeLoanWindow : public QDialog {
   QString ScheduleSheetName();
 
   DataModule& FData;
-  ISheetLink& FSheet;
-  TErrorReporter FReportError;
+  sheet::Workbook& FBook;
+  std::function<void()> FShowSheet;
+  UserPrompts& FPrompts;
   // The schedule of the last calculation; empty until one succeeded after the last change.
   std::optional<TNmAmortization> FSchedule;
 

@@ -2,7 +2,7 @@
 // The spreadsheet window: a view of the spreadsheet document (its workbook of sheets shown
 // as a grid) with the edit bar, sheet tabs, menus, toolbars, undo and redo lists, the
 // status bar, the file commands, the clipboard and printing. Once made it lives to the end
-// and is only hidden; other windows write cells through Link().
+// and is only hidden; the tools write into the document's workbook, which the window shows.
 
 #include <QMainWindow>
 #include <functional>
@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "numora/CalcLink.h"
 #include "numora/SheetDocument.h"
-#include "numora/SheetLink.h"
 #include "numora/UserPrompts.h"
 #include "numora/Workbook.h"
 
@@ -35,15 +33,16 @@ class UndoListMenu;
 class SheetWindow : public QMainWindow {
   Q_OBJECT
  public:
-  // Shows Document (which outlives the window) and asks through its prompts; Calc places
-  // the window.
-  SheetWindow(SheetDocument& Document, ICalcLink& Calc, QWidget* Parent = nullptr);
+  // Shows Document (which outlives the window) and asks through its prompts; the window
+  // stands beside its parent (the calculator) when there is room.
+  explicit SheetWindow(SheetDocument& Document, QWidget* Parent = nullptr);
   ~SheetWindow() override;
 
   SheetDocument& Document() { return FDocument; }
   sheet::Workbook& Book() { return *FBook; }
   SheetView* View() const { return FView; }
-  ISheetLink& Link();
+  // Shows the window (modeless) in front of the others.
+  void ShowInFront();
 
   bool Modified() const { return FDocument.Modified(); }
   // Text typed in the edit bar goes into the cell now.
@@ -94,7 +93,6 @@ class SheetWindow : public QMainWindow {
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
-  class TLink;
   class TObserver;
 
   // Building (SheetWindowLayout.cpp).
@@ -134,9 +132,7 @@ class SheetWindow : public QMainWindow {
   void PageSetup();
 
   SheetDocument& FDocument;
-  ICalcLink& FCalc;
   sheet::Workbook* FBook;
-  std::unique_ptr<TLink> FLink;
   SheetTableModel* FModel;
   SheetView* FView;
   QTabBar* FTabs;

@@ -1,16 +1,16 @@
-#include "TapeToSheet.h"
+#include "numora/TapeSheet.h"
 
 #include "numora/TapeFile.h"
 
 namespace numora {
 
-int TapeToSheet(sheet::Workbook& Book, const std::string& Name,
-                const std::vector<std::string>& Lines, const TNmTapeNumbers& Numbers) {
+int WriteTapeSheet(sheet::Workbook& Book, const std::string& Stamp,
+                   const std::vector<std::string>& Lines, const TNmTapeNumbers& Numbers) {
   std::string Code = Numbers.Grouping ? "#,##0" : "0";
   if (Numbers.Decimals > 0) Code += "." + std::string(size_t(Numbers.Decimals), '0');
   sheet::UpdateBatch Batch(Book);
   const int Format = Book.Formats().Add(Code);
-  sheet::Sheet& Sheet = Book.AppendSheet(Name);
+  sheet::Sheet& Sheet = Book.AppendSheet(Book.UniqueSheetName("Tape " + Stamp));
   int Row = 0;
   for (const TNmTapeRow& Cells : TapeCalculations(Lines)) {
     int Col = 0;
@@ -25,7 +25,7 @@ int TapeToSheet(sheet::Workbook& Book, const std::string& Name,
     }
     ++Row;
   }
-  const int Index = Book.FindSheet(Name);
+  const int Index = Book.SheetCount() - 1;
   Book.SetActiveSheet(Index);
   return Index;
 }

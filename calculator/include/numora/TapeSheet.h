@@ -14,8 +14,9 @@ struct TNmTapeNumbers {
   bool Grouping = true;  // thousands separators in that format
 };
 
-// Adds the sheet Name holding Lines and makes it the active sheet; returns its index.
-int TapeToSheet(sheet::Workbook& Book, const std::string& Name,
-                const std::vector<std::string>& Lines, const TNmTapeNumbers& Numbers);
+// Adds the sheet "Tape " + Stamp (made unique) holding Lines and makes it the active
+// sheet; answers its index.
+int WriteTapeSheet(sheet::Workbook& Book, const std::string& Stamp,
+                   const std::vector<std::string>& Lines, const TNmTapeNumbers& Numbers);
 
 }  // namespace numora
