@@ -151,6 +151,18 @@ void SheetView::currentChanged(const QModelIndex& Current, const QModelIndex& Pr
   if (selectionModel()->selection().isEmpty()) SelectionToSheet();
 }
 
+SheetPainter::TGeometry SheetView::Geometry() const {
+  SheetPainter::TGeometry G;
+  G.Column = [this](int Col) {
+    return SheetPainter::TSpan{columnViewportPosition(Col),
+                               isColumnHidden(Col) ? 0 : columnWidth(Col)};
+  };
+  G.Row = [this](int Row) {
+    return SheetPainter::TSpan{rowViewportPosition(Row), isRowHidden(Row) ? 0 : rowHeight(Row)};
+  };
+  return G;
+}
+
 QRect SheetView::CellRect(int Col, int Row) const {
   if (isColumnHidden(Col) || isRowHidden(Row)) return {};
   return QRect(columnViewportPosition(Col), rowViewportPosition(Row), columnWidth(Col),
@@ -173,26 +185,12 @@ void SheetView::paintEvent(QPaintEvent* Event) {
   Sheet& S = FModel.ActiveSheet();
   P.setClipRegion(Event->region());
 
-  const bool Merges = !S.MergedAreas().empty();
-  for (int Col = FirstCol; Col <= LastCol; ++Col) {
-    for (int Row = FirstRow; Row <= LastRow; ++Row) {
-      const QRect R = CellRect(Col, Row);
-      if (R.isEmpty()) continue;
-      if (Merges && !S.MergedAreaAt(Col, Row).IsSingleCell()) continue;
-      FPainter->PaintCell(P, R, S.GetCell(Col, Row), FModel.PendingText(Col, Row));
-    }
-  }
-  for (const Rect& M : S.MergedAreas()) {
-    if (M.IsSingleCell() || M.Right < FirstCol || M.Left > LastCol || M.Bottom < FirstRow ||
-        M.Top > LastRow)
-      continue;
-    const QRect R = visualRect(FModel.index(M.Top, M.Left));
-    if (!R.isEmpty())
-      FPainter->PaintCell(P, R, S.GetCell(M.Left, M.Top), FModel.PendingText(M.Left, M.Top));
-  }
-  FPainter->PaintLines(
-      P, S, FirstCol, LastCol, FirstRow, LastRow,
-      [this](int Col, int Row) { return CellRect(Col, Row); }, S.ShowGrid());
+  const SheetPainter::TGeometry G = Geometry();
+  const int MaxCol =
+      std::min(kMaxColumns - 1, std::max({LastCol, S.UsedColumns() - 1, S.Selection().Left}));
+  FPainter->PaintCells(P, S, G, FirstCol, LastCol, FirstRow, LastRow, 0, MaxCol,
+                       [this](int Col, int Row) { return FModel.PendingText(Col, Row); });
+  FPainter->PaintLines(P, S, FirstCol, LastCol, FirstRow, LastRow, G, S.ShowGrid());
 
   // The selection: shaded, framed.
   const Rect Sel = S.Selection();

@@ -68,6 +68,7 @@ class SheetView : public QTableView {
  private:
   void SelectionToSheet();
   QRect CellRect(int Col, int Row) const;
+  SheetPainter::TGeometry Geometry() const;
 
   SheetTableModel& FModel;
   std::unique_ptr<SheetPainter> FPainter;
