@@ -119,6 +119,7 @@ void SheetView::ApplySheetSelection() {
   selectionModel()->select(QItemSelection(TopLeft, FModel.index(R.Bottom, R.Right)),
                            QItemSelectionModel::ClearAndSelect);
   FSyncing = false;
+  UpdateFrame();
   viewport()->update();
 }
 
@@ -144,6 +145,7 @@ void SheetView::SelectionToSheet() {
   FSyncing = true;
   S.SetSelection(R);
   FSyncing = false;
+  UpdateFrame();
 }
 
 void SheetView::currentChanged(const QModelIndex& Current, const QModelIndex& Previous) {
@@ -194,12 +196,8 @@ void SheetView::paintEvent(QPaintEvent* Event) {
 
   // The selection: shaded, framed.
   const Rect Sel = S.Selection();
-  auto Corner = [&](int Col, int Row, bool End) {
-    const int X = columnViewportPosition(Col) + (End ? columnWidth(Col) : 0);
-    const int Y = rowViewportPosition(Row) + (End ? rowHeight(Row) : 0);
-    return QPoint(X, Y);
-  };
-  const QRect Frame(Corner(Sel.Left, Sel.Top, false), Corner(Sel.Right, Sel.Bottom, true));
+  const QRect Frame = SelectionFrame();
+  FFrame = Frame;
   QColor Shade = palette().color(QPalette::Highlight);
   if (!Sel.IsSingleCell()) {
     Shade.setAlpha(50);
@@ -208,6 +206,37 @@ void SheetView::paintEvent(QPaintEvent* Event) {
   P.setPen(QPen(palette().color(QPalette::Highlight), 2));
   P.setBrush(Qt::NoBrush);
   P.drawRect(Frame.adjusted(0, 0, -1, -1));
+}
+
+QRect SheetView::SelectionFrame() const {
+  const Rect Sel = FModel.ActiveSheet().Selection();
+  auto Corner = [&](int Col, int Row, bool End) {
+    const int X = columnViewportPosition(Col) + (End ? columnWidth(Col) : 0);
+    const int Y = rowViewportPosition(Row) + (End ? rowHeight(Row) : 0);
+    return QPoint(X, Y);
+  };
+  return QRect(Corner(Sel.Left, Sel.Top, false), Corner(Sel.Right, Sel.Bottom, true));
+}
+
+void SheetView::UpdateFrame() {
+  const QRect Viewport = viewport()->rect();
+  // The frame's pen reaches 2 pixels out of the cells (a whole column's frame runs far
+  // beyond the viewport: only what is on screen counts).
+  auto Touch = [&](const QRect& Frame) {
+    if (Frame.isValid()) viewport()->update(Frame.adjusted(-3, -3, 3, 3) & Viewport);
+  };
+  Touch(FFrame);
+  Touch(SelectionFrame());
+}
+
+void SheetView::dataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight,
+                            const QList<int>& Roles) {
+  QTableView::dataChanged(TopLeft, BottomRight, Roles);
+  // A text runs on into the cells beside it: the rows concerned are repainted across.
+  if (TopLeft.row() == BottomRight.row() && TopLeft.column() == BottomRight.column()) {
+    const int Top = rowViewportPosition(TopLeft.row());
+    viewport()->update(QRect(0, Top, viewport()->width(), rowHeight(TopLeft.row())));
+  }
 }
 
 void SheetView::closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) {

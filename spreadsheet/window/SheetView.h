@@ -64,16 +64,23 @@ class SheetView : public QTableView {
   void contextMenuEvent(QContextMenuEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
+  void dataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight,
+                   const QList<int>& Roles = QList<int>()) override;
 
  private:
   void SelectionToSheet();
   QRect CellRect(int Col, int Row) const;
   SheetPainter::TGeometry Geometry() const;
+  // The frame around the sheet's selection, and repainting where it was and where it goes
+  // (it reaches a pixel beyond the cells it frames).
+  QRect SelectionFrame() const;
+  void UpdateFrame();
 
   SheetTableModel& FModel;
   std::unique_ptr<SheetPainter> FPainter;
   SheetDelegate* FDelegate;
   bool FSyncing = false;
+  QRect FFrame;  // the frame as last painted
 };
 
 }  // namespace numora
