@@ -1,0 +1,201 @@
+// What the spreadsheet window shows is the value: numbers too wide for their cells are
+// narrowed or shown as "###", never cut; texts run into empty neighbours; the selection's
+// frame leaves no trails; hiding whole columns, the insert/delete dialog's first choice, the
+// printed document's name.
+
+#include <QHeaderView>
+#include <QImage>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QScreen>
+#include <QWindow>
+#include <cmath>
+
+#include "../../../spreadsheet/window/InsertDeleteDialog.h"
+#include "../../../spreadsheet/window/SheetFormatting.h"
+#include "SheetRig.h"
+#include "numora/NumberFormat.h"
+
+using namespace numora;
+using namespace numora::sheet;
+using numora::test::TSheetRig;
+
+namespace {
+
+// Pixels darker than the grid lines: ink of a text.
+int Ink(const QImage& Image, const QRect& R) {
+  int N = 0;
+  for (int Y = std::max(0, R.top()); Y <= std::min(Image.height() - 1, R.bottom()); ++Y)
+    for (int X = std::max(0, R.left()); X <= std::min(Image.width() - 1, R.right()); ++X)
+      if (qGray(Image.pixel(X, Y)) < 120) ++N;
+  return N;
+}
+
+}  // namespace
+
+class SheetDisplayTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Numbers wider than their cells, in the window's own cells and fonts: General shows
+  // fewer digits of the same number, other formats "###" across the cell.
+  void numbersAreNarrowedNeverCut() {
+    TSheetRig R;
+    Sheet& S = R.S();
+    struct TCase {
+      double Value;
+      int Format;  // built-in format index
+      bool General;
+    } Cases[] = {{-98765.4321, 0, true}, {3141592.654, 0, true}, {12345678901234.5, 0, true},
+                 {431676.38, 7, false},  {45366.5, 22, false},     {-98765.4321, 2, false}};
+    int Col = 0;
+    for (const TCase& C : Cases) {
+      S.GetCell(Col, 0).SetValue(CellValue::FromNumber(C.Value));
+      S.GetCell(Col, 0).SetFormat(C.Format);
+      S.SetColumnWidth(Col, 50);
+      const QString Full = R.Shown(Col, 0);
+      const QString Shown = R.View().Painter().ShownText(S.GetCell(Col, 0), 50);
+      QVERIFY2(Shown != Full, qPrintable(Full));  // too wide as it is: the case is real
+      QVERIFY2(!Shown.isEmpty(), qPrintable(Full));
+      if (C.General) {
+        bool Ok = false;
+        const double Back = Shown.toDouble(&Ok);
+        QVERIFY2(Ok, qPrintable(Full + " as " + Shown));
+        // The number to the digits shown: within half a unit of the last one.
+        const int E = int(Shown.indexOf(QLatin1Char('E')));
+        const QString Mantissa = E < 0 ? Shown : Shown.left(E);
+        const int Dot = int(Mantissa.indexOf(QLatin1Char('.')));
+        const int Decimals = Dot < 0 ? 0 : int(Mantissa.size()) - Dot - 1;
+        const int Exponent = E < 0 ? 0 : Shown.mid(E + 1).toInt();
+        QVERIFY2(std::fabs(Back - C.Value) <= std::pow(10.0, Exponent - Decimals) / 2,
+                 qPrintable(Shown));
+      } else {
+        QCOMPARE(Shown, QString(Shown.size(), QLatin1Char('#')));
+      }
+      ++Col;
+    }
+    // Wide enough, the text is the format's own.
+    S.SetColumnWidth(0, 200);
+    QCOMPARE(R.View().Painter().ShownText(S.GetCell(0, 0), 200), R.Shown(0, 0));
+  }
+
+  // A long text covers its empty neighbour (no grid line between them) and stops at a full
+  // one; right-aligned runs to the left.
+  void textsRunIntoEmptyNeighbours() {
+    TSheetRig R;
+    Sheet& S = R.S();
+    const std::string Long = "WWWWWWWWWWWWWWWWWWWWWWWWW";
+    S.GetCell(0, 1).SetText(Long);
+    S.GetCell(0, 3).SetText(Long);
+    S.GetCell(2, 3).SetText("x");
+    S.GetCell(3, 5).SetText(Long);
+    S.GetCell(3, 5).SetAlign(HAlign::Right);
+    S.SetSelection(CellRect(6, 8));
+    QCoreApplication::processEvents();
+    const QImage Image = R.View().viewport()->grab().toImage();
+    auto Cell = [&](int Col, int Row) {
+      return R.View().visualRect(R.View().model()->index(Row, Col)).adjusted(1, 1, -1, -1);
+    };
+    QVERIFY(Ink(Image, Cell(1, 1)) > 20);  // runs on through B2 and C2
+    QVERIFY(Ink(Image, Cell(2, 1)) > 20);
+    QVERIFY(Ink(Image, Cell(1, 3)) > 20);  // B4 is empty: covered
+    // C4 holds "x": the text stops before it, whose own ink is one small letter.
+    QVERIFY(Ink(Image, Cell(2, 3)) < Ink(Image, Cell(1, 3)) / 3);
+    QVERIFY(Ink(Image, Cell(2, 5)) > 20);  // right aligned in D6: into C6
+    QCOMPARE(Ink(Image, Cell(4, 5)), 0);   // and not to its right
+    // No grid line between A2 and B2 under the text, one between A3 and B3.
+    const int X = R.View().columnViewportPosition(1) - 1;
+    const QRect Row2 = Cell(0, 1), Row3 = Cell(0, 2);
+    auto Grid = [&](const QRect& Row) {
+      int N = 0;
+      for (int Y = Row.top() + 1; Y < Row.bottom(); ++Y)
+        if (Image.pixelColor(X, Y) == QColor(0xd4, 0xd4, 0xd4)) ++N;
+      return N;
+    };
+    QCOMPARE(Grid(Row2), 0);
+    QVERIFY(Grid(Row3) > 5);
+  }
+
+  // Arrow keys move the frame without leaving parts of it behind: what is on screen equals
+  // a fresh paint of the grid.
+  void movingLeavesNoTrails() {
+    TSheetRig R;
+    R.Click(2, 2);
+    QTest::qWait(50);
+    for (int Key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down, Qt::Key_Left,
+                    Qt::Key_Up, Qt::Key_Left, Qt::Key_Left}) {
+      R.Key(Key);
+      QTest::qWait(20);
+    }
+    QCOMPARE(R.S().Selection(), CellRect(1, 3));
+    QWidget* Viewport = R.View().viewport();
+    const QPoint At = Viewport->mapTo(&R.W(), QPoint(0, 0));
+    const QImage Screen =
+        R.W()
+            .screen()
+            ->grabWindow(R.W().winId(), At.x(), At.y(), Viewport->width(), Viewport->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    const QImage Fresh = Viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(Screen.size(), Fresh.size());
+    QVERIFY(Screen == Fresh);
+  }
+
+  // "Hide" on whole columns hides those columns, not every row; on whole rows the rows.
+  void hideOnWholeColumnsHidesColumns() {
+    TSheetRig R;
+    QHeaderView* Top = R.View().horizontalHeader();
+    QTest::mouseClick(Top->viewport(), Qt::LeftButton, {},
+                      QPoint(Top->sectionViewportPosition(1) + 5, Top->height() / 2));
+    QCOMPARE(R.S().Selection(), (Rect{1, 0, 1, kMaxRows - 1}));
+    R.Trigger("actHideCells");
+    QVERIFY(R.S().IsColumnHidden(1));
+    QVERIFY(!R.S().IsRowHidden(0));
+    QVERIFY(!R.S().IsRowHidden(100));
+    R.S().SetSelection(Rect{0, 4, kMaxColumns - 1, 5});
+    R.Trigger("actHideCells");
+    QVERIFY(R.S().IsRowHidden(4) && R.S().IsRowHidden(5));
+    QVERIFY(!R.S().IsColumnHidden(0));
+    // A block of cells hides its columns and rows.
+    R.S().SetSelection(Rect{3, 8, 3, 8});
+    R.Trigger("actHideCells");
+    QVERIFY(R.S().IsColumnHidden(3) && R.S().IsRowHidden(8));
+  }
+
+  // The delete (and insert) dialog starts from the selection's shape.
+  void dialogStartsFromTheSelectionsShape() {
+    TSheetRig R;
+    struct TCase {
+      Rect Sel;
+      const char* Checked;
+    } Cases[] = {{Rect{0, 2, kMaxColumns - 1, 3}, "rbRw"},
+                 {Rect{1, 0, 2, kMaxRows - 1}, "rbCol"},
+                 {Rect{0, 0, 4, 0}, "rbShiftRw"},
+                 {Rect{0, 0, 0, 4}, "rbShiftCol"},
+                 {Rect{2, 2, 2, 2}, "rbShiftCol"}};
+    for (const TCase& C : Cases) {
+      R.S().SetSelection(C.Sel);
+      QString Seen;
+      R.W().Formatting()->SetDialogRunner([&](InsertDeleteDialog& D) {
+        for (QRadioButton* B : D.findChildren<QRadioButton*>())
+          if (B->isChecked()) Seen = B->objectName();
+        return false;
+      });
+      R.Trigger("actDeleteCells");
+      QCOMPARE(Seen, QString::fromLatin1(C.Checked));
+    }
+  }
+
+  // The printed document is named after the workbook, not its path: "Print to File"
+  // puts its folder in front of the name.
+  void printedDocumentIsNamedAfterTheWorkbook() {
+    TSheetRig R;
+    const QString File = R.Dir.filePath(QStringLiteral("Budget 2026.xls"));
+    R.S().GetCell(0, 0).SetText("1");
+    QVERIFY(R.W().SaveWorkbookAs(File));
+    QCOMPARE(R.W().Printer().docName(), QStringLiteral("Budget 2026"));
+  }
+};
+
+QTEST_MAIN(SheetDisplayTest)
+#include "SheetDisplayTest.moc"
