@@ -151,7 +151,16 @@ class Sheet {
   void SetDefaultColumnWidth(int pixels);
   void SetColumnWidth(int col, int pixels);
   int RowHeight(int row) const;
+  // A height set by hand: it stays whatever the row's fonts.
   void SetRowHeight(int row, int pixels);
+  // An automatic height (what a file stores for rows nobody sized): it follows the fonts.
+  void SetAutoRowHeight(int row, int pixels);
+  bool IsRowHeightManual(int row) const;
+  // The automatic rows from first to last made as tall as their largest font needs (never
+  // lower than the default); rows sized by hand are left alone.
+  void FitRowHeights(int first, int last);
+  // The height a row needs for a font of that many points (17 pixels for 10 points).
+  static int RowHeightForFont(int points);
   bool IsColumnHidden(int col) const;
   bool IsRowHidden(int row) const;
   void HideColumns(int first, int last, bool hide);

@@ -3,9 +3,11 @@
 // frame leaves no trails; hiding whole columns, the insert/delete dialog's first choice, the
 // printed document's name.
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QPrinter>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
 #include <QWindow>
@@ -47,7 +49,7 @@ class SheetDisplayTest : public QObject {
       int Format;  // built-in format index
       bool General;
     } Cases[] = {{-98765.4321, 0, true}, {3141592.654, 0, true}, {12345678901234.5, 0, true},
-                 {431676.38, 7, false},  {45366.5, 22, false},     {-98765.4321, 2, false}};
+                 {431676.38, 7, false},  {45366.5, 22, false},   {-98765.4321, 2, false}};
     int Col = 0;
     for (const TCase& C : Cases) {
       S.GetCell(Col, 0).SetValue(CellValue::FromNumber(C.Value));
@@ -184,6 +186,51 @@ class SheetDisplayTest : public QObject {
       R.Trigger("actDeleteCells");
       QCOMPARE(Seen, QString::fromLatin1(C.Checked));
     }
+  }
+
+  // Row heights a file stores are shown, the automatic ones too (xlwt writes a height
+  // without the custom flag unless asked); a larger font makes an automatic row taller, not
+  // one sized by hand.
+  void rowHeightsFollowTheFileAndTheFonts() {
+    TSheetRig R;
+    const QString File = R.Dir.filePath(QStringLiteral("heights.xls"));
+    QProcess Py;
+    Py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import sys, xlwt\n"
+                             "b = xlwt.Workbook(); s = b.add_sheet('S')\n"
+                             "s.write(0, 0, 'Wrapped header')\n"
+                             "s.row(0).height = 2040\n"
+                             "s.write(1, 0, 'By hand')\n"
+                             "s.row(1).height_mismatch = True\n"
+                             "s.row(1).height = 600\n"
+                             "b.save(sys.argv[1])\n"),
+              File});
+    QVERIFY(Py.waitForFinished(60000) && Py.exitCode() == 0);
+    QVERIFY(R.W().OpenWorkbook(File));
+    QCOMPARE(R.S().RowHeight(0), 136);  // 2040 twips: 102 points
+    QCOMPARE(R.View().rowHeight(0), 136);
+    QVERIFY(!R.S().IsRowHeightManual(0));
+    QCOMPARE(R.S().RowHeight(1), 40);
+    QVERIFY(R.S().IsRowHeightManual(1));
+
+    // 20 points from the size box: the automatic row 4 grows, row 2 sized by hand stays.
+    R.S().SetSelection(Rect{0, 1, 0, 3});
+    QComboBox* Size = R.W().findChild<QComboBox*>(QStringLiteral("cbxSize"));
+    QVERIFY(Size);
+    Size->setCurrentText(QStringLiteral("20"));
+    QTest::keyClick(Size, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(R.S().GetCell(0, 3).Style().FontSize, 20);
+    QCOMPARE(R.S().RowHeight(1), 40);
+    QCOMPARE(R.S().RowHeight(3), 34);  // 20 points at 96 dpi, as Excel spaces Arial
+    QCOMPARE(R.View().rowHeight(3), 34);
+    // Back to 10 points: back to the default height.
+    Size->setCurrentText(QStringLiteral("10"));
+    QTest::keyClick(Size, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(R.S().GetCell(0, 3).Style().FontSize, 10);
+    QCOMPARE(R.S().RowHeight(3), sheet::Sheet::kDefaultRowHeight);
   }
 
   // The printed document is named after the workbook, not its path: "Print to File"
