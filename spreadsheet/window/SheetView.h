@@ -40,6 +40,7 @@ class SheetView : public QTableView {
   ~SheetView() override;
 
   SheetTableModel& Model() const { return FModel; }
+  using QTableView::edit;
   SheetPainter& Painter() { return *FPainter; }
 
   // Widths, heights, hidden columns and rows and merged areas from the active sheet.
@@ -61,6 +62,10 @@ class SheetView : public QTableView {
  protected:
   void paintEvent(QPaintEvent* Event) override;
   void closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) override;
+  void commitData(QWidget* Editor) override;
+  QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  bool edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) override;
   void contextMenuEvent(QContextMenuEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
@@ -81,6 +86,13 @@ class SheetView : public QTableView {
   SheetDelegate* FDelegate;
   bool FSyncing = false;
   QRect FFrame;  // the frame as last painted
+  // Enter after a row typed with Tab goes back to the column the row began in.
+  int FTabStart = -1;
+  bool FTabbing = false;
+  // A text the cell refused keeps the editor open, also through the focus changes of the
+  // box that tells why.
+  bool FCommitting = false;
+  bool FCommitFailed = false;
 };
 
 }  // namespace numora

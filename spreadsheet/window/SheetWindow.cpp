@@ -20,6 +20,7 @@
 
 #include "HeaderPainter.h"
 #include "SheetFormatting.h"
+#include "SheetKeys.h"
 #include "SheetTableModel.h"
 #include "SheetView.h"
 #include "UndoListMenu.h"
@@ -133,6 +134,7 @@ SheetWindow::SheetWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
   BuildEditBar();
   BuildStatusBar();
   FFormatting = new SheetFormatting(*this);
+  new SheetKeys(*this);
   RebuildTabs();
 
   auto On = [this](const char* Name, auto Handler) {

@@ -181,6 +181,9 @@ class Sheet {
   // Sorts the rows of the rectangle by the values in column keyColumn: numbers before
   // texts before booleans before errors, blanks last in both directions.
   void Sort(const Rect& r, int keyColumn, bool ascending);
+  // Copies the first row of r over its other rows (down) or its first column over its other
+  // columns, formulas moved as a paste moves them: "Fill Down" and "Fill Right".
+  void Fill(const Rect& r, bool down);
   // Changes the style of every cell of the rectangle in one action. Where the rectangle
   // spans whole columns, whole rows or the whole sheet, their own style changes too (fn
   // then sees -1 for the row, the column or both) and blank cells there show it.
