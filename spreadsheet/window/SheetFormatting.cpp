@@ -226,6 +226,7 @@ void SheetFormatting::BuildBorders() {
   FBorderMenu->setAccessibleName(QStringLiteral("Borders"));
   auto* Grid = new QWidget(FBorderMenu);
   Grid->setObjectName(QStringLiteral("BorderPresetGrid"));
+  Grid->setAccessibleName(QStringLiteral("Border presets"));
   auto* Layout = new QGridLayout(Grid);
   Layout->setContentsMargins(2, 2, 2, 2);
   Layout->setSpacing(1);
@@ -249,6 +250,7 @@ void SheetFormatting::BuildBorders() {
   }
   auto* Holder = new QWidgetAction(FBorderMenu);
   Holder->setDefaultWidget(Grid);
+  Holder->setText(QStringLiteral("Border presets"));
   FBorderMenu->addAction(Holder);
 
   FBorderAction =

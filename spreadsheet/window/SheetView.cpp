@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "SheetAccessible.h"
 #include "SheetTableModel.h"
 
 namespace numora {
@@ -38,6 +39,8 @@ QWidget* SheetDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem
 
 SheetView::SheetView(SheetTableModel& Model, QWidget* Parent)
     : QTableView(Parent), FModel(Model), FPainter(std::make_unique<SheetPainter>(palette())) {
+  // Screen readers see the used range and the cells on screen, not the whole grid.
+  InstallSheetAccessibility();
   setModel(&FModel);
   FDelegate = new SheetDelegate(FModel, *FPainter, this);
   setItemDelegate(FDelegate);

@@ -3,9 +3,11 @@
 // frame leaves no trails; hiding whole columns, the insert/delete dialog's first choice, the
 // printed document's name.
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QMenu>
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
@@ -231,6 +233,50 @@ class SheetDisplayTest : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(R.S().GetCell(0, 3).Style().FontSize, 10);
     QCOMPARE(R.S().RowHeight(3), sheet::Sheet::kDefaultRowHeight);
+  }
+
+  // Screen readers see a table over the used range and the cells on screen, each cell
+  // named by what it shows (the whole grid was 16,843,009 children).
+  void screenReadersSeeTheUsedTable() {
+    TSheetRig R;
+    R.S().GetCell(0, 0).SetValue(CellValue::FromNumber(2.5));
+    R.S().GetCell(5, 299).SetText("last");
+    QAccessibleInterface* Grid = QAccessible::queryAccessibleInterface(&R.View());
+    QVERIFY(Grid);
+    QAccessibleTableInterface* Table = Grid->tableInterface();
+    QVERIFY(Table);
+    QCOMPARE(Grid->text(QAccessible::Name), QStringLiteral("Sheet"));
+    QCOMPARE(Table->rowCount(), 300);
+    const int Cols = Table->columnCount();
+    QVERIFY(Cols >= 6 && Cols < 40);
+    QCOMPARE(Grid->childCount(), 300 * Cols);
+    QAccessibleInterface* Cell = Table->cellAt(299, 5);
+    QVERIFY(Cell);
+    QCOMPARE(Cell->role(), QAccessible::Cell);
+    QCOMPARE(Cell->text(QAccessible::Name), QStringLiteral("last"));
+    QCOMPARE(Cell->text(QAccessible::Description), QStringLiteral("F300"));
+    QCOMPARE(Table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("2.5"));
+    QCOMPARE(Grid->indexOfChild(Cell), 299 * Cols + 5);
+    QCOMPARE(Table->cellAt(299, 5), Cell);  // asked again: the same cell
+    // The selection as a reader hears it.
+    R.S().SetSelection(Rect{0, 0, 1, 1});
+    QCOMPARE(Table->selectedCellCount(), 4);
+    QVERIFY(Cell->tableCellInterface() && !Cell->tableCellInterface()->isSelected());
+    QVERIFY(Table->cellAt(1, 1)->tableCellInterface()->isSelected());
+    // Every cell read, and the window closes at once (nothing counted: a reader made it
+    // take minutes).
+    for (int I = 0; I < Grid->childCount(); ++I) QVERIFY(Grid->child(I));
+    R.Window.reset();
+  }
+
+  // The border palette's item is named, not only its buttons.
+  void borderPaletteIsNamed() {
+    TSheetRig R;
+    QMenu* Borders = R.W().findChild<QMenu*>(QStringLiteral("pmBorders"));
+    QVERIFY(Borders);
+    for (QAction* A : Borders->actions()) QVERIFY(!A->text().isEmpty());
+    QWidget* Grid = R.W().findChild<QWidget*>(QStringLiteral("BorderPresetGrid"));
+    QVERIFY(Grid && !Grid->accessibleName().isEmpty());
   }
 
   // The printed document is named after the workbook, not its path: "Print to File"
