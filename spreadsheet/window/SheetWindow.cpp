@@ -19,6 +19,7 @@
 #include <QToolBar>
 
 #include "HeaderPainter.h"
+#include "SelectionSummary.h"
 #include "SheetFormatting.h"
 #include "SheetKeys.h"
 #include "SheetTableModel.h"
@@ -135,6 +136,7 @@ SheetWindow::SheetWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
   BuildStatusBar();
   FFormatting = new SheetFormatting(*this);
   new SheetKeys(*this);
+  new SelectionSummary(*this);
   RebuildTabs();
 
   auto On = [this](const char* Name, auto Handler) {

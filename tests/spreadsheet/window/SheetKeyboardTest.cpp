@@ -1,7 +1,9 @@
 // The keys of every spreadsheet, pressed on the real window: undo and redo, bold, italic and
 // underline, fill down and right, Ctrl+Arrow, Ctrl+End and Ctrl+Home, Ctrl+PgUp/PgDn,
-// Enter after a row typed with Tab, F2, Esc, and a refused formula kept in its editor.
+// Enter after a row typed with Tab, F2, Esc, and a refused formula kept in its editor; the
+// status bar's sum, average and count of the selection.
 
+#include <QLabel>
 #include <QMenu>
 #include <QTabBar>
 
@@ -173,6 +175,30 @@ class SheetKeyboardTest : public QObject {
     R.Type(QStringLiteral("gone"), Qt::Key_Escape);
     QCOMPARE(Text(R, 0, 0), QStringLiteral("hello there"));
     QVERIFY(!R.CellEditor());
+  }
+
+  void statusBarSumsTheSelection() {
+    TSheetRig R;
+    Sheet& S = R.S();
+    S.GetCell(0, 0).SetText("1");
+    S.GetCell(0, 1).SetText("2");
+    S.GetCell(0, 2).SetText("3.5");
+    S.GetCell(0, 3).SetText("text");
+    S.GetCell(1, 0).SetText("=A1+A2");
+    QLabel* Summary = R.W().findChild<QLabel*>(QStringLiteral("SelectionSummary"));
+    QVERIFY(Summary);
+    R.Click(0, 0);
+    R.Key(Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
+    QCOMPARE(R.S().Selection(), (Rect{0, 0, 0, 3}));
+    // 1 + 2 + 3.5 over three numbers; four filled cells.
+    QCOMPARE(Summary->text(), QStringLiteral("Sum: 6.5   Average: 2.166666667   Count: 4"));
+    R.Key(Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(Summary->text(), QStringLiteral("Sum: 9.5   Average: 2.375   Count: 5"));
+    // A whole column reads only the used cells; one cell shows nothing.
+    S.SetSelection(Rect{0, 0, 0, kMaxRows - 1});
+    QCOMPARE(Summary->text(), QStringLiteral("Sum: 6.5   Average: 2.166666667   Count: 4"));
+    R.Click(3, 3);
+    QCOMPARE(Summary->text(), QString());
   }
 
   void refusedFormulaStaysInItsEditor() {
