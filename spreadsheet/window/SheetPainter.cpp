@@ -223,6 +223,12 @@ bool SheetPainter::Shown(const Cell& C, const QString* Pending, int Width, TShow
   return true;
 }
 
+int SheetPainter::FullTextWidth(const Cell& C) {
+  const QString Text = QString::fromStdString(C.DisplayText());
+  if (Text.isEmpty()) return 0;
+  return int(std::ceil(TextWidth(CachedFont(C.Style()), Text)));
+}
+
 QString SheetPainter::ShownText(const Cell& C, int Width, int* FormatColor) {
   const std::string Text = C.DisplayText(FormatColor);
   const CellValue V = C.Value();

@@ -65,6 +65,8 @@ class SheetPainter {
   void PaintLines(QPainter& P, sheet::Sheet& S, int FirstCol, int LastCol, int FirstRow,
                   int LastRow, const TGeometry& G, bool Grid);
 
+  // The width in pixels of a cell's whole shown text in its font (0 for an empty cell).
+  int FullTextWidth(const sheet::Cell& C);
   // The text a cell shows in a box Width pixels wide: a number narrowed to fit or "###".
   QString ShownText(const sheet::Cell& C, int Width, int* FormatColor = nullptr);
 

@@ -82,8 +82,26 @@ SheetView::SheetView(SheetTableModel& Model, QWidget* Parent)
     FSyncing = false;
     emit RowResizing(Size);
   });
+  // The item view's own fit measures through the delegate; the sheet's texts are measured
+  // as they are painted.
+  disconnect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+  disconnect(verticalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+  connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this,
+          [this](int Col) { FitColumn(Col); });
   ApplyLayout();
   ApplySheetSelection();
+}
+
+void SheetView::FitColumn(int Col) {
+  Sheet& S = FModel.ActiveSheet();
+  const bool Merges = !S.MergedAreas().empty();
+  int Widest = 0;
+  for (int Row = 0, Rows = S.UsedRows(); Row < Rows; ++Row) {
+    if (Merges && !S.MergedAreaAt(Col, Row).IsSingleCell()) continue;
+    Widest = std::max(Widest, FPainter->FullTextWidth(S.GetCell(Col, Row)));
+  }
+  // The text's margins: 2 pixels before it, 3 after.
+  if (Widest > 0) S.SetColumnWidth(Col, std::min(Widest + 5, 2000));
 }
 
 SheetView::~SheetView() = default;

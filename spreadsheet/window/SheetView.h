@@ -45,6 +45,9 @@ class SheetView : public QTableView {
 
   // Widths, heights, hidden columns and rows and merged areas from the active sheet.
   void ApplyLayout();
+  // A column as wide as its widest shown text (a double click on its header's edge); a
+  // column with nothing in it keeps its width.
+  void FitColumn(int Col);
   // The view's selection from the active sheet's.
   void ApplySheetSelection();
   // The cell editor is open.

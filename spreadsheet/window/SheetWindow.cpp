@@ -22,6 +22,7 @@
 #include "SelectionSummary.h"
 #include "SheetFormatting.h"
 #include "SheetKeys.h"
+#include "SheetTabsMenu.h"
 #include "SheetTableModel.h"
 #include "SheetView.h"
 #include "UndoListMenu.h"
@@ -137,6 +138,7 @@ SheetWindow::SheetWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
   FFormatting = new SheetFormatting(*this);
   new SheetKeys(*this);
   new SelectionSummary(*this);
+  new SheetTabsMenu(*this);
   RebuildTabs();
 
   auto On = [this](const char* Name, auto Handler) {

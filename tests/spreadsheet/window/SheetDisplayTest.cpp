@@ -279,6 +279,31 @@ class SheetDisplayTest : public QObject {
     QVERIFY(Grid && !Grid->accessibleName().isEmpty());
   }
 
+  // A double click on a column header's right edge makes the column as wide as its widest
+  // text: a number that showed "###" shows whole.
+  void doubleClickOnTheHeaderEdgeFitsTheColumn() {
+    TSheetRig R;
+    Sheet& S = R.S();
+    S.GetCell(1, 0).SetValue(CellValue::FromNumber(431676.38));
+    S.GetCell(1, 0).SetFormat(7);
+    S.GetCell(1, 3).SetText("short");
+    const int Before = S.ColumnWidth(1);
+    QVERIFY(R.View().Painter().ShownText(S.GetCell(1, 0), Before).startsWith(QLatin1Char('#')));
+    QHeaderView* Top = R.View().horizontalHeader();
+    const QPoint Edge(Top->sectionViewportPosition(1) + Top->sectionSize(1) - 1, Top->height() / 2);
+    QTest::mouseDClick(Top->viewport(), Qt::LeftButton, {}, Edge);
+    QCoreApplication::processEvents();
+    const int After = S.ColumnWidth(1);
+    QVERIFY(After > Before);
+    QCOMPARE(R.View().columnWidth(1), After);
+    QCOMPARE(R.View().Painter().ShownText(S.GetCell(1, 0), After), R.Shown(1, 0));
+    // An empty column keeps its width.
+    const QPoint Empty(Top->sectionViewportPosition(4) + Top->sectionSize(4) - 1,
+                       Top->height() / 2);
+    QTest::mouseDClick(Top->viewport(), Qt::LeftButton, {}, Empty);
+    QCOMPARE(S.ColumnWidth(4), S.DefaultColumnWidth());
+  }
+
   // The printed document is named after the workbook, not its path: "Print to File"
   // puts its folder in front of the name.
   void printedDocumentIsNamedAfterTheWorkbook() {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTabBar>
 
+#include "../../../spreadsheet/window/SheetTabsMenu.h"
 #include "SheetRig.h"
 
 using namespace numora;
@@ -199,6 +200,39 @@ class SheetKeyboardTest : public QObject {
     QCOMPARE(Summary->text(), QStringLiteral("Sum: 6.5   Average: 2.166666667   Count: 4"));
     R.Click(3, 3);
     QCOMPARE(Summary->text(), QString());
+  }
+
+  // A double click on a tab renames its sheet; the tab's menu renames, inserts, deletes.
+  void sheetTabsRenameAndTheirMenu() {
+    TSheetRig R;
+    auto* TabsMenu = R.W().findChild<SheetTabsMenu*>();
+    QVERIFY(TabsMenu);
+    QString Offered;
+    QString Answer = QStringLiteral("Budget");
+    TabsMenu->SetNameAsker([&](const QString& Current) {
+      Offered = Current;
+      return Answer;
+    });
+    QTabBar* Tabs = R.W().SheetTabs();
+    QTest::mouseDClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(0).center());
+    QCOMPARE(Offered, QStringLiteral("Sheet1"));
+    QCOMPARE(R.W().Book().GetSheet(0).Name(), std::string("Budget"));
+    QCOMPARE(Tabs->tabText(0), QStringLiteral("Budget"));
+    // A clash is told and changes nothing.
+    R.W().Book().AppendSheet("Other");
+    Answer = QStringLiteral("other");
+    TabsMenu->RenameSheet(0);
+    QCOMPARE(R.Asked.size(), size_t(1));
+    QCOMPARE(R.W().Book().GetSheet(0).Name(), std::string("Budget"));
+    // The menu's commands.
+    QMenu* Menu = TabsMenu->Menu();
+    QStringList Texts;
+    for (QAction* A : Menu->actions())
+      if (!A->isSeparator()) Texts << A->text();
+    QCOMPARE(Texts, (QStringList{QStringLiteral("&Rename..."), QStringLiteral("&Insert Sheet"),
+                                 QStringLiteral("&Delete Sheet")}));
+    Menu->findChild<QAction*>(QStringLiteral("actInsertSheetTab"))->trigger();
+    QCOMPARE(R.W().Book().SheetCount(), 3);
   }
 
   void refusedFormulaStaysInItsEditor() {
