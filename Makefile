@@ -3,26 +3,36 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: run test package deps configure build clean
+.PHONY: run test package deps test-deps build clean
 
 deps:
 	@scripts/install-deps
 
-configure: deps
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+test-deps:
+	@scripts/install-deps --test
 
-build: configure
-	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
+# The program and numora-cli only: no tests, no benchmarks, the user's compiler warnings
+# shown but not fatal. A build folder made by `make test` is used as it is.
+run: deps
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja \
+	  -DNUMORA_TESTS=OFF -DNUMORA_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target numora numora-cli
 	$(BUILD)/app/numora
+
+# Everything, warnings as errors, and every test.
+build: test-deps
+	cmake -S . -B $(BUILD) -G Ninja -DNUMORA_TESTS=ON -DNUMORA_BENCH=ON -DNUMORA_WERROR=ON \
+	  $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # A Debian package in $(BUILD), its contents listed and checked by lintian.
-package: configure
+package: deps
 	@scripts/install-deps --packaging
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja \
+	  -DNUMORA_TESTS=OFF -DNUMORA_BENCH=OFF $(CMAKE_FLAGS)
 	rm -f $(BUILD)/numora_*.deb
 	cmake --build $(BUILD) --target package -j $(JOBS)
 	dpkg-deb --info $(BUILD)/numora_*.deb

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <cstdio>
 
+#include "Session.h"
 #include "TapeToSheet.h"
 #include "numora/ConversionWindow.h"
 #include "numora/FractionWindow.h"
@@ -14,22 +15,19 @@ namespace numora {
 
 // Each tool window adds its members and creation here.
 struct Tools::TState {
+  Session& Shared;  // the document, the prompts, the settings
   DataModule& Data;
   ICalcLink& Calc;
   QWidget* CalcWindow;
   // Lives from start to end, only shown and hidden; writes its settings when destroyed.
   std::unique_ptr<ConversionWindow> Conversion;
-  // Lives from start to end, hidden until opened; loads the default workbook now.
-  std::unique_ptr<SheetWindow> Sheet;
 };
 
-Tools::Tools(DataModule& Data, ICalcLink& Calc, QWidget* CalcWindow)
-    : FState(new TState{Data, Calc, CalcWindow, nullptr, nullptr}) {
-  FState->Conversion = std::make_unique<ConversionWindow>(Data, Calc, CalcWindow);
-  FState->Sheet = std::make_unique<SheetWindow>(Data, Calc, CalcWindow);
+Tools::Tools(Session& S, ICalcLink& Calc, QWidget* CalcWindow)
+    : FState(new TState{S, S.Data(), Calc, CalcWindow, nullptr}) {
+  FState->Conversion = std::make_unique<ConversionWindow>(S.Data(), Calc, CalcWindow);
 }
 
-// The spreadsheet window saves the default workbook, when modified, as it is destroyed.
 Tools::~Tools() = default;
 
 bool Tools::Built(TNmTool Tool) {
@@ -49,7 +47,7 @@ std::function<void()> Tools::Opener(TNmTool Tool) {
   TState& S = *FState;
   switch (Tool) {
     case TNmTool::Spreadsheet:
-      return [this] { FState->Sheet->Link().ShowSheet(); };
+      return [&S] { S.Shared.ShowSheet(); };
     case TNmTool::Conversion:
       return [&S] { S.Conversion->OpenFromCalculator(); };
     case TNmTool::Fraction:
@@ -62,7 +60,7 @@ std::function<void()> Tools::Opener(TNmTool Tool) {
     case TNmTool::HomeLoan:
       // Made for each opening with the inputs of the settings, which keep them after.
       return [&S] {
-        HomeLoanWindow Window(S.Data, S.Sheet->Link(), S.CalcWindow);
+        HomeLoanWindow Window(S.Data, S.Shared.Sheet().Link(), S.CalcWindow);
         Window.ReadSettings();
         Window.exec();
         Window.WriteSettings();
@@ -78,7 +76,7 @@ std::function<void()> Tools::Opener(TNmTool Tool) {
 }
 
 void Tools::SendTapeToSheet(const QStringList& Lines, int Decimals, bool Grouping) {
-  sheet::Workbook& Book = FState->Sheet->Book();
+  sheet::Workbook& Book = FState->Shared.Document().Book();
   const QString Stamp =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"));
   QString Name = QStringLiteral("Tape ") + Stamp;
@@ -87,12 +85,7 @@ void Tools::SendTapeToSheet(const QStringList& Lines, int Decimals, bool Groupin
   std::vector<std::string> Tape;
   for (const QString& Line : Lines) Tape.push_back(Line.toStdString());
   TapeToSheet(Book, Name.toStdString(), Tape, {Decimals, Grouping});
-  FState->Sheet->Link().ShowSheet();
-}
-
-bool Tools::OpenWorkbook(const QString& FileName) {
-  FState->Sheet->Link().ShowSheet();
-  return FState->Sheet->OpenWorkbook(FileName);
+  FState->Shared.ShowSheet();
 }
 
 }  // namespace numora

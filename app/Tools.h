@@ -1,7 +1,7 @@
 #pragma once
-// The tool windows of the program: each is created here with what it needs (the shared
-// data module and the calculator's narrow link), and opened through the opener handed to
-// the calculator window.
+// The tool windows of the program: each is created here with what it needs (the session's
+// data module, document and prompts, and the calculator's narrow link), and opened through
+// the opener handed to the calculator window.
 
 #include <QString>
 #include <QStringList>
@@ -11,14 +11,16 @@
 
 #include "numora/CalcLink.h"
 #include "numora/CalcTools.h"
-#include "numora/DataModule.h"
 
 namespace numora {
 
+class Session;
+
 class Tools {
  public:
-  // The tools that live from start to end are created now, hidden.
-  Tools(DataModule& Data, ICalcLink& Calc, QWidget* CalcWindow);
+  // The conversion window lives from start to end and is created now, hidden; the
+  // spreadsheet window is the session's.
+  Tools(Session& Session, ICalcLink& Calc, QWidget* CalcWindow);
   ~Tools();
   Tools(const Tools&) = delete;
   Tools& operator=(const Tools&) = delete;
@@ -30,10 +32,6 @@ class Tools {
   std::function<void()> Opener(TNmTool Tool);
   // The tape as a new sheet of the spreadsheet, which is then shown.
   void SendTapeToSheet(const QStringList& Lines, int Decimals, bool Grouping);
-
-  // Opens a workbook in the spreadsheet tool; false (with a message on standard error)
-  // when there is no spreadsheet tool.
-  bool OpenWorkbook(const QString& FileName);
 
  private:
   struct TState;

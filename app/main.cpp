@@ -13,29 +13,33 @@
 #include <cstdio>
 
 #include "CommandLine.h"
+#include "Session.h"
 #include "SingleInstance.h"
 #include "Tools.h"
 #include "numora/CalcWindow.h"
-#include "numora/DataModule.h"
 #include "numora/NmDataFolder.h"
 #include "numora/NmQtLocale.h"
+#include "numora/UserPrompts.h"
 
 namespace {
 
 int SignalPipe[2] = {-1, -1};
+bool EndedBySignal = false;
 
 void OnSignal(int) {
   const char Byte = 1;
   [[maybe_unused]] ssize_t N = ::write(SignalPipe[0], &Byte, 1);
 }
 
-// A desktop session that ends with a signal still gets the settings and tape saved.
+// A desktop session that ends with a signal still gets the settings, the tape and the
+// scratch workbook saved, and unsaved changes to a workbook's file kept for the next start.
 void QuitOnSignals(QApplication& App) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0) return;
   auto* Notifier = new QSocketNotifier(SignalPipe[1], QSocketNotifier::Read, &App);
   QObject::connect(Notifier, &QSocketNotifier::activated, &App, [&App] {
     char Byte;
     [[maybe_unused]] ssize_t N = ::read(SignalPipe[1], &Byte, 1);
+    EndedBySignal = true;
     App.quit();
   });
   struct sigaction Action {};
@@ -84,26 +88,43 @@ int main(int argc, char* argv[]) {
   numora::InstallQtLocaleHook();
 
   const QString Folder = numora::NmDataFolder();
-  // A calculator already running on this folder takes this start's command line.
+  // A calculator already running on this folder takes this start's command line; one that
+  // is busy still owns the folder, and this start never runs on the same files.
   numora::SingleInstance Instance(Folder);
-  if (Instance.HandToRunning(ForwardedArguments(Command))) return 0;
-  Instance.Listen();
+  switch (Instance.Claim(ForwardedArguments(Command))) {
+    case numora::SingleInstance::TClaim::Owner:
+      break;
+    case numora::SingleInstance::TClaim::HandedOver:
+      return 0;
+    case numora::SingleInstance::TClaim::Busy:
+      Instance.TellBusy();
+      return 1;
+  }
 
-  numora::DataModule Data(Folder);
-  numora::CalcWindow Calc(Data);
-  numora::Tools Tools(Data, Calc.Link(), &Calc);
+  numora::DialogPrompts Prompts;
+  numora::Session Session(Folder, Prompts);
+  numora::CalcWindow Calc(Session.Data());
+  Prompts.SetParent(&Calc);
+  Session.SetCalculator(Calc.Link(), &Calc);
+  // Unsaved changes to a workbook's file are settled before the program ends.
+  Calc.SetCloseGuard([&Session] { return Session.MayQuit(); });
+  numora::Tools Tools(Session, Calc.Link(), &Calc);
   for (const numora::TNmToolName& T : numora::NmToolNames())
     Calc.SetToolOpener(T.Tool, Tools.Opener(T.Tool));
   Calc.SetTapeSender([&Tools](const QStringList& Lines, int Decimals, bool Grouping) {
     Tools.SendTapeToSheet(Lines, Decimals, Grouping);
   });
   Calc.show();
-  // Tools asked for on the command line open once the calculator is on the screen.
-  auto Open = [&Tools](const numora::TNmCommandLine& C) {
-    if (!C.Workbook.isEmpty()) Tools.OpenWorkbook(C.Workbook);
+  // The workbook and the tools asked for on the command line open once the calculator is
+  // on the screen; a second start's workbook asks first about unsaved changes.
+  QTimer::singleShot(0, &Calc, [&] {
+    Session.Start(Command.Workbook);
+    if (Command.Tool) Tools.Opener (*Command.Tool)();
+  });
+  auto Open = [&Tools, &Session](const numora::TNmCommandLine& C) {
+    if (!C.Workbook.isEmpty()) Session.OpenWorkbook(C.Workbook);
     if (C.Tool) Tools.Opener (*C.Tool)();
   };
-  QTimer::singleShot(0, &Calc, [&] { Open(Command); });
   QObject::connect(&Instance, &numora::SingleInstance::ArgumentsReceived, &Calc,
                    [&](const QStringList& Arguments) {
                      Calc.showNormal();
@@ -116,5 +137,6 @@ int main(int argc, char* argv[]) {
                    });
   const int Result = App.exec();
   Calc.SaveState();
+  Session.Finish(!EndedBySignal);
   return Result;
 }

@@ -120,6 +120,8 @@ int RunConvert(const std::vector<std::string>& Args) {
   const int From = FindUnit(Names, Type, Args[2]);
   const int To = FindUnit(Names, Type, Args[3]);
   if (From < 0 || To < 0) return 2;
+  // A number beyond the range is refused, never converted as 0.
+  if (IsValueTextOutOfRange(Args[0])) return Fail("Number out of range");
   try {
     Convertor->SetInputs(ParseValue(Args[0]), From, To);
   } catch (const std::exception& E) {

@@ -10,9 +10,11 @@
 #include <memory>
 
 #include "CalcLinkRecorder.h"
+#include "PromptRecorder.h"
 #include "SheetFormatting.h"
 #include "SheetView.h"
 #include "numora/DataModule.h"
+#include "numora/SheetDocument.h"
 #include "numora/SheetWindow.h"
 #include "numora/Workbook.h"
 
@@ -27,7 +29,9 @@ struct TWindow {
   QTemporaryDir Dir;
   DataModule Data{Dir.path()};
   test::CalcLinkRecorder Calc;
-  SheetWindow Window{Data, Calc};
+  test::PromptRecorder Prompts;
+  SheetDocument Document{Dir.path(), Prompts};
+  SheetWindow Window{Document, Calc};
 
   TWindow() {
     Workbook& B = Window.Book();

@@ -1,5 +1,6 @@
 #include "numora/TapeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -227,6 +228,28 @@ std::vector<std::string> ParseTapeText(std::string_view Bytes) {
   return Lines;
 }
 
+namespace {
+
+// Beyond the part of an oversized file that is kept, this much more is read, so that the
+// kept part can begin with a whole calculation.
+constexpr std::uintmax_t CalculationSearchBytes = 64 * 1024;
+
+// A line of dashes, as an all clear, an error or the end of a comment writes; "-" alone is
+// the minus operator.
+bool IsSeparatorLine(std::string_view Line) {
+  if (Line.starts_with("- - ")) return true;  // also "- - - - ERROR - - - -"
+  return Line.size() >= 3 && Line.find_first_not_of("- ") == std::string_view::npos;
+}
+
+// Line I closes a calculation: the result after "=", a separator, the end of a session.
+bool EndsCalculation(const std::vector<std::string>& Lines, size_t I) {
+  const std::string& Line = Lines[I];
+  if (IsBlankTapeLine(Line) || Line == TapeEndLine || IsSeparatorLine(Line)) return true;
+  return I > 0 && Lines[I - 1] == "=";
+}
+
+}  // namespace
+
 TNmTapeLoad LoadTapeFile(const std::filesystem::path& Path) {
   TNmTapeLoad Result;
   std::error_code Error;
@@ -241,14 +264,75 @@ TNmTapeLoad LoadTapeFile(const std::filesystem::path& Path) {
   if (!std::filesystem::is_regular_file(Status)) return Refuse("it is not a file");
   const auto Size = std::filesystem::file_size(Path, Error);
   if (Error) return Refuse(Error.message());
-  if (Size > MaxTapeBytes) return Refuse("it is larger than 16 MB");
   std::ifstream In(Path, std::ios::binary);
   if (!In) return Refuse(std::strerror(errno));
+  // Of a tape over the cap, only its newest part is read, from a line's start on.
+  const bool Oversized = Size > MaxTapeBytes;
+  if (Oversized) In.seekg(std::streamoff(Size - TapeTrimBytes - CalculationSearchBytes));
   std::ostringstream Data;
   Data << In.rdbuf();
   if (In.bad()) return Refuse("it could not be read");
-  Result.Lines = ParseTapeText(Data.str());
+  std::string Bytes = Data.str();
+  if (Oversized) {
+    if (const size_t Break = Bytes.find('\n'); Break != std::string::npos)
+      Bytes.erase(0, Break + 1);
+  }
+  Result.Lines = ParseTapeText(Bytes);
+  if (Oversized) {
+    const std::uintmax_t Have = TapeFileBytes(Result.Lines);
+    if (Have > TapeTrimBytes) {
+      const size_t Drop = TapeLinesToDrop(Result.Lines, Have - TapeTrimBytes);
+      Result.Lines.erase(Result.Lines.begin(), Result.Lines.begin() + std::ptrdiff_t(Drop));
+    }
+    Result.LeftOutBytes = Size - std::min<std::uintmax_t>(Size, TapeFileBytes(Result.Lines));
+  }
   return Result;
+}
+
+std::uintmax_t TapeFileBytes(const std::vector<std::string>& Lines) {
+  size_t First = 0;
+  while (First < Lines.size() && Lines[First].empty()) ++First;
+  if (First == Lines.size()) return 0;
+  std::uintmax_t Bytes = 0;
+  for (size_t I = First; I < Lines.size(); ++I) Bytes += Lines[I].size() + 2;
+  if (Lines.back() != TapeEndLine) Bytes += TapeEndLine.size() + 2;
+  return Bytes;
+}
+
+size_t TapeLinesToDrop(const std::vector<std::string>& Lines, std::uintmax_t Bytes) {
+  std::uintmax_t Freed = 0;
+  size_t Count = 0;
+  while (Count < Lines.size() && Freed < Bytes) Freed += Lines[Count++].size() + 2;
+  if (Count == 0 || Count == Lines.size() || EndsCalculation(Lines, Count - 1)) return Count;
+  // On to the end of the calculation the cut falls into; the newest line always stays.
+  std::uintmax_t Further = 0;
+  for (size_t I = Count; I + 1 < Lines.size() && Further < CalculationSearchBytes; ++I) {
+    Further += Lines[I].size() + 2;
+    if (EndsCalculation(Lines, I)) return I + 1;
+  }
+  return Count;
+}
+
+size_t TrimTape(std::vector<std::string>& Lines) {
+  const std::uintmax_t Bytes = TapeFileBytes(Lines);
+  if (Bytes <= MaxTapeBytes) return 0;
+  const size_t Drop = TapeLinesToDrop(Lines, Bytes - TapeTrimBytes);
+  Lines.erase(Lines.begin(), Lines.begin() + std::ptrdiff_t(Drop));
+  return Drop;
+}
+
+std::filesystem::path KeepTapeFileCopy(const std::filesystem::path& Path) {
+  for (int N = 1; N < 100; ++N) {
+    std::filesystem::path Copy = Path;
+    Copy += N == 1 ? std::string(".old") : ".old" + std::to_string(N);
+    std::error_code Error;
+    if (std::filesystem::exists(Copy, Error) || Error) continue;
+    // Never over an existing file, even one made in the meantime.
+    if (std::filesystem::copy_file(Path, Copy, std::filesystem::copy_options::none, Error))
+      return Copy;
+    if (Error != std::errc::file_exists) return {};
+  }
+  return {};
 }
 
 std::vector<std::string> TapeLinesToKeep(std::vector<std::string> Lines) {

@@ -147,7 +147,8 @@ CalcWindow::CalcWindow(DataModule& Data, QWidget* Parent)
   FCalcPanel = new QWidget(this);
   FCalcPanel->setObjectName(QStringLiteral("CalcPanel"));
   FCalcPanel->setFont(QFont(QStringLiteral("Arial"), 8, QFont::Bold));
-  FCalcPanel->setFocusPolicy(Qt::StrongFocus);
+  // A click on the panel takes the focus there, away from any control; Tab passes it by.
+  FCalcPanel->setFocusPolicy(Qt::ClickFocus);
   FCalcPanel->setAutoFillBackground(true);
   BuildTapePanel();
   BuildMainPanel();
@@ -155,17 +156,21 @@ CalcWindow::CalcWindow(DataModule& Data, QWidget* Parent)
   FFunctionsMenu->setObjectName(QStringLiteral("FunctionsMenu"));
   for (const auto& [Caption, KeyName] : FunctionItems) {
     QAction* A = FFunctionsMenu->addAction(QString::fromLatin1(Caption));
+    A->setData(QString::fromLatin1(KeyName));
     connect(A, &QAction::triggered, this, [this, KeyName = KeyName] { PressKey(KeyName); });
   }
+  BuildMenuBar();
+  SetKeyboardOrder();
   ConnectButtons();
   Button("PointBtn")->setText(FromStd(DecimalSeparator()));
+  Button("PointBtn")->setAccessibleName(FromStd(DecimalSeparator()));
 
   // The engine reports to the displays from its first step on.
   FEngine = CreateCalcEngine();
   HookEngine();
   ReadSettings();
   StartCalcEngine(*FEngine, FOptions.Engine);
-  Button("RadBtn")->setText(FromStd(FEngine->GetAngleModeText()));
+  ShowAngleUnit();
   UpdateValueColor();
   ArrangeWindow();
   ClearTape();
@@ -174,7 +179,8 @@ CalcWindow::CalcWindow(DataModule& Data, QWidget* Parent)
   FValueDisplay->setText(FromStd(FEngine->GetDisplay()));
   FMemoryDisplay->setText(FromStd(FEngine->GetMemoryText()));
   LoadTape();
-  for (const TNmToolName& T : NmToolNames()) ToolButton(T.Tool)->setEnabled(false);
+  KeepSaving();
+  for (const TNmToolName& T : NmToolNames()) SetToolOpener(T.Tool, {});
 
   FClock = new QTimer(this);
   FClock->setSingleShot(true);
@@ -192,6 +198,8 @@ CalcWindow::CalcWindow(DataModule& Data, QWidget* Parent)
 
 CalcWindow::~CalcWindow() {
   if (!FClosing) SaveState();
+  // The list empties itself as it goes, after this window's members.
+  disconnect(FTapeList->model(), nullptr, this, nullptr);
 }
 
 ICalcLink& CalcWindow::Link() {
@@ -200,6 +208,8 @@ ICalcLink& CalcWindow::Link() {
 
 void CalcWindow::SetToolOpener(TNmTool Tool, std::function<void()> Opener) {
   ToolButton(Tool)->setEnabled(static_cast<bool>(Opener));
+  if (QAction* A = FToolActions[ToolButton(Tool)->objectName()])
+    A->setEnabled(static_cast<bool>(Opener));
   if (Opener)
     FToolOpeners[Tool] = std::move(Opener);
   else
@@ -214,6 +224,13 @@ void CalcWindow::SetTapeSender(TTapeSender Sender) {
 void CalcWindow::OpenTool(TNmTool Tool) {
   auto It = FToolOpeners.find(Tool);
   if (It != FToolOpeners.end()) It->second();
+}
+
+// The angle button shows the unit, and a screen reader reads what it shows.
+void CalcWindow::ShowAngleUnit() {
+  const QString Unit = FromStd(FEngine->GetAngleModeText());
+  Button("RadBtn")->setText(Unit);
+  Button("RadBtn")->setAccessibleName(Unit);
 }
 
 void CalcWindow::ShowModifiers() {
@@ -237,6 +254,7 @@ void CalcWindow::ClearMessage() {
 
 void CalcWindow::PressKey(const TNmCalcKey& Key) {
   ClearMessage();
+  ScheduleSave();  // the memory, the angle unit and the decimals are settings
   switch (Key.Pending) {
     case TNmPendingRule::Keep:
       Key.Run(*FEngine);
@@ -254,11 +272,16 @@ void CalcWindow::PressKey(const TNmCalcKey& Key) {
         break;
       }
       if (FOperatorPending) RestoreOperand();
-      Key.Run(*FEngine);
-      FOperatorPending = true;
+      {
+        // A "+" or "-" that signs the next entry ("sqrt + 9" in prefix mode) writes no
+        // operator line and leaves nothing pending.
+        const uint64_t Lines = FTrailLinesAdded;
+        Key.Run(*FEngine);
+        FOperatorPending = FTrailLinesAdded > Lines;
+      }
       break;
     case TNmPendingRule::Equals:
-      if (FOperatorPending) RestoreOperand();
+      // An operator with nothing after it is the engine's to settle, as for numora-cli.
       Key.Run(*FEngine);
       FOperatorPending = false;
       break;
@@ -285,8 +308,7 @@ void CalcWindow::ConnectButtons() {
   // The two modifier buttons show the engine's flags, both when both are on.
   for (const char* Name : {"InvBtn", "HypBtn"})
     connect(Button(Name), &QToolButton::clicked, this, &CalcWindow::ShowModifiers);
-  connect(Button("RadBtn"), &QToolButton::clicked, this,
-          [this] { Button("RadBtn")->setText(FromStd(FEngine->GetAngleModeText())); });
+  connect(Button("RadBtn"), &QToolButton::clicked, this, &CalcWindow::ShowAngleUnit);
 
   auto On = [this](const char* Name, auto Action) {
     connect(Button(Name), &QToolButton::clicked, this, Action);
@@ -311,7 +333,7 @@ void CalcWindow::ConnectButtons() {
     connect(ToolButton(T.Tool), &QToolButton::clicked, this,
             [this, Tool = T.Tool] { OpenTool(Tool); });
 
-  On("ClearTapeBtn", [this] { ClearTape(); });
+  On("ClearTapeBtn", [this] { ClearOrRestoreTape(); });
   On("CopyLineBtn", [this] { CopyTapeLine(); });
   On("CopyTapeBtn", [this] { CopyTape(); });
   On("PasteFromTapeBtn", [this] { PasteFromTape(); });
@@ -331,6 +353,7 @@ void CalcWindow::HookEngine() {
   FEngine->SetOnDecimalsChange(
       [this](INmCalcEngine& E) { FDecimalsSpin->setValue(E.GetDecimals()); });
   FEngine->SetOnTrailAdd([this](INmCalcEngine& E) {
+    ++FTrailLinesAdded;
     AddTapeLine(FromStd(E.GetLastTrailLine()));
     FValueDisplay->setText(FromStd(E.GetDisplay()));
   });
@@ -379,6 +402,19 @@ void CalcWindow::keyPressEvent(QKeyEvent* Event) {
     if (Key == Qt::Key_Minus) return SetZoom(FOptions.ZoomPercent - 25);
     if (Key == Qt::Key_0) return SetZoom(100);
   }
+  // Keys such as Ctrl+R (reciprocal) of the key table.
+  if (Mods & (Qt::ControlModifier | Qt::AltModifier)) {
+    const QKeySequence Pressed(QKeyCombination(Mods, Qt::Key(Key)));
+    for (const TNmCalcKey& CalcKey : NmCalcKeys()) {
+      const QStringList Keys =
+          QString::fromLatin1(CalcKey.Keyboard.data(), qsizetype(CalcKey.Keyboard.size()))
+              .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      for (const QString& K : Keys)
+        if (K.size() > 1 && K.contains(QLatin1Char('+')) &&
+            QKeySequence(K, QKeySequence::PortableText) == Pressed)
+          return PressKeyOrButton(CalcKey);
+    }
+  }
   if (Mods == Qt::ControlModifier) {
     if (Key == Qt::Key_Insert || Key == Qt::Key_C)
       Button("CopyBtn")->click();
@@ -426,11 +462,15 @@ void CalcWindow::keyPressEvent(QKeyEvent* Event) {
         QString::fromLatin1(CalcKey.Keyboard.data(), qsizetype(CalcKey.Keyboard.size()))
             .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (!Keys.contains(Token)) continue;
-    // A key with a button clicks it, so the button shows the press.
-    for (const auto& [Name, KeyName] : KeyButtons)
-      if (CalcKey.Name == KeyName) return Button(Name)->click();
-    return PressKey(CalcKey);
+    return PressKeyOrButton(CalcKey);
   }
+}
+
+// A key with a button clicks it, so the button shows the press.
+void CalcWindow::PressKeyOrButton(const TNmCalcKey& CalcKey) {
+  for (const auto& [Name, KeyName] : KeyButtons)
+    if (CalcKey.Name == KeyName) return Button(Name)->click();
+  PressKey(CalcKey);
 }
 
 bool CalcWindow::eventFilter(QObject* Watched, QEvent* Event) {
@@ -468,6 +508,10 @@ void CalcWindow::ShowHelp() {
 }
 
 void CalcWindow::closeEvent(QCloseEvent* Event) {
+  if (FCloseGuard && !FCloseGuard()) {
+    Event->ignore();
+    return;
+  }
   SaveState();
   FClosing = true;
   if (FHelpWindow) FHelpWindow->close();

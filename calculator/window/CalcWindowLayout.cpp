@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
@@ -332,9 +333,11 @@ void CalcWindow::ArrangeWindow() {
   // buttons then stand in two or three columns.
   const int TitleBar =
       isVisible() && frameGeometry().height() > height() ? frameGeometry().height() - height() : 30;
+  const int Menu = FMenuBar ? FMenuBar->heightForWidth(Zoomed(246)) : 0;
+  const int MenuHeight = Menu > 0 ? Menu : (FMenuBar ? FMenuBar->sizeHint().height() : 0);
   const int Main = FMainPanel->height();
-  const int ListHeight =
-      std::clamp(ScreenRoom() - TitleBar - Main - 5 - Zoomed(6), Zoomed(56), Zoomed(172));
+  const int ListHeight = std::clamp(ScreenRoom() - TitleBar - MenuHeight - Main - 5 - Zoomed(6),
+                                    Zoomed(56), Zoomed(172));
   const int Columns = ListHeight >= Zoomed(168) ? 1 : ListHeight >= Zoomed(84) ? 2 : 3;
   const int Rows = (int(std::size(TapeButtons)) + Columns - 1) / Columns;
   const int FirstX = Zoomed(242) - Columns * Zoomed(30);
@@ -352,11 +355,12 @@ void CalcWindow::ArrangeWindow() {
   const int Width = Zoomed(246);
   // The window's size follows the zoom; dragging its edge changes the zoom (resizeEvent).
   FArranging = true;
-  setMinimumSize(std::min(Width, 123), std::min(Height, 150));
-  setMaximumSize(std::max(Width, 246 * 3), std::max(Height, 1200 * 3));
-  resize(Width, Height);
+  setMinimumSize(std::min(Width, 123), std::min(Height + MenuHeight, 150));
+  setMaximumSize(std::max(Width, 246 * 3), std::max(Height + MenuHeight, 1200 * 3));
+  resize(Width, Height + MenuHeight);
   FArranging = false;
-  FCalcPanel->setGeometry(0, 0, Width, Height);
+  if (FMenuBar) FMenuBar->setGeometry(0, 0, Width, MenuHeight);
+  FCalcPanel->setGeometry(0, MenuHeight, Width, Height);
   FMainPanel->move((Width - FMainPanel->width()) / 2, Height - FMainPanel->height() - 1);
 }
 

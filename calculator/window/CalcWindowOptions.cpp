@@ -1,5 +1,6 @@
 // The calculator window's options: read from the settings at start, changed through the
-// options dialog, written with the tape when the state is saved.
+// options dialog, written a moment after each change and with the tape when the state is
+// saved.
 
 #include <QDir>
 #include <QGuiApplication>
@@ -91,6 +92,12 @@ void CalcWindow::ApplyOptions(const TNmCalcOptions& Options) {
   ApplyDisplayFont();
   ApplyColors();
   ApplyHintSettings();
+  ScheduleSave();
+}
+
+void CalcWindow::moveEvent(QMoveEvent* Event) {
+  QWidget::moveEvent(Event);
+  ScheduleSave();  // the window's place is a setting
 }
 
 void CalcWindow::ShowOptionsDialog() {

@@ -1,16 +1,23 @@
 // The paper tape of the calculator window: lines added, copied, pasted back as values,
-// deleted, annotated, printed, and kept in the tape file between runs.
+// deleted, annotated, printed, cleared (and brought back), and kept in the tape file, which
+// is written a moment after each change so that a crash loses at most the last calculation.
 
+#include <QAction>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMenu>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
 
 #include "CommentsDialog.h"
 #include "TapeList.h"
@@ -37,6 +44,12 @@ QStringList QtLines(const std::vector<std::string>& Lines) {
   return Result;
 }
 
+// A change is written this long after it was made; changes in between go in the same write.
+constexpr int SaveDelayMs = 200;
+
+const char* const ClearHint = "Clear Paper Trail and do an All Clear on the Calculator";
+const char* const RestoreHint = "Undo Clear: bring back the Paper Trail just cleared";
+
 }  // namespace
 
 void CalcWindow::AddTapeLine(const QString& Text) {
@@ -44,11 +57,54 @@ void CalcWindow::AddTapeLine(const QString& Text) {
 }
 
 void CalcWindow::ClearTape() {
-  FTapeList->clear();
-  for (int I = 0; I < 10; ++I) FTapeList->addItem(QString());
+  QStringList Cleared = FTapeList->Lines();
+  {
+    const QScopedValueRollback Editing(FEditingTape, true);
+    FTapeList->clear();
+    for (int I = 0; I < 10; ++I) FTapeList->addItem(QString());
+  }
   FEngine->ClearTrail();
   FEngine->AllClear();
   FOperatorPending = false;
+  // One click must not destroy a tape: it can be brought back until the next line comes.
+  if (!FRestoreAction || IsBlankLine(Cleared.join(QString()))) return;
+  FClearedTape = std::move(Cleared);
+  OfferRestore(true);
+  ShowMessage(QStringLiteral("Tape cleared: Ctrl+Z undoes"));
+}
+
+void CalcWindow::ClearOrRestoreTape() {
+  if (!FClearedTape.isEmpty())
+    RestoreClearedTape();
+  else
+    ClearTape();
+}
+
+void CalcWindow::RestoreClearedTape() {
+  if (FClearedTape.isEmpty()) return;
+  {
+    const QScopedValueRollback Editing(FEditingTape, true);
+    FTapeList->SetLines(std::exchange(FClearedTape, {}));
+  }
+  FTapeList->setCurrentRow(FTapeList->count() - 1);
+  FTapeList->scrollToBottom();
+  OfferRestore(false);
+  ClearMessage();
+}
+
+void CalcWindow::OfferRestore(bool Offered) {
+  if (!Offered) FClearedTape.clear();
+  FRestoreAction->setEnabled(Offered);
+  FRestoreAction->setVisible(Offered);
+  QToolButton* Clear = Button("ClearTapeBtn");
+  const QString Hint = QString::fromLatin1(Offered ? RestoreHint : ClearHint);
+  Clear->setIcon(QIcon(Offered ? QStringLiteral(":/numora/icons/undoclear.svg")
+                               : QStringLiteral(":/numora/icons/clearpaper.svg")));
+  Clear->setAccessibleName(Offered ? QStringLiteral("Undo Clear") : Hint);
+  Clear->setAccessibleDescription(Hint);
+  for (auto& [W, Text] : FHints)
+    if (W == Clear) Text = Hint;
+  ApplyHintSettings();
 }
 
 void CalcWindow::CopyTapeLine() {
@@ -180,16 +236,145 @@ void CalcWindow::LoadTape() {
     FTapeList->clear();
     return;
   }
+  if (Loaded.LeftOutBytes > 0) {
+    // Its newest part is on the tape; the whole file is kept aside before the tape, kept
+    // within the cap from now on, replaces it.
+    const std::filesystem::path Copy = KeepTapeFileCopy(FTapeFile.toStdString());
+    QString Message = QStringLiteral(
+                          "The paper trail file %1 is larger than 16 MiB. Its newest calculations "
+                          "are on the tape; the oldest %2 MiB were left out.")
+                          .arg(QDir::toNativeSeparators(FTapeFile))
+                          .arg(double(Loaded.LeftOutBytes) / (1024 * 1024), 0, 'f', 1);
+    if (!Copy.empty())
+      Message += QStringLiteral("\nThe whole file was kept as %1.")
+                     .arg(QDir::toNativeSeparators(QString::fromStdString(Copy.string())));
+    FTapeCapTold = true;
+    // Once the window is up.
+    QTimer::singleShot(0, this,
+                       [this, Message] { FReportError(QStringLiteral("Numora Pro"), Message); });
+  }
   if (Loaded.Lines.empty()) return;
   FTapeList->SetLines(QtLines(Loaded.Lines));
   FTapeList->setCurrentRow(FTapeList->count() - 1);
   FTapeList->scrollToBottom();
 }
 
+void CalcWindow::KeepSaving() {
+  FSaveTimer = new QTimer(this);
+  FSaveTimer->setSingleShot(true);
+  FSaveTimer->setInterval(SaveDelayMs);
+  connect(FSaveTimer, &QTimer::timeout, this, &CalcWindow::SaveChanges);
+  FTapeSaver =
+      std::make_unique<TNmTapeSaver>(FTapeFile.toStdString(), [this](const std::string& E) {
+        if (E.empty()) return;
+        // Told on the window's thread.
+        QMetaObject::invokeMethod(
+            this,
+            [this, Error = QString::fromStdString(E)] {
+              ReportSaveError(FTapeErrorShown, FTapeFile, Error);
+            },
+            Qt::QueuedConnection);
+      });
+  // The lines follow the list change by change, so that a save costs no walk over a long
+  // tape's items.
+  FTapeLines = StdLines(FTapeList->Lines());
+  QAbstractItemModel* Model = FTapeList->model();
+  auto Text = [this](int Row) { return FTapeList->item(Row)->text().toStdString(); };
+  connect(Model, &QAbstractItemModel::rowsInserted, this,
+          [this, Text](const QModelIndex&, int First, int Last) {
+            std::vector<std::string> Added;
+            Added.reserve(size_t(Last - First + 1));
+            for (int Row = First; Row <= Last; ++Row) Added.push_back(Text(Row));
+            FTapeLines.insert(FTapeLines.begin() + First, std::make_move_iterator(Added.begin()),
+                              std::make_move_iterator(Added.end()));
+            TapeChanged();
+          });
+  connect(Model, &QAbstractItemModel::rowsRemoved, this,
+          [this](const QModelIndex&, int First, int Last) {
+            FTapeLines.erase(FTapeLines.begin() + First, FTapeLines.begin() + Last + 1);
+            TapeChanged();
+          });
+  connect(Model, &QAbstractItemModel::dataChanged, this,
+          [this, Text](const QModelIndex& TopLeft, const QModelIndex& BottomRight) {
+            for (int Row = TopLeft.row(); Row <= BottomRight.row(); ++Row)
+              FTapeLines[size_t(Row)] = Text(Row);
+            TapeChanged();
+          });
+  auto Reread = [this] {
+    FTapeLines = StdLines(FTapeList->Lines());
+    TapeChanged();
+  };
+  connect(Model, &QAbstractItemModel::modelReset, this, Reread);
+  connect(Model, &QAbstractItemModel::layoutChanged, this, Reread);
+  connect(Model, &QAbstractItemModel::rowsMoved, this, Reread);
+  // The settings that change without a key of the calculator.
+  connect(FDecimalsSpin, &QSpinBox::valueChanged, this, &CalcWindow::ScheduleSave);
+  connect(Button("PaperBtn"), &QToolButton::clicked, this, &CalcWindow::ScheduleSave);
+
+  FRestoreAction = new QAction(QStringLiteral("Undo Clear"), this);
+  FRestoreAction->setObjectName(QStringLiteral("UndoClearAction"));
+  FRestoreAction->setShortcut(QKeySequence::Undo);
+  FRestoreAction->setShortcutContext(Qt::WindowShortcut);
+  connect(FRestoreAction, &QAction::triggered, this, &CalcWindow::RestoreClearedTape);
+  addAction(FRestoreAction);
+  FTapeMenu->addAction(FRestoreAction);
+  OfferRestore(false);
+}
+
+void CalcWindow::ScheduleSave() {
+  if (FSaveTimer && !FSaveTimer->isActive()) FSaveTimer->start();
+}
+
+void CalcWindow::TapeChanged() {
+  FTapeChanged = true;
+  ScheduleSave();
+  // A line added or taken away by the user ends the chance to bring a cleared tape back.
+  if (!FEditingTape && !FClearedTape.isEmpty()) OfferRestore(false);
+}
+
+void CalcWindow::SaveChanges() {
+  WriteSettings();
+  if (FTapeUnreadable || !FTapeChanged || !FTapeSaver) return;
+  // While a clear can be undone, the file keeps the tape: a crash right after a click by
+  // mistake loses nothing. The next line, or the end of the run, writes the cleared tape.
+  if (!FClearedTape.isEmpty()) return;
+  std::vector<std::string> Lines = TapeToKeep();
+  FTapeChanged = false;
+  FTapeSaver->Save(std::move(Lines));
+}
+
+std::vector<std::string> CalcWindow::TapeToKeep() {
+  std::vector<std::string> Lines = FTapeSaver ? FTapeLines : StdLines(FTapeList->Lines());
+  const size_t Dropped = TrimTape(Lines);
+  if (Dropped == 0) return Lines;
+  {
+    const QScopedValueRollback Editing(FEditingTape, true);
+    FTapeList->model()->removeRows(0, int(Dropped));
+  }
+  if (!FTapeCapTold) {
+    FTapeCapTold = true;
+    QTimer::singleShot(0, this, [this] {
+      FReportError(QStringLiteral("Numora Pro"),
+                   QStringLiteral("The paper trail has reached 16 MiB: its oldest calculations "
+                                  "are dropped to make room for new ones."));
+    });
+  }
+  return Lines;
+}
+
 bool CalcWindow::SaveTape() {
   if (FTapeUnreadable) return true;
+  if (FSaveTimer) FSaveTimer->stop();
   // The list stays as it is: a session manager's save may come before more work.
-  const std::string Error = SaveTapeFile(FTapeFile.toStdString(), StdLines(FTapeList->Lines()));
+  std::vector<std::string> Lines = TapeToKeep();
+  FTapeChanged = false;
+  std::string Error;
+  if (FTapeSaver) {
+    FTapeSaver->Save(std::move(Lines));
+    Error = FTapeSaver->Flush();
+  } else {
+    Error = SaveTapeFile(FTapeFile.toStdString(), Lines);
+  }
   if (!Error.empty()) {
     ReportSaveError(FTapeErrorShown, FTapeFile, QString::fromStdString(Error));
     return false;

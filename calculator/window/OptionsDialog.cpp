@@ -1,5 +1,8 @@
 #include "OptionsDialog.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,6 +19,40 @@
 namespace numora {
 
 namespace {
+
+// On Linux Qt reads a combo box by its current item ("Aqua", "Liberation Sans"), leaving
+// what it sets to the label relation; these boxes are read by what they colour or set
+// ("Value Display Color"), with the item as their value.
+class TNamedComboAccessible : public QAccessibleWidget {
+ public:
+  explicit TNamedComboAccessible(QComboBox* Combo)
+      : QAccessibleWidget(Combo, QAccessible::ComboBox) {}
+  QString text(QAccessible::Text T) const override {
+    const auto* Combo = static_cast<const QComboBox*>(widget());
+    if (T == QAccessible::Name) return Combo->accessibleName();
+    if (T == QAccessible::Value) return Combo->currentText();
+    return QAccessibleWidget::text(T);
+  }
+};
+
+const char* const NamedComboProperty = "numoraReadByName";
+
+QAccessibleInterface* NamedComboFactory(const QString&, QObject* Object) {
+  auto* Combo = qobject_cast<QComboBox*>(Object);
+  if (Combo && Combo->property(NamedComboProperty).toBool())
+    return new TNamedComboAccessible(Combo);
+  return nullptr;
+}
+
+void ReadByName(QComboBox* Combo) {
+  static const bool Installed = (QAccessible::installFactory(&NamedComboFactory), true);
+  (void)Installed;
+  Combo->setProperty(NamedComboProperty, true);
+  // An interface made while the box was built (its first item fires an event) is replaced.
+  if (QAccessibleInterface* Made = QAccessible::queryAccessibleInterface(Combo);
+      Made && !dynamic_cast<TNamedComboAccessible*>(Made))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Made));
+}
 
 // An option's label above its control, both with the same hint.
 QWidget* Labelled(const QString& Caption, QWidget* Control, const QString& HintText, bool Hints) {
@@ -113,6 +150,7 @@ OptionsDialog::OptionsDialog(DataModule& Data, const TNmCalcOptions& Options, QW
     for (const TComboRow& R : Rows) {
       auto* C = new TNmColorCombo;
       C->setObjectName(QString::fromLatin1(R.Name));
+      ReadByName(C);  // before its name is set: that makes its accessible interface
       C->setAccessibleName(QString::fromLatin1(R.Caption));
       FData.UICtrl->Link(C);
       this->*R.Field = C;
@@ -142,6 +180,7 @@ OptionsDialog::OptionsDialog(DataModule& Data, const TNmCalcOptions& Options, QW
     Combo->setObjectName(QString::fromLatin1(Name));
     Size = new QSpinBox;
     Size->setRange(4, 72);
+    ReadByName(Combo);
     Combo->setAccessibleName(Caption);
     // The combo's own field, where a font name can be typed.
     if (Combo->lineEdit()) Combo->lineEdit()->setAccessibleName(Caption);

@@ -136,7 +136,14 @@ class TBigUnsigned {
   }
   void ShiftLeft(int Bits) {
     if (FLimbs.empty() || Bits <= 0) return;
-    FLimbs.insert(FLimbs.begin(), static_cast<size_t>(Bits / 32), 0u);
+    // Whole limbs first, as zeros in front (built by push_back: GCC 12 at -O3 warns falsely
+    // about vector::insert at the front).
+    if (const auto Words = static_cast<size_t>(Bits / 32); Words > 0) {
+      std::vector<uint32_t> Shifted(Words, 0u);
+      Shifted.reserve(Words + FLimbs.size());
+      for (const uint32_t L : FLimbs) Shifted.push_back(L);
+      FLimbs.swap(Shifted);
+    }
     const int Rest = Bits % 32;
     if (Rest == 0) return;
     uint32_t Carry = 0;

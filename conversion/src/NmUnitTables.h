@@ -53,6 +53,15 @@ inline constexpr extended Atmosphere = 101325;             // pascals
 inline constexpr extended SpeedOfSound = 341.3888888888888889L;  // metres per second
 inline constexpr extended ElectronVolt = 1.602176634e-19L;       // joules, exact since 2019
 inline constexpr extended Curie = 37000000000;                   // becquerels
+// Energy and pressure units defined exactly from the ones above.
+inline constexpr extended Foot = 12 * Inch;                             // metres
+inline constexpr extended FootPound = Foot * Pound * Gravity;           // joules: 1.3558179483314004
+inline constexpr extended FootPoundal = Foot * Pound * Foot;            // joules: 0.0421401100938048
+inline constexpr extended MechanicalHorsepower = 550 * FootPound;       // watts: 550 ft lbf / s
+inline constexpr extended BtuIT = 1055.05585262L;                       // joules, exact
+inline constexpr extended BtuTh = 1054.3502644888888888888888889L;      // joules: 4.184 J/g K lb degF
+inline constexpr extended MmHg = 133.322387415L;  // pascals: 13.5951 g/cm^3 of mercury, standard gravity
+inline constexpr extended LightYear = 9460730472580800.0L;  // metres: c times a Julian year
 inline constexpr extended Pi = 3.1415926535897932385L;
 inline constexpr extended PiOver180 = 0.017453292519943295769L;
 inline constexpr extended TwoPi = 6.2831853071795864766L;
@@ -96,7 +105,7 @@ inline constexpr TNmChainRow<4> DistRows[] = {
     {edtLeaguesUKSea, "Leagues (UK Sea)", {M(6080), M(36), M(Inch)}},  // three UK nautical miles
     {edtLeaguesUS, "Leagues (US)", {M(3.452L), M(1760), M(36), M(Inch)}},
     {edtAstronomicalUnits, "Astronomical Units", {M(149598550000)}},
-    {edtLightYears, "Light Years", {M(9460536207068016)}},
+    {edtLightYears, "Light Years", {M(LightYear)}},
     {edtLightYears365, "Light Years (365 Days)", {M(9454254955488000)}},
     {edtParsecs, "Parsecs", {M(30856770000000000)}},
     {edtPoints, "Points", {D(72), M(Inch)}},
@@ -302,9 +311,9 @@ inline constexpr TNmChainRow<10> PressureRows[] = {
     {eptMillibars, "Millibars", {M(0.001L), M(100000)}},
     {eptHectobars, "Hectobars", {M(100), M(100000)}},
     {eptAtmospheres, "Atmospheres", {M(Atmosphere)}},
-    {eptMillimetresOfMercury0C, "Millimetres of Mercury at 0 C", {D(760), M(Atmosphere)}},
-    {eptCentimetresOfMercury0C, "Centimetres of Mercury at 0 C", {M(10), D(760), M(Atmosphere)}},
-    {eptInchesOfMercury0C, "Inches of Mercury at 0 C", {M(Inch), M(100), M(10), D(760), M(Atmosphere)}},
+    {eptMillimetresOfMercury0C, "Millimetres of Mercury at 0 C", {M(MmHg)}},
+    {eptCentimetresOfMercury0C, "Centimetres of Mercury at 0 C", {M(10), M(MmHg)}},
+    {eptInchesOfMercury0C, "Inches of Mercury at 0 C", {M(Inch), M(1000), M(MmHg)}},
     {eptTorrs, "Torrs", {D(760), M(Atmosphere)}},
     {eptPoundsPerSqInch, "Pounds per Sq Inch", {M(Pound), D(SqInch), M(10000), M(Gravity)}},
     {eptPSI, "PSI", {M(Pound), D(SqInch), M(10000), M(Gravity)}},
@@ -407,16 +416,16 @@ inline constexpr TNmChainRow<2> EnergyRows[] = {
     {eetKilocaloriesMean, "Kilocalories (Mean)", {M(1000), M(4.19002L)}},
     {eetKilocalories15C, "Kilocalories (15 C)", {M(1000), M(4.1858L)}},
     {eetKilocalories20C, "Kilocalories (20 C)", {M(1000), M(4.1819L)}},
-    {eetBritishThermalUnitsIT, "British Thermal Units (IT)", {M(1055.056L)}},
-    {eetBritishThermalUnitsTh, "British Thermal Units (Thermo-Chemical)", {M(1054.35L)}},
+    {eetBritishThermalUnitsIT, "British Thermal Units (IT)", {M(BtuIT)}},
+    {eetBritishThermalUnitsTh, "British Thermal Units (Thermo-Chemical)", {M(BtuTh)}},
     {eetBritishThermalUnitsMean, "British Thermal Units (Mean)", {M(1055.87L)}},
-    {eetThermsIT, "Therms (IT)", {M(100000), M(1055.056L)}},
-    {eetThermsTh, "Therms (Thermo-Chemical)", {M(100000), M(1054.35L)}},
+    {eetThermsIT, "Therms (IT)", {M(100000), M(BtuIT)}},
+    {eetThermsTh, "Therms (Thermo-Chemical)", {M(100000), M(BtuTh)}},
     {eetThermsMean, "Therms (Mean)", {M(100000), M(1055.87L)}},
-    {eetThermies, "Thermies", {M(4185000)}},
+    {eetThermies, "Thermies", {M(1000000), M(4.1858L)}},
     {eetNewtonMetres, "Newton Metres", {}},
-    {eetFootPounds, "Foot-Pounds", {M(1.3558L)}},
-    {eetFootPoundals, "Foot-Poundals", {M(0.04214L)}},
+    {eetFootPounds, "Foot-Pounds", {M(FootPound)}},
+    {eetFootPoundals, "Foot-Poundals", {M(FootPoundal)}},
     {eetKilogramMetres, "Kilogram Metres", {M(Gravity)}},
     {eetWattSeconds, "Watt Seconds", {}},
     {eetWattMinutes, "Watt Minutes", {M(60)}},
@@ -428,9 +437,9 @@ inline constexpr TNmChainRow<2> EnergyRows[] = {
     {eetKiloElectronVolts, "Kilo-Electron Volts", {M(1000), M(ElectronVolt)}},
     {eetMegaElectronVolts, "Mega-Electron Volts", {M(1000000), M(ElectronVolt)}},
     {eetGigaElectronVolts, "Giga-Electron Volts", {M(1000000000), M(ElectronVolt)}},
-    {eetHorsepowerSeconds, "Horsepower Seconds", {M(745.7L)}},
-    {eetHorsepowerMinutes, "Horsepower Minutes", {M(745.7L), M(60)}},
-    {eetHorsepowerHours, "Horsepower Hours", {M(745.7L), M(3600)}},
+    {eetHorsepowerSeconds, "Horsepower Seconds", {M(MechanicalHorsepower)}},
+    {eetHorsepowerMinutes, "Horsepower Minutes", {M(MechanicalHorsepower), M(60)}},
+    {eetHorsepowerHours, "Horsepower Hours", {M(MechanicalHorsepower), M(3600)}},
 };
 
 inline constexpr TNmChainRow<3> PowerRows[] = {
@@ -438,9 +447,9 @@ inline constexpr TNmChainRow<3> PowerRows[] = {
     {eptKilowatts, "Kilowatts", {M(1000)}},
     {eptMegawatts, "Megawatts", {M(1000000)}},
     {eptGigawatts, "Gigawatts", {M(1000000000)}},
-    {eptHorsepower, "Horsepower", {M(745.7L)}},
+    {eptHorsepower, "Horsepower", {M(MechanicalHorsepower)}},
     {eptHorsepowerMetric, "HorsePower, Metric", {M(75), M(Gravity)}},
-    {eptFootPoundsPerSecond, "Foot-Pounds per Second", {M(1.3558L)}},
+    {eptFootPoundsPerSecond, "Foot-Pounds per Second", {M(FootPound)}},
     {eptKilogramMetresPerSecond, "Kilogram Metres per Second", {M(Gravity)}},
     {eptJoulesPerSecond, "Joules per Second", {}},
     {eptJoulesPerMinute, "Joules per Minute", {D(60)}},

@@ -146,6 +146,8 @@ void ConversionWindow::BuildControls() {
   FValueEdit = AddField("ValueEdit", {FieldLeft, 32, 220 - FieldLeft, 23});
   FValueEdit->SetAsFloat(1);
   Hint(FValueEdit, QStringLiteral("Value to convert To. Choose it's unit type below."));
+  // The two value fields share their hint; a screen reader tells them apart by name.
+  FValueEdit->setAccessibleName(QStringLiteral("Value to convert"));
   FData.UICtrl->Link(FValueEdit);
 
   FFromCombo = AddCombo("FromUnitsCombo", {FieldLeft, 58, 301 - FieldLeft, 23});
@@ -153,11 +155,12 @@ void ConversionWindow::BuildControls() {
 
   FResultEdit = AddField("ResultEdit", {FieldLeft, 85, 219 - FieldLeft, 23});
   FResultEdit->setReadOnly(true);
-  FResultEdit->setFocusPolicy(Qt::ClickFocus);  // reached with its label's mnemonic
+  FResultEdit->setFocusPolicy(Qt::StrongFocus);  // Tab reaches it, to be read or copied
   FResultEdit->SetCopiesFullPrecision(true);
   FResultEdit->setStyleSheet(
       QStringLiteral("QLineEdit { background: %1; }").arg(CssColor(TNmColor(16777200))));
   Hint(FResultEdit, QStringLiteral("Value to convert To. Choose it's unit type below."));
+  FResultEdit->setAccessibleName(QStringLiteral("Converted value"));
 
   FToCombo = AddCombo("ToUnitsCombo", {FieldLeft, 112, 301 - FieldLeft, 23});
   Hint(FToCombo, QStringLiteral("Units to convert to"));
@@ -193,7 +196,8 @@ void ConversionWindow::BuildControls() {
   // Keyboard order follows the reading order of the window.
   setTabOrder(FTypeCombo, FValueEdit);
   setTabOrder(FValueEdit, FFromCombo);
-  setTabOrder(FFromCombo, FToCombo);
+  setTabOrder(FFromCombo, FResultEdit);
+  setTabOrder(FResultEdit, FToCombo);
   setTabOrder(FToCombo, FDecimalsSpin);
   setTabOrder(FDecimalsSpin, FSwapBtn);
   setTabOrder(FSwapBtn, FGoBtn);
@@ -203,7 +207,8 @@ void ConversionWindow::BuildControls() {
   connect(FTypeCombo, &QComboBox::activated, this, &ConversionWindow::TypeChanged);
   connect(FFromCombo, &QComboBox::activated, this, [this] { Convert(TOnError::Report); });
   connect(FToCombo, &QComboBox::activated, this, [this] { Convert(TOnError::Report); });
-  // The result follows the typing; a refused value is told when the user is done with it.
+  // The result follows the typing; a refused value clears it at once and says why in its
+  // place, and in a message box when the user is done with the value.
   connect(FValueEdit, &QLineEdit::textEdited, this, [this] { Convert(TOnError::Ignore); });
   connect(FValueEdit, &TNmFloatEdit::EnterPressed, this, [this] { Convert(TOnError::Report); });
   connect(FValueEdit, &TNmFloatEdit::Exited, this, [this] { Convert(TOnError::Report); });
@@ -238,8 +243,27 @@ void ConversionWindow::FillUnitLists(int TypeIndex) {
   SelectIndex(FToCombo, 1);
 }
 
+void ConversionWindow::ShowNoResult(const QString& Reason) {
+  FResultEdit->clear();
+  FResultEdit->setPlaceholderText(Reason);
+  FResultEdit->setToolTip(Reason);
+}
+
 bool ConversionWindow::Convert(TOnError OnError) {
   if (FFromCombo->currentIndex() < 0 || FToCombo->currentIndex() < 0) return false;
+  // An empty field converts nothing, and a number beyond the range is no 0.
+  const QString Typed = FValueEdit->text().trimmed();
+  if (Typed.isEmpty()) {
+    ShowNoResult(QStringLiteral("Enter a value to convert"));
+    return false;
+  }
+  if (IsValueTextOutOfRange(Typed.toStdString())) {
+    const QString Message = QStringLiteral("Number out of range");
+    ShowNoResult(Message);
+    if (OnError == TOnError::Raise) throw EMathError(Message.toStdString());
+    if (OnError == TOnError::Report) FReportError(Message);
+    return false;
+  }
   const extended X = FValueEdit->AsFloat();
   extended Result = 0;
   if (TNmBaseConvertor* C = Convertor(FTypeCombo->currentIndex())) {
@@ -254,12 +278,15 @@ bool ConversionWindow::Convert(TOnError OnError) {
       C->SetInputs(X, In, Out);
       if (Same) C->Calculate();
     } catch (const EMathError& E) {
+      ShowNoResult(QString::fromUtf8(E.what()));
       if (OnError == TOnError::Raise) throw;
       if (OnError == TOnError::Report) FReportError(QString::fromUtf8(E.what()));
       return false;
     }
     Result = C->ValueOut();
   }
+  FResultEdit->setPlaceholderText(QString());
+  FResultEdit->setToolTip(QStringLiteral("Value to convert To. Choose it's unit type below."));
   FResultEdit->SetAsFloat(Result);
   return true;
 }
@@ -295,8 +322,10 @@ void ConversionWindow::Transfer() {
 }
 
 void ConversionWindow::OpenFromCalculator() {
-  // The calculator's value as its 15 significant digits.
-  FValueEdit->SetAsFloat(ParseValue(NmGeneralText(FCalc.CurrentValue(), 15).toStdString()));
+  // The calculator's value as its 15 significant digits; a calculator showing 0 (as at the
+  // first start) leaves the window's own value, 1 at first.
+  if (FCalc.CurrentValue() != 0)
+    FValueEdit->SetAsFloat(ParseValue(NmGeneralText(FCalc.CurrentValue(), 15).toStdString()));
   Convert(TOnError::Ignore);
   show();
   raise();
@@ -326,12 +355,16 @@ void ConversionWindow::SaveSettings() {
 void ConversionWindow::PlaceBesideCalculator() {
   const TNmScreenRect M = FCalc.WindowRect();
   const QSize Frame = frameGeometry().size();
-  const int Top = M.Y - Frame.height() < 0 ? M.Y + M.Height : M.Y - Frame.height();
-  int Left = std::max(M.X, 0);
-  if (const QScreen* S = screen()) {
-    const int Right = S->geometry().x() + S->geometry().width();
-    if (Left + Frame.width() > Right) Left = Right - Frame.width();
-  }
+  // Above the calculator, else below it, and never off the screen the calculator is on:
+  // where neither fits, the window overlaps the calculator instead.
+  const QScreen* S = QGuiApplication::screenAt(QPoint(M.X + M.Width / 2, M.Y + M.Height / 2));
+  if (!S) S = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect Area = S ? S->availableGeometry() : QRect(0, 0, 1024, 600);
+  int Top = M.Y - Frame.height();
+  if (Top < Area.top()) Top = M.Y + M.Height;
+  Top = std::clamp(Top, Area.top(), std::max(Area.top(), Area.bottom() + 1 - Frame.height()));
+  const int Left =
+      std::clamp(M.X, Area.left(), std::max(Area.left(), Area.right() + 1 - Frame.width()));
   move(Left, Top);
 }
 

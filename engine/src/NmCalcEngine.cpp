@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -43,6 +44,10 @@ bool IsBinaryCode(char C) {
   return OneOf(C, "+-*/^@%");
 }
 
+const char* const OutOfRangeMessage = "Number out of range";
+const char* const TooLargeMessage = "Result too large";
+const char* const UndefinedMessage = "Result undefined";
+
 // Whole days since 30 December 1899, the seed of a new engine's generator.
 uint64_t DayNumber() {
   using namespace std::chrono;
@@ -55,6 +60,7 @@ uint64_t DayNumber() {
 TNmCalcEngine::TNmCalcEngine() {
   ValueStack.resize(10);
   OpStack.resize(10);
+  OpBase.resize(10);
   SetDisplay("0");
   SeedRandomGenerator(DayNumber());
 }
@@ -92,8 +98,12 @@ void TNmCalcEngine::PushValue(extended X) {
 }
 
 void TNmCalcEngine::PushOperator(char Code) {
-  if (static_cast<size_t>(OpTop + 1) >= OpStack.size()) OpStack.resize(OpStack.size() + 4);
+  if (static_cast<size_t>(OpTop + 1) >= OpStack.size()) {
+    OpStack.resize(OpStack.size() + 4);
+    OpBase.resize(OpStack.size());
+  }
   OpStack[++OpTop] = Code;
+  OpBase[OpTop] = ValueTop;
 }
 
 void TNmCalcEngine::ResetFlags() {
@@ -108,9 +118,15 @@ void TNmCalcEngine::AddTrailLine(std::string S) {
   Fire(OnTrailAdd);
 }
 
+// The typed entry's value; a number beyond the extended range is refused, never read as 0.
+extended TNmCalcEngine::ReadEntry() const {
+  if (IsValueTextOutOfRange(EntryText)) throw std::runtime_error(OutOfRangeMessage);
+  return ParseValue(EntryText);
+}
+
 void TNmCalcEngine::CommitEntry() {
   if (EntryText.empty()) return;
-  const extended X = ParseValue(EntryText);
+  const extended X = ReadEntry();
   PushValue(X);
   AddTrailValue(X);
   EntryText.clear();
@@ -132,14 +148,22 @@ extended TNmCalcEngine::GetCurrentValue() const {
 // ---- entry ----
 
 void TNmCalcEngine::EnterChar(char Ch) {
-  if ((Ch == '+' || Ch == '-') && LastKey != 'E')
-    EntryText.insert(EntryText.begin(), Ch);
-  else
+  if ((Ch == '+' || Ch == '-') && LastKey != 'E') {
+    // A sign meets the sign already in front, so repeated signs never pile up: "- -" and
+    // "- +" cancel, "+ -" is "-", "+ +" is "+".
+    if (!EntryText.empty() && (EntryText[0] == '+' || EntryText[0] == '-')) {
+      const char Old = EntryText[0];
+      EntryText.erase(0, 1);
+      if (Ch == '+' && Old == '-')
+        EntryText.insert(EntryText.begin(), '-');
+      else if (Ch == '+' && Old == '+')
+        EntryText.insert(EntryText.begin(), '+');
+    } else {
+      EntryText.insert(EntryText.begin(), Ch);
+    }
+  } else {
     EntryText.push_back(Ch);
-  if (EntryText == "--" || EntryText == "-+")
-    EntryText.clear();
-  else if (EntryText == "+-")
-    EntryText = "-";
+  }
   SetDisplay(EntryText);
   ResetFlags();
   LastKey = Ch;
@@ -149,7 +173,9 @@ void TNmCalcEngine::EnterDigit(uint8_t Digit) {
   if (EntryText == "0") EntryText.clear();
   EnterChar(std::to_string(Digit)[0]);
   // Leading zeros are swallowed; the display keeps what was typed until the next change.
-  if (EntryText.find(DecimalSeparator()) == std::string::npos && GetCurrentValue() == 0)
+  // A number beyond the range also reads as 0; it stays as typed, to be refused whole.
+  if (EntryText.find(DecimalSeparator()) == std::string::npos && GetCurrentValue() == 0 &&
+      !IsValueTextOutOfRange(EntryText))
     EntryText = EntryText[0] == '-' ? "-0" : "0";
 }
 
@@ -214,6 +240,7 @@ void TNmCalcEngine::ChangeSign() {
 
 void TNmCalcEngine::EnterValue(extended X) {
   Guarded([&] {
+    if (!std::isfinite(X)) throw std::runtime_error(OutOfRangeMessage);
     SetDisplay(Format(X));
     EntryText.clear();
     PushValue(X);
@@ -224,6 +251,7 @@ void TNmCalcEngine::EnterValue(extended X) {
 
 void TNmCalcEngine::EnterValueText(std::string_view S) {
   Guarded([&] {
+    if (IsValueTextOutOfRange(S)) throw std::runtime_error(OutOfRangeMessage);
     const extended X = ParseValue(S);
     SetDisplay(Format(X));
     EntryText.clear();
@@ -235,8 +263,6 @@ void TNmCalcEngine::EnterValueText(std::string_view S) {
 // ---- operators and evaluation ----
 
 void TNmCalcEngine::ApplyBinary(char Code) {
-  // A missing operand ("50 % =", "5 + ="): only the operator goes, so that nothing typed is
-  // lost.
   if (ValueTop < 1) return;
   const extended B = ValueStack[ValueTop];
   const extended A = ValueStack[ValueTop - 1];
@@ -267,16 +293,55 @@ void TNmCalcEngine::ApplyBinary(char Code) {
     default:
       return;
   }
+  // Overflow and invalid operations stop the calculation with their reason; an infinity or a
+  // NaN never goes on as a number.
+  if (std::isnan(R)) throw std::runtime_error(UndefinedMessage);
+  if (std::isinf(R)) throw std::runtime_error(TooLargeMessage);
   ValueStack[ValueTop - 1] = R;
   --ValueTop;
 }
 
+namespace {
+
+// The trail's name of a stacked operator.
+std::string OperatorName(char Code) {
+  if (Code == '@') return "x ^ 1/y";
+  if (Code == '^') return "x ^ y";
+  if (IsBinaryCode(Code)) return std::string(1, Code);
+  return FunctionCodeName(Code);
+}
+
+}  // namespace
+
+// An operator reduced with nothing typed after it. A percent works as on a desk calculator:
+// after "+" or "-" it is that percent of the left operand (200 + 15 % is 200 + 30), otherwise
+// the operand over 100 (200 * 15 % is 200 * 0.15, 50 % is 0.5); the value it stands for goes
+// to the trail. Any other operator is dropped, and the trail says so.
+void TNmCalcEngine::ReduceWithoutOperand(char Code, int32_t Base) {
+  if (Code == '%' && Base >= 0 && ValueTop == Base) {
+    const extended X = ValueStack[ValueTop];
+    extended R = X / 100;
+    if (OpTop >= 0 && OneOf(OpStack[OpTop], "+-") && OpBase[OpTop] == ValueTop - 1)
+      R = ValueStack[ValueTop - 1] * X / 100;
+    if (!std::isfinite(R)) throw std::runtime_error(TooLargeMessage);
+    ValueStack[ValueTop] = R;
+    AddTrailValue(R);
+    return;
+  }
+  AddTrailLine(OperatorName(Code) + " dropped: no operand");
+  ResetFlags();
+}
+
 void TNmCalcEngine::ReduceOnce() {
   if (OpTop < 0) return;
+  const int32_t Base = OpBase[OpTop];
   const char Code = OpStack[OpTop--];
   if (Code == '(') return;
   Guarded([&] {
-    if (IsBinaryCode(Code))
+    // Nothing after the operator, or (for a two-operand one) nothing before it.
+    if (ValueTop <= Base || (IsBinaryCode(Code) && Base < 0))
+      ReduceWithoutOperand(Code, Base);
+    else if (IsBinaryCode(Code))
       ApplyBinary(Code);
     else if (IsFunctionCode(Code))
       ApplyFunctionCode(Code);
@@ -324,9 +389,11 @@ void TNmCalcEngine::OpenBracket() {
 }
 
 void TNmCalcEngine::CloseBracket() {
-  CommitEntry();
-  while (OpTop >= 0 && OpStack[OpTop] != '(') ReduceOnce();
-  if (OpTop >= 0) --OpTop;
+  Guarded([&] {
+    CommitEntry();
+    while (OpTop >= 0 && OpStack[OpTop] != '(') ReduceOnce();
+    if (OpTop >= 0) --OpTop;
+  });
   ShowTopOrZero();
   AddTrailLine(")");
   LastKey = ')';

@@ -69,6 +69,17 @@ std::mt19937_64& RandomGenerator() {
 
 }  // namespace
 
+std::string FunctionCodeName(char Code) {
+  const TNmFunctionRow* Row = RowForCode(Code);
+  return Row ? Row->Name : "";
+}
+
+extended CheckedResult(extended R) {
+  if (std::isnan(R)) throw std::runtime_error("Result undefined");
+  if (std::isinf(R)) throw std::runtime_error("Result too large");
+  return R;
+}
+
 void SeedRandomGenerator(uint64_t Seed) {
   RandomGenerator().seed(Seed);
 }
@@ -133,6 +144,10 @@ void TNmCalcEngine::ToggleHyperbolic() {
 // ---- functions ----
 
 extended TNmCalcEngine::Compute(TNmEngineFunction F, bool Inv, bool Hyp, extended X) const {
+  return CheckedResult(ComputeRaw(F, Inv, Hyp, X));
+}
+
+extended TNmCalcEngine::ComputeRaw(TNmEngineFunction F, bool Inv, bool Hyp, extended X) const {
   switch (F) {
     case efSin:
       if (Hyp) return Inv ? ArcSinh(X) : Sinh(X);
@@ -149,7 +164,10 @@ extended TNmCalcEngine::Compute(TNmEngineFunction F, bool Inv, bool Hyp, extende
     case efLog:
       return Inv ? numora::Power(10, X) : Log10(X);
     case efLn:
-      return Inv ? std::exp(X) : std::log(X);
+      if (Inv) return std::exp(X);
+      if (X == 0) throw EMathError("Logarithm of Zero");
+      if (X < 0) throw EMathError("Logarithm of Negative");
+      return std::log(X);
     case efLog2:
       return Inv ? Pow2(X) : numora::Log2(X);
     case efSquareRoot:
@@ -174,7 +192,7 @@ extended TNmCalcEngine::Compute(TNmEngineFunction F, bool Inv, bool Hyp, extende
 
 void TNmCalcEngine::ApplyFunctionCode(char Code) {
   const TNmFunctionRow* Row = RowForCode(Code);
-  if (Row == nullptr || ValueTop < 0) {
+  if (Row == nullptr || ValueTop < 0) {  // not reached: the reduction checks first
     // A function with nothing to work on is dropped.
     ResetFlags();
     return;
@@ -188,7 +206,7 @@ void TNmCalcEngine::ApplyFunctionCode(char Code) {
 
 extended TNmCalcEngine::TakeArgument() {
   if (!EntryText.empty()) {
-    const extended X = ParseValue(EntryText);
+    const extended X = ReadEntry();
     AddTrailValue(X);
     return X;
   }
@@ -257,7 +275,7 @@ void TNmCalcEngine::Square() {
   }
   Guarded([&] {
     const extended X = TakeArgument();
-    ShowResult(X * X);
+    ShowResult(CheckedResult(X * X));
   });
   AddTrailLine("x^2");
   ResetFlags();
@@ -270,7 +288,7 @@ void TNmCalcEngine::Reciprocal() {
     const bool Nothing = EntryText.empty() && ValueTop < 0;
     const extended X = TakeArgument();
     if (Nothing || X == 0) throw std::runtime_error("Division by Zero");
-    ShowResult(1 / X);
+    ShowResult(CheckedResult(1 / X));
   });
   AddTrailLine("1/x");
   LastKey = ' ';
@@ -339,7 +357,14 @@ void TNmCalcEngine::MemoryClear() {
 void TNmCalcEngine::MemoryAccumulate(extended Factor, const char* Line) {
   // Completes the pending calculation first; after a failure there is nothing to add.
   Evaluate();
-  if (ValueTop >= 0) Memory = Memory + Factor * ValueStack[ValueTop];
+  if (ValueTop >= 0) {
+    const extended Sum = Memory + Factor * ValueStack[ValueTop];
+    // A memory beyond the range keeps its old value and says why.
+    if (std::isfinite(Sum))
+      Memory = Sum;
+    else
+      Fail("Result too large");
+  }
   ResetFlags();
   AddTrailLine(Line);
   MemoryTrailLine();

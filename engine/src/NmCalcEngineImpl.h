@@ -15,6 +15,13 @@ namespace numora {
 void SeedRandomGenerator(uint64_t Seed);
 extended NextRandomValue();  // uniform in [0, 1)
 
+// The trail name of a prefix function's code ("sqrt" for Q), empty for no such code.
+std::string FunctionCodeName(char Code);
+
+// A computed value as the calculator may go on with it: an infinity or a NaN fails with
+// its reason instead.
+extended CheckedResult(extended R);
+
 // The function keys, trigonometric and logarithmic ones first; each has a prefix code per
 // combination of modifiers.
 enum TNmEngineFunction {
@@ -168,6 +175,8 @@ class TNmCalcEngine final : public INmCalcEngine {
   void ReduceOnce();
   void ApplyBinary(char Code);
   void ApplyFunctionCode(char Code);
+  void ReduceWithoutOperand(char Code, int32_t Base);
+  extended ReadEntry() const;
   void MemoryTrailLine();
   void MemoryAccumulate(extended Factor, const char* Line);
   void EnterConstant(extended K);
@@ -183,6 +192,7 @@ class TNmCalcEngine final : public INmCalcEngine {
   extended TakeArgument();
   void ShowResult(extended Result);
   extended Compute(TNmEngineFunction F, bool Inv, bool Hyp, extended X) const;
+  extended ComputeRaw(TNmEngineFunction F, bool Inv, bool Hyp, extended X) const;
   TNmAngleUnit AngleUnit() const;
   extended FromRadians(extended X) const;
 
@@ -198,6 +208,9 @@ class TNmCalcEngine final : public INmCalcEngine {
   TNmFloatVector ValueStack;
   int32_t OpTop = -1;
   std::vector<char> OpStack;
+  // Beside each stacked operator, ValueTop when it was pushed: an operator whose value stack
+  // has not grown above that mark has nothing after it.
+  std::vector<int32_t> OpBase;
   TNmDisplayOptions Options;  // scientific display, limits, decimals, grouping, length
   bool UsePrefix = false;
   bool UseMemoryHistory = false;

@@ -49,51 +49,26 @@ std::string_view Trimmed(std::string_view S) {
 
 // ---- decimal digits of a value -------------------------------------------------------
 
-// The decimal digits of |X|, enough of them to stand for the exact binary value when rounding
-// to at most 18 significant digits: X = 0.D1D2... * 10^PointPos. A value a tie away from a
-// rounding point shows its difference from the tie well within 70 digits (the gap is at
-// least an ulp over 5^18), so rounding this string once is rounding the exact value once.
-struct TDigits {
-  std::string Digits;
-  int PointPos = 0;
-};
+using TDigits = TNmDecimalDigits;
 
-constexpr int kExactDigits = 70;
-
-TDigits ExactDigits(extended X) {
+// The digits of a to_chars text in scientific form ("1.005e+00").
+template <typename T>
+TDigits ScientificDigits(T X) {
   char Buffer[128];
-  std::snprintf(Buffer, sizeof Buffer, "%.*Le", kExactDigits - 1, std::fabs(X));
-  // Read digits and exponent only: the point printf writes depends on the C locale.
+  const auto R =
+      std::to_chars(Buffer, Buffer + sizeof Buffer - 1, X, std::chars_format::scientific);
+  *R.ptr = '\0';
   TDigits Result;
   const char* P = Buffer;
-  for (; *P != '\0' && *P != 'e'; ++P)
+  for (; P != R.ptr && *P != 'e'; ++P)
     if (*P >= '0' && *P <= '9') Result.Digits += *P;
-  const int Exponent = (*P == 'e') ? std::atoi(P + 1) : 0;
+  const int Exponent = (P != R.ptr) ? std::atoi(P + 1) : 0;
   Result.PointPos = Exponent + 1;
-  if (Result.Digits.find_first_not_of('0') == std::string::npos) Result.PointPos = 1;
+  if (Result.Digits.find_first_not_of('0') == std::string::npos) {
+    Result.Digits = "0";
+    Result.PointPos = 1;
+  }
   return Result;
-}
-
-// Rounds the digit string to Keep digits, the one rounding of a number text: a first dropped
-// digit of 5 or more rounds up, so ties go away from zero. A carry out of the first digit adds
-// a digit in front and moves the point.
-void RoundDigits(TDigits& D, int Keep) {
-  if (Keep >= static_cast<int>(D.Digits.size())) return;
-  if (Keep < 0) {
-    D.Digits.clear();
-    return;
-  }
-  const bool Up = D.Digits[Keep] >= '5';
-  D.Digits.resize(Keep);
-  if (!Up) return;
-  int I = Keep - 1;
-  while (I >= 0 && D.Digits[I] == '9') D.Digits[I--] = '0';
-  if (I >= 0) {
-    ++D.Digits[I];
-  } else {
-    D.Digits.insert(D.Digits.begin(), '1');
-    ++D.PointPos;
-  }
 }
 
 bool AllZero(const std::string& Digits) {
@@ -111,7 +86,7 @@ std::string FixedCore(uint8_t Decimals, extended X) {
   const int D = Decimals > kSignificantDigits ? kSignificantDigits : Decimals;
   const std::string Sep = DecimalSeparator();
   const bool Negative = X < 0;
-  TDigits Digits = ExactDigits(X);
+  TDigits Digits = ShortestDigits(X);
 
   TDigits Significant = Digits;
   RoundDigits(Significant, kSignificantDigits);
@@ -177,6 +152,49 @@ bool IsDigit(char C) {
 }
 
 }  // namespace
+
+// ---- decimal digits ------------------------------------------------------------------
+
+// The decimal the user sees is the shortest text that reads back as the same value: 1.005
+// is stored a little below 1.005, but "1.005" is what was typed and what any text of the
+// value shows, so it rounds to 1.01 at two places, as it does on paper.
+TNmDecimalDigits ShortestDigits(extended X) {
+  return ScientificDigits(std::fabs(X));
+}
+
+TNmDecimalDigits ShortestDigits(double X) {
+  return ScientificDigits(std::fabs(X));
+}
+
+// Rounds the digit string to Keep digits, the one rounding of a number text: a first dropped
+// digit of 5 or more rounds up, so ties go away from zero. A carry out of the first digit adds
+// a digit in front and moves the point.
+void RoundDigits(TNmDecimalDigits& D, int Keep) {
+  if (Keep >= static_cast<int>(D.Digits.size())) return;
+  if (Keep < 0) {
+    D.Digits.clear();
+    return;
+  }
+  const bool Up = D.Digits[Keep] >= '5';
+  D.Digits.resize(Keep);
+  if (!Up) return;
+  int I = Keep - 1;
+  while (I >= 0 && D.Digits[I] == '9') D.Digits[I--] = '0';
+  if (I >= 0) {
+    ++D.Digits[I];
+  } else {
+    D.Digits.insert(D.Digits.begin(), '1');
+    ++D.PointPos;
+  }
+}
+
+void RoundDigitsToPlaces(TNmDecimalDigits& D, int Places) {
+  RoundDigits(D, D.PointPos + Places);
+  if (D.Digits.empty() || D.Digits.find_first_not_of('0') == std::string::npos) {
+    D.Digits = "0";
+    D.PointPos = 1;
+  }
+}
 
 // ---- formatting ----------------------------------------------------------------------
 
@@ -252,7 +270,7 @@ std::string ExponentText(uint8_t Decimals, extended X) {
   int P = Decimals + 1;
   if (P < 2) P = 2;
   if (P > kSignificantDigits) P = kSignificantDigits;
-  TDigits Digits = ExactDigits(X);
+  TDigits Digits = ShortestDigits(X);
   RoundDigits(Digits, P);
   Digits.Digits.resize(P, '0');  // a carry out of the first digit (9.99 -> 10) adds one
   const bool Zero = AllZero(Digits.Digits);
@@ -284,7 +302,7 @@ std::string FormatValue(const TNmDisplayOptions& Options, extended X) {
     Text = ExponentText(static_cast<uint8_t>(D), X);
   if (TextLength(Text) > Options.MaxDisplayLength && std::isfinite(X) && !IsZero(X)) {
     // A display narrower than two digits and an exponent: one digit, as 1E+6.
-    TDigits Digits = ExactDigits(X);
+    TDigits Digits = ShortestDigits(X);
     RoundDigits(Digits, 1);
     const int Exponent = Digits.PointPos - 1;
     Text = std::string(X < 0 ? "-" : "") + Digits.Digits[0] + "E" + (Exponent < 0 ? "-" : "+") +
@@ -295,7 +313,12 @@ std::string FormatValue(const TNmDisplayOptions& Options, extended X) {
 
 // ---- parsing -------------------------------------------------------------------------
 
-extended ParseValue(std::string_view S) {
+namespace {
+
+// The one reading of a number text; OutOfRange tells a number beyond the extended range
+// (read as 0) from any other text.
+extended ReadValueText(std::string_view S, bool& OutOfRange) {
+  OutOfRange = false;
   std::string Text(S);
   if (const size_t Percent = Text.find('%'); Percent != std::string::npos) Text.erase(Percent, 1);
   Text = RemoveAll(Text, ThousandSeparator());
@@ -348,9 +371,28 @@ extended ParseValue(std::string_view S) {
   if (I != T.size()) return 0;
 
   const extended Value = strtold_l(Plain.c_str(), nullptr, CLocale());
-  // Beyond the extended range the text is as unreadable as any other.
-  if (std::isinf(Value)) return 0;
+  // Beyond the extended range (too large, or a non-zero number too small even for a
+  // subnormal) the text reads as 0, and says so to those who ask.
+  const bool NonZeroDigits =
+      Plain.substr(0, Plain.find('e')).find_first_of("123456789") != std::string::npos;
+  if (std::isinf(Value) || (Value == 0 && NonZeroDigits)) {
+    OutOfRange = true;
+    return 0;
+  }
   return Value;
+}
+
+}  // namespace
+
+extended ParseValue(std::string_view S) {
+  bool OutOfRange = false;
+  return ReadValueText(S, OutOfRange);
+}
+
+bool IsValueTextOutOfRange(std::string_view S) {
+  bool OutOfRange = false;
+  ReadValueText(S, OutOfRange);
+  return OutOfRange;
 }
 
 int32_t ParseInteger(std::string_view S) {

@@ -45,17 +45,6 @@ TTextNumber ReadNumber(std::string_view S) {
   return N;
 }
 
-uint32_t ClampedMagnitude(const TTextNumber& N) {
-  return static_cast<uint32_t>(std::min(N.Magnitude, MaxWhole));
-}
-
-// Numerators and denominators after a space or a slash: no number and negative numbers
-// read as 0, numbers of 2^32 or more as 4294967295.
-uint32_t ReadUnsigned(std::string_view S) {
-  const TTextNumber N = ReadNumber(S);
-  return N.Valid && !N.Minus ? ClampedMagnitude(N) : 0;
-}
-
 void CheckDenominator(uint32_t Denominator) {
   if (Denominator == 0) throw EMathError(DenominatorZeroMessage);
 }
@@ -106,42 +95,84 @@ std::string FractionToText(TFraction F) {
   return F.Negative ? "-" + T : T;
 }
 
+namespace {
+
+// One number of a fraction's text: digits (thousands separators ignored), no sign. The
+// magnitude saturates at 2^32, one past what the record holds; TooLarge names the part.
+uint32_t ReadPart(std::string_view S, const char* TooLarge) {
+  const TTextNumber N = ReadNumber(S);
+  if (!N.Valid || N.Minus || S.empty() || S.front() == '+')
+    throw EMathError(NotAFractionTextMessage);
+  if (N.Magnitude > MaxWhole) throw EMathError(TooLarge);
+  return static_cast<uint32_t>(N.Magnitude);
+}
+
+// A sign in front of a number that must not carry one gives that number's own message.
+void CheckNoSign(std::string_view S, const char* Message) {
+  if (!S.empty() && (S.front() == '-' || S.front() == '+')) throw EMathError(Message);
+}
+
+}  // namespace
+
 TFraction TextToFraction(std::string_view S) {
   S = Trim(S);
-  const size_t Slash = S.find('/');
-  const size_t Space = S.find(' ');
-  uint32_t Numerator = 0;
-  uint32_t Denominator = 1;
-  // The first number carries the sign: the whole part, or the numerator of "N/D".
-  std::string_view First = S;
-  if (Space != std::string_view::npos) {
-    First = S.substr(0, Space);
-    const std::string_view R = Trim(S.substr(Space + 1));
-    if (Slash == std::string_view::npos) {
-      Numerator = ReadUnsigned(R);
+  if (S.empty()) return MakeFraction(0, 1);
+  // Blanks around the slash are read as typed: "3 / 4" is 3/4. Runs of blanks count as one.
+  std::string T;
+  for (size_t I = 0; I < S.size(); ++I) {
+    if (IsBlankOrControl(S[I])) {
+      size_t J = I;
+      while (J < S.size() && IsBlankOrControl(S[J])) ++J;
+      const bool BySlash = (!T.empty() && T.back() == '/') || (J < S.size() && S[J] == '/');
+      if (!BySlash) T += ' ';
+      I = J - 1;
     } else {
-      // With the slash before the space the rest is all denominator, the numerator empty.
-      const size_t RSlash = R.find('/');
-      if (RSlash != std::string_view::npos) Numerator = ReadUnsigned(R.substr(0, RSlash));
-      const std::string_view D = Trim(RSlash == std::string_view::npos ? R : R.substr(RSlash + 1));
-      if (!D.empty()) Denominator = ReadUnsigned(D);
+      T += S[I];
     }
-  } else if (Slash != std::string_view::npos) {
-    First = S.substr(0, Slash);
-    const std::string_view D = Trim(S.substr(Slash + 1));
-    if (!D.empty()) Denominator = ReadUnsigned(D);
   }
-  CheckDenominator(Denominator);
-  const TTextNumber N = ReadNumber(First);
-  TFraction F{0, Numerator, Denominator, N.Valid && N.Minus};
-  if (!N.Valid) return F;
-  if (Space == std::string_view::npos && Slash != std::string_view::npos) {
-    F.Numerator = ClampedMagnitude(N);
+  if (std::count(T.begin(), T.end(), '/') > 1) throw EMathError(MoreThanOneSlashMessage);
+  if (std::count(T.begin(), T.end(), ' ') > 1) throw EMathError(NotAFractionTextMessage);
+  const size_t Slash = T.find('/');
+  const size_t Space = T.find(' ');
+  if (Slash != std::string::npos && Space != std::string::npos && Slash < Space)
+    throw EMathError(NotAFractionTextMessage);  // "1/2 3"
+
+  // The first number carries the sign: the whole part, or the numerator of "N/D".
+  std::string_view Text = T;
+  bool Negative = false;
+  if (Text.front() == '-' || Text.front() == '+') {
+    Negative = Text.front() == '-';
+    Text.remove_prefix(1);
+  }
+  const size_t Cut = Space != std::string::npos   ? Space - (T.size() - Text.size())
+                     : Slash != std::string::npos ? Slash - (T.size() - Text.size())
+                                                  : std::string_view::npos;
+  TFraction F{0, 0, 1, Negative};
+  std::string_view Fraction;
+  if (Space != std::string::npos || Slash == std::string::npos) {
+    const std::string_view W = Text.substr(0, Cut);
+    CheckNoSign(W, NotAFractionTextMessage);
+    F.Whole = ReadPart(W, WholeTooLargeMessage);
+    if (Space != std::string::npos) Fraction = Text.substr(Cut + 1);
   } else {
-    // A whole part the record cannot hold is refused rather than cut down.
-    if (N.Magnitude > MaxWhole) throw EMathError(WholeTooLargeMessage);
-    F.Whole = static_cast<uint32_t>(N.Magnitude);
+    Fraction = Text;
   }
+  if (Fraction.empty()) return F;
+  CheckNoSign(Fraction, NegativeNumeratorMessage);
+  const size_t FSlash = Fraction.find('/');
+  if (FSlash == std::string_view::npos) {  // "12 5": five wholes' worth of ones
+    F.Numerator = ReadPart(Fraction, NumeratorTooLargeMessage);
+    return F;
+  }
+  const std::string_view N = Fraction.substr(0, FSlash);
+  const std::string_view D = Fraction.substr(FSlash + 1);
+  if (N.empty()) throw EMathError(NumeratorMissingMessage);
+  if (D.empty()) throw EMathError(DenominatorMissingMessage);
+  CheckNoSign(N, NegativeNumeratorMessage);
+  CheckNoSign(D, NegativeDenominatorMessage);
+  F.Numerator = ReadPart(N, NumeratorTooLargeMessage);
+  F.Denominator = ReadPart(D, DenominatorTooLargeMessage);
+  CheckDenominator(F.Denominator);
   return F;
 }
 

@@ -145,8 +145,11 @@ void FractionWindow::FieldEdited() {
     FDecimalValueLabel->setText(FromStd(FixedText(FFractionEdit->DecimalPlaces(), Value)));
     FFractionLabel->setText(Expr);
   } catch (const EMathError& E) {
-    // The labels keep their captions and the text stays as typed.
-    FReportError(QString::fromUtf8(E.what()));
+    // A text on its way to a fraction ("3/" before the 4) interrupts no one: the labels say
+    // why it is no fraction yet and show no stale value; Check and Accept tell it aloud.
+    FDecimalValueLabel->setText(QString::fromUtf8(E.what()));
+    FDecimalValueLabel->setToolTip(QString::fromUtf8(E.what()));
+    FFractionLabel->clear();
   }
 }
 

@@ -46,10 +46,26 @@ TEdit* MakeField(QWidget* Parent, const char* Name, const QString& Hint) {
   return F;
 }
 
-// Results are shown, not typed: read-only and left out of the Tab order.
+// Results are shown, not typed: read-only, but Tab reaches them so that they can be read
+// (a screen reader reads a focused field) and copied.
 void MakeResult(QLineEdit* Field) {
   Field->setReadOnly(true);
-  Field->setFocusPolicy(Qt::NoFocus);
+  Field->setFocusPolicy(Qt::StrongFocus);
+}
+
+// The loan term takes a decimal point too, so that "15.5" stays as typed and is refused
+// whole instead of reading as 155.
+class TNmTermEdit : public TNmPositiveEdit {
+ public:
+  using TNmPositiveEdit::TNmPositiveEdit;
+  bool AcceptsChar(QChar C) const override {
+    return C.isDigit() || C == DecimalChar() || C == QLatin1Char('.') || C == QLatin1Char(',');
+  }
+};
+
+bool IsWholeNumber(const QString& Text) {
+  const QString T = Text.trimmed();
+  return std::all_of(T.begin(), T.end(), [](QChar C) { return C.isDigit(); });
 }
 
 void SetColors(QLineEdit* Field, TNmColor Back, TNmColor Text) {
@@ -89,9 +105,11 @@ HomeLoanWindow::HomeLoanWindow(DataModule& Data, ISheetLink& Sheet, QWidget* Par
   setFixedSize(sizeHint().expandedTo(QSize(547, 320)));
 
   // The Tab key follows the form: the inputs top to bottom, then the buttons.
-  QWidget* Order[] = {FAnnualIncome,  FDownPayment,      FHouseAmt,    FLoanAmt,   FAnnualIntRate,
-                      FLoanTermYears, FOtherMonthlyDebt, FYrlyPropTax, FYrlyHoIns, FMortRateIns,
-                      FCalculateBtn,  FCopyBtn,          FScheduleBtn, FExitBtn};
+  QWidget* Order[] = {FAnnualIncome,  FDownPayment,      FHouseAmt,    FLoanAmt,     FAnnualIntRate,
+                      FLoanTermYears, FOtherMonthlyDebt, FYrlyPropTax, FYrlyHoIns,   FMortRateIns,
+                      FLoanResults,   FPmtAndInt,        FMortIns,     FMoPropTax,   FMoHoIns,
+                      FPITI,          FIntPerPeriod,     FHLTtlPaid,   FHLTtlInt,    FFrontEnd,
+                      FBackEnd,       FCalculateBtn,     FCopyBtn,     FScheduleBtn, FExitBtn};
   for (size_t I = 1; I < std::size(Order); ++I) setTabOrder(Order[I - 1], Order[I]);
 
   for (QLineEdit* F :
@@ -131,8 +149,12 @@ void HomeLoanWindow::BuildInputs(QWidget* Panel) {
   FLoanAmt->setReadOnly(true);
   FAnnualIntRate = MakeField<TNmPercentEdit>(Panel, "AnnualIntRate",
                                              QStringLiteral("Annual Interest Rate On Your Loan"));
+  // Rates go in eighths of a percent (6.125 %): three places show them, and the rate used is
+  // the one shown, never a hidden further digit.
+  FAnnualIntRate->SetDecimalPlaces(3);
+  FAnnualIntRate->SetFullAccuracy(false);
   FLoanTermYears =
-      MakeField<TNmPositiveEdit>(Panel, "LoanTermYears", QStringLiteral("Enter in YEARS Only"));
+      MakeField<TNmTermEdit>(Panel, "LoanTermYears", QStringLiteral("Enter in YEARS Only"));
   FOtherMonthlyDebt = MakeField<TNmCurrencyEdit>(Panel, "OtherMonthlyDebt",
                                                  QStringLiteral("Other Monthly Debts You Pay"));
   FYrlyPropTax =
@@ -365,6 +387,12 @@ void HomeLoanWindow::CalculateClicked() {
     Message = QStringLiteral("You must enter the amount of your house");
   if (FAnnualIncome->AsFloat() == 0)
     Message = QStringLiteral("You must enter the amount of your Annual Income");
+  // Beyond the form's own checks: a term that is no whole number, and a down payment that
+  // leaves no loan, would give a wrong payment without a word.
+  if (!IsWholeNumber(FLoanTermYears->text()))
+    Message = QStringLiteral("The loan term must be a whole number of years");
+  if (FHouseAmt->AsFloat() != 0 && FDownPayment->AsFloat() >= FHouseAmt->AsFloat())
+    Message = QStringLiteral("The down payment must be less than the price of the house");
   if (!Message.isEmpty()) {
     FReportError(Message);
     return;

@@ -10,6 +10,7 @@
 
 #include "NumberFormatSections.h"
 #include "numora/NmLocale.h"
+#include "numora/NmNumText.h"
 #include "numora/NumberFormat.h"
 
 namespace numora::sheet::detail {
@@ -257,7 +258,26 @@ std::string RenderNumber(const Section& sec, double value, bool negative) {
   }
   // Round half away from zero to the shown decimals (printf would round half to even).
   std::string intDigits, decDigits;
-  {
+  if (exponent < 0 && w * std::pow(10.0L, static_cast<long double>(decCount)) < 9e15L) {
+    // The same rounding as the calculator's display: the shortest decimal that reads back
+    // as the value (1.005, not the binary value just below it), moved by the percent and
+    // thousands scaling, rounded at the shown decimals. (Beyond 15 digits the value's exact
+    // digits are shown, as below.)
+    TNmDecimalDigits d = ShortestDigits(value);
+    d.PointPos += 2 * percents - 3 * scale;
+    RoundDigitsToPlaces(d, decCount);
+    std::string all = d.Digits;
+    const int len = static_cast<int>(all.size());
+    if (d.PointPos <= 0) {
+      intDigits = "0";
+      decDigits = std::string(static_cast<size_t>(-d.PointPos), '0') + all;
+    } else {
+      if (d.PointPos > len) all.append(static_cast<size_t>(d.PointPos - len), '0');
+      intDigits = all.substr(0, static_cast<size_t>(d.PointPos));
+      decDigits = all.substr(static_cast<size_t>(d.PointPos));
+    }
+    decDigits.resize(static_cast<size_t>(decCount), '0');
+  } else {
     long double scaled = w * std::pow(10.0L, static_cast<long double>(decCount));
     if (scaled < 9e15L) {
       char buf[64];

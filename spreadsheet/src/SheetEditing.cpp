@@ -150,7 +150,7 @@ void Sheet::ClearSheet() {
 
 // ---- merging ----
 
-void Sheet::Merge(const Rect& area) {
+void Sheet::Merge(const Rect& area, bool keepCovered) {
   BookState& book = BookState::Of(*this);
   int sheet = Index();
   Rect r = ClipToGrid(area);
@@ -161,7 +161,7 @@ void Sheet::Merge(const Rect& area) {
   }
   UpdateBatch batch(Book());
   // Only the top-left cell keeps its contents.
-  if (r.Width() > 1) {
+  if (r.Width() > 1 && !keepCovered) {
     Rect rest{r.Left + 1, r.Top, r.Right, r.Bottom};
     book.RecordCells("Merge cells", sheet, rest);
     book.UnregisterFormulas(sheet, rest);
@@ -171,7 +171,7 @@ void Sheet::Merge(const Rect& area) {
     }
     book.Engine->NoteModified(sheet, rest);
   }
-  if (r.Height() > 1) {
+  if (r.Height() > 1 && !keepCovered) {
     Rect below{r.Left, r.Top + 1, r.Left, r.Bottom};
     book.RecordCells("Merge cells", sheet, below);
     book.UnregisterFormulas(sheet, below);

@@ -26,7 +26,6 @@
 #include "SheetTableModel.h"
 #include "SheetView.h"
 #include "UndoListMenu.h"
-#include "numora/DataModule.h"
 #include "numora/SheetCommands.h"
 
 namespace numora {
@@ -47,10 +46,6 @@ QString PositionText(const Rect& R, bool R1C1) {
   if (!R.IsSingleCell()) Text += QStringLiteral(" x ") + Name(R.Right, R.Bottom);
   return Text;
 }
-
-// Notices that change what the file holds.
-constexpr unsigned kModifying =
-    chCells | chCleared | chFormat | chStructure | chSheets | chSheetDeleted | chLayout;
 
 }  // namespace
 
@@ -105,18 +100,14 @@ class SheetWindow::TLink : public ISheetLink {
   SheetWindow& FWindow;
 };
 
-SheetWindow::SheetWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
+SheetWindow::SheetWindow(SheetDocument& Document, ICalcLink& Calc, QWidget* Parent)
     : QMainWindow(Parent, Qt::Window),
-      FData(Data),
+      FDocument(Document),
       FCalc(Calc),
-      FBook(std::make_unique<Workbook>()),
+      FBook(&Document.Book()),
       FLink(std::make_unique<TLink>(*this)) {
   setObjectName(QStringLiteral("SheetWindow"));
-  setWindowTitle(QStringLiteral("Numora Spreadsheet"));
   resize(610, 415);
-  FMessenger = TMessenger{};
-  SetMessenger({});
-  FBook->SetMaxUndo(25);
 
   FModel = new SheetTableModel(*FBook, this);
   FModel->SetErrorReporter([this](const QString& Text) { ReportError(Text); });
@@ -144,9 +135,10 @@ SheetWindow::SheetWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
   auto On = [this](const char* Name, auto Handler) {
     connect(Action(QString::fromLatin1(Name)), &QAction::triggered, this, Handler);
   };
-  On("actNew", [this] { NewWorkbook(); });
-  On("actOpenSpreadSheet", [this] { ChooseAndOpen(); });
-  On("actSaveSpeadSheet", [this] { ChooseAndSave(); });
+  On("actNew", [this] { FDocument.New(); });
+  On("actOpenSpreadSheet", [this] { FDocument.ChooseAndOpen(); });
+  On("actSave", [this] { FDocument.Save(); });
+  On("actSaveSpeadSheet", [this] { FDocument.ChooseAndSaveAs(); });
   On("actExit", [this] { close(); });
   On("actAutomaticCalc", [this](bool On) {
     FBook->SetAutoRecalc(On);
@@ -221,54 +213,23 @@ SheetWindow::SheetWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
   });
   FCellEdit->installEventFilter(this);
 
-  LoadDefaultWorkbook();
-  UpdateStatus(false);
+  connect(&FDocument, &SheetDocument::Committing, this, &SheetWindow::CommitCellEdit);
+  connect(&FDocument, &SheetDocument::StateChanged, this, &SheetWindow::DocumentStateChanged);
+  connect(&FDocument, &SheetDocument::Replaced, this, &SheetWindow::DocumentReplaced);
+
+  DocumentStateChanged();
   ActiveSheetChanged();
   UpdateActions();
 }
 
 SheetWindow::~SheetWindow() {
-  if (Modified()) SaveDefaultWorkbook();
-  // The model leaves the workbook's observers before the workbook goes.
+  // The model leaves the workbook's observers; the workbook stays with the document.
   delete FView;
   delete FModel;
 }
 
 ISheetLink& SheetWindow::Link() {
   return *FLink;
-}
-
-void SheetWindow::SetMessenger(TMessenger Messenger) {
-  if (!Messenger.Ask)
-    Messenger.Ask = [this](QMessageBox::Icon Icon, const QString& Title, const QString& Text,
-                           QMessageBox::StandardButtons Buttons) {
-      QMessageBox Box(Icon, Title, Text, Buttons, this);
-      return QMessageBox::StandardButton(Box.exec());
-    };
-  if (!Messenger.Tell)
-    Messenger.Tell = [this](const QString& Title, const QString& Text) {
-      auto* Box = new QMessageBox(QMessageBox::Information, Title, Text, QMessageBox::Ok, this);
-      Box->setAttribute(Qt::WA_DeleteOnClose);
-      Box->setModal(false);
-      Box->show();
-    };
-  if (!Messenger.ChooseFile)
-    Messenger.ChooseFile = [this](bool Save, const QString& Start) {
-      QFileDialog Dialog(this, Save ? QStringLiteral("Save As") : QStringLiteral("Open"));
-      Dialog.setNameFilter(QStringLiteral("Microsoft Excel 97 and later (*.xls)"));
-      Dialog.setDefaultSuffix(QStringLiteral("xls"));
-      Dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-      Dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-      Dialog.setOption(QFileDialog::ReadOnly, false);
-      if (!Start.isEmpty()) {
-        Dialog.setDirectory(QFileInfo(Start).absolutePath());
-        Dialog.selectFile(QFileInfo(Start).fileName());
-      }
-      return Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty()
-                 ? Dialog.selectedFiles().first()
-                 : QString();
-    };
-  FMessenger = std::move(Messenger);
 }
 
 QAction* SheetWindow::Action(const QString& Name) const {
@@ -293,21 +254,16 @@ QString SheetWindow::StatusText(int Panel) const {
   return Panel >= 0 && Panel < 3 ? FStatus[Panel]->text() : QString();
 }
 
-bool SheetWindow::Modified() const {
-  return FStatus[0]->text() == QStringLiteral("Modified");
-}
-
 Rect SheetWindow::Selection() {
   return FBook->ActiveSheet().Selection();
 }
 
 void SheetWindow::ReportError(const QString& Text) {
-  FMessenger.Ask(QMessageBox::Critical, QStringLiteral("Numora Spreadsheet"), Text,
-                 QMessageBox::Ok);
+  Prompts().Message(TMessageKind::Error, QStringLiteral("Numora Spreadsheet"), Text);
 }
 
 void SheetWindow::BookChanged(unsigned What, int) {
-  if ((What & kModifying) && !FLoading) UpdateStatus(true);
+  if (What & (chCells | chCleared | chStructure | chSheets | chSheetDeleted)) UpdateStatus();
   if (What & (chSheets | chSheetDeleted)) RebuildTabs();
   if (What & (chActiveSheet | chSheetDeleted)) {
     ActiveSheetChanged();
@@ -391,8 +347,24 @@ void SheetWindow::SyncControls() {
   FUpdating = Was;
 }
 
-void SheetWindow::UpdateStatus(bool IsModified) {
-  FStatus[0]->setText(IsModified ? QStringLiteral("Modified") : QString());
+void SheetWindow::DocumentStateChanged() {
+  setWindowTitle(FDocument.Caption());
+  setWindowModified(FDocument.Modified());
+  UpdateStatus();
+}
+
+// A workbook was opened, made new, read again or restored.
+void SheetWindow::DocumentReplaced() {
+  FCellEditPending = false;
+  FModel->ClearPendingText();
+  FPrintArea.reset();
+  SetPrintStyle(QStringLiteral("Landscape"));
+  RebuildTabs();
+  ActiveSheetChanged();
+}
+
+void SheetWindow::UpdateStatus() {
+  FStatus[0]->setText(FDocument.Modified() ? QStringLiteral("Modified") : QString());
   Sheet& S = FBook->ActiveSheet();
   FStatus[1]->setText(QStringLiteral("Cols: %1 x Rows: %2").arg(S.UsedColumns()).arg(S.UsedRows()));
 }
@@ -447,15 +419,12 @@ void SheetWindow::ToggleView(QAction* A, const std::function<void(bool)>& Apply)
 
 void SheetWindow::DeleteCurrentSheet() {
   if (FBook->SheetCount() < 2) {
-    FMessenger.Ask(QMessageBox::Warning, QStringLiteral("Sorry"),
-                   QStringLiteral("The WorkBook only contains 1 sheet.\r\nUse Clear All "
-                                  "Contents instead."),
-                   QMessageBox::Ok);
+    Prompts().Message(TMessageKind::Warning, QStringLiteral("Sorry"),
+                      QStringLiteral("The WorkBook only contains 1 sheet.\r\nUse Clear All "
+                                     "Contents instead."));
     return;
   }
-  if (FMessenger.Ask(QMessageBox::Question, QStringLiteral("Please Confirm"),
-                     QStringLiteral("Delete Current Sheet?"),
-                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+  if (Prompts().Confirm(QStringLiteral("Please Confirm"), QStringLiteral("Delete Current Sheet?")))
     FBook->DeleteSheet(FBook->ActiveSheetIndex());
 }
 
@@ -495,10 +464,25 @@ void SheetWindow::showEvent(QShowEvent* Event) {
     move(Calc.X + Calc.Width, Calc.Y);
 }
 
+// The window lives until the program ends: an accepted close only hides it. A workbook
+// opened from a file does not keep unsaved changes out of sight: they are saved or dropped
+// (the file read again) as the user answers, or the window stays. The scratch workbook
+// keeps its changes; it is saved as the program ends.
 void SheetWindow::closeEvent(QCloseEvent* Event) {
   CommitCellEdit();
-  // The window lives until the program ends: an accepted close only hides it (it is not
-  // deleted on close). Refusing the close would also refuse the application's quit.
+  if (FDocument.Modified() && !FDocument.IsScratch()) {
+    const TPromptButton A = Prompts().AskSaveChanges(
+        QStringLiteral("Numora Spreadsheet"),
+        QStringLiteral("%1 has changes that were not saved. Save them before closing?")
+            .arg(QFileInfo(FDocument.FileName()).fileName()));
+    // A file that cannot be read again keeps the changes in the document (quitting asks
+    // again); the window hides all the same.
+    if (A == pbDiscard) FDocument.Revert();
+    if (A == pbCancel || (A == pbSave && !FDocument.Save())) {
+      Event->ignore();
+      return;
+    }
+  }
   QMainWindow::closeEvent(Event);
 }
 

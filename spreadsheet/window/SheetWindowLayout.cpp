@@ -46,8 +46,10 @@ void SheetWindow::BuildActions() {
   AddAction("actNew", "&New", "New Spread Sheet")->setIcon(S->standardIcon(QStyle::SP_FileIcon));
   AddAction("actOpenSpreadSheet", "&Open", "Open Spread Sheet", QKeySequence("Ctrl+O"))
       ->setIcon(S->standardIcon(QStyle::SP_DialogOpenButton));
-  AddAction("actSaveSpeadSheet", "&Save As", "Save Spead Sheet", QKeySequence("Ctrl+S"))
+  // Save writes the workbook's own file; Save As picks another.
+  AddAction("actSave", "&Save", "Save", QKeySequence("Ctrl+S"))
       ->setIcon(S->standardIcon(QStyle::SP_DialogSaveButton));
+  AddAction("actSaveSpeadSheet", "Save &As...", "Save Spead Sheet", QKeySequence("Ctrl+Shift+S"));
   AddAction("actExit", "E&xit", "Exit", QKeySequence("Alt+X"));
   AddAction("actAutomaticCalc", "&Automatic calculation", "Automatic calculation", None, true,
             true);
@@ -103,8 +105,8 @@ void SheetWindow::BuildMenus() {
     More->setAccessibleName(QStringLiteral("More menus"));
 
   QMenu* File = NewMenu(nullptr, "FileMenu", "&File");
-  Add(File,
-      {"actNew", "-", "actOpenSpreadSheet", "actSaveSpeadSheet", "-", "PrintItem", "PreviewItem"});
+  Add(File, {"actNew", "-", "actOpenSpreadSheet", "actSave", "actSaveSpeadSheet", "-", "PrintItem",
+             "PreviewItem"});
   QMenu* Area = NewMenu(File, "PrintAreaMenu", "Print Area");
   Add(Area, {"PrintAreaClearItem", "PrintAreaSetItem"});
   Add(File, {"PageSetupItem"});
@@ -161,8 +163,8 @@ void SheetWindow::BuildToolBars() {
     return Bar;
   };
   QToolBar* Standard = NewBar("StandardBar", "Standard");
-  for (const char* N : {"actNew", "actOpenSpreadSheet", "actSaveSpeadSheet", "-", "actCut",
-                        "actCopy", "actPaste", "-", "PreviewItem", "PrintItem", "PageSetupItem"}) {
+  for (const char* N : {"actNew", "actOpenSpreadSheet", "actSave", "-", "actCut", "actCopy",
+                        "actPaste", "-", "PreviewItem", "PrintItem", "PageSetupItem"}) {
     if (*N == '-')
       Standard->addSeparator();
     else

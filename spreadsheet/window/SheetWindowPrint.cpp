@@ -43,12 +43,12 @@ void SheetWindow::SetPrintStyle(const QString& Style) {
 void SheetWindow::SetPrintArea() {
   const Rect R = Selection();
   if (R.IsSingleCell() &&
-      FMessenger.Ask(QMessageBox::Warning, QStringLiteral("Numora Spreadsheet"),
-                     QStringLiteral("You've selected a single cell for print area.\r\n\r\nIf "
-                                    "this is correct, click OK.\r\nIf you selected single cell "
-                                    "by mistake, click Cancel, select the cell you want to "
-                                    "include, and then click Set Print Area again."),
-                     QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+      Prompts().Ask(TMessageKind::Warning, QStringLiteral("Numora Spreadsheet"),
+                    QStringLiteral("You've selected a single cell for print area.\r\n\r\nIf "
+                                   "this is correct, click OK.\r\nIf you selected single cell "
+                                   "by mistake, click Cancel, select the cell you want to "
+                                   "include, and then click Set Print Area again."),
+                    pbOk | pbCancel) != pbOk)
     return;
   FPrintArea = R;
   FPrintAreaSheet = FBook->ActiveSheetIndex();

@@ -2,11 +2,16 @@
 // kept, small screens, fonts, grouping shown at once, pasted numbers in any locale, errors
 // that say why, keys for the buttons, and the help's key list.
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QWindow>
 
 #include "CalcWindowDriver.h"
@@ -51,13 +56,16 @@ class CalcMendsTest : public QObject {
                           << "11.00";
     QTest::newRow("3+*2") << "3+*2="
                           << "9.00";
-    // An operator without its second operand goes; the operand stays.
+    // Before "=", a percent with nothing after it works as on a desk calculator, and any
+    // other operator with nothing after it goes (as in numora-cli: the engine's one rule).
     QTest::newRow("200+15%") << "200+15%="
-                             << "30.00";
+                             << "230.00";
     QTest::newRow("50%") << "50%="
-                         << "50.00";
+                         << "0.50";
     QTest::newRow("5+") << "5+="
-                        << "10.00";  // "=" after an operator: the same rule
+                        << "5.00";
+    QTest::newRow("5+3*") << "5+3*="
+                          << "8.00";
     // "E" enters the exponent mark.
     QTest::newRow("1E3") << "1E3="
                          << "1,000.00";
@@ -97,6 +105,97 @@ class CalcMendsTest : public QObject {
     }
     QVERIFY(Page.contains(QStringLiteral("0 - 9")));
     QVERIFY(Page.contains(QStringLiteral("exponent")));
+    // Every key but the decimal point (the locale's separator) has a keyboard key.
+    for (const TNmCalcKey& Key : NmCalcKeys())
+      QVERIFY2(!Key.Keyboard.empty() || Key.Name == ".", Key.Name.data());
+    // The rule for an operator with nothing after it is told, with its examples.
+    for (const char* Example :
+         {"200 + 15 % = gives 230", "200 * 15 % = gives 30", "5 + 3 ^ = and 5 + 3 * = give 8"})
+      QVERIFY2(Page.contains(QString::fromLatin1(Example)), Example);
+  }
+
+  // A screen reader reads the angle button as what it shows.
+  void angleButtonIsReadAsItsCaption() {
+    QToolButton* Rad = D->Button("RadBtn");
+    QCOMPARE(Rad->accessibleName(), QStringLiteral("rad"));
+    D->Type(QStringLiteral("d"));
+    QCOMPARE(Rad->text(), QStringLiteral("deg"));
+    QCOMPARE(Rad->accessibleName(), QStringLiteral("deg"));
+    D->Click("RadBtn");
+    QCOMPARE(Rad->accessibleName(), QStringLiteral("rad"));
+  }
+
+  // The menu bar holds every command: Edit, View, Functions, Tools and Help, each item
+  // captioned as its button's hint and showing its key.
+  void menuBarHoldsEveryCommandWithItsKey() {
+    D->W().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&D->W()));
+    auto* Bar = Child<QMenuBar>(D->W(), "MenuBar");
+    QStringList Titles;
+    for (QAction* A : Bar->actions()) Titles << A->text();
+    QCOMPARE(Titles, (QStringList{"&Edit", "&View", "F&unctions", "&Tools", "&Help"}));
+    auto Item = [&](const char* Menu, const QString& Caption) -> QAction* {
+      for (QAction* A : Child<QMenu>(D->W(), Menu)->actions())
+        if (A->text().section(QLatin1Char('\t'), 0, 0) == Caption) return A;
+      return nullptr;
+    };
+    // Every button of the window but the digits, the point, the operators and the brackets
+    // is in a menu, under its hint.
+    int Found = 0;
+    for (QToolButton* B : D->W().findChildren<QToolButton*>()) {
+      const QString Hint = B->accessibleDescription();
+      if (Hint.isEmpty() || B->objectName() == QLatin1String("FunctionsBtn") ||
+          QStringList{"AddBtn", "SubtractBtn", "MultiplyBtn", "DivideBtn", "AllClearBtn",
+                      "ClearBtn", "BackspaceBtn"}
+              .contains(B->objectName()))
+        continue;
+      bool InAMenu = false;
+      for (const char* Menu : {"EditMenu", "ViewMenu", "FunctionsBarMenu", "ToolsMenu", "HelpMenu"})
+        InAMenu = InAMenu || Item(Menu, Hint.simplified()) || Item(Menu, Hint);
+      QVERIFY2(InAMenu, qPrintable(B->objectName() + QStringLiteral(": ") + Hint));
+      ++Found;
+    }
+    QVERIFY(Found >= 30);
+    // Items show their keys; the window's own commands work by their shortcut.
+    QCOMPARE(Item("FunctionsBarMenu", QStringLiteral("Square Roots the Value"))->text(),
+             QStringLiteral("Square Roots the Value\t@"));
+    QCOMPARE(Item("FunctionsBarMenu", QStringLiteral("Inverses the Value"))->text(),
+             QStringLiteral("Inverses the Value\tCtrl+R"));
+    QVERIFY(!Item("ToolsMenu", QStringLiteral("Input Fraction"))->isEnabled());  // no opener
+    bool Opened = false;
+    D->W().SetToolOpener(TNmTool::Fraction, [&] { Opened = true; });
+    QVERIFY(Item("ToolsMenu", QStringLiteral("Input Fraction"))->isEnabled());
+    QTest::keyClick(&D->W(), Qt::Key_F2);
+    QVERIFY(Opened);
+    const bool Paper = Child(D->W(), "TapePanel")->isVisible();
+    QTest::keyClick(&D->W(), Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(Child(D->W(), "TapePanel")->isVisible(), !Paper);
+    const int Places = Child<QSpinBox>(D->W(), "DecimalsSpin")->value();
+    QTest::keyClick(&D->W(), Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(Child<QSpinBox>(D->W(), "DecimalsSpin")->value(), Places + 1);
+  }
+
+  // Tab walks every control of the window, row by row, and each has a name.
+  void tabReachesEveryControl() {
+    D->W().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&D->W()));
+    Child(D->W(), "ValueDisplay")->setFocus();
+    QStringList Walked;
+    QWidget* Start = QApplication::focusWidget();
+    QVERIFY(Start);
+    do {
+      QWidget* F = QApplication::focusWidget();
+      QAccessibleInterface* A = QAccessible::queryAccessibleInterface(F);
+      QVERIFY2(A && !A->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(F->objectName()));
+      Walked << F->objectName();
+      QTest::keyClick(F, Qt::Key_Tab);
+    } while (QApplication::focusWidget() != Start && Walked.size() < 200);
+    for (QToolButton* B : D->W().findChildren<QToolButton*>())
+      if (B->isVisible() && B->isEnabled())
+        QVERIFY2(Walked.contains(B->objectName()), qPrintable(B->objectName()));
+    for (const char* Name : {"DecimalsSpin", "TapeList", "ValueDisplay", "MemoryDisplay"})
+      QVERIFY2(Walked.contains(QLatin1String(Name)), Name);
+    QCOMPARE(Walked.mid(1, 4), (QStringList{"CopyBtn", "PasteBtn", "PaperBtn", "DecimalsSpin"}));
   }
 
   void errorsSayWhyUntilTheNextKey() {
@@ -134,10 +233,10 @@ class CalcMendsTest : public QObject {
       QVERIFY2(Panel->rect().contains(R), Name);
       QVERIFY2(!R.intersects(D->TapeList()->geometry()), Name);
     }
-    // A tall screen keeps the Parts' layout.
+    // A tall screen keeps the whole layout.
     CalcWindow::ScreenHeightOverride = 1024;
     Restart("[Defaults]\nInitial=0\nPaper Visible=1\n");
-    QCOMPARE(D->W().size(), QSize(246, 477));
+    QCOMPARE(D->W().size(), QSize(246, 477 + D->MenuHeight()));
     QCOMPARE(D->TapeList()->visualItemRect(D->TapeList()->item(0)).height(), 16);
   }
 

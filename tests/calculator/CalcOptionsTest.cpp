@@ -124,11 +124,14 @@ class CalcOptionsTest : public QObject {
     // The angle unit's colour wins over the one kept.
     QCOMPARE(BackColor(D->Label("ValueDisplay")), ToQColor(cl3DLight));
     QVERIFY(!Child(D->W(), "TapePanel")->isVisible());
-    // The Parts' 299 pixels, and what the larger display font needs beyond them.
+    // The window's 299 pixels, and what the larger display font needs beyond them (how much
+    // depends on the fonts installed).
+    QVERIFY(D->Label("ValueDisplay")->height() >=
+            QFontMetrics(D->Label("ValueDisplay")->font()).height());
     const int Grown =
         D->Label("ValueDisplay")->height() - 20 + D->Label("MemoryDisplay")->height() - 23;
-    QVERIFY(Grown > 0);
-    QCOMPARE(D->W().size(), QSize(246, 299 + Grown));
+    QVERIFY(Grown >= 0);
+    QCOMPARE(D->W().size(), QSize(246, 299 + Grown + D->MenuHeight()));
     D->Stop();
     QVERIFY(ReadText(D->IniPath()).contains(QStringLiteral("Decimals=10")));
     D->Start();  // the memory read from the damaged file is kept as it was read
@@ -151,7 +154,7 @@ class CalcOptionsTest : public QObject {
     D->Start();
     QVERIFY(!Child(D->W(), "TapePanel")->isVisible());
     QVERIFY(!D->Button("PaperBtn")->isEnabled());
-    QCOMPARE(D->W().height(), 299);
+    QCOMPARE(D->W().height(), 299 + D->MenuHeight());
     D->Stop();
     const QString Ini = ReadText(D->IniPath());
     QVERIFY(Ini.contains(QStringLiteral("Initial=0")));

@@ -38,7 +38,7 @@ class CalcStartupTest : public QObject {
 
   void startUpState() {
     QCOMPARE(D->W().windowTitle(), QStringLiteral("Numora Pro"));
-    QCOMPARE(D->W().size(), QSize(246, 477));
+    QCOMPARE(D->W().size(), QSize(246, 477 + D->MenuHeight()));
     QCOMPARE(D->Display(), QStringLiteral("0"));
     QCOMPARE(D->Memory(), QStringLiteral("0.00"));
     QCOMPARE(Child<QSpinBox>(D->W(), "DecimalsSpin")->value(), 2);
@@ -135,7 +135,7 @@ class CalcStartupTest : public QObject {
     const QRect Frame = D->W().frameGeometry();
     QCOMPARE(QRect(R.X, R.Y, R.Width, R.Height), Frame);
     QVERIFY(R.Width >= 246);
-    QVERIFY(R.Height >= 477);
+    QVERIFY(R.Height >= 477 + D->MenuHeight());
     D->Click("PaperBtn");  // the rect follows the window's size
     QCOMPARE(D->W().Link().WindowRect().Height, R.Height - (477 - 299));
   }

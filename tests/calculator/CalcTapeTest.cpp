@@ -8,10 +8,12 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include "CalcWindowDriver.h"
 #include "CommentsDialog.h"
 #include "numora/NmQtLocale.h"
+#include "numora/TapeFile.h"
 
 using namespace numora;
 using numora::test::CalcWindowDriver;
@@ -156,12 +158,12 @@ class CalcTapeTest : public QObject {
 
   void paperToggleRestoresTheWindowSize() {
     QWidget* Paper = Child(D->W(), "TapePanel");
-    QCOMPARE(D->W().size(), QSize(246, 477));
+    QCOMPARE(D->W().size(), QSize(246, 477 + D->MenuHeight()));
     D->Click("PaperBtn");
-    QCOMPARE(D->W().size(), QSize(246, 299));
+    QCOMPARE(D->W().size(), QSize(246, 299 + D->MenuHeight()));
     QVERIFY(!Paper->isVisible());
     D->Click("PaperBtn");
-    QCOMPARE(D->W().size(), QSize(246, 477));
+    QCOMPARE(D->W().size(), QSize(246, 477 + D->MenuHeight()));
     QVERIFY(Paper->isVisible());
   }
 
@@ -187,6 +189,154 @@ class CalcTapeTest : public QObject {
     const QString Twice = ReadText(TapeFile);
     QCOMPARE(Twice.count(QStringLiteral("--End--")), 2);
     QVERIFY(Twice.endsWith(QStringLiteral("=\r\n7.00\r\n--End--\r\n")));
+  }
+
+  // Each change reaches the files a moment later, not only at exit: a crash or a kill
+  // loses at most the last calculation.
+  void theFilesAreWrittenDuringTheRun() {
+    const QString TapeFile = D->TapeFile();
+    D->Type(QStringLiteral("12+3="));
+    QTRY_COMPARE(ReadText(TapeFile),
+                 QStringLiteral("12.00\r\n+\r\n3.00\r\n=\r\n15.00\r\n--End--\r\n"));
+    D->Type(QStringLiteral("*2="));
+    QTRY_VERIFY(ReadText(TapeFile).endsWith(QStringLiteral("=\r\n30.00\r\n--End--\r\n")));
+    // A deleted line too.
+    D->TapeList()->setCurrentRow(D->Tape().size() - 1);
+    Child<QAction>(D->W(), "DeleteTapeLineAction")->trigger();
+    QTRY_VERIFY(ReadText(TapeFile).endsWith(QStringLiteral("*\r\n2.00\r\n=\r\n--End--\r\n")));
+    // The settings: the memory, the decimals.
+    D->Click("MemoryAddBtn");
+    QTRY_VERIFY(ReadText(D->IniPath()).contains(QStringLiteral("Memory=30\n")));
+    Child<QSpinBox>(D->W(), "DecimalsSpin")->setValue(4);
+    QTRY_VERIFY(ReadText(D->IniPath()).contains(QStringLiteral("Decimals=4\n")));
+  }
+
+  // "Clear" on a tape full of work can be taken back until the next line comes.
+  void clearingTheTapeCanBeUndone() {
+    const QString TapeFile = D->TapeFile();
+    D->Type(QStringLiteral("12+3="));
+    D->W().Link().AddTapeLine("note");
+    const QStringList Typed = D->Tape();
+    QToolButton* Clear = D->Button("ClearTapeBtn");
+    auto* Undo = Child<QAction>(D->W(), "UndoClearAction");
+    QVERIFY(!Undo->isEnabled());
+    QTRY_VERIFY(ReadText(TapeFile).contains(QStringLiteral("note\r\n--End--")));
+
+    D->Click("ClearTapeBtn");
+    QCOMPARE(D->Tape(), QStringList(10, QString()));
+    QCOMPARE(Clear->accessibleName(), QStringLiteral("Undo Clear"));
+    QVERIFY(Undo->isEnabled());
+    // Until the next line the file keeps the tape: a crash now would lose nothing.
+    QTest::qWait(400);
+    QVERIFY(ReadText(TapeFile).contains(QStringLiteral("note\r\n--End--")));
+    D->Click("ClearTapeBtn");  // the same button brings it back
+    QCOMPARE(D->Tape(), Typed);
+    QVERIFY(!Undo->isEnabled());
+
+    // Ctrl+Z does it as well.
+    D->Click("ClearTapeBtn");
+    QTest::keyClick(&D->W(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(D->Tape(), Typed);
+
+    // The next calculation ends the chance: the button clears again.
+    D->Click("ClearTapeBtn");
+    D->Type(QStringLiteral("7+"));
+    QVERIFY(!Undo->isEnabled());
+    QTest::keyClick(&D->W(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(D->TapeEnd(2), (QStringList{"7.00", "+"}));
+    QTRY_COMPARE(ReadText(TapeFile), QStringLiteral("7.00\r\n+\r\n--End--\r\n"));
+    QCOMPARE(Clear->accessibleName(),
+             QStringLiteral("Clear Paper Trail and do an All Clear on the Calculator"));
+    D->Click("ClearTapeBtn");
+    QCOMPARE(D->Tape(), QStringList(10, QString()));
+    QVERIFY(Undo->isEnabled());
+    // Ending the run with the tape cleared removes the file.
+    D->Stop();
+    QVERIFY(!QFile::exists(TapeFile));
+  }
+
+  void clearingAnEmptyTapeOffersNoUndo() {
+    D->Click("ClearTapeBtn");
+    QCOMPARE(D->Tape(), QStringList(10, QString()));
+    QVERIFY(!Child<QAction>(D->W(), "UndoClearAction")->isEnabled());
+    QCOMPARE(D->Button("ClearTapeBtn")->accessibleName(),
+             QStringLiteral("Clear Paper Trail and do an All Clear on the Calculator"));
+  }
+
+  // A tape file over the 16 MiB cap (older versions refused it, and lost every later run)
+  // loads its newest calculations, says so, and keeps the whole file aside.
+  void anOversizedTapeLoadsItsNewestPart() {
+    const QString TapeFile = D->TapeFile();
+    D->Stop();
+    QByteArray Big;  // long operands keep the list short
+    for (int I = 0; Big.size() <= qsizetype(MaxTapeBytes); ++I)
+      Big += QByteArray::number(I).rightJustified(200, '1') + "\r\n+\r\n1.00\r\n=\r\n" +
+             QByteArray::number(I + 1).rightJustified(200, '1') + "\r\n";
+    Big += "--End--\r\n";
+    QVERIFY(WriteText(TapeFile, Big));
+    QStringList Reported;
+    D->Start();
+    D->W().SetErrorReporter([&Reported](const QString&, const QString& M) { Reported << M; });
+    QTRY_COMPARE(Reported.size(), 1);
+    QVERIFY2(Reported[0].contains(QStringLiteral("16 MiB")), qPrintable(Reported[0]));
+    QVERIFY2(Reported[0].contains(QFileInfo(TapeFile).fileName() + QStringLiteral(".old")),
+             qPrintable(Reported[0]));
+    QCOMPARE(QFileInfo(TapeFile + QStringLiteral(".old")).size(), Big.size());
+    QVERIFY(D->Tape().size() > 100000);
+    QVERIFY(D->Tape().size() < 200000);
+    QCOMPARE(D->TapeEnd(1), QStringList{QStringLiteral("--End--")});
+    QCOMPARE(D->Tape()[1], QStringLiteral("+"));  // a whole calculation first
+    QVERIFY(Big.endsWith(D->Tape().join(QStringLiteral("\r\n")).toUtf8() + "\r\n"));
+
+    D->Type(QStringLiteral("2*3="));
+    D->Stop();
+    const QString Saved = ReadText(TapeFile);
+    QVERIFY(Saved.size() <= qsizetype(MaxTapeBytes));
+    QVERIFY(Saved.endsWith(QStringLiteral("=\r\n6.00\r\n--End--\r\n")));
+    QCOMPARE(Reported.size(), 1);
+    D->Start();  // within the cap now: no message
+    D->W().SetErrorReporter([&Reported](const QString&, const QString& M) { Reported << M; });
+    QTest::qWait(50);
+    QCOMPARE(Reported.size(), 1);
+    QCOMPARE(D->TapeEnd(2), (QStringList{"6.00", "--End--"}));
+  }
+
+  // A tape that grows to the cap drops its oldest whole calculations (here comment blocks)
+  // and tells the user once.
+  void theCapDropsTheOldestCalculationsOnce() {
+    const QString TapeFile = D->TapeFile();
+    D->Stop();
+    QByteArray Full;
+    const QByteArray Text(4000, 'x');
+    int Blocks = 0;
+    while (Full.size() + 4100 < qsizetype(MaxTapeBytes) - 200)
+      Full += "---Comment---\r\n" + QByteArray::number(Blocks++) + Text + "\r\n-------------\r\n";
+    QVERIFY(WriteText(TapeFile, Full));
+    QStringList Reported;
+    D->Start();
+    D->W().SetErrorReporter([&Reported](const QString&, const QString& M) { Reported << M; });
+    QCOMPARE(D->Tape().first(), QStringLiteral("---Comment---"));
+    QCOMPARE(D->Tape()[1], QStringLiteral("0") + QString::fromLatin1(Text));
+    for (int I = 0; I < 20; ++I) D->Type(QStringLiteral("1234567+7654321="));
+    D->W().SaveState();
+    QTRY_COMPARE(Reported.size(), 1);
+    QVERIFY2(Reported[0].contains(QStringLiteral("16 MiB")), qPrintable(Reported[0]));
+    const QStringList Tape = D->Tape();
+    QCOMPARE(Tape.first(), QStringLiteral("---Comment---"));  // whole blocks went
+    QVERIFY(Tape[1] != QStringLiteral("0") + QString::fromLatin1(Text));
+    QCOMPARE(Tape.last(), QStringLiteral("8,888,888.00"));
+    const QString Saved = ReadText(TapeFile);
+    QVERIFY(Saved.size() <= qsizetype(TapeTrimBytes));
+    QVERIFY(Saved.startsWith(QStringLiteral("---Comment---\r\n")));
+    QVERIFY(Saved.endsWith(QStringLiteral("=\r\n8,888,888.00\r\n--End--\r\n")));
+    // The last block is still there, whole.
+    QVERIFY(Saved.contains(QString::number(Blocks - 1) + QString::fromLatin1(Text) +
+                           QStringLiteral("\r\n-------------\r\n")));
+    // Told once a run.
+    for (int I = 0; I < 20; ++I) D->Type(QStringLiteral("1234567+7654321="));
+    D->W().SaveState();
+    QTest::qWait(50);
+    QCOMPARE(Reported.size(), 1);
   }
 
   void aTapeOfBlankLinesDeletesTheFile() {

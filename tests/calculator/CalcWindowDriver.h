@@ -109,6 +109,8 @@ class CalcWindowDriver {
     TapeList()->addItems(Lines);
   }
   QString Display() const { return Label("ValueDisplay")->text(); }
+  // The menu bar stands above the designed layout: the window is this much taller.
+  int MenuHeight() const { return Child<QWidget>(*Window, "MenuBar")->height(); }
   QString Memory() const { return Label("MemoryDisplay")->text(); }
 
  private:

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "numora/NmLocale.h"
 #include "numora/TapeFile.h"
+#include "numora/TapeSaver.h"
 
 namespace numora {
 namespace {
@@ -88,6 +91,139 @@ TEST_F(TapeFileTest, FailedSaveReportsWhy) {
   EXPECT_FALSE(SaveTapeFile(File / "x" / "numora.clc", {}).empty() &&
                fs::exists(File / "x"));  // removing nothing there is no error either way
   EXPECT_EQ(Contents(), "not a folder");
+}
+
+// A tape of N calculations "i", "+", "1.00", "=", "i+1" (five lines each).
+std::vector<std::string> Calculations(int From, int Count) {
+  std::vector<std::string> Lines;
+  for (int I = From; I < From + Count; ++I)
+    for (std::string Line : {std::to_string(I), std::string("+"), std::string("1.00"),
+                             std::string("="), std::to_string(I + 1)})
+      Lines.push_back(Line);
+  return Lines;
+}
+
+// A tape file over the cap (as older versions let one grow, and then refused it) loads its
+// newest calculations, whole, and says how much it left out.
+TEST_F(TapeFileTest, OversizedFileLoadsItsNewestCalculations) {
+  const int Count = 800000;  // about 21 MB
+  const std::vector<std::string> All = Calculations(0, Count);
+  {
+    std::ofstream Out(File, std::ios::binary);
+    Out << TapeText(All) << "--End--\r\n";
+  }
+  const auto Size = fs::file_size(File);
+  ASSERT_GT(Size, MaxTapeBytes);
+  const TNmTapeLoad Loaded = LoadTapeFile(File);
+  EXPECT_FALSE(Loaded.Unreadable) << Loaded.Error;
+  ASSERT_FALSE(Loaded.Lines.empty());
+  EXPECT_EQ(Loaded.Lines.back(), "--End--");
+  EXPECT_LE(TapeFileBytes(Loaded.Lines), TapeTrimBytes);
+  EXPECT_GT(TapeFileBytes(Loaded.Lines), TapeTrimBytes - 64 * 1024);
+  EXPECT_EQ(Loaded.LeftOutBytes, Size - TapeFileBytes(Loaded.Lines));
+  // It begins with a whole calculation and holds every one after it, in order.
+  ASSERT_EQ((Loaded.Lines.size() - 1) % 5, 0u);
+  const std::vector<std::string> Tail(All.end() - std::ptrdiff_t(Loaded.Lines.size() - 1),
+                                      All.end());
+  EXPECT_TRUE(std::equal(Tail.begin(), Tail.end(), Loaded.Lines.begin()));
+  EXPECT_EQ(Loaded.Lines[1], "+");
+  // The file itself is untouched by reading.
+  EXPECT_EQ(fs::file_size(File), Size);
+}
+
+TEST_F(TapeFileTest, OversizedFileIsCopiedAsideWithoutReplacingACopy) {
+  Write("old tape\r\n");
+  EXPECT_EQ(KeepTapeFileCopy(File), fs::path(File.string() + ".old"));
+  Write("newer tape\r\n");
+  EXPECT_EQ(KeepTapeFileCopy(File), fs::path(File.string() + ".old2"));
+  std::ifstream First(File.string() + ".old", std::ios::binary);
+  std::string Line;
+  std::getline(First, Line);
+  EXPECT_EQ(Line, "old tape\r");
+  EXPECT_TRUE(KeepTapeFileCopy(Dir / "missing.clc").empty());
+}
+
+// Where the oldest lines are cut: after the end of a calculation, never inside one.
+TEST(TapeLinesToDrop, DropsWholeCalculations) {
+  const std::vector<std::string> Tape = {"12.00",                  // 0
+                                         "+",                      // 1
+                                         "3.00",                   // 2
+                                         "=",                      // 3
+                                         "15.00",                  // 4: a result ends a calculation
+                                         "7.00",                   // 5
+                                         "-",                      // 6: minus is no separator
+                                         "2.00",                   // 7
+                                         "- - - - - - - - - - -",  // 8: all clear
+                                         "---Comment---",          // 9
+                                         "rent",                   // 10
+                                         "-------------",          // 11: end of a comment
+                                         "1.00",                   // 12
+                                         "/",                      // 13
+                                         "0.00",                   // 14
+                                         "- - - - ERROR - - - -",  // 15
+                                         "--End--",                // 16
+                                         "4.00",                   // 17
+                                         "*"};                     // 18
+  struct TCase {
+    std::uintmax_t Bytes;
+    size_t Drop;
+  };
+  const TCase Cases[] = {
+      {0, 0},    {1, 5},    {26, 5},   {27, 9},   {64, 9},   {65, 12},  {100, 12},
+      {101, 16}, {138, 16}, {139, 17}, {147, 17}, {148, 18}, {154, 19}, {1000, 19},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(TapeLinesToDrop(Tape, C.Bytes), C.Drop) << C.Bytes;
+}
+
+TEST(TrimTape, DropsTheOldestCalculationsOfATapeOverTheCap) {
+  std::vector<std::string> Tape = Calculations(0, 600000);  // about 15.9 MB
+  std::vector<std::string> Within = Tape;
+  EXPECT_EQ(TrimTape(Within), 0u);  // within the cap: nothing goes
+  EXPECT_EQ(Within, Tape);
+  const std::vector<std::string> More = Calculations(600000, 20000);
+  Tape.insert(Tape.end(), More.begin(), More.end());
+  ASSERT_GT(TapeFileBytes(Tape), MaxTapeBytes);
+  const std::vector<std::string> Before = Tape;
+  const size_t Dropped = TrimTape(Tape);
+  EXPECT_EQ(Dropped % 5, 0u);  // whole calculations
+  EXPECT_LE(TapeFileBytes(Tape), TapeTrimBytes);
+  EXPECT_GT(TapeFileBytes(Tape), TapeTrimBytes - 64);
+  EXPECT_TRUE(std::equal(Tape.begin(), Tape.end(), Before.begin() + std::ptrdiff_t(Dropped)));
+  // One long calculation with no end in sight is cut between lines.
+  std::vector<std::string> Endless(3000000, "1.00");
+  const size_t Cut = TrimTape(Endless);
+  EXPECT_EQ(Endless.size(), 3000000 - Cut);
+  EXPECT_LE(TapeFileBytes(Endless), TapeTrimBytes);
+  EXPECT_GT(TapeFileBytes(Endless), TapeTrimBytes - 8);
+}
+
+// The saver writes in the background what it is handed, the newest tape winning.
+TEST_F(TapeFileTest, SaverWritesTheNewestTapeAndReportsEachWrite) {
+  std::atomic<int> Writes = 0;
+  {
+    TNmTapeSaver Saver(File, [&Writes](const std::string& Error) {
+      EXPECT_EQ(Error, "");
+      ++Writes;
+    });
+    EXPECT_EQ(Saver.Flush(), "");  // nothing handed over: nothing to wait for
+    Saver.Save({"1.00", "+", "2.00"});
+    EXPECT_EQ(Saver.Flush(), "");
+    EXPECT_EQ(Contents(), "1.00\r\n+\r\n2.00\r\n--End--\r\n");
+    for (int I = 0; I < 100; ++I) Saver.Save({std::to_string(I)});
+    EXPECT_EQ(Saver.Flush(), "");
+    EXPECT_EQ(Contents(), "99\r\n--End--\r\n");
+    EXPECT_LE(Writes.load(), 101);
+    Saver.Save({"", ""});  // a blank tape keeps no file
+    EXPECT_EQ(Saver.Flush(), "");
+    EXPECT_FALSE(fs::exists(File));
+    Saver.Save({"last"});  // still waiting when the saver ends: written all the same
+  }
+  EXPECT_EQ(Contents(), "last\r\n--End--\r\n");
+  EXPECT_GE(Writes.load(), 4);
+
+  TNmTapeSaver Failing(File / "numora.clc");  // a file where a folder should be
+  Failing.Save({"1.00"});
+  EXPECT_NE(Failing.Flush(), "");
 }
 
 }  // namespace

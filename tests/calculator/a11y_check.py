@@ -2,10 +2,11 @@
 """The calculator as a screen reader sees it, through AT-SPI.
 
 Starts the program (a copy in a temporary folder, which then holds its settings and
-tape) with its accessibility bridge on, presses 1 2 + 3 = through the buttons' actions,
-opens the special functions menu and each dialog, and fails when a control has no
-accessible name, when the tape's lines are not read as their text, or when the value
-display is not read as the value it shows.
+tape) with its accessibility bridge on, walks the calculator window with the Tab key
+alone, presses 1 2 + 3 = through the buttons' actions, opens the special functions menu
+and each dialog, and fails when a control has no accessible name, when Tab does not reach
+every control that can take the focus, when the tape's lines are not read as their text,
+or when the value display is not read as the value it shows.
 
 Run under an X server and a D-Bus session of its own, as ctest does:
   xvfb-run -a dbus-run-session -- /usr/bin/python3 a11y_check.py build/app/numora
@@ -111,6 +112,79 @@ def check_names(top, where):
     return count
 
 
+def state(node, which):
+    try:
+        return node.getState().contains(which)
+    except Exception:
+        return False
+
+
+def key_of(node):
+    """A control told apart from others of the same role and name by its place."""
+    try:
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return (node.getRoleName(), node.name or "", box.x, box.y)
+    except Exception:
+        return None
+
+
+MENU_ROLES = {"menu", "menu item", "menu bar", "separator", "popup menu"}
+
+
+def focused_control(top):
+    # The tape list's current line says "focused" whether the list has the focus or not:
+    # it counts only when no other control has the focus.
+    line = None
+    for node, role, name, _ in walk(top):
+        if state(node, pyatspi.STATE_FOCUSED) and role not in MENU_ROLES:
+            if role != "list item":
+                return node
+            line = line or node.parent
+    return line
+
+
+def tab_walk(main_window, program_window_name):
+    """Presses Tab until the focus comes round again; every focusable control must be
+    reached, each with a name."""
+    wanted = {}
+    for node, role, name, _ in walk(main_window):
+        if role in MENU_ROLES or role == "list item":
+            continue
+        # Panels take the focus on a click (so that keys reach the window), not by Tab.
+        if showing(node) and state(node, pyatspi.STATE_FOCUSABLE) and role not in ("frame",
+                                                                                     "filler"):
+            wanted[key_of(node)] = (role, name)
+    subprocess.run(["xdotool", "search", "--name", "^" + program_window_name + "$",
+                    "windowfocus", "--sync"], check=False)
+    reached = []
+    for _ in range(len(wanted) + 10):
+        subprocess.run(["xdotool", "key", "Tab"], check=True)
+        time.sleep(0.05)
+        pump()
+        node = None
+        for _ in range(20):
+            node = focused_control(main_window)
+            if node is not None and (not reached or key_of(node) != reached[-1]):
+                break
+            time.sleep(0.05)
+            pump()
+        if node is None:
+            fail("Tab left no control of the calculator window focused")
+            break
+        key = key_of(node)
+        if reached and key == reached[0] and len(reached) > 1:
+            break
+        reached.append(key)
+        if os.environ.get("A11Y_DEBUG"):
+            print("tab:", key)
+        if not (node.name or "").strip():
+            fail(f"Tab reached a {node.getRoleName()} without a name")
+    missed = [wanted[k] for k in wanted if k not in reached]
+    for role, name in missed:
+        fail(f"Tab never reaches the {role} {name!r}")
+    print(f"Tab walk: {len(reached)} controls reached, {len(wanted)} focusable shown")
+
+
 def find(top, role, name):
     for node, r, n, _ in walk(top):
         if r == role and n == name:
@@ -184,6 +258,7 @@ def main():
         main_window = wait_for(lambda: window(numora, "Numora Pro"), "the calculator window")
         wait_for(lambda: find(main_window, "push button", "="), "the calculator's buttons")
         check_names(main_window, "calculator window")
+        tab_walk(main_window, "Numora Pro")
 
         # 12 + 3 = through the buttons, as a screen reader user presses them.
         for caption in ("1", "2", "+", "3", "="):
@@ -224,6 +299,11 @@ def main():
                     time.sleep(0.2)
                     pump()
                     check_names(dialog, f"{title} / {tab.name}")
+                    # A colour or font box is read as what it sets, not as its item.
+                    for node, role, name, _ in walk(dialog):
+                        if role == "combo box" and showing(node) and not (
+                                name.endswith("Color") or "Font" in name):
+                            fail(f"{title} / {tab.name}: combo box read as {name!r}")
             else:
                 check_names(dialog, title)
             press(find(dialog, "push button", close))

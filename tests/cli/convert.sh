@@ -37,6 +37,7 @@ run reciprocal 0 12.5 "" convert 8 "Fuel Consumption" "Litres per 100 Kilometres
 run kelvin-guard 1 "" "Temperature cannot be below 0 Kelvin" convert -500 Temperature Kelvin Celsius
 run celsius-guard 1 "" "Temperature cannot be below -273.15 C" convert -300 Temperature Celsius Kelvin
 run reaumur-guard 1 "" "Temperature cannot be below -218.52 Réaumur" convert -219 Temperature Réaumur Kelvin
+run out-of-range 1 "" "Number out of range" convert 1e5000 Temperature Celsius Kelvin
 run fuel-guard 1 "" "Kilometres per Litre cannot be 0!" convert 0 "Fuel Consumption" "MPG (UK)" "Litres per 100 Kilometres"
 
 run unknown-type 2 "" "unknown unit type 'Distanse'; nearest: \"Distance\"" convert 1 Distanse Feet Metres

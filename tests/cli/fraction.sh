@@ -26,7 +26,7 @@ expect mixed '{"whole":12,"numerator":1,"denominator":4,"negative":false,"text":
 expect negative '{"whole":0,"numerator":3,"denominator":4,"negative":true,"text":"-3/4","reduced":"-3/4","value":"-0.75"}' -3/4
 expect reduces '{"whole":0,"numerator":10,"denominator":4,"negative":false,"text":"10/4","reduced":"2 1/2","value":"2.5"}' 10/4
 expect whole-and-number '{"whole":12,"numerator":5,"denominator":1,"negative":false,"text":"12 5/1","reduced":"17","value":"17"}' "12 5"
-expect not-a-number '{"whole":0,"numerator":0,"denominator":1,"negative":false,"text":"0","reduced":"0","value":"0"}' abc
+expect_error not-a-number "A fraction is written as" abc
 # 21 significant digits show the extended value of 1/3 exactly enough to tell it from 0.333333333.
 expect third '{"whole":0,"numerator":1,"denominator":3,"negative":false,"text":"1/3","reduced":"1/3","value":"0.333333333333333333342"}' 1/3
 expect from-value '{"whole":0,"numerator":3,"denominator":4,"negative":false,"text":"3/4","reduced":"3/4","value":"0.75"}' --value 0.75
@@ -35,7 +35,11 @@ expect value-negative '{"whole":0,"numerator":1,"denominator":2,"negative":true,
 expect value-nine-decimals '{"whole":0,"numerator":333333333,"denominator":1000000000,"negative":false,"text":"333333333/1000000000","reduced":"333333333/1000000000","value":"0.333333332999999999995"}' --value 0.33333333333
 
 expect_error zero-denominator "Denominator cannot be 0" 3/0
-expect_error negative-denominator "Denominator cannot be 0" "1 2/-5"
+expect_error negative-denominator "Denominator cannot be negative" "1 2/-5"
+expect_error numerator-too-large "Numerator of a fraction cannot exceed 4294967295" 99999999999/3
+expect_error two-slashes "A fraction has only one /" 1/2/3
+expect_error no-denominator "Denominator missing" 5/
+expect spaces-around-slash '{"whole":0,"numerator":3,"denominator":4,"negative":false,"text":"3/4","reduced":"3/4","value":"0.75"}' "3 / 4"
 expect_error whole-too-large "4294967295" --value 5e9
 expect_error text-whole-too-large "4294967295" 99999999999
 expect_error reduce-overflows "4294967295" "4294967295 3/2"

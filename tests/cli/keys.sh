@@ -45,6 +45,19 @@ expect sign-entry "-6.00" 3 '*' - 2 =
 expect minus-bracket "-5.00" - '(' 2 + 3 ')' =
 expect chain "5.00" 2 = + 3 =
 expect dangling-operator "5.00" 5 + =
+# An operator with nothing after it: a percent as on a desk calculator, any other dropped;
+# the window gives the same (its test types the engine's tables through its keys).
+expect percent-of-left "230.00" 200 + 15 % =
+expect percent-off-left "170.00" 200 - 15 % =
+expect percent-times "30.00" 200 '*' 15 % =
+expect percent-divide "400.00" 200 / 50 % =
+expect percent-alone "0.50" 50 % =
+expect dangling-times "8.00" 5 + 3 '*' =
+expect dangling-power "8.00" 5 + 3 ^ =
+expect fresh-after-equals "230.00" 1 + 1 = 200 + 15 % =
+expect out-of-range-entry "Error!" 1E5000 =
+expect too-large-result "Error!" 10 ^ 5000 =
+expect prefix-signs "3.00" sqrt + + + 9 =
 expect clear-keeps-stack "6.00" 2 + 3 C 4 =
 expect typed-entry "-05" - 0 5
 expect exponent-entry "1.5E-3" 1.5E-3

@@ -117,7 +117,7 @@ const Reference References[] = {
     {"Distance", "Leagues (UK Sea)", "3*6080*0.3048"},
     {"Distance", "Leagues (US)", "3*1852", 1e-4L},  // 3.452 statute miles, a rounding of three nautical miles
     {"Distance", "Astronomical Units", "149597870700", 5e-6L},  // the value measured before the 1976 constant
-    {"Distance", "Light Years", "299792458*86400*365.2425"},  // the light-year of the Gregorian year
+    {"Distance", "Light Years", "299792458*86400*365.25"},  // the IAU light-year: a Julian year
     {"Distance", "Light Years (365 Days)", "299792458*86400*365"},
     {"Distance", "Parsecs", "149597870700*648000/pi", 1e-6L},  // rounded to 3.085677e16 m
     {"Distance", "Points", "0.0254/72"},
@@ -242,9 +242,9 @@ const Reference References[] = {
     {"Pressure", "Millibars", "100"},
     {"Pressure", "Hectobars", "10000000"},
     {"Pressure", "Atmospheres", "101325"},
-    {"Pressure", "Millimetres of Mercury at 0 C", "133.322387415", 2e-7L},  // taken as 1/760 atmosphere
-    {"Pressure", "Centimetres of Mercury at 0 C", "1333.22387415", 2e-7L},
-    {"Pressure", "Inches of Mercury at 0 C", "25.4*133.322387415", 2e-7L},
+    {"Pressure", "Millimetres of Mercury at 0 C", "13.5951*9.80665"},  // not a torr
+    {"Pressure", "Centimetres of Mercury at 0 C", "13.5951*9.80665*10"},
+    {"Pressure", "Inches of Mercury at 0 C", "25.4*13.5951*9.80665"},
     {"Pressure", "Torrs", "101325/760"},
     {"Pressure", "Pounds per Sq Inch", "0.45359237*9.80665/0.00064516"},
     {"Pressure", "PSI", "0.45359237*9.80665/0.00064516"},
@@ -339,16 +339,16 @@ const Reference References[] = {
     {"Energy", "Kilocalories (Mean)", "4190.02"},
     {"Energy", "Kilocalories (15 C)", "4185.8"},
     {"Energy", "Kilocalories (20 C)", "4181.9"},
-    {"Energy", "British Thermal Units (IT)", "1055.05585262", 2e-7L},  // rounded to 1055.056 J
-    {"Energy", "British Thermal Units (Thermo-Chemical)", "4.184*453.59237/1.8", 1e-6L},  // rounded to 1054.35 J
+    {"Energy", "British Thermal Units (IT)", "1055.05585262"},
+    {"Energy", "British Thermal Units (Thermo-Chemical)", "4.184*453.59237/1.8"},
     {"Energy", "British Thermal Units (Mean)", "1055.87"},
-    {"Energy", "Therms (IT)", "100000*1055.05585262", 2e-7L},
-    {"Energy", "Therms (Thermo-Chemical)", "100000*4.184*453.59237/1.8", 1e-6L},
+    {"Energy", "Therms (IT)", "100000*1055.05585262"},
+    {"Energy", "Therms (Thermo-Chemical)", "100000*4.184*453.59237/1.8"},
     {"Energy", "Therms (Mean)", "105587000"},
-    {"Energy", "Thermies", "4185500", 2e-4L},  // one megacalorie (15 C), cut to 4185000 J
+    {"Energy", "Thermies", "4185800"},  // one megacalorie (15 C)
     {"Energy", "Newton Metres", "1"},
-    {"Energy", "Foot-Pounds", "0.3048*0.45359237*9.80665", 2e-5L},  // rounded to 1.3558 J
-    {"Energy", "Foot-Poundals", "0.3048*0.3048*0.45359237", 1e-5L},  // rounded to 0.04214 J
+    {"Energy", "Foot-Pounds", "0.3048*0.45359237*9.80665"},
+    {"Energy", "Foot-Poundals", "0.3048*0.3048*0.45359237"},
     {"Energy", "Kilogram Metres", "9.80665"},
     {"Energy", "Watt Seconds", "1"},
     {"Energy", "Watt Minutes", "60"},
@@ -360,17 +360,17 @@ const Reference References[] = {
     {"Energy", "Kilo-Electron Volts", "1.602176634e-16"},
     {"Energy", "Mega-Electron Volts", "1.602176634e-13"},
     {"Energy", "Giga-Electron Volts", "1.602176634e-10"},
-    {"Energy", "Horsepower Seconds", "550*0.3048*0.45359237*9.80665", 2e-7L},  // 745.7 W, a rounding
-    {"Energy", "Horsepower Minutes", "60*550*0.3048*0.45359237*9.80665", 2e-7L},
-    {"Energy", "Horsepower Hours", "3600*550*0.3048*0.45359237*9.80665", 2e-7L},
+    {"Energy", "Horsepower Seconds", "550*0.3048*0.45359237*9.80665"},
+    {"Energy", "Horsepower Minutes", "60*550*0.3048*0.45359237*9.80665"},
+    {"Energy", "Horsepower Hours", "3600*550*0.3048*0.45359237*9.80665"},
     // Power
     {"Power", "Watts", "1"},
     {"Power", "Kilowatts", "1000"},
     {"Power", "Megawatts", "1000000"},
     {"Power", "Gigawatts", "1000000000"},
-    {"Power", "Horsepower", "550*0.3048*0.45359237*9.80665", 2e-7L},
+    {"Power", "Horsepower", "550*0.3048*0.45359237*9.80665"},
     {"Power", "HorsePower, Metric", "75*9.80665"},
-    {"Power", "Foot-Pounds per Second", "0.3048*0.45359237*9.80665", 2e-5L},
+    {"Power", "Foot-Pounds per Second", "0.3048*0.45359237*9.80665"},
     {"Power", "Kilogram Metres per Second", "9.80665"},
     {"Power", "Joules per Second", "1"},
     {"Power", "Joules per Minute", "1/60"},

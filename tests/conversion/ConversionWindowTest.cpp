@@ -111,6 +111,48 @@ class ConversionWindowTest : public QObject {
     QCOMPARE(R.Result()->text(), QStringLiteral("33.80"));
     QCOMPARE(R.Decimals()->value(), 2);
     QVERIFY(R.Errors.isEmpty());
+    // Opened from a calculator that shows 0, as at the first start, the window keeps its 1.
+    R.Calc.Value = 0;
+    R.Window->OpenFromCalculator();
+    QCOMPARE(R.Value()->text(), QStringLiteral("1.00"));
+    QCOMPARE(R.Result()->text(), QStringLiteral("33.80"));
+  }
+
+  // Nothing typed converts nothing, and a number beyond the range is no 0: the result goes
+  // and says why, and Transfer enters nothing.
+  void EmptyOrOutOfRangeValueConvertsNothing_data() {
+    QTest::addColumn<QString>("Typed");
+    QTest::addColumn<QString>("Reason");
+    QTest::addColumn<bool>("Told");
+    QTest::newRow("empty") << QString() << QStringLiteral("Enter a value to convert") << false;
+    QTest::newRow("1e5000") << QStringLiteral("1e5000") << QStringLiteral("Number out of range")
+                            << true;
+    QTest::newRow("-1e5000") << QStringLiteral("-1e5000") << QStringLiteral("Number out of range")
+                             << true;
+  }
+  void EmptyOrOutOfRangeValueConvertsNothing() {
+    QFETCH(QString, Typed);
+    QFETCH(QString, Reason);
+    QFETCH(bool, Told);
+    TRig R;
+    R.Window->show();
+    R.Value()->setFocus();
+    R.Value()->selectAll();
+    if (Typed.isEmpty())
+      QTest::keyClick(R.Value(), Qt::Key_Delete);
+    else
+      R.TypeValue(Typed);
+    QCOMPARE(R.Result()->text(), QString());
+    QCOMPARE(R.Result()->placeholderText(), Reason);
+    QVERIFY(R.Errors.isEmpty());  // typing is not interrupted by a message box
+    R.Click("TransferBtn");
+    QCOMPARE(R.Errors, Told ? QStringList{Reason} : QStringList{});
+    QVERIFY(R.Calc.Tape.empty());
+    QVERIFY(R.Calc.Entered.empty());
+    // A good value brings the result back.
+    R.TypeValue(QStringLiteral("100"));
+    QCOMPARE(R.Result()->text(), QStringLiteral("212.00"));
+    QCOMPARE(R.Result()->placeholderText(), QString());
   }
 
   void UnitListsAreSortedCaseInsensitively() {
@@ -169,14 +211,16 @@ class ConversionWindowTest : public QObject {
     TRig R;
     TRig::Pick(R.From(), QStringLiteral("Kelvin"));
     QCOMPARE(R.Result()->text(), QStringLiteral("-457.87"));  // 1 K = -272.15 C
-    R.TypeValue(QStringLiteral("-500"));
-    // Typing does not interrupt with a message; the result stays at the last value the
-    // typing could convert (the lone "-" reads as 0 K).
+    R.TypeValue(QStringLiteral("-300"));
+    // Typing does not interrupt with a message box, but the result of the last value the
+    // typing could convert ("-" or "-30") goes at once and the reason shows in its place.
+    const QString Reason = QStringLiteral("Temperature cannot be below 0 Kelvin");
     QVERIFY(R.Errors.isEmpty());
-    QCOMPARE(R.Result()->text(), QStringLiteral("-459.67"));
+    QCOMPARE(R.Result()->text(), QString());
+    QCOMPARE(R.Result()->placeholderText(), Reason);
     QTest::keyClick(R.Value(), Qt::Key_Return);
-    QCOMPARE(R.Errors, QStringList{"Temperature cannot be below 0 Kelvin"});
-    QCOMPARE(R.Result()->text(), QStringLiteral("-459.67"));
+    QCOMPARE(R.Errors, QStringList{Reason});
+    QCOMPARE(R.Result()->text(), QString());
     // Go again: the refusal is told again, not replaced by the last good result.
     R.Click("GoBtn");
     QCOMPARE(R.Errors.size(), 2);
@@ -251,8 +295,9 @@ class ConversionWindowTest : public QObject {
     R.Window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(R.Window.get()));
     R.Types()->setFocus();
-    const char* Order[] = {"ValueEdit", "FromUnitsCombo", "ToUnitsCombo", "DecimalsSpin",
-                           "SwapBtn",   "GoBtn",          "TransferBtn",  "HideBtn"};
+    const char* Order[] = {"ValueEdit",    "FromUnitsCombo", "ResultEdit",
+                           "ToUnitsCombo", "DecimalsSpin",   "SwapBtn",
+                           "GoBtn",        "TransferBtn",    "HideBtn"};
     for (const char* Name : Order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(Name));
@@ -272,6 +317,9 @@ class ConversionWindowTest : public QObject {
   void EveryControlHasAnAccessibleName() {
     TRig R;
     R.Window->show();
+    // The two value fields share a hint but not a name.
+    QCOMPARE(R.Value()->accessibleName(), QStringLiteral("Value to convert"));
+    QCOMPARE(R.Result()->accessibleName(), QStringLiteral("Converted value"));
     int Controls = 0;
     QWidget* Panel = R.Get<QWidget>("ConversionPanel");
     for (QWidget* W : Panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -359,20 +407,26 @@ class ConversionWindowTest : public QObject {
     R.Window->show();
     QVERIFY(QTest::qWaitForWindowExposed(R.Window.get()));
     const QSize Size = R.Window->frameGeometry().size();
-    const QRect Screen = R.Window->screen()->geometry();
+    const QRect Screen = R.Window->screen()->availableGeometry();
+    const int Bottom = Screen.bottom() + 1 - Size.height();
     const TCase Cases[] = {
         {{100, 400, 250, 480}, 100, 400 - Size.height()},  // room above: above
-        {{100, 100, 250, 480}, 100, 580},                  // no room: below
+        {{100, 100, 250, 100}, 100, 200},                  // no room above: below
         {{-40, 400, 250, 480}, 0, 400 - Size.height()},    // left edge
         {{Screen.right() - 100, 400, 250, 480},
          Screen.right() + 1 - Size.width(),
          400 - Size.height()},  // right edge
+        // Room neither above nor below (a tall calculator at the top of a low screen): the
+        // window stays on the screen, over the calculator, never below the screen's edge.
+        {{0, 30, 250, Screen.height() - 40}, 0, Bottom},
+        {{0, 0, 250, Screen.height()}, 0, Bottom},
     };
     for (const TCase& C : Cases) {
       R.Calc.Rect = C.Calc;
       R.Window->hide();
       R.Window->show();
       QCOMPARE(R.Window->frameGeometry().topLeft(), QPoint(C.X, C.Y));
+      QVERIFY(Screen.contains(R.Window->frameGeometry()));
     }
   }
 };

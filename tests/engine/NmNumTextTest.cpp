@@ -30,7 +30,9 @@ class NumText : public ::testing::Test {
 // Exact-digit cases. Each value is built exactly as Significand * 2^Exponent (the extended
 // value nearest to the number in the comment). The expected texts were computed with
 // Python's fractions module from that exact binary value, rounded once: half away from zero
-// at the requested decimals, or at the 18th significant digit where that comes first.
+// at the requested decimals, or at the 18th significant digit where that comes first. Where
+// the value is the one nearest a short decimal (1.005, -2.675), that decimal is what rounds:
+// the text a user typed and sees, not the binary value's tail.
 struct ExactCase {
   bool Negative;
   unsigned long long Significand;
@@ -40,8 +42,9 @@ struct ExactCase {
 };
 
 const ExactCase kExactCases[] = {
-    {false, 0x80A3D70A3D70A3D7ULL, -63, 2, "1.00"},  // 1.005, stored 4.3e-21 below it
-    {true, 0xAB33333333333333ULL, -62, 2, "-2.67"},  // -2.675, stored 4.3e-20 nearer 0
+    {false, 0x80A3D70A3D70A3D7ULL, -63, 2, "1.01"},  // 1.005, stored 4.3e-21 below it
+    {true, 0xAB33333333333333ULL, -62, 2, "-2.68"},  // -2.675, stored 4.3e-20 nearer 0
+    {false, 0x80A3D70A3D70A3D6ULL, -63, 2, "1.00"},  // the value below the one nearest 1.005
     {false, 0xFFFFFFFFFFFFFFFFULL, -67, 2, "0.12"},  // the value just below 0.125
     {false, 0x8000000000000000ULL, -66, 2, "0.13"},  // 0.125 itself, a tie
     {false, 0xCCCCCCCCCCCCCCCDULL, -67, 18, "0.100000000000000000"},   // 0.1
@@ -90,7 +93,7 @@ TEST_F(NumText, FixedTextCases) {
       {0, -2.5L, "-3"},
       {2, -0.001L, "0.00"},  // no sign when nothing is left
       {2, -0.375L, "-0.38"},
-      {2, -0.005L, "0.00"},  // stored 1.0e-22 nearer zero than -0.005
+      {2, -0.005L, "-0.01"},  // stored 1.0e-22 nearer zero, but typed and shown -0.005
       {2, 0, "0.00"},
       {0, 0, "0"},
       {2, -0.0L, "0.00"},
@@ -99,7 +102,10 @@ TEST_F(NumText, FixedTextCases) {
       {0, 0.5L, "1"},
       {2, 0.00999L, "0.01"},
       {3, 0.0625L, "0.063"},
-      {3, 0.0005L, "0.000"},  // stored 2.1e-23 below 0.0005
+      {3, 0.0005L, "0.001"},  // stored 2.1e-23 below 0.0005, shown 0.0005
+      {2, 2.675L, "2.68"},
+      {2, 1.005L, "1.01"},
+      {2, 1.0049999999999999L, "1.00"},
       {2, 1234567.891L, "1234567.89"},
       {2, 999999999999999999.0L, "999999999999999999.00"},
       {2, 1.0E18L, "1E18"},
@@ -176,7 +182,7 @@ TEST_F(NumText, GroupedTextCases) {
   } const Cases[] = {
       {2, false, 1234567.891L, "1,234,567.89"},
       {2, false, -0.001L, "0.00"},  // rounds to zero: no sign, as in FixedText
-      {2, false, -0.005L, "0.00"},
+      {2, false, -0.005L, "-0.01"},
       {2, false, -0.5L, "-0.50"},
       {0, false, -1000, "-1,000"},
       {0, false, 999, "999"},

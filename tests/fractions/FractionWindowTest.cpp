@@ -81,7 +81,7 @@ class FractionWindowTest : public QObject {
     const TCase Cases[] = {
         {"6/8", "0.75000000", "3/4", 0.75L}, {"10/4", "2.50000000", "2 1/2", 2.5L},
         {"8/4", "2.00000000", "2", 2},       {"-12 6/4", "-13.50000000", "-13 1/2", -13.5L},
-        {"3/", "3.00000000", "3", 3},
+        {"12 5", "17.00000000", "17", 17},
     };
     for (const TCase& C : Cases) {
       TRig R(0);
@@ -121,32 +121,46 @@ class FractionWindowTest : public QObject {
     QCOMPARE(Typed.Calc.Entered, std::vector<extended>{0.33333334L});
   }
 
-  void ZeroDenominatorIsToldAndNothingIsSent() {
-    struct TCase {
-      const char* Typed;
-      const char* Decimal;  // the labels of the last text that could be read
-      const char* Fraction;
+  // Each bad text is told with its own reason: in place of the value while typing (no
+  // message box interrupts the typing), aloud on Check and Accept; nothing is sent.
+  void EachBadTextIsToldAndNothingIsSent() {
+    const std::pair<const char*, const char*> Cases[] = {
+        {"3/0", "Denominator cannot be 0"},
+        {"1 3/0", "Denominator cannot be 0"},
+        {"3/-4", "Denominator cannot be negative"},
+        {"7/-8", "Denominator cannot be negative"},
+        {"1/2/3", "A fraction has only one /"},
+        {"5/", "Denominator missing after /"},
+        {"1 -1/2", "Only the first number of a fraction takes a sign"},
+        {"99999999999/3", "Numerator of a fraction cannot exceed 4294967295"},
+        {"3/99999999999", "Denominator of a fraction cannot exceed 4294967295"},
     };
-    const TCase Cases[] = {
-        {"3/0", "3.00000000", "3/"},
-        {"1 3/0", "4.00000000", "1 3/"},
-        {"3/-4", "3.00000000", "3/"},
-    };
-    for (const TCase& C : Cases) {
+    for (const auto& [Typed, Reason] : Cases) {
       TRig R(0.75L);
-      R.Type(QString::fromLatin1(C.Typed));
-      QVERIFY(!R.Errors.isEmpty());
-      QCOMPARE(R.Errors.last(), QStringLiteral("Denominator cannot be 0"));
-      QCOMPARE(R.Field()->text(), QString::fromLatin1(C.Typed));  // stays as typed
-      QCOMPARE(R.DecimalLabel(), QString::fromLatin1(C.Decimal));
-      QCOMPARE(R.FractionLabel(), QString::fromLatin1(C.Fraction));
-      const qsizetype Told = R.Errors.size();
+      R.Type(QString::fromLatin1(Typed));
+      QVERIFY(R.Errors.isEmpty());
+      QCOMPARE(R.Field()->text(), QString::fromLatin1(Typed));  // stays as typed, not cut
+      QCOMPARE(R.DecimalLabel(), QString::fromLatin1(Reason));
+      QCOMPARE(R.FractionLabel(), QString());
+      R.Click("CheckBtn");
+      QCOMPARE(R.Errors, QStringList{QString::fromLatin1(Reason)});
       R.Click("AcceptBtn");
-      QCOMPARE(R.Errors.size(), Told + 1);
+      QCOMPARE(R.Errors.size(), 2);
+      QCOMPARE(R.Errors.last(), QString::fromLatin1(Reason));
       QVERIFY(R.Calc.Entered.empty());
       QVERIFY(!R.Window->Accepted());
       QVERIFY(R.Window->isVisible());
     }
+  }
+
+  // Blanks around the slash are read as typed.
+  void SpacesAroundTheSlashReadAsTyped() {
+    TRig R(0);
+    R.Type(QStringLiteral("3 / 4"));
+    QVERIFY(R.Errors.isEmpty());
+    QCOMPARE(R.DecimalLabel(), QStringLiteral("0.75000000"));
+    R.Click("AcceptBtn");
+    QCOMPARE(R.Calc.Entered, std::vector<extended>{0.75L});
   }
 
   void CancelSendsNothing() {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "numora/NmFractions.h"
 #include "numora/NmLocale.h"
@@ -51,19 +52,15 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"6/8", 0, 6, 8, false, "6/8", "3/4", 0.75L},
         TextCase{"10/4", 0, 10, 4, false, "10/4", "2 1/2", 2.5L},
         TextCase{"8/4", 0, 8, 4, false, "8/4", "2", 2.0L},
-        TextCase{"3/", 0, 3, 1, false, "3/1", "3", 3.0L},
         TextCase{"12 5", 12, 5, 1, false, "12 5/1", "17", 17.0L},
         TextCase{"-7", 7, 0, 1, true, "-7", "-7", -7.0L},
         TextCase{"", 0, 0, 1, false, "0", "0", 0.0L},
         TextCase{" \t12   3/9\r\n", 12, 3, 9, false, "12 3/9", "12 1/3", 12.0L + 3.0L / 9.0L},
+        // Blanks around the slash are read as typed.
         TextCase{"2 1 / 4", 2, 1, 4, false, "2 1/4", "2 1/4", 2.25L},
-        TextCase{"-2 4/", 2, 4, 1, true, "-2 4/1", "-6", -6.0L},
+        TextCase{"3 / 4", 0, 3, 4, false, "3/4", "3/4", 0.75L},
+        TextCase{"-3 /4", 0, 3, 4, true, "-3/4", "-3/4", -0.75L},
         TextCase{"1,234 1/2", 1234, 1, 2, false, "1234 1/2", "1234 1/2", 1234.5L},
-        // Text that is no number reads as 0, a negative numerator as 0.
-        TextCase{"abc", 0, 0, 1, false, "0", "0", 0.0L},
-        TextCase{"x 1/2", 0, 1, 2, false, "1/2", "1/2", 0.5L},
-        TextCase{"1 -3/4", 1, 0, 4, false, "1", "1", 1.0L},
-        TextCase{"1/2 3", 0, 0, 3, false, "0", "0", 0.0L},
         // A minus sign before a zero whole part still signs the fraction after it.
         TextCase{"-0 3/4", 0, 3, 4, true, "-3/4", "-3/4", -0.75L},
         // Zero never shows a sign.
@@ -73,16 +70,39 @@ INSTANTIATE_TEST_SUITE_P(
                  -4294967295.5L},
         TextCase{"3000000000/7", 0, 3000000000u, 7, false, "3000000000/7", "428571428 4/7",
                  3000000000.0L / 7.0L},
-        // Numerators and denominators beyond 32 bits are held at the largest.
-        TextCase{"1 99999999999/99999999999999999999999", 1, 4294967295u, 4294967295u, false,
-                 "1 4294967295/4294967295", "2", 2.0L},
-        TextCase{"-99999999999/2", 0, 4294967295u, 2, true, "-4294967295/2", "-2147483647 1/2",
-                 -2147483647.5L}));
+        TextCase{"1 4294967295/4294967295", 1, 4294967295u, 4294967295u, false,
+                 "1 4294967295/4294967295", "2", 2.0L}));
 
-TEST(TextToFraction, DenominatorZeroOrNegativeIsRefused) {
-  for (const char* Text : {"3/0", "3/-4", "-3/0", "1 1/0", "1 2/-5", "7 8/-0", "0/0"}) {
-    EXPECT_THAT([&] { TextToFraction(Text); }, ThrowsMessage<EMathError>("Denominator cannot be 0"))
-        << Text;
+// Every text that is no fraction, or one the record cannot hold, is refused with its own
+// reason: nothing is read as 0 or cut to fit.
+TEST(TextToFraction, EachBadTextHasItsOwnMessage) {
+  const std::pair<const char*, const char*> Cases[] = {
+      {"abc", NotAFractionTextMessage},
+      {"x 1/2", NotAFractionTextMessage},
+      {"1.5", NotAFractionTextMessage},
+      {"1/2 3", NotAFractionTextMessage},
+      {"1 2 3", NotAFractionTextMessage},
+      {"-", NotAFractionTextMessage},
+      {"1/2/3", MoreThanOneSlashMessage},
+      {"1 1/2/3", MoreThanOneSlashMessage},
+      {"/4", NumeratorMissingMessage},
+      {"5/", DenominatorMissingMessage},
+      {"-2 4/", DenominatorMissingMessage},
+      {"1 -1/2", NegativeNumeratorMessage},
+      {"1 -3/4", NegativeNumeratorMessage},
+      {"7/-8", NegativeDenominatorMessage},
+      {"1 2/-5", NegativeDenominatorMessage},
+      {"99999999999/3", NumeratorTooLargeMessage},
+      {"-99999999999/2", NumeratorTooLargeMessage},
+      {"1 99999999999/5", NumeratorTooLargeMessage},
+      {"1/99999999999", DenominatorTooLargeMessage},
+      {"3/0", DenominatorZeroMessage},
+      {"1 1/0", DenominatorZeroMessage},
+      {"0/0", DenominatorZeroMessage},
+  };
+  for (const auto& Case : Cases) {
+    const char* Text = Case.first;
+    EXPECT_THAT([Text] { TextToFraction(Text); }, ThrowsMessage<EMathError>(Case.second)) << Text;
   }
 }
 

@@ -12,10 +12,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <memory>
 #include <set>
 
 #include "CalcLinkRecorder.h"
+#include "PromptRecorder.h"
+#include "Session.h"
 #include "SheetLinkRecorder.h"
 #include "Tools.h"
 #include "numora/DataModule.h"
@@ -23,6 +26,7 @@
 #include "numora/NmNumberEdit.h"
 #include "numora/NmQtColors.h"
 #include "numora/NmQtLocale.h"
+#include "numora/SheetDocument.h"
 #include "numora/SheetWindow.h"
 
 using namespace numora;
@@ -47,12 +51,14 @@ struct TRig {
   QTemporaryDir Dir;
   DataModule Data{Dir.path()};
   test::CalcLinkRecorder Calc;
+  test::PromptRecorder Prompts;
+  SheetDocument Document{Dir.path(), Prompts};
   std::unique_ptr<SheetWindow> Sheet;
   std::unique_ptr<HomeLoanWindow> Window;
   QStringList Errors;
 
   TRig() {
-    Sheet = std::make_unique<SheetWindow>(Data, Calc);
+    Sheet = std::make_unique<SheetWindow>(Document, Calc);
     Window = std::make_unique<HomeLoanWindow>(Data, Sheet->Link());
     Window->SetErrorReporter([this](const QString& M) { Errors << M; });
     Window->show();
@@ -207,11 +213,14 @@ class HomeLoanWindowTest : public QObject {
       QVERIFY2(A && !A->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(W->objectName()));
     }
     QCOMPARE(R.Get<QWidget>("PmtAndInt")->accessibleName(), QStringLiteral("Pmt & Int."));
-    // The Tab key walks the inputs top to bottom, then the buttons; results are skipped.
-    const QStringList Expected = {"AnnualIncome",     "DownPayment",   "HouseAmt",
-                                  "LoanAmt",          "AnnualIntRate", "LoanTermYears",
-                                  "OtherMonthlyDebt", "YrlyPropTax",   "YrlyHoIns",
-                                  "MortRateIns",      "CalculateBtn",  "ExitBtn"};
+    // The Tab key walks the inputs top to bottom, then the results (read-only, but reached
+    // so that a screen reader reads them), then the buttons.
+    const QStringList Expected = {
+        "AnnualIncome",  "DownPayment",      "HouseAmt",    "LoanAmt",   "AnnualIntRate",
+        "LoanTermYears", "OtherMonthlyDebt", "YrlyPropTax", "YrlyHoIns", "MortRateIns",
+        "LoanResults",   "PmtAndInt",        "MortIns",     "MoPropTax", "MoHoIns",
+        "PITI",          "IntPerPeriod",     "HLTtlPaid",   "HLTtlInt",  "FrontEnd",
+        "BackEnd",       "CalculateBtn",     "ExitBtn"};
     QStringList Walked;
     for (int I = 0; I < Expected.size(); ++I) {
       Walked << QApplication::focusWidget()->objectName();
@@ -246,8 +255,8 @@ class HomeLoanWindowTest : public QObject {
     QTest::addColumn<QString>("Other");
     QTest::addColumn<bool>("FrontGood");
     QTest::addColumn<bool>("BackGood");
-    // Income 12000 a year (1000 a month) and no loan: the ratio is the tax's twelfth plus
-    // the other debt, per thousand.
+    // Income 12000 a year (1000 a month) and a loan of 1 (its payment, 0.006, moves no ratio
+    // across a bound): the ratio is the tax's twelfth plus the other debt, per thousand.
     QTest::newRow("28.5 % and 38.5 %") << "3420"
                                        << "100" << true << true;
     QTest::newRow("29 % and 39 %") << "3480"
@@ -261,7 +270,7 @@ class HomeLoanWindowTest : public QObject {
     QFETCH(bool, FrontGood);
     QFETCH(bool, BackGood);
     TRig R;
-    R.Fill({"12000", "1000", "1000", "6", "30", Other, Tax});
+    R.Fill({"12000", "1000", "1001", "6", "30", Other, Tax});
     R.Click("CalculateBtn");
     QVERIFY(R.Errors.isEmpty());
     const std::pair<const char*, bool> Ratios[] = {{"FrontEnd", FrontGood}, {"BackEnd", BackGood}};
@@ -318,15 +327,50 @@ class HomeLoanWindowTest : public QObject {
     QVERIFY(!R.Enabled("ScheduleBtn"));
   }
 
-  void negativeLoanComputesWithoutComplaint() {
+  // Inputs that would give a wrong payment without a word are refused with their reason:
+  // a down payment that leaves no loan, a term that is no whole number of years.
+  void refusesInputsThatGiveNoSoundLoan_data() {
+    QTest::addColumn<TInputs>("In");
+    QTest::addColumn<QString>("Message");
+    const QString Down =
+        QStringLiteral("The down payment must be less than the price of the house");
+    const QString Term = QStringLiteral("The loan term must be a whole number of years");
+    QTest::newRow("down payment above the price")
+        << TInputs{"60000", "300000", "250000", "6", "30"} << Down;
+    QTest::newRow("down payment equal to the price")
+        << TInputs{"60000", "250000", "250000", "6", "30"} << Down;
+    QTest::newRow("term with a point") << TInputs{"60000", "0", "250000", "6", "15.5"} << Term;
+    QTest::newRow("term with a comma") << TInputs{"60000", "0", "250000", "6", "15,5"} << Term;
+  }
+  void refusesInputsThatGiveNoSoundLoan() {
+    QFETCH(TInputs, In);
+    QFETCH(QString, Message);
     TRig R;
-    R.Fill({"60000", "300000", "250000", "6", "30"});
-    QCOMPARE(R.Value("LoanAmt"), -50000.0L);
+    R.Fill(In);
+    QCOMPARE(R.Get<QLineEdit>("LoanTermYears")->text(), In.Term);  // kept as typed, not 155
+    R.Click("CalculateBtn");
+    QCOMPARE(R.Errors, QStringList{Message});
+    QVERIFY(ResultsZero(R));
+    QVERIFY(!R.Enabled("CopyToSheetBtn"));
+  }
+
+  // The rate field shows the rate the payment is computed with: 6.125 % is no 6.13 %.
+  void rateShowsTheRateUsed() {
+    TRig R;
+    R.Fill({"60000", "50000", "250000", "6.125", "30"});
     R.Click("CalculateBtn");
     QVERIFY(R.Errors.isEmpty());
-    QCOMPARE(R.Value("PmtAndInt"), -299775263.0L / 1000000);
-    QVERIFY(R.Value("FrontEnd") < 0);
-    QVERIFY(R.Enabled("CopyToSheetBtn"));
+    QCOMPARE(R.Shown("AnnualIntRate"), QStringLiteral("6.125%"));
+    // The payment of 200000 over 360 months at 6.125 % / 12, to the cent (annuity formula).
+    const long double I = 0.06125L / 12;
+    const long double Payment = 200000 * I / (1 - std::pow(1 + I, -360.0L));
+    QVERIFY2(std::fabs(R.Value("PmtAndInt") - Payment) < 0.005L,
+             qPrintable(QString::number(double(R.Value("PmtAndInt")), 'f', 6)));
+    // A further digit is rounded in the field, and the rounded rate is the one used.
+    R.Type("AnnualIntRate", QStringLiteral("6.1254"));
+    R.Click("CalculateBtn");
+    QCOMPARE(R.Shown("AnnualIntRate"), QStringLiteral("6.125%"));
+    QVERIFY(std::fabs(R.Value("PmtAndInt") - Payment) < 0.005L);
   }
 
   void typingAfterCalculateZeroesTheResults_data() {
@@ -401,7 +445,7 @@ class HomeLoanWindowTest : public QObject {
 
   void copiesARatioBeyondItsBoundInYellowOnRed() {
     TRig R;
-    R.Fill({"12000", "1000", "1000", "6", "30", "100", "3480"});
+    R.Fill({"12000", "1000", "1001", "6", "30", "100", "3480"});
     R.Click("CalculateBtn");
     R.Click("CopyToSheetBtn");
     // An empty sheet gets the block from its second row.
@@ -420,7 +464,7 @@ class HomeLoanWindowTest : public QObject {
     R.Click("CalculateBtn");
     R.Click("CopyToSheetBtn");
     const QString File = R.Dir.filePath(QStringLiteral("loan.xls"));
-    QVERIFY(R.Sheet->SaveWorkbookAs(File));
+    QVERIFY(R.Document.SaveAs(File));
     // Every cell xlrd sees: row, column, kind, value, format index, fill, font colour and
     // alignment (xlrd counts palette colours from 8 and calls black 0x7FFF).
     const QString Seen = Run(
@@ -472,7 +516,7 @@ class HomeLoanWindowTest : public QObject {
     sheet::Workbook& Book = R.Sheet->Book();
     QCOMPARE(Book.SheetCount(), 2);
     QCOMPARE(Book.ActiveSheetIndex(), 1);
-    QCOMPARE(QString::fromStdString(R.Active().Name()), QStringLiteral("Loan 200,000 6.00% 30y"));
+    QCOMPARE(QString::fromStdString(R.Active().Name()), QStringLiteral("Loan 200,000 6.000% 30y"));
     const char* Headers[] = {"Period", "Payment", "Interest", "Principal", "Balance"};
     for (int Col = 0; Col < 5; ++Col)
       QCOMPARE(QString::fromStdString(R.Active().GetCell(Col, 0).Value().Text),
@@ -512,12 +556,12 @@ class HomeLoanWindowTest : public QObject {
 
   void scheduleSheetNamesStayUnique() {
     TRig R;
-    R.Sheet->Book().AppendSheet("Loan 200,000 6.00% 30y");
+    R.Sheet->Book().AppendSheet("Loan 200,000 6.000% 30y");
     R.Fill(BookCase);
     R.Click("CalculateBtn");
     R.Click("ScheduleBtn");
     QCOMPARE(QString::fromStdString(R.Active().Name()),
-             QStringLiteral("Loan 200,000 6.00% 30y (2)"));
+             QStringLiteral("Loan 200,000 6.000% 30y (2)"));
   }
 
   void copyingWritesOneBlockInTheTablesOrder() {
@@ -534,8 +578,12 @@ class HomeLoanWindowTest : public QObject {
                                      {"HouseAmt", "250000"},
                                      {"DownPayment", "50000"},
                                      {"AnnualIntRate", "6"},
-                                     {"LoanTermYears", "30"}})
-      QTest::keyClicks(Window.findChild<QLineEdit*>(QString::fromLatin1(Name)), Text);
+                                     {"LoanTermYears", "30"}}) {
+      QLineEdit* F = Window.findChild<QLineEdit*>(QString::fromLatin1(Name));
+      F->setFocus();
+      F->selectAll();
+      QTest::keyClicks(F, Text);
+    }
     QTest::mouseClick(Window.findChild<QPushButton*>("CalculateBtn"), Qt::LeftButton);
     QTest::mouseClick(Window.findChild<QPushButton*>("CopyToSheetBtn"), Qt::LeftButton);
     QCOMPARE(Sheet.Blocks, 1);
@@ -553,10 +601,11 @@ class HomeLoanWindowTest : public QObject {
 
   void toolKeepsItsInputsBetweenOpenings() {
     QTemporaryDir Dir;
-    DataModule Data(Dir.path());
+    test::PromptRecorder Prompts;
+    Session Shared(Dir.path(), Prompts);
     test::CalcLinkRecorder Calc;
     QWidget CalcWindow;
-    Tools Program(Data, Calc, &CalcWindow);
+    Tools Program(Shared, Calc, &CalcWindow);
     QVERIFY(Tools::Built(TNmTool::HomeLoan));
     const auto Open = Program.Opener(TNmTool::HomeLoan);
     QVERIFY(Open);
@@ -582,7 +631,7 @@ class HomeLoanWindowTest : public QObject {
     });
     Open();
     QCOMPARE(SeenIncome, QStringLiteral("72000.00"));  // it has the focus: no grouping
-    QCOMPARE(SeenRate, QStringLiteral("6.50%"));
+    QCOMPARE(SeenRate, QStringLiteral("6.500%"));
     QFile Ini(Dir.filePath(QStringLiteral("numora.ini")));
     QVERIFY(Ini.open(QIODevice::ReadOnly));
     const QString Text = QString::fromUtf8(Ini.readAll());

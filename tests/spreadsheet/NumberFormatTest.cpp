@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 
 #include "numora/NmLocale.h"
+#include "numora/NmNumText.h"
 #include "numora/NumberFormat.h"
 
 using namespace numora::sheet;
@@ -97,6 +99,31 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{2958466, "yyyy-mm-dd", "###########"},
         FormatCase{1e300, "yyyy-mm-dd", "###########"}, FormatCase{1e300, "[h]:mm", "###########"},
         FormatCase{-1, "d-mmm-yy", "###########"}));
+
+// A typed number shows the same in a cell as on the calculator: both round the decimal the
+// user typed (1.005 is 1.01 at two places, though the binary value lies just below it).
+TEST(FormatsText, RoundsTheTypedDecimalAsTheCalculatorDoes) {
+  const struct {
+    const char* Typed;
+    const char* Code;
+    const char* Shown;
+    int Decimals;
+  } Cases[] = {
+      {"1.005", "0.00", "1.01", 2},           {"2.675", "0.00", "2.68", 2},
+      {"-2.675", "0.00", "-2.68", 2},         {"1.0049999", "0.00", "1.00", 2},
+      {"0.125", "0.00", "0.13", 2},           {"8.345", "0.00", "8.35", 2},
+      {"1.115", "0.00", "1.12", 2},           {"0.0005", "0.000", "0.001", 3},
+      {"123456.785", "0.00", "123456.79", 2},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(FormatNumber(std::strtod(C.Typed, nullptr), C.Code), C.Shown) << C.Typed;
+    EXPECT_EQ(numora::FixedText(static_cast<uint8_t>(C.Decimals), numora::ParseValue(C.Typed)),
+              C.Shown)
+        << C.Typed;
+  }
+  // Percent scaling moves the typed decimal's point: 0.01005 is 1.01%.
+  EXPECT_EQ(FormatNumber(0.01005, "0.00%"), "1.01%");
+}
 
 TEST(FormatsText, ACodeEndingInAnEscapeIsRefused) {
   // "0\" once reached the renderer with no section at all.

@@ -332,5 +332,55 @@ TEST(XlsPeers, SsconvertRecalculatesAndRewritesOurFile) {
   EXPECT_EQ(again.Formats().Code(b.Format), book.Formats().Code(a.Format));
 }
 
+// The cells a merged area covers keep their values, as gnumeric and xlrd read them: they
+// load, count in formulas, survive our save (xlrd reads them there) and show when the area
+// is split.
+TEST(XlsPeers, CoveredCellsOfAMergedAreaKeepTheirValues) {
+  if (!test::HavePythonModule("xlrd")) GTEST_SKIP() << "python3-xlrd is not installed";
+  const auto theirs = test::ReadCsv(test::Fixture("xlwt-merged-values.sheet0.csv"));
+  auto expectGnumericsValues = [&](Workbook& book, const char* when) {
+    book.Recalculate();
+    Sheet& s = book.GetSheet(0);
+    for (std::size_t r = 0; r < theirs.size(); ++r)
+      for (std::size_t c = 0; c < theirs[r].size(); ++c) {
+        const std::string where = ColumnName(int(c)) + std::to_string(r + 1) + " " + when;
+        const CellValue v = s.GetCell(int(c), int(r)).Value();
+        if (theirs[r][c].empty())
+          EXPECT_EQ(v.Kind, ValueKind::Empty) << where;
+        else if (v.Kind == ValueKind::Number)
+          EXPECT_DOUBLE_EQ(v.Number, std::stod(theirs[r][c])) << where;
+        else
+          EXPECT_EQ(v.Text, theirs[r][c]) << where;
+      }
+    EXPECT_EQ(s.MergedAreas(), (std::vector<Rect>{Rect{0, 0, 2, 1}})) << when;
+  };
+  Workbook book;
+  LoadWorkbook(test::Fixture("xlwt-merged-values.xls"), book);
+  expectGnumericsValues(book, "loaded");
+
+  test::TempDir dir;
+  const std::string ours = dir.file("ours.xls");
+  SaveWorkbook(ours, book);
+  std::ofstream(dir.file("covered.py")) << R"PY(
+import sys, xlrd
+s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)
+print(s.merged_cells, s.cell_value(1, 0), s.cell_value(1, 1), s.cell_value(1, 2))
+)PY";
+  int status = 0;
+  EXPECT_EQ(
+      test::Run(std::string(test::kPython) + " " + dir.file("covered.py") + " " + ours, &status),
+      "[(0, 2, 0, 3)] covered text 5.0 6.0\n");
+  EXPECT_EQ(status, 0);
+
+  Workbook again;
+  LoadWorkbook(ours, again);
+  expectGnumericsValues(again, "saved and loaded");
+  Sheet& s = again.GetSheet(0);
+  s.Split(Rect{0, 0, 2, 1});
+  EXPECT_TRUE(s.MergedAreas().empty());
+  EXPECT_EQ(s.GetCell(0, 1).DisplayText(), "covered text");
+  EXPECT_EQ(s.GetCell(2, 1).DisplayText(), "6");
+}
+
 }  // namespace
 }  // namespace numora::xls

@@ -13,8 +13,10 @@
 namespace numora {
 
 inline constexpr std::string_view TapeEndLine = "--End--";
-// Larger files are not taken for a tape.
+// The most a tape file holds. A tape that reaches it drops its oldest calculations down to
+// TapeTrimBytes, so that it is not trimmed again at every new line.
 inline constexpr std::uintmax_t MaxTapeBytes = 16 * 1024 * 1024;
+inline constexpr std::uintmax_t TapeTrimBytes = MaxTapeBytes - MaxTapeBytes / 16;
 
 // Empty, or only spaces and control characters.
 bool IsBlankTapeLine(std::string_view Line);
@@ -46,9 +48,26 @@ struct TNmTapeLoad {
   // The file is there but could not be read: it must not be replaced or removed.
   bool Unreadable = false;
   std::string Error;
+  // The file was larger than MaxTapeBytes: Lines hold its newest calculations, about
+  // TapeTrimBytes of them, and this many bytes of the oldest were left out.
+  std::uintmax_t LeftOutBytes = 0;
 };
 // No file gives an empty tape.
 TNmTapeLoad LoadTapeFile(const std::filesystem::path& Path);
+
+// The size of the file the lines come to (each with its line end, and the end line).
+std::uintmax_t TapeFileBytes(const std::vector<std::string>& Lines);
+// How many of the oldest lines to drop to free at least Bytes: whole calculations (up to
+// the end of a result, a separator, a comment or a session), or whole lines where no
+// calculation ends near enough.
+size_t TapeLinesToDrop(const std::vector<std::string>& Lines, std::uintmax_t Bytes);
+// Drops the oldest calculations of a tape over MaxTapeBytes down to TapeTrimBytes; returns
+// how many lines were dropped (none for a tape within the cap).
+size_t TrimTape(std::vector<std::string>& Lines);
+
+// Copies the tape file beside itself (".old", then ".old2", ... so that no copy is
+// replaced) before a trimmed tape replaces it; returns the copy's path, empty on failure.
+std::filesystem::path KeepTapeFileCopy(const std::filesystem::path& Path);
 
 // The tape as it is kept: leading empty lines dropped and "--End--" last; an empty or blank
 // tape has no file (no lines).

@@ -26,7 +26,9 @@ struct TNmCalcKey {
   void (*Run)(INmCalcEngine& Engine);
   TNmPendingRule Pending;
   // The keyboard keys that press it in the calculator window, blank-separated: a character
-  // (letters in upper case, either case typed) or "Enter", "Backspace", "Delete".
+  // (letters in upper case, either case typed), "Enter", "Backspace", "Delete", or a
+  // combination such as "Ctrl+B" (QKeySequence's text form). Every key has one, but the
+  // decimal point, whose key is the locale's decimal separator.
   std::string_view Keyboard = {};
   std::string_view Help = {};  // what it does, for the key list of the help
 };

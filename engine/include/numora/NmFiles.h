@@ -14,4 +14,15 @@ namespace numora {
 // untouched and no temporary file is left.
 std::string WriteFileAtomically(const std::filesystem::path& Path, std::string_view Data);
 
+// Saves a file the user chose, as WriteFileAtomically does, but as an editor must: through
+// a symbolic link to the file it names (the link stays), keeping that file's permissions,
+// owner and group, and refusing (with the reason) a file this user may not write even
+// where the folder would allow replacing it. Returns an error text, empty on success.
+std::string ReplaceUserFile(const std::filesystem::path& Path, std::string_view Data);
+
+// The file Path names after following symbolic links (Path itself when it is none; a
+// link to a missing file gives that file). On a loop or an unreadable link, Error gets
+// the reason and the answer is empty.
+std::filesystem::path ResolveLinks(const std::filesystem::path& Path, std::string* Error = nullptr);
+
 }  // namespace numora

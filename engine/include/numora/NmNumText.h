@@ -28,13 +28,30 @@ struct TNmDisplayOptions {
   uint8_t MaxDisplayLength = 26;
 };
 
+// A decimal as digits: X = 0.D1D2... * 10^PointPos (0 is "0" with PointPos 1).
+struct TNmDecimalDigits {
+  std::string Digits;
+  int PointPos = 0;
+};
+
+// The digits of |X| as the shortest decimal text that reads back as X in its own precision
+// ("1.005" for the value nearest 1.005). Every number text rounds these digits, so what is
+// shown rounds the decimal the user sees, never the binary value's tail. Finite X only.
+TNmDecimalDigits ShortestDigits(extended X);
+TNmDecimalDigits ShortestDigits(double X);
+// Rounds to Keep significant digits, ties away from zero; a carry adds a digit in front.
+void RoundDigits(TNmDecimalDigits& D, int Keep);
+// Rounds to Places digits after the point (negative: before it), ties away from zero.
+void RoundDigitsToPlaces(TNmDecimalDigits& D, int Places);
+
 // The calculation engine's display text of X. A text longer than MaxDisplayLength switches to
 // exponent form (with fewer decimals where needed) rather than lose digits to a cut.
 std::string FormatValue(const TNmDisplayOptions& Options, extended X);
 
-// Every number text is rounded once, from the exact binary value of X: to the decimals
-// asked for (at most 18) or to 18 significant digits where that comes first, ties away from
-// zero (0.125 with 2 decimals is 0.13, the value just below it 0.12). A value that rounds to
+// Every number text is rounded once, from the shortest digits of X (ShortestDigits): to the
+// decimals asked for (at most 18) or to 18 significant digits where that comes first, ties
+// away from zero (0.125 and 1.005 with 2 decimals are 0.13 and 1.01, the value just below
+// 0.125 is 0.12). A value that rounds to
 // zero has no sign; INF and NAN carry "-" when their sign bit is set.
 std::string FixedText(uint8_t Decimals, extended X);
 std::string FixedTextStripped(uint8_t Decimals, extended X);
@@ -44,6 +61,8 @@ std::string ExponentText(uint8_t Decimals, extended X);
 void GroupDigits(std::string& S, bool Lakh);
 
 extended ParseValue(std::string_view S);
+// True when S is a number too large for extended (ParseValue reads it as 0): "1E5000".
+bool IsValueTextOutOfRange(std::string_view S);
 int32_t ParseInteger(std::string_view S);
 
 std::string IntegerText(int32_t N);

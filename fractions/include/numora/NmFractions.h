@@ -24,6 +24,18 @@ inline constexpr const char* DenominatorZeroMessage = "Denominator cannot be 0";
 inline constexpr const char* WholeTooLargeMessage =
     "Whole part of a fraction cannot exceed 4294967295";
 inline constexpr const char* NotAFractionMessage = "Infinity or NAN cannot be a fraction";
+// Texts that are no fraction, each with its own reason.
+inline constexpr const char* NotAFractionTextMessage = "A fraction is written as 12 1/4, 1/4 or 12";
+inline constexpr const char* MoreThanOneSlashMessage = "A fraction has only one /";
+inline constexpr const char* NumeratorMissingMessage = "Numerator missing before /";
+inline constexpr const char* DenominatorMissingMessage = "Denominator missing after /";
+inline constexpr const char* NegativeNumeratorMessage =
+    "Only the first number of a fraction takes a sign";
+inline constexpr const char* NegativeDenominatorMessage = "Denominator cannot be negative";
+inline constexpr const char* NumeratorTooLargeMessage =
+    "Numerator of a fraction cannot exceed 4294967295";
+inline constexpr const char* DenominatorTooLargeMessage =
+    "Denominator of a fraction cannot exceed 4294967295";
 
 TFraction MakeMixedFraction(int32_t Whole, uint32_t Numerator, uint32_t Denominator);
 TFraction MakeFraction(int32_t Numerator, uint32_t Denominator);
@@ -35,9 +47,10 @@ TFraction FloatToFraction(uint8_t Decimals, extended Value);
 
 // "N/D", "W N/D" or "W", with "-" in front when negative; zero is "0".
 std::string FractionToText(TFraction F);
-// Reads the forms FractionToText writes; the result is not reduced. Text that is no
-// number reads as 0, numerators and denominators beyond 32 bits as 4294967295; a whole
-// part beyond 4294967295 and a denominator of 0 or below raise EMathError.
+// Reads the forms FractionToText writes ("12 1/4", "-3/4", "12", and "12 5" for 17), blanks
+// around "/" as typed; the result is not reduced and an empty text is zero. Every other
+// text raises EMathError with its reason: a number the record cannot hold, a sign after
+// the first number, a missing or zero denominator, more than one "/", anything else.
 TFraction TextToFraction(std::string_view S);
 
 // Lowest terms with Numerator < Denominator; a fraction with denominator 0 is returned as

@@ -171,9 +171,10 @@ class Sheet {
   void ClearSheet();
   void InsertCells(const Rect& r, ShiftMode mode);
   void DeleteCells(const Rect& r, ShiftMode mode);
-  // Merging keeps the top-left cell's contents and empties the others; throws SheetError
-  // when the rectangle cuts through a merged area.
-  void Merge(const Rect& r);
+  // Merging keeps the top-left cell's contents and empties the others, unless keepCovered
+  // (as files hold them: the covered cells keep their contents out of sight, and splitting
+  // shows them again); throws SheetError when the rectangle cuts through a merged area.
+  void Merge(const Rect& r, bool keepCovered = false);
   void Split(const Rect& r);  // splits every merged area that meets the rectangle
   const std::vector<Rect>& MergedAreas() const;
   // The merged area that holds a cell, or the cell alone.

@@ -401,7 +401,8 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
     }
     for (const XlsRange& m : xs.merges) {
       try {
-        sheet.Merge(Rect{m.firstCol, m.firstRow, m.lastCol, m.lastRow});
+        // The cells under the area keep what the file holds for them.
+        sheet.Merge(Rect{m.firstCol, m.firstRow, m.lastCol, m.lastRow}, true);
       } catch (const std::exception& e) {
         warnings.push_back("sheet '" + xs.name + "': merged range " +
                            RangeReferenceText(Rect{m.firstCol, m.firstRow, m.lastCol, m.lastRow}) +

@@ -29,8 +29,9 @@
 #include "../../../spreadsheet/window/SheetFormatting.h"
 #include "../../../spreadsheet/window/SheetView.h"
 #include "CalcLinkRecorder.h"
-#include "numora/DataModule.h"
+#include "PromptRecorder.h"
 #include "numora/SheetCommands.h"
+#include "numora/SheetDocument.h"
 #include "numora/SheetWindow.h"
 #include "numora/Workbook.h"
 
@@ -41,24 +42,17 @@ namespace {
 
 struct TRig {
   QTemporaryDir Dir;
-  std::unique_ptr<DataModule> Data;
   test::CalcLinkRecorder Calc;
-  QStringList Told;
+  test::PromptRecorder Prompts;
+  SheetDocument Document{Dir.path(), Prompts};
   std::unique_ptr<SheetWindow> Window;
 
-  TRig() : Data(std::make_unique<DataModule>(Dir.path())) {
-    Window = std::make_unique<SheetWindow>(*Data, Calc);
-    SheetWindow::TMessenger M;
-    M.Ask = [this](QMessageBox::Icon, const QString&, const QString& Text,
-                   QMessageBox::StandardButtons) {
-      Told << Text;
-      return QMessageBox::Ok;
-    };
-    M.Tell = [this](const QString&, const QString& Text) { Told << Text; };
-    M.ChooseFile = [](bool, const QString&) { return QString(); };
-    Window->SetMessenger(M);
+  TRig() {
+    Window = std::make_unique<SheetWindow>(Document, Calc);
     Window->show();
   }
+  // The texts the window showed the user.
+  QStringList Told() const { return Prompts.Texts(); }
   SheetWindow& W() { return *Window; }
   SheetFormatting& F() { return *Window->Formatting(); }
   Sheet& S() { return W().Book().ActiveSheet(); }
@@ -184,7 +178,7 @@ class SheetFormattingTest : public QObject {
     R.S().SetSelection(Rect{0, kMaxRows - 2, 0, kMaxRows - 1});
     const auto Before = R.W().Book().UndoList();
     R.Press("actSum");
-    QCOMPARE(R.Told.size(), 1);
+    QCOMPARE(R.Told().size(), 1);
     QCOMPARE(R.W().Book().UndoList(), Before);
   }
 
@@ -490,10 +484,10 @@ class SheetFormattingTest : public QObject {
     const auto History = R.W().Book().UndoList();
     R.S().SetSelection(Rect{0, 0, 1, 1});  // cuts through B2:C3
     R.Press("actMergeCells");
-    QCOMPARE(R.Told.size(), 1);
+    QCOMPARE(R.Told().size(), 1);
     R.Select(Rect{0, 0, 3, 3});
     R.Press("actSortDescending");  // merged cells inside
-    QCOMPARE(R.Told.size(), 2);
+    QCOMPARE(R.Told().size(), 2);
     R.At(0, kMaxRows - 1).SetText("last");
     R.Select(Rect{0, 0, 0, 0});
     R.F().SetDialogRunner([](InsertDeleteDialog& D) {
@@ -501,7 +495,7 @@ class SheetFormattingTest : public QObject {
       return true;
     });
     R.Trigger("actInsertCells");  // would push "last" off the sheet
-    QCOMPARE(R.Told.size(), 3);
+    QCOMPARE(R.Told().size(), 3);
     QVERIFY(R.Texts(Rect{0, 0, 3, 3}) == Before);
     QCOMPARE(R.S().MergedAreas().size(), size_t(1));
     QCOMPARE(R.W().Book().UndoList().size(), History.size() + 1);  // only the typed "last"
@@ -736,7 +730,7 @@ class SheetFormattingTest : public QObject {
     R.Press("actCellRightAlign");
     R.F().BorderMenu()->findChild<QToolButton*>(QStringLiteral("BorderPreset1"))->click();
     const QString File = R.Dir.filePath(QStringLiteral("formatted.xls"));
-    QVERIFY(R.W().SaveWorkbookAs(File));
+    QVERIFY(R.Document.SaveAs(File));
     // xlrd: bold, italic, height in twips, alignment (2 centre, 3 right), borders
     // (1 thin, 6 double) of A1:C4.
     const QString Seen =
@@ -770,7 +764,7 @@ class SheetFormattingTest : public QObject {
     QCOMPARE(Line(3, 2).section(' ', 5, 5), QStringLiteral("6"));  // C4 top: double
     // Our own reader sees the same styles.
     const auto Written = R.Styles(Rect{0, 0, 2, 3});
-    QVERIFY(R.W().OpenWorkbook(File));
+    QVERIFY(R.Document.Open(File));
     QVERIFY(R.Styles(Rect{0, 0, 2, 3}) == Written);
   }
 };

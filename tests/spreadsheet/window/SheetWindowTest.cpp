@@ -24,7 +24,8 @@
 #include "../../../spreadsheet/window/SheetView.h"
 #include "../../../spreadsheet/window/UndoListMenu.h"
 #include "CalcLinkRecorder.h"
-#include "numora/DataModule.h"
+#include "PromptRecorder.h"
+#include "numora/SheetDocument.h"
 #include "numora/SheetWindow.h"
 #include "numora/Workbook.h"
 
@@ -35,46 +36,24 @@ namespace {
 
 const QString Fixtures = QStringLiteral(NUMORA_FIXTURES_DIR);
 
-// What the window asked and told, and how the "user" answers.
-struct TBoxes {
-  struct TAsked {
-    QString Title, Text;
-  };
-  std::vector<TAsked> Asked;
-  std::vector<QString> Told;
-  QMessageBox::StandardButton Answer = QMessageBox::Ok;
-  QString File;  // the file dialog's answer
-
-  SheetWindow::TMessenger Messenger() {
-    SheetWindow::TMessenger M;
-    M.Ask = [this](QMessageBox::Icon, const QString& Title, const QString& Text,
-                   QMessageBox::StandardButtons) {
-      Asked.push_back({Title, Text});
-      return Answer;
-    };
-    M.Tell = [this](const QString&, const QString& Text) { Told.push_back(Text); };
-    M.ChooseFile = [this](bool, const QString&) { return File; };
-    return M;
-  }
-};
-
 // One window over a data folder of its own.
 struct TRig {
   QTemporaryDir Dir;
-  std::unique_ptr<DataModule> Data;
   test::CalcLinkRecorder Calc;
-  TBoxes Boxes;
+  test::PromptRecorder Boxes;  // what the window asked and told, and how the "user" answers
+  SheetDocument Document{Dir.path(), Boxes};
   std::unique_ptr<SheetWindow> Window;
 
-  TRig() : Data(std::make_unique<DataModule>(Dir.path())) { Open(); }
+  TRig() { Open(); }
   void Open() {
-    Window = std::make_unique<SheetWindow>(*Data, Calc);
-    Window->SetMessenger(Boxes.Messenger());
+    Window = std::make_unique<SheetWindow>(Document, Calc);
     Window->show();
     Window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Window.get()));
   }
   SheetWindow& W() { return *Window; }
+  // The caption as shown (Qt shows "[*]" as the modified mark).
+  QString Title() const { return Window->windowTitle().remove(QStringLiteral("[*]")); }
   SheetView& View() { return *Window->View(); }
   QString Shown(int Col, int Row) {
     return QString::fromStdString(W().Book().ActiveSheet().GetCell(Col, Row).DisplayText());
@@ -250,7 +229,7 @@ class SheetWindowTest : public QObject {
   void badFormulaIsToldAndChangesNothing() {
     TRig R;
     R.Type(0, 0, QStringLiteral("=SUM(1,"));
-    QCOMPARE(R.Boxes.Asked.size(), size_t(1));
+    QCOMPARE(R.Boxes.Prompts.size(), size_t(1));
     QVERIFY(R.W().Book().ActiveSheet().GetCell(0, 0).IsEmpty());
   }
 
@@ -264,7 +243,7 @@ class SheetWindowTest : public QObject {
     const QString Saved = R.Dir.filePath(QStringLiteral("budget.xls"));
     QVERIFY(QFile::exists(Saved));
     QVERIFY(!QFile::exists(R.Boxes.File));
-    QCOMPARE(R.W().windowTitle(), Saved);
+    QCOMPARE(R.Title(), Saved);
     QCOMPARE(R.W().StatusText(0), QString());
     // An independent reader sees the cells.
     const QString Seen =
@@ -282,9 +261,9 @@ class SheetWindowTest : public QObject {
     R.Type(0, 0, QStringLiteral("1"));
     R.Boxes.File = R.Dir.filePath(QStringLiteral("no-such-folder/book.xls"));
     R.Trigger("actSaveSpeadSheet");
-    QCOMPARE(R.Boxes.Asked.size(), size_t(1));
+    QCOMPARE(R.Boxes.Prompts.size(), size_t(1));
     QCOMPARE(R.W().StatusText(0), QStringLiteral("Modified"));
-    QCOMPARE(R.W().windowTitle(), QStringLiteral("Numora Spreadsheet"));
+    QCOMPARE(R.Title(), QStringLiteral("Numora Spreadsheet"));
   }
 
   void newLeavesOneEmptySheet() {
@@ -301,7 +280,7 @@ class SheetWindowTest : public QObject {
     QCOMPARE(QString::fromStdString(R.W().Book().GetSheet(0).Name()), QStringLiteral("Sheet1"));
     QCOMPARE(R.W().SheetTabs()->count(), 1);
     QVERIFY(R.W().Book().ActiveSheet().GetCell(1, 1).IsEmpty());
-    QCOMPARE(R.W().windowTitle(), QStringLiteral("Numora Spreadsheet"));
+    QCOMPARE(R.Title(), QStringLiteral("Numora Spreadsheet"));
     QCOMPARE(R.W().StatusText(0), QString());
     QVERIFY(R.W().Book().UndoList().empty());
   }
@@ -311,9 +290,9 @@ class SheetWindowTest : public QObject {
     QTest::addColumn<int>("Answer");
     QTest::addColumn<QString>("Title");
     QTest::addColumn<int>("Left");
-    QTest::newRow("one sheet") << 1 << int(QMessageBox::Ok) << "Sorry" << 1;
-    QTest::newRow("two, No") << 2 << int(QMessageBox::No) << "Please Confirm" << 2;
-    QTest::newRow("two, Yes") << 2 << int(QMessageBox::Yes) << "Please Confirm" << 1;
+    QTest::newRow("one sheet") << 1 << int(pbOk) << "Sorry" << 1;
+    QTest::newRow("two, No") << 2 << int(pbNo) << "Please Confirm" << 2;
+    QTest::newRow("two, Yes") << 2 << int(pbYes) << "Please Confirm" << 1;
   }
   void deleteCurrentSheet() {
     QFETCH(int, Sheets);
@@ -322,11 +301,11 @@ class SheetWindowTest : public QObject {
     QFETCH(int, Left);
     TRig R;
     for (int I = 1; I < Sheets; ++I) R.Trigger("actSheet");
-    R.Boxes.Answer = QMessageBox::StandardButton(Answer);
+    R.Boxes.Answer = TPromptButton(Answer);
     R.Trigger("DeleteSheetItem");
-    QCOMPARE(R.Boxes.Asked.size(), size_t(1));
-    QCOMPARE(R.Boxes.Asked[0].Title, Title);
-    QCOMPARE(R.Boxes.Asked[0].Text,
+    QCOMPARE(R.Boxes.Prompts.size(), size_t(1));
+    QCOMPARE(R.Boxes.Prompts[0].Title, Title);
+    QCOMPARE(R.Boxes.Prompts[0].Text,
              Sheets == 1
                  ? QStringLiteral("The WorkBook only contains 1 sheet.\r\nUse Clear All Contents "
                                   "instead.")
@@ -340,15 +319,15 @@ class SheetWindowTest : public QObject {
     R.Click(1, 1);
     R.Click(2, 3, Qt::ShiftModifier);
     R.Trigger("PrintAreaSetItem");
-    QVERIFY(R.Boxes.Asked.empty());
+    QVERIFY(R.Boxes.Prompts.empty());
     QCOMPARE(R.W().PrintArea(), std::optional<Rect>(Rect{1, 1, 2, 3}));
     R.Click(4, 4);
-    R.Boxes.Answer = QMessageBox::Cancel;
+    R.Boxes.Answer = pbCancel;
     R.Trigger("PrintAreaSetItem");
-    QCOMPARE(R.Boxes.Asked.size(), size_t(1));
-    QVERIFY(R.Boxes.Asked[0].Text.startsWith("You've selected a single cell for print area."));
+    QCOMPARE(R.Boxes.Prompts.size(), size_t(1));
+    QVERIFY(R.Boxes.Prompts[0].Text.startsWith("You've selected a single cell for print area."));
     QCOMPARE(R.W().PrintArea(), std::optional<Rect>(Rect{1, 1, 2, 3}));
-    R.Boxes.Answer = QMessageBox::Ok;
+    R.Boxes.Answer = pbOk;
     R.Trigger("PrintAreaSetItem");
     QCOMPARE(R.W().PrintArea(), std::optional<Rect>(Rect{4, 4, 4, 4}));
     R.Trigger("PrintAreaClearItem");
@@ -389,41 +368,6 @@ class SheetWindowTest : public QObject {
     QCOMPARE(R.W().Book().UndoList().size(), size_t(25));
   }
 
-  void defaultWorkbookLivesAcrossARestart() {
-    TRig R;
-    R.Type(0, 0, QStringLiteral("42"));
-    R.Type(0, 1, QStringLiteral("=A1*2"));
-    const QString Default = R.W().DefaultWorkbookFile();
-    QCOMPARE(QFileInfo(Default).fileName(), QStringLiteral("Default.xls"));
-    R.Window.reset();  // the end of the program
-    QVERIFY(QFile::exists(Default));
-    R.Open();
-    QCOMPARE(R.Shown(0, 1), QStringLiteral("84"));
-    QCOMPARE(R.W().StatusText(0), QString());
-    // Unmodified, it is not written again.
-    QVERIFY(QFile::remove(Default));
-    R.Window.reset();
-    QVERIFY(!QFile::exists(Default));
-  }
-
-  void unreadableDefaultWorkbookIsKept() {
-    TRig R;
-    const QString Default = R.W().DefaultWorkbookFile();
-    R.Window.reset();
-    {
-      QFile F(Default);
-      QVERIFY(F.open(QIODevice::WriteOnly));
-      F.write("not a workbook");
-    }
-    R.Open();
-    QVERIFY(R.W().Book().ActiveSheet().GetCell(0, 0).IsEmpty());
-    R.Type(0, 0, QStringLiteral("7"));
-    R.Window.reset();
-    QCOMPARE(FileText(Default + QStringLiteral(".damaged")), QStringLiteral("not a workbook"));
-    R.Open();
-    QCOMPARE(R.Shown(0, 0), QStringLiteral("7"));
-  }
-
   void openShowsTheValuesOtherProgramsComputed_data() {
     QTest::addColumn<QString>("Book");
     QTest::newRow("xlwt") << "xlwt-basic";
@@ -434,7 +378,7 @@ class SheetWindowTest : public QObject {
     TRig R;
     R.Boxes.File = Fixtures + QStringLiteral("/xls/") + Book + QStringLiteral(".xls");
     R.Trigger("actOpenSpreadSheet");
-    QCOMPARE(R.W().windowTitle(), R.Boxes.File);
+    QCOMPARE(R.Title(), R.Boxes.File);
     QCOMPARE(R.W().StatusText(0), QString());
     QCOMPARE(R.W().SheetTabs()->count(), 2);
     QCOMPARE(R.W().SheetTabs()->tabText(1), QStringLiteral("Text && Refs"));
@@ -463,23 +407,23 @@ class SheetWindowTest : public QObject {
   void damagedFileKeepsTheWorkbook() {
     TRig R;
     const QString Good = Fixtures + QStringLiteral("/xls/xlwt-basic.xls");
-    QVERIFY(R.W().OpenWorkbook(Good));
+    QVERIFY(R.Document.Open(Good));
     QFile Bad(R.Dir.filePath(QStringLiteral("bad.xls")));
     QVERIFY(Bad.open(QIODevice::WriteOnly));
     Bad.write(QByteArray(4096, 'x'));
     Bad.close();
     R.Boxes.File = Bad.fileName();
     R.Trigger("actOpenSpreadSheet");
-    QCOMPARE(R.Boxes.Asked.size(), size_t(1));
-    QVERIFY(
-        R.Boxes.Asked[0].Text.startsWith(QStringLiteral("Invalid data in file ") + Bad.fileName()));
-    QCOMPARE(R.W().windowTitle(), Good);
+    QCOMPARE(R.Boxes.Prompts.size(), size_t(1));
+    QVERIFY(R.Boxes.Prompts[0].Text.startsWith(QStringLiteral("Invalid data in file ") +
+                                               Bad.fileName()));
+    QCOMPARE(R.Title(), Good);
     QCOMPARE(R.Shown(0, 0), QStringLiteral("Item"));
   }
 
   void copyIsReadByGnumeric() {
     TRig R;
-    QVERIFY(R.W().OpenWorkbook(Fixtures + QStringLiteral("/xls/gnumeric-basic.xls")));
+    QVERIFY(R.Document.Open(Fixtures + QStringLiteral("/xls/gnumeric-basic.xls")));
     R.Click(0, 0);
     R.Click(2, 12, Qt::ShiftModifier);
     R.Trigger("actCopy");
@@ -616,7 +560,7 @@ class SheetWindowTest : public QObject {
 
   void printsPagesWithFooters() {
     TRig R;
-    QVERIFY(R.W().OpenWorkbook(Fixtures + QStringLiteral("/xls/gnumeric-grid-3000x11.xls")));
+    QVERIFY(R.Document.Open(Fixtures + QStringLiteral("/xls/gnumeric-grid-3000x11.xls")));
     const QString Pdf = R.Dir.filePath(QStringLiteral("grid.pdf"));
     QPrinter& P = R.W().Printer();
     P.setOutputFormat(QPrinter::PdfFormat);

@@ -4,6 +4,7 @@
 // narrow link (ICalcLink); the program's entry hands it an opener for each tool.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -16,9 +17,11 @@
 #include "numora/CalcTools.h"
 #include "numora/NmCalcEngine.h"
 #include "numora/NmCalcKeys.h"
+#include "numora/TapeSaver.h"
 
 class QAction;
 class QLabel;
+class QMenuBar;
 class QMenu;
 class QPrinter;
 class QSpinBox;
@@ -47,8 +50,12 @@ class CalcWindow : public QWidget {
   using TTapeSender = std::function<void(const QStringList& Lines, int Decimals, bool Grouping)>;
   void SetTapeSender(TTapeSender Sender);
 
-  // Writes the settings and the tape. A failure is told to the user once, naming the file
-  // and the reason; nothing is lost (the tape stays in the list).
+  // Asked before the calculator closes (which ends the program): false keeps it open.
+  void SetCloseGuard(std::function<bool()> Guard) { FCloseGuard = std::move(Guard); }
+
+  // Writes the settings and the tape, and waits until they are on disk. A failure is told
+  // to the user once, naming the file and the reason; nothing is lost (the tape stays in
+  // the list). Between calls, each change is written a moment after it was made.
   void SaveState();
 
   // A binary operator waits for its second operand.
@@ -71,6 +78,7 @@ class CalcWindow : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  void moveEvent(QMoveEvent* Event) override;
   void changeEvent(QEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -95,6 +103,13 @@ class CalcWindow : public QWidget {
   QToolButton* Button(const char* Name) const;
   QToolButton* ToolButton(TNmTool Tool) const;
 
+  // Menu bar and keyboard order (CalcWindowMenus.cpp).
+  void BuildMenuBar();
+  QAction* AddCommand(QMenu* Menu, const QString& Caption, const QString& Keys, bool Register,
+                      std::function<void()> Run);
+  void SetKeyboardOrder();
+  void ShowAngleUnit();
+
   // Wiring and keys (CalcWindow.cpp).
   void ConnectButtons();
   void HookEngine();
@@ -104,6 +119,7 @@ class CalcWindow : public QWidget {
   void ClearMessage();
   void PressKey(const TNmCalcKey& Key);
   void PressKey(const char* Name);
+  void PressKeyOrButton(const TNmCalcKey& Key);
   void RestoreOperand();
   void ShowFunctionsMenu();
   void OpenTool(TNmTool Tool);
@@ -117,6 +133,10 @@ class CalcWindow : public QWidget {
   // The tape (CalcWindowTape.cpp).
   void AddTapeLine(const QString& Text);
   void ClearTape();
+  // The clear button: clears, or brings back the tape it just cleared.
+  void ClearOrRestoreTape();
+  void RestoreClearedTape();
+  void OfferRestore(bool Offered);
   void CopyTapeLine();
   void CopyTape();
   void PasteFromTape();
@@ -127,6 +147,13 @@ class CalcWindow : public QWidget {
   QString TapeText() const;
   void LoadTape();
   bool SaveTape();
+  // Keeps the files current from here on: every change is written a moment later.
+  void KeepSaving();
+  void ScheduleSave();
+  void SaveChanges();
+  void TapeChanged();
+  // The tape's lines as they are to be kept, its oldest calculations dropped at the cap.
+  std::vector<std::string> TapeToKeep();
 
   // Options (CalcWindowOptions.cpp).
   void ReadSettings();
@@ -141,8 +168,17 @@ class CalcWindow : public QWidget {
   std::unique_ptr<TLink> FLink;
   TNmCalcOptions FOptions;  // as read, then as the user changed them
   bool FOperatorPending = false;
+  uint64_t FTrailLinesAdded = 0;  // lines the engine reported, to tell an operator from a sign
   QString FTapeFile;
   bool FTapeUnreadable = false;
+  std::unique_ptr<TNmTapeSaver> FTapeSaver;
+  std::vector<std::string> FTapeLines;  // the list's lines in UTF-8, kept along with it
+  QTimer* FSaveTimer = nullptr;
+  bool FTapeChanged = false;
+  bool FTapeCapTold = false;  // the cap is told once a run
+  bool FEditingTape = false;  // the window itself rewrites the list: no user change
+  QStringList FClearedTape;   // what the last clear took, while it can be restored
+  QAction* FRestoreAction = nullptr;
   bool FClosing = false;
   bool FMessageShown = false;
   bool FArranging = false;
@@ -150,6 +186,7 @@ class CalcWindow : public QWidget {
   TErrorReporter FReportError;
   std::map<TNmTool, std::function<void()>> FToolOpeners;
   TTapeSender FTapeSender;
+  std::function<bool()> FCloseGuard;
   QAction* FSendTapeAction = nullptr;
   std::vector<std::pair<QWidget*, QString>> FHints;
   std::map<QString, QToolButton*> FButtons;  // by object name
@@ -163,6 +200,8 @@ class CalcWindow : public QWidget {
   QLabel* FMemoryDisplay;
   QSpinBox* FDecimalsSpin;
   QMenu* FTapeMenu;
+  QMenuBar* FMenuBar = nullptr;
+  std::map<QString, QAction*> FToolActions;  // by the tool button's name
   QMenu* FFunctionsMenu;
   QTimer* FClock;
   QWidget* FHelpWindow = nullptr;

@@ -56,6 +56,8 @@ class ConversionWindow : public QWidget {
   TNmBaseConvertor* Convertor(int TypeIndex) const;
   // Converts the value from the selected unit to the other; false when a guard refused it
   // or a list has no unit selected (the previous result stays).
+  // Clears the result and shows Reason in its place.
+  void ShowNoResult(const QString& Reason);
   bool Convert(TOnError OnError);
   void TypeChanged();
   void SwapUnits();

@@ -1,11 +1,10 @@
 #pragma once
-// The spreadsheet window: a workbook of sheets shown as a grid, with the edit bar, sheet
-// tabs, menus, toolbars, undo and redo lists, the status bar, files in the Excel 97
-// format, the default workbook kept in the data folder, the clipboard and printing. It
-// lives from start to end and is only hidden; other windows write cells through Link().
+// The spreadsheet window: a view of the spreadsheet document (its workbook of sheets shown
+// as a grid) with the edit bar, sheet tabs, menus, toolbars, undo and redo lists, the
+// status bar, the file commands, the clipboard and printing. Once made it lives to the end
+// and is only hidden; other windows write cells through Link().
 
 #include <QMainWindow>
-#include <QMessageBox>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,7 +13,9 @@
 #include <vector>
 
 #include "numora/CalcLink.h"
+#include "numora/SheetDocument.h"
 #include "numora/SheetLink.h"
+#include "numora/UserPrompts.h"
 #include "numora/Workbook.h"
 
 class QLabel;
@@ -26,7 +27,6 @@ class QToolBar;
 
 namespace numora {
 
-class DataModule;
 class SheetFormatting;
 class SheetTableModel;
 class SheetView;
@@ -35,38 +35,19 @@ class UndoListMenu;
 class SheetWindow : public QMainWindow {
   Q_OBJECT
  public:
-  // Loads "Default.xls" from Data's folder when it is there; Calc places the window.
-  SheetWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent = nullptr);
-  // Saves the default workbook when it was modified.
+  // Shows Document (which outlives the window) and asks through its prompts; Calc places
+  // the window.
+  SheetWindow(SheetDocument& Document, ICalcLink& Calc, QWidget* Parent = nullptr);
   ~SheetWindow() override;
 
+  SheetDocument& Document() { return FDocument; }
   sheet::Workbook& Book() { return *FBook; }
   SheetView* View() const { return FView; }
   ISheetLink& Link();
 
-  // How the window asks and tells: message boxes unless replaced (tests answer them).
-  struct TMessenger {
-    // A modal box; answers the button pressed.
-    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString& Title,
-                                              const QString& Text,
-                                              QMessageBox::StandardButtons Buttons)>
-        Ask;
-    // A box that does not wait for the user.
-    std::function<void(const QString& Title, const QString& Text)> Tell;
-    // The open (Save false) or save dialog; an empty answer is Cancel.
-    std::function<QString(bool Save, const QString& StartFile)> ChooseFile;
-  };
-  void SetMessenger(TMessenger Messenger);
-
-  // Files. Each answers whether it succeeded; failures were told to the user.
-  void NewWorkbook();
-  bool OpenWorkbook(const QString& FileName);
-  bool SaveWorkbookAs(const QString& FileName);
-  // The default workbook's path and saving it as at exit (when modified).
-  QString DefaultWorkbookFile() const;
-  bool SaveDefaultWorkbook();
-
-  bool Modified() const;
+  bool Modified() const { return FDocument.Modified(); }
+  // Text typed in the edit bar goes into the cell now.
+  void CommitCellEdit();
   bool Updating() const { return FUpdating; }
   bool CellEditing() const { return FCellEditing; }
 
@@ -79,8 +60,9 @@ class SheetWindow : public QMainWindow {
   QAction* AddAction(const char* Name, const QString& Caption, const QString& Hint,
                      const QKeySequence& Shortcut = {}, bool Checkable = false,
                      bool Checked = false);
-  // Tells the user an error (a message box unless the messenger was replaced).
+  // Tells the user an error.
   void ReportError(const QString& Text);
+  UserPrompts& Prompts() { return FDocument.Prompts(); }
   // Adds an action that is enabled only while no cell is being edited.
   void EnableWhileNotEditing(QAction* A);
   UndoListMenu* UndoMenu() const { return FUndoMenu; }
@@ -128,10 +110,11 @@ class SheetWindow : public QMainWindow {
   void SyncControls();
   void ActiveSheetChanged();
   void RebuildTabs();
-  void UpdateStatus(bool IsModified);
+  void UpdateStatus();
+  void DocumentStateChanged();
+  void DocumentReplaced();
   void UpdateActions();
   void CellEditChanged(const QString& Text);
-  void CommitCellEdit();
   void ToggleView(QAction* A, const std::function<void(bool)>& Apply);
   void DeleteCurrentSheet();
   void SelectAll();
@@ -140,12 +123,6 @@ class SheetWindow : public QMainWindow {
   void Undo(int Count);
   void Redo(int Count);
   sheet::Rect Selection();
-
-  // Files (SheetWindowFiles.cpp).
-  void LoadDefaultWorkbook();
-  void ChooseAndOpen();
-  void ChooseAndSave();
-  void TellWarnings(const QString& File, const std::vector<std::string>& Warnings);
 
   // Clipboard (SheetWindowClipboard.cpp).
   void CopySelection(bool Cut);
@@ -156,9 +133,9 @@ class SheetWindow : public QMainWindow {
   void PrintWithDialog();
   void PageSetup();
 
-  DataModule& FData;
+  SheetDocument& FDocument;
   ICalcLink& FCalc;
-  std::unique_ptr<sheet::Workbook> FBook;
+  sheet::Workbook* FBook;
   std::unique_ptr<TLink> FLink;
   SheetTableModel* FModel;
   SheetView* FView;
@@ -172,13 +149,10 @@ class SheetWindow : public QMainWindow {
   SheetFormatting* FFormatting;
   std::map<QString, QAction*> FActions;
   std::vector<QAction*> FNotWhileEditing;
-  TMessenger FMessenger;
 
   bool FUpdating = false;
   bool FCellEditing = false;
   bool FCellEditPending = false;
-  bool FLoading = false;
-  bool FDefaultDamaged = false;  // Default.xls could not be read at start
   std::unique_ptr<QPrinter> FPrinter;
   std::optional<sheet::Rect> FPrintArea;
   int FPrintAreaSheet = -1;

@@ -1,0 +1,311 @@
+// The spreadsheet's workbook and its files: the scratch workbook in Default.xls, opened
+// and saved files, and the questions asked before unsaved changes could be lost.
+
+#include "numora/SheetDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "numora/NmFiles.h"
+#include "numora/UserPrompts.h"
+#include "numora/xls/XlsOle.h"
+#include "numora/xls/XlsWorkbook.h"
+
+namespace numora {
+
+using namespace sheet;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Numora Spreadsheet");
+const QString kFilter = QStringLiteral("Microsoft Excel 97 and later (*.xls)");
+
+std::string LocalPath(const QString& File) {
+  return QFile::encodeName(File).toStdString();
+}
+
+QString Native(const QString& File) {
+  return QDir::toNativeSeparators(File);
+}
+
+// Notices that change what the file holds.
+constexpr unsigned kModifying =
+    chCells | chCleared | chFormat | chStructure | chSheets | chSheetDeleted | chLayout;
+
+}  // namespace
+
+class SheetDocument::TObserver : public WorkbookObserver {
+ public:
+  explicit TObserver(SheetDocument& D) : FDocument(D) {}
+  void WorkbookChanged(const ChangeNotice& Notice) override { FDocument.Changed(Notice); }
+
+ private:
+  SheetDocument& FDocument;
+};
+
+SheetDocument::SheetDocument(const QString& DataFolder, UserPrompts& Prompts, QObject* Parent)
+    : QObject(Parent),
+      FFolder(DataFolder),
+      FPrompts(Prompts),
+      FBook(std::make_unique<Workbook>()),
+      FObserver(std::make_unique<TObserver>(*this)) {
+  FBook->SetMaxUndo(25);
+  FBook->AddObserver(FObserver.get());
+}
+
+SheetDocument::~SheetDocument() {
+  FBook->RemoveObserver(FObserver.get());
+}
+
+QString SheetDocument::DefaultFile() const {
+  return QDir(FFolder).filePath(QStringLiteral("Default.xls"));
+}
+
+QString SheetDocument::Caption() const {
+  return (IsScratch() ? kTitle : Native(FFileName)) + QStringLiteral("[*]");
+}
+
+void SheetDocument::SetModified(bool Modified) {
+  if (Modified == FModified) return;
+  FModified = Modified;
+  emit StateChanged();
+}
+
+void SheetDocument::Changed(const ChangeNotice& Notice) {
+  if (!(Notice.What & kModifying) || FLoading) return;
+  ++FChanges;
+  SetModified(true);
+  emit Edited();
+}
+
+void SheetDocument::SetFile(const QString& File) {
+  FFileName = File;
+  emit StateChanged();
+}
+
+bool SheetDocument::Load(const QString& File, std::vector<std::string>& Warnings, QString& Error) {
+  FLoading = true;
+  try {
+    Warnings = xls::LoadWorkbook(LocalPath(File), *FBook);
+  } catch (const std::exception& E) {
+    Error = QString::fromUtf8(E.what());
+  }
+  FLoading = false;
+  if (Error.isEmpty()) FStarted = true;
+  return Error.isEmpty();
+}
+
+void SheetDocument::LoadDefault() {
+  if (FStarted) return;
+  FStarted = true;
+  const QString File = DefaultFile();
+  if (!QFileInfo::exists(File)) return;
+  std::vector<std::string> Warnings;
+  QString Error;
+  // Kept aside when the scratch workbook is next saved, never overwritten unread.
+  if (!Load(File, Warnings, Error)) FDefaultDamaged = true;
+  ++FChanges;
+  emit Replaced();
+}
+
+void SheetDocument::TellWarnings(const QString& Text, const std::vector<std::string>& Warnings) {
+  if (Warnings.empty()) return;
+  // The first few are in the message itself; all of them in its details.
+  constexpr size_t kShown = 5;
+  QString Shown = Text + QLatin1Char('\n');
+  QString Details;
+  for (size_t I = 0; I < Warnings.size(); ++I) {
+    const QString Line = QStringLiteral("- ") + QString::fromStdString(Warnings[I]);
+    Details += Line + QLatin1Char('\n');
+    if (I < kShown) Shown += QLatin1Char('\n') + Line;
+  }
+  if (Warnings.size() > kShown)
+    Shown += QStringLiteral("\n(%1 more in the details)").arg(Warnings.size() - kShown);
+  FPrompts.Message(TMessageKind::Warning, kTitle, Shown, Details.trimmed());
+}
+
+bool SheetDocument::MayReplace(const QString& Why) {
+  emit Committing();
+  if (!FModified) return true;
+  if (IsScratch()) {
+    if (SaveDefault()) return true;
+    return FPrompts.Ask(TMessageKind::Warning, kTitle,
+                        QStringLiteral("The workbook's changes could not be kept in %1. "
+                                       "Discard them before %2?")
+                            .arg(Native(DefaultFile()), Why),
+                        pbDiscard | pbCancel) == pbDiscard;
+  }
+  const TPromptButton A = FPrompts.AskSaveChanges(
+      kTitle, QStringLiteral("%1 has changes that were not saved. Save them before %2?")
+                  .arg(QFileInfo(FFileName).fileName(), Why));
+  if (A == pbSave) return Save();
+  return A == pbDiscard;
+}
+
+bool SheetDocument::New() {
+  if (!MayReplace(QStringLiteral("starting a new workbook"))) return false;
+  FLoading = true;
+  FBook->SetAutoRecalc(false);
+  FBook->Reset();
+  FBook->SetAutoRecalc(true);
+  FLoading = false;
+  FStarted = true;
+  ++FChanges;
+  FFileName.clear();
+  FModified = false;
+  emit Replaced();
+  emit StateChanged();
+  return true;
+}
+
+// The current workbook stays when the file cannot be read.
+bool SheetDocument::Open(const QString& File) {
+  if (!MayReplace(QStringLiteral("opening %1").arg(QFileInfo(File).fileName()))) return false;
+  std::vector<std::string> Warnings;
+  QString Error;
+  const bool Loaded = Load(File, Warnings, Error);
+  if (!Loaded) {
+    FPrompts.Message(
+        TMessageKind::Error, kTitle,
+        QStringLiteral("Invalid data in file %1").arg(File) + QStringLiteral("\n\n") + Error);
+    return false;
+  }
+  ++FChanges;
+  FFileName = QFileInfo(File).absoluteFilePath();
+  FModified = false;
+  emit Replaced();
+  emit StateChanged();
+  TellWarnings(QStringLiteral("%1 was opened; some of it could not be kept as it was.")
+                   .arg(QFileInfo(File).fileName()),
+               Warnings);
+  return true;
+}
+
+bool SheetDocument::ChooseAndOpen() {
+  const QString Start = IsScratch() ? QString() : QFileInfo(FFileName).absolutePath();
+  const QString File = FPrompts.ChooseFile(TFileChoice::Open, QStringLiteral("Open"), kFilter,
+                                           QStringLiteral("xls"), Start);
+  return !File.isEmpty() && Open(File);
+}
+
+bool SheetDocument::Revert() {
+  if (IsScratch()) return false;
+  std::vector<std::string> Warnings;
+  QString Error;
+  if (!Load(FFileName, Warnings, Error)) {
+    FPrompts.Message(
+        TMessageKind::Error, kTitle,
+        QStringLiteral("Invalid data in file %1").arg(FFileName) + QStringLiteral("\n\n") + Error);
+    return false;
+  }
+  ++FChanges;
+  FModified = false;
+  emit Replaced();
+  emit StateChanged();
+  return true;
+}
+
+bool SheetDocument::Restore(const QString& Copy, const QString& File) {
+  std::vector<std::string> Warnings;
+  QString Error;
+  if (!Load(Copy, Warnings, Error)) {
+    FPrompts.Message(
+        TMessageKind::Error, kTitle,
+        QStringLiteral("The kept changes in %1 could not be read:\n\n%2").arg(Native(Copy), Error));
+    return false;
+  }
+  ++FChanges;
+  FFileName = File;
+  FModified = true;
+  emit Replaced();
+  emit StateChanged();
+  return true;
+}
+
+// Writes the workbook to Target (through a link, keeping the file's permissions, refusing a
+// file the user may not write); Shown names the file in messages.
+bool SheetDocument::WriteTo(const QString& Target, const QString& Shown) {
+  emit Committing();
+  std::vector<std::string> Warnings;
+  std::string Error;
+  try {
+    const xls::Bytes Bytes = xls::MakeCompoundFile(xls::SaveWorkbookStream(*FBook, Warnings));
+    Error = ReplaceUserFile(
+        LocalPath(Target),
+        std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
+  } catch (const std::exception& E) {
+    Error = E.what();
+  }
+  if (!Error.empty()) {
+    FPrompts.Message(TMessageKind::Error, kTitle,
+                     QStringLiteral("The workbook could not be saved as %1:\n%2")
+                         .arg(Native(Target), QString::fromStdString(Error)));
+    return false;
+  }
+  TellWarnings(QStringLiteral("%1 was saved; some of the workbook could not be written as it is.")
+                   .arg(Shown),
+               Warnings);
+  return true;
+}
+
+bool SheetDocument::Save() {
+  if (IsScratch()) return ChooseAndSaveAs();
+  if (!WriteTo(FFileName, QFileInfo(FFileName).fileName())) return false;
+  SetModified(false);
+  return true;
+}
+
+QString SheetDocument::XlsName(const QString& File) {
+  const QFileInfo Info(File);
+  if (Info.suffix().compare(QStringLiteral("xls"), Qt::CaseInsensitive) == 0) return File;
+  const QString Base =
+      Info.completeBaseName().isEmpty() ? Info.fileName() : Info.completeBaseName();
+  return Info.dir().filePath(Base + QStringLiteral(".xls"));
+}
+
+bool SheetDocument::ChooseAndSaveAs() {
+  const QString File = FPrompts.ChooseFile(TFileChoice::Save, QStringLiteral("Save As"), kFilter,
+                                           QStringLiteral("xls"), FFileName);
+  return !File.isEmpty() && SaveAs(File);
+}
+
+bool SheetDocument::SaveAs(const QString& File) {
+  const QString Target = QFileInfo(XlsName(File)).absoluteFilePath();
+  // The file is the workbook's own when it is the one opened (also through a link).
+  const bool Own = !IsScratch() && QFileInfo(Target).canonicalFilePath() ==
+                                       QFileInfo(FFileName).canonicalFilePath();
+  if (QFileInfo(Target).exists() && !Own &&
+      !FPrompts.Confirm(
+          kTitle,
+          QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(Native(Target))))
+    return false;
+  if (!WriteTo(Target, QFileInfo(Target).fileName())) return false;
+  FFileName = Target;
+  FModified = false;
+  FStarted = true;
+  emit StateChanged();
+  return true;
+}
+
+bool SheetDocument::SaveDefault() {
+  emit Committing();
+  const QString File = DefaultFile();
+  if (FDefaultDamaged && QFileInfo::exists(File)) {
+    const QString Kept = File + QStringLiteral(".damaged");
+    QFile::remove(Kept);
+    if (!QFile::rename(File, Kept)) {
+      FPrompts.Message(TMessageKind::Error, kTitle,
+                       QStringLiteral("The unreadable %1 could not be kept as %2; the workbook was "
+                                      "not saved over it.")
+                           .arg(Native(File), Native(Kept)));
+      return false;
+    }
+    FDefaultDamaged = false;
+  }
+  if (!WriteTo(File, QFileInfo(File).fileName())) return false;
+  SetModified(false);
+  return true;
+}
+
+}  // namespace numora
