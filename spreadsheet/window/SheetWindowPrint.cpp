@@ -19,8 +19,8 @@ namespace {
 
 // The name a printed document goes by, and the file "Print to File" proposes: the
 // workbook's own name without its folder (the dialog puts the folder in front).
-QString DocumentName(const QString& Title) {
-  const QString Name = QFileInfo(Title).completeBaseName();
+QString DocumentName(const QString& File) {
+  const QString Name = QFileInfo(File).completeBaseName();
   return Name.isEmpty() ? QStringLiteral("Numora Spreadsheet") : Name;
 }
 
@@ -31,7 +31,7 @@ QPrinter& SheetWindow::Printer() {
     FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
     SetUpPage(*FPrinter, PrintStyleNamed(FPrintStyle));
   }
-  FPrinter->setDocName(DocumentName(windowTitle()));
+  FPrinter->setDocName(DocumentName(FDocument.FileName()));
   return *FPrinter;
 }
 

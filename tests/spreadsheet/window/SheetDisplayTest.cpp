@@ -209,7 +209,7 @@ class SheetDisplayTest : public QObject {
                              "b.save(sys.argv[1])\n"),
               File});
     QVERIFY(Py.waitForFinished(60000) && Py.exitCode() == 0);
-    QVERIFY(R.W().OpenWorkbook(File));
+    QVERIFY(R.Document.Open(File));
     QCOMPARE(R.S().RowHeight(0), 136);  // 2040 twips: 102 points
     QCOMPARE(R.View().rowHeight(0), 136);
     QVERIFY(!R.S().IsRowHeightManual(0));
@@ -310,7 +310,7 @@ class SheetDisplayTest : public QObject {
     TSheetRig R;
     const QString File = R.Dir.filePath(QStringLiteral("Budget 2026.xls"));
     R.S().GetCell(0, 0).SetText("1");
-    QVERIFY(R.W().SaveWorkbookAs(File));
+    QVERIFY(R.Document.SaveAs(File));
     QCOMPARE(R.W().Printer().docName(), QStringLiteral("Budget 2026"));
   }
 };

@@ -222,7 +222,7 @@ class SheetKeyboardTest : public QObject {
     R.W().Book().AppendSheet("Other");
     Answer = QStringLiteral("other");
     TabsMenu->RenameSheet(0);
-    QCOMPARE(R.Asked.size(), size_t(1));
+    QCOMPARE(R.Asked(), size_t(1));
     QCOMPARE(R.W().Book().GetSheet(0).Name(), std::string("Budget"));
     // The menu's commands.
     QMenu* Menu = TabsMenu->Menu();
@@ -239,7 +239,7 @@ class SheetKeyboardTest : public QObject {
     TSheetRig R;
     R.Click(0, 0);
     R.Type(QStringLiteral("=SUM(1,"));
-    QCOMPARE(R.Asked.size(), size_t(1));  // the error was told
+    QCOMPARE(R.Asked(), size_t(1));  // the error was told
     QLineEdit* Editor = R.CellEditor();
     QVERIFY(Editor);
     QCOMPARE(Editor->text(), QStringLiteral("=SUM(1,"));

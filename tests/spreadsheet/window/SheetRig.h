@@ -12,7 +12,8 @@
 
 #include "../../../spreadsheet/window/SheetView.h"
 #include "CalcLinkRecorder.h"
-#include "numora/DataModule.h"
+#include "PromptRecorder.h"
+#include "numora/SheetDocument.h"
 #include "numora/SheetWindow.h"
 #include "numora/Workbook.h"
 
@@ -20,26 +21,19 @@ namespace numora::test {
 
 struct TSheetRig {
   QTemporaryDir Dir;
-  std::unique_ptr<DataModule> Data;
   CalcLinkRecorder Calc;
-  std::vector<QString> Asked;  // the texts of the boxes the window showed
+  PromptRecorder Boxes;  // what the window asked and told, and how the "user" answers
+  SheetDocument Document{Dir.path(), Boxes};
   std::unique_ptr<SheetWindow> Window;
 
-  TSheetRig() : Data(std::make_unique<DataModule>(Dir.path())) {
-    Window = std::make_unique<SheetWindow>(*Data, Calc);
-    SheetWindow::TMessenger M;
-    M.Ask = [this](QMessageBox::Icon, const QString&, const QString& Text,
-                   QMessageBox::StandardButtons) {
-      Asked.push_back(Text);
-      return QMessageBox::Ok;
-    };
-    M.Tell = [this](const QString&, const QString& Text) { Asked.push_back(Text); };
-    M.ChooseFile = [](bool, const QString&) { return QString(); };
-    Window->SetMessenger(M);
+  TSheetRig() {
+    Window = std::make_unique<SheetWindow>(Document, Calc);
     Window->show();
     Window->activateWindow();
     (void)QTest::qWaitForWindowActive(Window.get());
   }
+  // The messages and questions shown so far.
+  size_t Asked() const { return Boxes.Prompts.size(); }
   SheetWindow& W() { return *Window; }
   SheetView& View() { return *Window->View(); }
   sheet::Sheet& S() { return Window->Book().ActiveSheet(); }
