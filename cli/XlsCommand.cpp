@@ -18,6 +18,7 @@
 #include "Json.h"
 #include "XlsCopyCommand.h"
 #include "XlsJson.h"
+#include "XlsPdfCommand.h"
 #include "numora/NumberFormat.h"
 #include "numora/Workbook.h"
 #include "numora/xls/XlsError.h"
@@ -31,7 +32,7 @@ using namespace numora::sheet;
 
 const char* kUsage =
     "xls dump FILE.xls | xls build OUT.xls < JSON | xls csv FILE.xls [--sheet N] | "
-    "xls copy IN.xls OUT.xls [--password TEXT]  "
+    "xls copy IN.xls OUT.xls [--password TEXT] | xls pdf FILE.xls OUT.pdf [--sheet N]  "
     "(Excel 97 workbooks; sheets count from 0)";
 
 struct Failure : std::runtime_error {
@@ -235,6 +236,10 @@ int Csv(const std::string& path, int sheetIndex) {
 int Run(const std::vector<std::string>& args) {
   try {
     if (!args.empty() && args[0] == "copy") return XlsCopy({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "pdf") {
+      if (!XlsPdfVerb) throw Failure("this numora-cli was built without the windows: no pdf");
+      return XlsPdfVerb(args);
+    }
     if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
     if (args.size() == 2 && args[0] == "build") return Build(args[1]);
     if ((args.size() == 2 || args.size() == 4) && args[0] == "csv") {

@@ -129,6 +129,63 @@ std::string GeneralNumberText(double value, bool full) {
   return Localise(s);
 }
 
+namespace {
+
+std::string TrimmedFixed(double value, int decimals) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  std::string s = buf;
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
+}
+
+std::string TrimmedExponent(double value, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*E", decimals, value);
+  std::string s = buf;
+  size_t e = s.find('E');
+  std::string mant = s.substr(0, e);
+  if (mant.find('.') != std::string::npos) {
+    while (mant.back() == '0') mant.pop_back();
+    if (mant.back() == '.') mant.pop_back();
+  }
+  return mant + ExponentPart(s.substr(e + 1));
+}
+
+}  // namespace
+
+std::string GeneralNumberTextFitting(double value,
+                                     const std::function<bool(const std::string&)>& fits) {
+  std::string shown = GeneralNumberText(value);
+  if (fits(shown)) return shown;
+  if (value == 0 || !std::isfinite(value)) return {};
+  const double a = std::fabs(value);
+  if (a >= 1e-9 && a < 1e11) {
+    // Fewer decimals while the rounded number keeps a significant digit; the whole part
+    // is never dropped.
+    const int intDigits = a < 1 ? 1 : int(std::floor(std::log10(a))) + 1;
+    for (int d = std::max(0, 10 - intDigits) - 1; d >= 0; --d) {
+      std::string s = TrimmedFixed(value, d);
+      if (s == "0") break;  // a small number turns to the exponent form instead
+      s = Localise(s);
+      if (fits(s)) return s;
+    }
+  }
+  for (int d = 5; d >= 0; --d) {
+    std::string s = Localise(TrimmedExponent(value, d));
+    if (fits(s)) return s;
+  }
+  return {};
+}
+
+bool IsGeneralFormat(std::string_view code) {
+  return SameText(code, "General");
+}
+
 std::string PlainNumberText(double value) {
   if (value == 0) return "0";
   if (std::isnan(value)) return "#NUM!";

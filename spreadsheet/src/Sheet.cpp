@@ -184,11 +184,14 @@ void Sheet::SetColumnWidth(int col, int pixels) {
   book_->state_->Notify(chLayout, Index(), Rect{col, 0, col, kMaxRows - 1});
 }
 
+// A stored row height with this bit set is automatic: it follows the fonts of its row.
+constexpr uint16_t kAutoHeight = 0x8000;
+
 int Sheet::RowHeight(int row) const {
   CheckCell(0, row);
   if (data_->RowHeights.empty() || data_->RowHeights[static_cast<size_t>(row)] == 0)
     return kDefaultRowHeight;
-  return data_->RowHeights[static_cast<size_t>(row)];
+  return data_->RowHeights[static_cast<size_t>(row)] & ~kAutoHeight;
 }
 
 void Sheet::SetRowHeight(int row, int pixels) {
@@ -196,6 +199,55 @@ void Sheet::SetRowHeight(int row, int pixels) {
   if (data_->RowHeights.empty()) data_->RowHeights.assign(kMaxRows, 0);
   data_->RowHeights[static_cast<size_t>(row)] = static_cast<uint16_t>(std::clamp(pixels, 0, 4000));
   book_->state_->Notify(chLayout, Index(), Rect{0, row, kMaxColumns - 1, row});
+}
+
+void Sheet::SetAutoRowHeight(int row, int pixels) {
+  CheckCell(0, row);
+  pixels = std::clamp(pixels, 0, 4000);
+  if (data_->RowHeights.empty()) {
+    if (pixels == kDefaultRowHeight) return;
+    data_->RowHeights.assign(kMaxRows, 0);
+  }
+  uint16_t& stored = data_->RowHeights[static_cast<size_t>(row)];
+  const uint16_t wanted =
+      pixels == kDefaultRowHeight ? 0 : static_cast<uint16_t>(pixels | kAutoHeight);
+  if (stored == wanted) return;
+  stored = wanted;
+  book_->state_->Notify(chLayout, Index(), Rect{0, row, kMaxColumns - 1, row});
+}
+
+bool Sheet::IsRowHeightManual(int row) const {
+  CheckCell(0, row);
+  if (data_->RowHeights.empty()) return false;
+  const uint16_t stored = data_->RowHeights[static_cast<size_t>(row)];
+  return stored != 0 && !(stored & kAutoHeight);
+}
+
+int Sheet::RowHeightForFont(int points) {
+  // 1.275 times the font's size in pixels at 96 dpi: the spacing Excel gives Arial.
+  return static_cast<int>(std::ceil(std::max(points, 1) * 96.0 / 72.0 * 1.275 - 1e-9));
+}
+
+void Sheet::FitRowHeights(int first, int last) {
+  first = std::max(first, 0);
+  last = std::min(last, kMaxRows - 1);
+  // Below the last stored cell only the row's or the sheet's style holds a font.
+  int lastStored = -1;
+  for (const Column& col : data_->Columns)
+    if (!col.Cells.empty())
+      lastStored = std::max(lastStored, static_cast<int>(col.Cells.back().Row));
+  const BookState& book = *book_->state_;
+  for (int row = first; row <= last; ++row) {
+    if (IsRowHeightManual(row)) continue;
+    int points = book.Styles[data_->BaseStyle(0, row)].FontSize;
+    for (size_t c = 0; row <= lastStored && c < data_->Columns.size(); ++c) {
+      const Column& col = data_->Columns[c];
+      auto it = std::lower_bound(col.Cells.begin(), col.Cells.end(), uint32_t(row), RowLess);
+      if (it != col.Cells.end() && it->Row == uint32_t(row))
+        points = std::max<int>(points, book.Styles[it->Style].FontSize);
+    }
+    SetAutoRowHeight(row, std::max(kDefaultRowHeight, RowHeightForFont(points)));
+  }
 }
 
 bool Sheet::IsColumnHidden(int col) const {

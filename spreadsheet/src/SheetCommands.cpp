@@ -40,20 +40,32 @@ void ApplyCellFormat(Sheet& sheet, const Rect& selection, uint8_t flags, HAlign 
                      uint8_t styleBits, std::string_view fontName, int fontSize) {
   std::string name(fontName);
   UpdateBatch batch(sheet.Book());
-  sheet.ModifyStyles(selection, [&](CellStyle& s, int, int) {
-    if (flags & cfFontName) s.FontName = name;
-    if (flags & cfFontSize) s.FontSize = static_cast<uint16_t>(fontSize);
-    if (flags & cfAlign) s.Align = align;
-    static constexpr std::pair<uint8_t, uint8_t> bits[] = {{cfBold, fsBold},
-                                                           {cfItalic, fsItalic},
-                                                           {cfUnderline, fsUnderline},
-                                                           {cfStrikeOut, fsStrikeOut}};
-    for (auto [flag, bit] : bits) {
-      if (!(flags & flag)) continue;
-      s.FontStyle =
-          static_cast<uint8_t>((styleBits & bit) ? (s.FontStyle | bit) : (s.FontStyle & ~bit));
-    }
-  });
+  // The undo list names the change.
+  const char* description = "Format cells";
+  for (auto [flag, text] : {std::pair{cfBold, "Bold"}, std::pair{cfItalic, "Italic"},
+                            std::pair{cfUnderline, "Underline"},
+                            std::pair{cfStrikeOut, "Strikeout"}, std::pair{cfFontName, "Font"},
+                            std::pair{cfFontSize, "Font size"}, std::pair{cfAlign, "Alignment"}})
+    if (flags == flag) description = text;
+  sheet.ModifyStyles(
+      selection,
+      [&](CellStyle& s, int, int) {
+        if (flags & cfFontName) s.FontName = name;
+        if (flags & cfFontSize) s.FontSize = static_cast<uint16_t>(fontSize);
+        if (flags & cfAlign) s.Align = align;
+        static constexpr std::pair<uint8_t, uint8_t> bits[] = {{cfBold, fsBold},
+                                                               {cfItalic, fsItalic},
+                                                               {cfUnderline, fsUnderline},
+                                                               {cfStrikeOut, fsStrikeOut}};
+        for (auto [flag, bit] : bits) {
+          if (!(flags & flag)) continue;
+          s.FontStyle =
+              static_cast<uint8_t>((styleBits & bit) ? (s.FontStyle | bit) : (s.FontStyle & ~bit));
+        }
+      },
+      description);
+  // Rows nobody sized grow (or shrink back) with their fonts.
+  if (flags & cfFontSize) sheet.FitRowHeights(selection.Top, selection.Bottom);
 }
 
 const std::array<LineStyle, 5>& BorderPreset(int preset) {

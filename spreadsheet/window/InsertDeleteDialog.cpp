@@ -59,6 +59,19 @@ void InsertDeleteDialog::SetCaptions(bool Insert) {
     W->setAccessibleName(static_cast<QAbstractButton*>(W)->text());
 }
 
+void InsertDeleteDialog::ChooseFor(const sheet::Rect& R) {
+  const bool AllRows = R.Top == 0 && R.Bottom == sheet::kMaxRows - 1;
+  const bool AllCols = R.Left == 0 && R.Right == sheet::kMaxColumns - 1;
+  if (AllCols && !AllRows)
+    FRow->setChecked(true);
+  else if (AllRows && !AllCols)
+    FCol->setChecked(true);
+  else if (R.Width() > R.Height())
+    FShiftRow->setChecked(true);
+  else
+    FShiftCol->setChecked(true);
+}
+
 bool InsertDeleteDialog::Execute(bool Insert) {
   return Execute(Insert, {});
 }

@@ -18,6 +18,9 @@ class InsertDeleteDialog : public QDialog {
  public:
   explicit InsertDeleteDialog(QWidget* Parent);
 
+  // Checks the choice the selection's shape suggests: entire rows or columns when whole ones
+  // are selected, cells shifted up or down for a selection wider than tall, else sideways.
+  void ChooseFor(const sheet::Rect& Selection);
   // Sets the captions for inserting or deleting, shows the dialog modally (through Run
   // when given, for tests) and answers whether OK was pressed.
   bool Execute(bool Insert);

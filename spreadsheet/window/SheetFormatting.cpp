@@ -190,8 +190,13 @@ void SheetFormatting::BuildActions() {
     if (FWindow.Updating()) return;
     Run([=](Sheet& Sh, const Rect& R) {
       UpdateBatch Batch(Sh.Book());
-      if (Cols) Sh.HideColumns(R.Left, R.Right, HideThem);
-      if (Rows) Sh.HideRows(R.Top, R.Bottom, HideThem);
+      // Hiding cells: whole columns selected stand for the columns alone (hiding their rows
+      // too would hide every row), whole rows for the rows alone.
+      const bool AllRows = R.Top == 0 && R.Bottom == kMaxRows - 1;
+      const bool AllCols = R.Left == 0 && R.Right == kMaxColumns - 1;
+      const bool Both = Cols && Rows;
+      if (Cols && !(Both && AllCols && !AllRows)) Sh.HideColumns(R.Left, R.Right, HideThem);
+      if (Rows && !(Both && AllRows && !AllCols)) Sh.HideRows(R.Top, R.Bottom, HideThem);
     });
   };
   On(W.AddAction("actHideCells", "Hide", "Hide"), [=] { Hide(true, true, true); });
@@ -221,6 +226,7 @@ void SheetFormatting::BuildBorders() {
   FBorderMenu->setAccessibleName(QStringLiteral("Borders"));
   auto* Grid = new QWidget(FBorderMenu);
   Grid->setObjectName(QStringLiteral("BorderPresetGrid"));
+  Grid->setAccessibleName(QStringLiteral("Border presets"));
   auto* Layout = new QGridLayout(Grid);
   Layout->setContentsMargins(2, 2, 2, 2);
   Layout->setSpacing(1);
@@ -244,6 +250,7 @@ void SheetFormatting::BuildBorders() {
   }
   auto* Holder = new QWidgetAction(FBorderMenu);
   Holder->setDefaultWidget(Grid);
+  Holder->setText(QStringLiteral("Border presets"));
   FBorderMenu->addAction(Holder);
 
   FBorderAction =
@@ -411,6 +418,7 @@ void SheetFormatting::InsertSummary(int Index) {
 void SheetFormatting::CellsExecute(int Tag) {
   if (FWindow.Updating()) return;
   InsertDeleteDialog Dialog(&FWindow);
+  Dialog.ChooseFor(FWindow.Book().ActiveSheet().Selection());
   const QRect G = FWindow.geometry();
   Dialog.move((G.left() + G.width()) / 2, (G.top() + G.height()) / 2);
   if (!Dialog.Execute(Tag == 1, FRunDialog)) return;

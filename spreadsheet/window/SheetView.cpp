@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <algorithm>
 
+#include "SheetAccessible.h"
 #include "SheetTableModel.h"
 
 namespace numora {
@@ -37,6 +39,8 @@ QWidget* SheetDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem
 
 SheetView::SheetView(SheetTableModel& Model, QWidget* Parent)
     : QTableView(Parent), FModel(Model), FPainter(std::make_unique<SheetPainter>(palette())) {
+  // Screen readers see the used range and the cells on screen, not the whole grid.
+  InstallSheetAccessibility();
   setModel(&FModel);
   FDelegate = new SheetDelegate(FModel, *FPainter, this);
   setItemDelegate(FDelegate);
@@ -78,8 +82,26 @@ SheetView::SheetView(SheetTableModel& Model, QWidget* Parent)
     FSyncing = false;
     emit RowResizing(Size);
   });
+  // The item view's own fit measures through the delegate; the sheet's texts are measured
+  // as they are painted.
+  disconnect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+  disconnect(verticalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+  connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this,
+          [this](int Col) { FitColumn(Col); });
   ApplyLayout();
   ApplySheetSelection();
+}
+
+void SheetView::FitColumn(int Col) {
+  Sheet& S = FModel.ActiveSheet();
+  const bool Merges = !S.MergedAreas().empty();
+  int Widest = 0;
+  for (int Row = 0, Rows = S.UsedRows(); Row < Rows; ++Row) {
+    if (Merges && !S.MergedAreaAt(Col, Row).IsSingleCell()) continue;
+    Widest = std::max(Widest, FPainter->FullTextWidth(S.GetCell(Col, Row)));
+  }
+  // The text's margins: 2 pixels before it, 3 after.
+  if (Widest > 0) S.SetColumnWidth(Col, std::min(Widest + 5, 2000));
 }
 
 SheetView::~SheetView() = default;
@@ -119,6 +141,7 @@ void SheetView::ApplySheetSelection() {
   selectionModel()->select(QItemSelection(TopLeft, FModel.index(R.Bottom, R.Right)),
                            QItemSelectionModel::ClearAndSelect);
   FSyncing = false;
+  UpdateFrame();
   viewport()->update();
 }
 
@@ -144,11 +167,25 @@ void SheetView::SelectionToSheet() {
   FSyncing = true;
   S.SetSelection(R);
   FSyncing = false;
+  UpdateFrame();
 }
 
 void SheetView::currentChanged(const QModelIndex& Current, const QModelIndex& Previous) {
   QTableView::currentChanged(Current, Previous);
+  if (!FTabbing) FTabStart = -1;
   if (selectionModel()->selection().isEmpty()) SelectionToSheet();
+}
+
+SheetPainter::TGeometry SheetView::Geometry() const {
+  SheetPainter::TGeometry G;
+  G.Column = [this](int Col) {
+    return SheetPainter::TSpan{columnViewportPosition(Col),
+                               isColumnHidden(Col) ? 0 : columnWidth(Col)};
+  };
+  G.Row = [this](int Row) {
+    return SheetPainter::TSpan{rowViewportPosition(Row), isRowHidden(Row) ? 0 : rowHeight(Row)};
+  };
+  return G;
 }
 
 QRect SheetView::CellRect(int Col, int Row) const {
@@ -173,35 +210,17 @@ void SheetView::paintEvent(QPaintEvent* Event) {
   Sheet& S = FModel.ActiveSheet();
   P.setClipRegion(Event->region());
 
-  const bool Merges = !S.MergedAreas().empty();
-  for (int Col = FirstCol; Col <= LastCol; ++Col) {
-    for (int Row = FirstRow; Row <= LastRow; ++Row) {
-      const QRect R = CellRect(Col, Row);
-      if (R.isEmpty()) continue;
-      if (Merges && !S.MergedAreaAt(Col, Row).IsSingleCell()) continue;
-      FPainter->PaintCell(P, R, S.GetCell(Col, Row), FModel.PendingText(Col, Row));
-    }
-  }
-  for (const Rect& M : S.MergedAreas()) {
-    if (M.IsSingleCell() || M.Right < FirstCol || M.Left > LastCol || M.Bottom < FirstRow ||
-        M.Top > LastRow)
-      continue;
-    const QRect R = visualRect(FModel.index(M.Top, M.Left));
-    if (!R.isEmpty())
-      FPainter->PaintCell(P, R, S.GetCell(M.Left, M.Top), FModel.PendingText(M.Left, M.Top));
-  }
-  FPainter->PaintLines(
-      P, S, FirstCol, LastCol, FirstRow, LastRow,
-      [this](int Col, int Row) { return CellRect(Col, Row); }, S.ShowGrid());
+  const SheetPainter::TGeometry G = Geometry();
+  const int MaxCol =
+      std::min(kMaxColumns - 1, std::max({LastCol, S.UsedColumns() - 1, S.Selection().Left}));
+  FPainter->PaintCells(P, S, G, FirstCol, LastCol, FirstRow, LastRow, 0, MaxCol,
+                       [this](int Col, int Row) { return FModel.PendingText(Col, Row); });
+  FPainter->PaintLines(P, S, FirstCol, LastCol, FirstRow, LastRow, G, S.ShowGrid());
 
   // The selection: shaded, framed.
   const Rect Sel = S.Selection();
-  auto Corner = [&](int Col, int Row, bool End) {
-    const int X = columnViewportPosition(Col) + (End ? columnWidth(Col) : 0);
-    const int Y = rowViewportPosition(Row) + (End ? rowHeight(Row) : 0);
-    return QPoint(X, Y);
-  };
-  const QRect Frame(Corner(Sel.Left, Sel.Top, false), Corner(Sel.Right, Sel.Bottom, true));
+  const QRect Frame = SelectionFrame();
+  FFrame = Frame;
   QColor Shade = palette().color(QPalette::Highlight);
   if (!Sel.IsSingleCell()) {
     Shade.setAlpha(50);
@@ -212,16 +231,195 @@ void SheetView::paintEvent(QPaintEvent* Event) {
   P.drawRect(Frame.adjusted(0, 0, -1, -1));
 }
 
-void SheetView::closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) {
-  const QModelIndex Current = currentIndex();
-  // Enter ends the edit and moves to the cell below, as in every spreadsheet.
-  const bool Down = Hint == QAbstractItemDelegate::SubmitModelCache;
-  QTableView::closeEditor(Editor, Down ? QAbstractItemDelegate::NoHint : Hint);
-  emit EditingEnded();
-  if (Down && Current.row() + 1 < kMaxRows) {
-    const QModelIndex Next = FModel.index(Current.row() + 1, Current.column());
-    setCurrentIndex(Next);
+QRect SheetView::SelectionFrame() const {
+  const Rect Sel = FModel.ActiveSheet().Selection();
+  auto Corner = [&](int Col, int Row, bool End) {
+    const int X = columnViewportPosition(Col) + (End ? columnWidth(Col) : 0);
+    const int Y = rowViewportPosition(Row) + (End ? rowHeight(Row) : 0);
+    return QPoint(X, Y);
+  };
+  return QRect(Corner(Sel.Left, Sel.Top, false), Corner(Sel.Right, Sel.Bottom, true));
+}
+
+void SheetView::UpdateFrame() {
+  const QRect Viewport = viewport()->rect();
+  // The frame's pen reaches 2 pixels out of the cells (a whole column's frame runs far
+  // beyond the viewport: only what is on screen counts).
+  auto Touch = [&](const QRect& Frame) {
+    if (Frame.isValid()) viewport()->update(Frame.adjusted(-3, -3, 3, 3) & Viewport);
+  };
+  Touch(FFrame);
+  Touch(SelectionFrame());
+}
+
+void SheetView::dataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight,
+                            const QList<int>& Roles) {
+  QTableView::dataChanged(TopLeft, BottomRight, Roles);
+  // A text runs on into the cells beside it: the rows concerned are repainted across.
+  if (TopLeft.row() == BottomRight.row() && TopLeft.column() == BottomRight.column()) {
+    const int Top = rowViewportPosition(TopLeft.row());
+    viewport()->update(QRect(0, Top, viewport()->width(), rowHeight(TopLeft.row())));
   }
+}
+
+void SheetView::commitData(QWidget* Editor) {
+  if (FCommitting) return;
+  auto* Line = qobject_cast<QLineEdit*>(Editor);
+  if (!Line) {
+    QTableView::commitData(Editor);
+    return;
+  }
+  FCommitting = true;
+  FCommitFailed = !FModel.setData(currentIndex(), Line->text(), Qt::EditRole);
+  FCommitting = false;
+}
+
+void SheetView::closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) {
+  // The box telling a refused text took the focus: the editor stays.
+  if (FCommitting) return;
+  if (FCommitFailed && Hint != QAbstractItemDelegate::RevertModelCache) {
+    // The text stays in the editor, to be corrected.
+    FCommitFailed = false;
+    Editor->setFocus();
+    return;
+  }
+  FCommitFailed = false;
+  const QModelIndex Current = currentIndex();
+  // Enter ends the edit and moves to the cell below, as in every spreadsheet; Tab to the
+  // cell on the right without editing it.
+  const bool Down = Hint == QAbstractItemDelegate::SubmitModelCache;
+  const bool Right = Hint == QAbstractItemDelegate::EditNextItem;
+  QTableView::closeEditor(Editor, Down || Right ? QAbstractItemDelegate::NoHint : Hint);
+  emit EditingEnded();
+  if (Right && Current.column() + 1 < kMaxColumns) {
+    if (FTabStart < 0) FTabStart = Current.column();
+    FTabbing = true;
+    setCurrentIndex(FModel.index(Current.row(), Current.column() + 1));
+    FTabbing = false;
+  } else if (Down && Current.row() + 1 < kMaxRows) {
+    const int Col = FTabStart >= 0 ? FTabStart : Current.column();
+    setCurrentIndex(FModel.index(Current.row() + 1, Col));
+  }
+}
+
+// Ctrl+Arrow goes to the edge of the data: along filled cells to the last one, or across
+// empty ones to the next filled one (or the sheet's edge); Ctrl+End to the last used cell,
+// Ctrl+Home to A1.
+QModelIndex SheetView::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) {
+  const QModelIndex Current = currentIndex();
+  if (!Current.isValid() || !(Modifiers & Qt::ControlModifier))
+    return QTableView::moveCursor(Action, Modifiers);
+  Sheet& S = FModel.ActiveSheet();
+  int DCol = 0, DRow = 0;
+  switch (Action) {
+    case MoveHome:
+      return FModel.index(0, 0);
+    case MoveEnd:
+      return FModel.index(std::max(0, S.UsedRows() - 1), std::max(0, S.UsedColumns() - 1));
+    case MoveUp:
+      DRow = -1;
+      break;
+    case MoveDown:
+      DRow = 1;
+      break;
+    case MoveLeft:
+      DCol = -1;
+      break;
+    case MoveRight:
+      DCol = 1;
+      break;
+    default:
+      return QTableView::moveCursor(Action, Modifiers);
+  }
+  int Col = Current.column(), Row = Current.row();
+  auto Inside = [](int C, int R) { return C >= 0 && C < kMaxColumns && R >= 0 && R < kMaxRows; };
+  auto Filled = [&S](int C, int R) { return !S.GetCell(C, R).IsEmpty(); };
+  if (!Inside(Col + DCol, Row + DRow)) return Current;
+  if (Filled(Col, Row) && Filled(Col + DCol, Row + DRow)) {
+    while (Inside(Col + DCol, Row + DRow) && Filled(Col + DCol, Row + DRow)) {
+      Col += DCol;
+      Row += DRow;
+    }
+  } else {
+    Col += DCol;
+    Row += DRow;
+    while (!Filled(Col, Row) && Inside(Col + DCol, Row + DRow)) {
+      Col += DCol;
+      Row += DRow;
+    }
+  }
+  return FModel.index(Row, Col);
+}
+
+// F2 and a double click edit the cell's text from its end, nothing selected.
+bool SheetView::edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) {
+  const bool Opened = QTableView::edit(Index, Trigger, Event);
+  if (Opened && (Trigger == EditKeyPressed || Trigger == DoubleClicked))
+    if (auto* Line = qobject_cast<QLineEdit*>(indexWidget(Index))) {
+      Line->deselect();
+      Line->end(false);
+    }
+  return Opened;
+}
+
+void SheetView::keyPressEvent(QKeyEvent* Event) {
+  const int Key = Event->key();
+  // Enter on the grid moves down (Shift+Enter up), back to where a Tab-typed row began.
+  if (!Editing() && (Key == Qt::Key_Return || Key == Qt::Key_Enter) &&
+      !(Event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+    const QModelIndex Current = currentIndex();
+    if (!Current.isValid()) return;
+    const bool Up = Event->modifiers() & Qt::ShiftModifier;
+    const int Row = std::clamp(Current.row() + (Up ? -1 : 1), 0, kMaxRows - 1);
+    const int Col = FTabStart >= 0 ? FTabStart : Current.column();
+    setCurrentIndex(FModel.index(Row, Col));
+    return;
+  }
+  // Ctrl+Shift+Arrow (or End, Home) grows the selection to where Ctrl alone would go; the
+  // item view would only move.
+  const auto Mods = Event->modifiers() & ~Qt::KeypadModifier;
+  if (!Editing() && Mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+    CursorAction Action;
+    bool Known = true;
+    switch (Key) {
+      case Qt::Key_Up:
+        Action = MoveUp;
+        break;
+      case Qt::Key_Down:
+        Action = MoveDown;
+        break;
+      case Qt::Key_Left:
+        Action = MoveLeft;
+        break;
+      case Qt::Key_Right:
+        Action = MoveRight;
+        break;
+      case Qt::Key_Home:
+        Action = MoveHome;
+        break;
+      case Qt::Key_End:
+        Action = MoveEnd;
+        break;
+      default:
+        Known = false;
+        Action = MoveNext;
+        break;
+    }
+    const QModelIndex Current = currentIndex();
+    if (Known && Current.isValid()) {
+      const QModelIndex To = moveCursor(Action, Qt::ControlModifier);
+      // The selection's corner opposite the current cell stays.
+      const Rect Sel = FModel.ActiveSheet().Selection();
+      const int AnchorCol = Current.column() == Sel.Left ? Sel.Right : Sel.Left;
+      const int AnchorRow = Current.row() == Sel.Top ? Sel.Bottom : Sel.Top;
+      selectionModel()->setCurrentIndex(To, QItemSelectionModel::NoUpdate);
+      selectionModel()->select(QItemSelection(FModel.index(AnchorRow, AnchorCol), To),
+                               QItemSelectionModel::ClearAndSelect);
+      scrollTo(To);
+      return;
+    }
+  }
+  QTableView::keyPressEvent(Event);
 }
 
 void SheetView::contextMenuEvent(QContextMenuEvent* Event) {

@@ -40,10 +40,14 @@ class SheetView : public QTableView {
   ~SheetView() override;
 
   SheetTableModel& Model() const { return FModel; }
+  using QTableView::edit;
   SheetPainter& Painter() { return *FPainter; }
 
   // Widths, heights, hidden columns and rows and merged areas from the active sheet.
   void ApplyLayout();
+  // A column as wide as its widest shown text (a double click on its header's edge); a
+  // column with nothing in it keeps its width.
+  void FitColumn(int Col);
   // The view's selection from the active sheet's.
   void ApplySheetSelection();
   // The cell editor is open.
@@ -61,18 +65,37 @@ class SheetView : public QTableView {
  protected:
   void paintEvent(QPaintEvent* Event) override;
   void closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) override;
+  void commitData(QWidget* Editor) override;
+  QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  bool edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) override;
   void contextMenuEvent(QContextMenuEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
+  void dataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight,
+                   const QList<int>& Roles = QList<int>()) override;
 
  private:
   void SelectionToSheet();
   QRect CellRect(int Col, int Row) const;
+  SheetPainter::TGeometry Geometry() const;
+  // The frame around the sheet's selection, and repainting where it was and where it goes
+  // (it reaches a pixel beyond the cells it frames).
+  QRect SelectionFrame() const;
+  void UpdateFrame();
 
   SheetTableModel& FModel;
   std::unique_ptr<SheetPainter> FPainter;
   SheetDelegate* FDelegate;
   bool FSyncing = false;
+  QRect FFrame;  // the frame as last painted
+  // Enter after a row typed with Tab goes back to the column the row began in.
+  int FTabStart = -1;
+  bool FTabbing = false;
+  // A text the cell refused keeps the editor open, also through the focus changes of the
+  // box that tells why.
+  bool FCommitting = false;
+  bool FCommitFailed = false;
 };
 
 }  // namespace numora

@@ -19,7 +19,10 @@
 #include <QToolBar>
 
 #include "HeaderPainter.h"
+#include "SelectionSummary.h"
 #include "SheetFormatting.h"
+#include "SheetKeys.h"
+#include "SheetTabsMenu.h"
 #include "SheetTableModel.h"
 #include "SheetView.h"
 #include "UndoListMenu.h"
@@ -69,6 +72,9 @@ SheetWindow::SheetWindow(SheetDocument& Document, QWidget* Parent)
   BuildEditBar();
   BuildStatusBar();
   FFormatting = new SheetFormatting(*this);
+  new SheetKeys(*this);
+  new SelectionSummary(*this);
+  new SheetTabsMenu(*this);
   RebuildTabs();
 
   auto On = [this](const char* Name, auto Handler) {

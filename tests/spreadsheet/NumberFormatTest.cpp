@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <numbers>
 #include <string>
@@ -152,6 +153,56 @@ TEST(FormatsText, TextSectionAndColours) {
   EXPECT_EQ(t.Color, 9);
   EXPECT_EQ(FormatValue(CellValue::FromBoolean(true), "0.00").Text, "TRUE");
   EXPECT_EQ(FormatValue(CellValue::FromError(ErrorCode::Div0), "0.00").Text, "#DIV/0!");
+}
+
+// A General number in a cell narrower than its text: fewer decimals, then the exponent
+// form, and nothing (the cell shows "###") when not even that fits; never the number cut.
+struct NarrowCase {
+  double Value;
+  size_t Chars;
+  const char* Shown;
+};
+
+class GeneralInNarrowCells : public ::testing::TestWithParam<NarrowCase> {};
+
+TEST_P(GeneralInNarrowCells, NarrowsButNeverCuts) {
+  const NarrowCase& c = GetParam();
+  EXPECT_EQ(
+      GeneralNumberTextFitting(c.Value, [&](const std::string& s) { return s.size() <= c.Chars; }),
+      c.Shown)
+      << c.Value << " in " << c.Chars << " characters";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GeneralInNarrowCells,
+    ::testing::Values(NarrowCase{-98765.4321, 11, "-98765.4321"},
+                      NarrowCase{-98765.4321, 8, "-98765.4"}, NarrowCase{-98765.4321, 6, "-98765"},
+                      NarrowCase{-98765.4321, 5, ""}, NarrowCase{3141592.654, 7, "3141593"},
+                      NarrowCase{3141592.654, 5, "3E+06"}, NarrowCase{99999.99, 5, "1E+05"},
+                      NarrowCase{123456789012.0, 8, "1.23E+11"},
+                      NarrowCase{0.000123456789, 8, "0.000123"},
+                      NarrowCase{0.000123456789, 6, "0.0001"}, NarrowCase{1e-10, 5, "1E-10"},
+                      NarrowCase{2.0 / 3, 4, "0.67"}));
+
+// Whatever the width, a shown text is the number to the digits it shows: parsed back it lies
+// within half a unit of its last digit.
+TEST(GeneralInNarrowCells, ShownDigitsAreTheNumbersOwn) {
+  const double Values[] = {-98765.4321,      3141592.654, 0.000123456789, 2.0 / 3,
+                           12345678901234.5, -7.25e-7,    1e10 - 0.5,     42};
+  for (double v : Values)
+    for (size_t chars = 1; chars <= 12; ++chars) {
+      const std::string s =
+          GeneralNumberTextFitting(v, [&](const std::string& t) { return t.size() <= chars; });
+      if (s.empty()) continue;
+      ASSERT_LE(s.size(), chars);
+      const size_t e = s.find('E');
+      const std::string mant = s.substr(0, e);
+      const size_t dot = mant.find('.');
+      const int decimals = dot == std::string::npos ? 0 : int(mant.size() - dot - 1);
+      const int exponent = e == std::string::npos ? 0 : std::stoi(s.substr(e + 1));
+      const double unit = std::pow(10.0, exponent - decimals);
+      EXPECT_LE(std::fabs(std::stod(s) - v), unit / 2 * (1 + 1e-9)) << v << " shown " << s;
+    }
 }
 
 TEST(FormatsText, LocaleSeparatorsAreUsed) {

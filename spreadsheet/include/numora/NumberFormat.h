@@ -3,6 +3,7 @@
 // renderer that turns a value and a format code into the text a cell shows.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,6 +64,14 @@ DateOrder CurrentDateOrder();
 // "General" text of a number: up to 11 significant characters like a spreadsheet cell,
 // or the full precision when `full` (the text shown for editing).
 std::string GeneralNumberText(double value, bool full = false);
+// The "General" text of a number narrowed until `fits` accepts it, as a cell too narrow for
+// it shows it: fewer decimals first, then the exponent form with fewer digits; a number is
+// never cut. Empty when not even the shortest exponent form fits.
+std::string GeneralNumberTextFitting(double value,
+                                     const std::function<bool(const std::string&)>& fits);
+// True when a format code is the plain "General" (numbers narrow to fit their cell; every
+// other format shows "###" instead).
+bool IsGeneralFormat(std::string_view code);
 // A number as a spreadsheet writes it into CSV: at most 15 significant digits (0.1 + 0.2
 // is "0.3"), "." as decimal point, "1E+20" style when large or small, never "-0".
 std::string PlainNumberText(double value);

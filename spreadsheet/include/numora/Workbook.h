@@ -152,7 +152,16 @@ class Sheet {
   void SetDefaultColumnWidth(int pixels);
   void SetColumnWidth(int col, int pixels);
   int RowHeight(int row) const;
+  // A height set by hand: it stays whatever the row's fonts.
   void SetRowHeight(int row, int pixels);
+  // An automatic height (what a file stores for rows nobody sized): it follows the fonts.
+  void SetAutoRowHeight(int row, int pixels);
+  bool IsRowHeightManual(int row) const;
+  // The automatic rows from first to last made as tall as their largest font needs (never
+  // lower than the default); rows sized by hand are left alone.
+  void FitRowHeights(int first, int last);
+  // The height a row needs for a font of that many points (17 pixels for 10 points).
+  static int RowHeightForFont(int points);
   bool IsColumnHidden(int col) const;
   bool IsRowHidden(int row) const;
   void HideColumns(int first, int last, bool hide);
@@ -174,6 +183,9 @@ class Sheet {
   // Sorts the rows of the rectangle by the values in column keyColumn: numbers before
   // texts before booleans before errors, blanks last in both directions.
   void Sort(const Rect& r, int keyColumn, bool ascending);
+  // Copies the first row of r over its other rows (down) or its first column over its other
+  // columns, formulas moved as a paste moves them: "Fill Down" and "Fill Right".
+  void Fill(const Rect& r, bool down);
   // Changes the style of every cell of the rectangle in one action. Where the rectangle
   // spans whole columns, whole rows or the whole sheet, their own style changes too (fn
   // then sees -1 for the row, the column or both) and blank cells there show it.

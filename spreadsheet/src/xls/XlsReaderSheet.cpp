@@ -337,7 +337,11 @@ void Reader::readRow(Record& r, SheetState& s) {
   info.hidden = (flags & 0x20) != 0;
   info.customHeight = (flags & 0x40) != 0;
   if (flags & 0x80) info.xf = int((flags >> 16) & 0x0FFF);
-  if (info.hidden || info.customHeight || info.xf >= 0) s.sheet.rows[row] = info;
+  // Heights other than the sheet's default are kept, also the automatic ones Excel stores
+  // (for larger fonts or wrapped text).
+  if (info.hidden || info.customHeight || info.xf >= 0 ||
+      info.heightTwips != s.sheet.defaultRowHeightTwips)
+    s.sheet.rows[row] = info;
 }
 
 void Reader::readColInfo(Record& r, SheetState& s) {

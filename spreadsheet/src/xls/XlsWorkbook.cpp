@@ -353,6 +353,8 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
       int px = RowPixelsFromTwips(info.heightTwips);
       if (info.customHeight && px != Sheet::kDefaultRowHeight && px > 0)
         sheet.SetRowHeight(row, px);
+      else if (px > 0)
+        sheet.SetAutoRowHeight(row, px);
       if (info.hidden) sheet.HideRows(row, row, true);
     }
 
@@ -611,7 +613,7 @@ XlsBook BookFromWorkbook(Workbook& book) {
       if (!hidden && !styled && px == Sheet::kDefaultRowHeight) continue;
       XlsRowInfo info;
       info.hidden = hidden;
-      info.customHeight = px != Sheet::kDefaultRowHeight;
+      info.customHeight = sheet.IsRowHeightManual(r);
       info.heightTwips = RowHeightToTwips(px > 0 ? px : Sheet::kDefaultRowHeight);
       if (styled) {
         CellStyle s = sheet.RowStyle(r);

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# numora-cli xls pdf: a table of cells written by xlwt (wide numbers in General, fixed,
+# currency and date formats; long texts beside empty and full cells) printed to PDF and read
+# back by pdftotext: no number is shown cut, texts run on whole until a full cell stops them.
+set -u
+cli=$1
+py=/usr/bin/python3
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+pass=0 fail=0
+check() {  # name, then a command that must succeed
+  local name=$1; shift
+  if "$@"; then pass=$((pass + 1)); else echo "FAIL: $name"; fail=$((fail + 1)); fi
+}
+
+$py - "$tmp/table.xls" <<'PY'
+import sys, datetime, xlwt
+book = xlwt.Workbook()
+s = book.add_sheet("Table")
+fixed = xlwt.easyxf(num_format_str="0.0000")
+money = xlwt.easyxf(num_format_str="$#,##0.00")
+iso = xlwt.easyxf(num_format_str="yyyy-mm-dd")
+right = xlwt.easyxf("align: horiz right")
+centre = xlwt.easyxf("align: horiz center")
+s.write(0, 0, -98765.4321)
+s.write(0, 1, 3141592.654)
+s.write(0, 2, 431676.38, money)
+s.write(0, 3, datetime.date(2024, 3, 15), iso)
+s.write(0, 4, -98765.4321, fixed)
+s.write(0, 5, 0.000123456789)
+s.write(0, 6, 12345678901234.5)
+s.write(2, 0, "A long text that runs into its empty neighbours")
+s.write(3, 0, "Stopped by a full neighbour")
+s.write(3, 1, "full")
+s.write(4, 6, "Right aligned runs to the left", right)
+s.write(5, 3, "Centred text runs both ways", centre)
+s.write(7, 0, 7)  # a narrow number that fits stays as it is
+book.save(sys.argv[1])
+PY
+
+check "pdf written" "$cli" xls pdf "$tmp/table.xls" "$tmp/table.pdf"
+pdftotext -layout "$tmp/table.pdf" "$tmp/table.txt"
+check "numbers and texts whole" $py - "$tmp/table.txt" <<'PY'
+import sys
+lines = [l for l in open(sys.argv[1]).read().split("\n") if l.strip()]
+row1 = lines[0].split()
+assert len(row1) == 7, row1
+def near(text, value, digits):
+    v = float(text)
+    assert abs(v - value) <= 0.5 * 10 ** (-digits) * max(1, abs(value)) * 10, (text, value)
+# General narrows: fewer decimals, never fewer whole digits; exponent form when it must.
+near(row1[0], -98765.4321, 2)
+assert row1[0].startswith("-98765"), row1[0]
+near(row1[1], 3141592.654, 0)
+assert row1[1].startswith("31415"), row1[1]
+assert set(row1[2]) == {"#"} or row1[2] == "$431,676.38", row1[2]
+assert set(row1[3]) == {"#"} or row1[3] == "2024-03-15", row1[3]
+assert set(row1[4]) == {"#"} or row1[4] == "-98765.4321", row1[4]
+assert float(row1[5]) > 0 and abs(float(row1[5]) / 0.000123456789 - 1) < 0.05, row1[5]
+assert "E+13" in row1[6] and abs(float(row1[6]) / 12345678901234.5 - 1) < 0.05, row1[6]
+text = "\n".join(lines)
+for whole in ("A long text that runs into its empty neighbours",
+              "Right aligned runs to the left", "Centred text runs both ways"):
+    assert whole in text, whole
+stopped = [l for l in lines if "Stopped" in l][0]
+assert "full" in stopped and "neighbour" not in stopped, stopped
+assert any(l.split() == ["7"] for l in lines), lines
+PY
+
+# A sheet that is not there, and a file that cannot be read, fail with a message.
+check "missing sheet fails" bash -c "! '$cli' xls pdf '$tmp/table.xls' '$tmp/x.pdf' --sheet 3 2>/dev/null"
+check "missing sheet leaves no file" test ! -e "$tmp/x.pdf"
+check "unreadable book fails" bash -c "! '$cli' xls pdf '$tmp/none.xls' '$tmp/y.pdf' 2>/dev/null"
+
+echo "xls pdf: $pass passed, $fail failed"
+[ "$fail" -eq 0 ]
