@@ -232,13 +232,16 @@ class SessionTest : public QObject {
   // Every way the workbook of a file can be replaced or closed asks first; Cancel keeps
   // everything as it was, Save writes the file, Discard leaves the file as it was.
   void unsavedChangesAreNeverDroppedWithoutAsking_data() {
+    // The row names are joined here: GCC 12 at -O3 reads addRow's "%s" arguments as null.
+    static const std::pair<const char*, decltype(pbSave)> kAnswers[] = {
+        {"Save", pbSave}, {"Discard", pbDiscard}, {"Cancel", pbCancel}};
     QTest::addColumn<QString>("Action");
     QTest::addColumn<int>("Answer");
     for (const char* Action : {"New", "Open", "open from the command line or a second start",
                                "close the window", "quit the program"})
-      for (const auto& [Name, Answer] : {std::pair{"Save", pbSave}, std::pair{"Discard", pbDiscard},
-                                         std::pair{"Cancel", pbCancel}})
-        QTest::addRow("%s, %s", Action, Name) << QString::fromLatin1(Action) << int(Answer);
+      for (const auto& [Name, Answer] : kAnswers)
+        QTest::newRow(QByteArray(Action).append(", ").append(Name).constData())
+            << QString::fromLatin1(Action) << int(Answer);
   }
   void unsavedChangesAreNeverDroppedWithoutAsking() {
     QFETCH(QString, Action);
