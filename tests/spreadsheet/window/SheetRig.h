@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "../../../spreadsheet/window/SheetView.h"
-#include "CalcLinkRecorder.h"
 #include "PromptRecorder.h"
 #include "numora/SheetDocument.h"
 #include "numora/SheetWindow.h"
@@ -21,13 +20,12 @@ namespace numora::test {
 
 struct TSheetRig {
   QTemporaryDir Dir;
-  CalcLinkRecorder Calc;
   PromptRecorder Boxes;  // what the window asked and told, and how the "user" answers
   SheetDocument Document{Dir.path(), Boxes};
   std::unique_ptr<SheetWindow> Window;
 
   TSheetRig() {
-    Window = std::make_unique<SheetWindow>(Document, Calc);
+    Window = std::make_unique<SheetWindow>(Document);
     Window->show();
     Window->activateWindow();
     (void)QTest::qWaitForWindowActive(Window.get());
