@@ -1,0 +1,387 @@
+// The codec's formulas without the workbook model: text through the tokens and back, shared
+// formulas and cached texts as writers lay them out, Excel 95 streams, and what an unreadable
+// formula or a chart sheet costs.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "XlsRecordStreams.h"
+#include "XlsTestUtil.h"
+#include "numora/xls/XlsError.h"
+#include "numora/xls/XlsFormula.h"
+#include "numora/xls/XlsReader.h"
+#include "numora/xls/XlsRecords.h"
+#include "numora/xls/XlsWriter.h"
+
+namespace numora::xls {
+namespace {
+
+using test::Bof;
+using test::FindCell;
+using test::Fixture;
+using test::FormulaRecord;
+using test::NumberRecord;
+using test::RecordList;
+using test::SheetRecords;
+using test::StreamOf;
+using test::StringRecord;
+using test::TextFormulaRecord;
+
+// ---- formulas ----
+
+std::vector<std::string> kSheets = {"Sheet1", "Sheet2", "My Sheet", "it's"};
+
+std::string RoundTripFormula(const std::string& text) {
+  FormulaEncodeContext enc;
+  enc.sheetRef = [](const std::string& s) {
+    for (std::size_t i = 0; i < kSheets.size(); ++i)
+      if (kSheets[i] == s) return int(i);
+    return -1;
+  };
+  EncodedFormula f = EncodeFormula(text, enc);
+  FormulaDecodeContext dec;
+  dec.sheets = &kSheets;
+  return DecodeFormula(f.tokens.data(), f.tokens.size(), f.extra.data(), f.extra.size(), dec);
+}
+
+TEST(XlsFormula, TextSurvivesTheTokens) {
+  const char* same[] = {
+      "1+2*3",
+      "(1+2)*3",
+      "2-3-4",
+      "2-(3-4)",
+      "2^3^2",
+      "-A1^2",
+      "A1%",
+      "-(A1+B1)",
+      "SUM(A1:B2,$C$3,C$4,$D5)",
+      "IF(A1>=1,\"yes\",\"say \"\"hi\"\"\")",
+      "IF(A1,,1)",
+      "Sheet2!A1+'My Sheet'!$B$2:C3",
+      "'it''s'!A1",
+      "AVERAGE(1,2,3)",
+      "ROUND(PI(),2)",
+      "COUNT()",
+      "A1&\"x\"",
+      "A1<>B1",
+      "A1<=B1",
+      "TRUE",
+      "NOT(FALSE)",
+      "#DIV/0!",
+      "ISNA(#N/A)",
+      "{1,2;3,4}",
+      "SUM({1,\"a\";TRUE,#REF!})",
+      "1.5E+300",
+      "0.1",
+      "70000",
+      "NOW()",
+      "CONCATENATE(\"R\u00E9aumur\",\"\u03B1\u03B2\")",
+      "\"\xF0\x9F\x98\x80\"&{\"\xF0\x9F\x98\x80\"}",  // astral characters
+      "VLOOKUP(A1,Sheet1!A1:B10,2,FALSE)",
+      "IV65536",
+      "SUMPRODUCT(A1:A3*B1:B3)",
+      "ERROR.TYPE(A1)",
+      "LOG10(100)",
+      "SUM(A:A)",
+      "SUM($B:C,Sheet2!D:D)",
+      "SUM(2:3)+SUM($5:$5)",
+  };
+  for (const char* text : same) EXPECT_EQ(RoundTripFormula(text), text);
+  // Accepted forms that are written in Excel's own spelling.
+  EXPECT_EQ(RoundTripFormula("=sum( a1 : b2 )"), "SUM(A1:B2)");
+  EXPECT_EQ(RoundTripFormula("B2:A1"), "A1:B2");
+  EXPECT_EQ(RoundTripFormula("1e3"), "1000");
+  EXPECT_EQ(RoundTripFormula("A1:IV65536"), "A:IV");
+}
+
+TEST(XlsFormula, FixedAndVariableCountsUseTheirTokens) {
+  FormulaEncodeContext enc;
+  // ROUND takes exactly two arguments: a function token without a count.
+  EncodedFormula fixed = EncodeFormula("ROUND(1,2)", enc);
+  ASSERT_EQ(fixed.tokens.size(), 3u + 3u + 3u);
+  EXPECT_EQ(fixed.tokens[6], 0x41);
+  EXPECT_EQ(fixed.tokens[7], 27);
+  // SUM takes any number: the count travels with it; its range argument is a reference.
+  EncodedFormula var = EncodeFormula("SUM(A1:B2)", enc);
+  ASSERT_EQ(var.tokens.size(), 9u + 4u);
+  EXPECT_EQ(var.tokens[0], 0x25);
+  EXPECT_EQ(var.tokens[9], 0x42);
+  EXPECT_EQ(var.tokens[10], 1);
+  EXPECT_EQ(var.tokens[11], 4);
+  // A function that answers a reference keeps the reference class inside SUM.
+  EncodedFormula offset = EncodeFormula("SUM(OFFSET(A1,0,0,2,1))", enc);
+  ASSERT_EQ(offset.tokens.size(), 5u + 4 * 3 + 4 + 4);
+  EXPECT_EQ(offset.tokens[17], 0x22);  // OFFSET, reference class
+  EXPECT_EQ(offset.tokens[21], 0x42);  // SUM, value class
+}
+
+TEST(XlsFormula, UnstorableTextSaysWhy) {
+  struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"SUM(", "formula ends early"},
+      {"FOO(1)", "unknown function FOO"},
+      {"ROUND(1)", "ROUND takes 2 arguments, not 1"},
+      {"Nowhere!A1", "unknown sheet 'Nowhere'"},
+      {"1+", "formula ends early"},
+      {"\"open", "missing closing quote"},
+      {"IV65537", "reference outside the sheet"},
+      {"IW1", "reference outside the sheet"},
+      {"total", "unknown name 'total'"},
+      {"1 2", "unexpected '2'"},
+      {"{1,2;3}", "rows of a constant array differ"},
+  };
+  FormulaEncodeContext enc;
+  enc.sheetRef = [](const std::string&) { return -1; };
+  for (const auto& c : cases) {
+    try {
+      EncodeFormula(c.text, enc);
+      ADD_FAILURE() << c.text << " was accepted";
+    } catch (const XlsError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+          << c.text << ": " << e.what();
+    }
+  }
+}
+
+TEST(XlsFormula, DamagedTokensSayWhy) {
+  FormulaDecodeContext ctx;
+  struct {
+    std::vector<std::uint8_t> tokens;
+    const char* message;
+  } cases[] = {
+      {{0x03}, "lacks its operand"},
+      {{0x1E, 1, 0, 0x1E, 2, 0}, "do not form one expression"},
+      {{0x1F, 0, 0}, "ends early"},
+      {{0x41, 0xFF, 0x7F}, "unknown function"},
+      {{0x42, 1, 27, 0, 0x1E, 1, 0}, "ROUND with 1 arguments"},
+      {{0x3A, 5, 0, 0, 0, 0, 0xC0}, "unknown sheet"},
+      {{0xFF}, "unknown token 0xFF"},
+  };
+  for (const auto& c : cases) {
+    try {
+      DecodeFormula(c.tokens.data(), c.tokens.size(), nullptr, 0, ctx);
+      ADD_FAILURE() << c.message << ": accepted";
+    } catch (const XlsError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Writers that fill formulas down store them once as a shared formula with offsets.
+TEST(XlsFormula, SharedFormulasTakeTheirCellsPlace) {
+  SheetRecords sheet{"Shared", 0, {}};
+  for (int r = 0; r < 2; ++r) {
+    sheet.records.push_back({rec::kNumber, NumberRecord(r, 0, r + 2)});
+    // B(r+1) points at the shared formula anchored at B1.
+    sheet.records.push_back({rec::kFormula, FormulaRecord(r, 1, 0, {0x01, 0, 0, 1, 0})});
+    if (r == 0) {
+      RecordBuilder sh;  // B1:B2 = (cell to the left) * 10
+      sh.u16(0).u16(1).u8(1).u8(1).u8(0).u8(2).u16(9);
+      sh.u8(0x4C).u16(0).u16(0xC000 | 0xFF);  // row offset 0, column offset -1
+      sh.u8(0x1E).u16(10).u8(0x05);
+      sheet.records.push_back({rec::kShrFmla, sh.data()});
+    }
+  }
+  XlsBook book = ReadBook(StreamOf({sheet}));
+  ASSERT_EQ(book.sheets.size(), 1u);
+  EXPECT_TRUE(book.warnings.empty()) << book.warnings.front();
+  ASSERT_NE(FindCell(book.sheets[0], 0, 1), nullptr);
+  EXPECT_EQ(FindCell(book.sheets[0], 0, 1)->formula, "A1*10");
+  EXPECT_EQ(FindCell(book.sheets[0], 1, 1)->formula, "A2*10");
+}
+
+// B1:B2 = (cell to the left) & "x", a shared formula whose range starts at COLUMN.
+std::vector<std::uint8_t> SharedConcat(int firstCol) {
+  RecordBuilder sh;
+  sh.u16(0).u16(1).u8(std::uint8_t(firstCol)).u8(1).u8(0).u8(2).u16(10);
+  sh.u8(0x4C).u16(0).u16(0xC000 | 0xFF);  // row offset 0, column offset -1
+  sh.u8(0x17).u8(1).u8(0).u8('x').u8(0x08);
+  return sh.data();
+}
+
+// Where the shared tokens are found and where a formula's cached text comes from, as
+// writers lay the records out: the cells point at the first cell holding the formula
+// (not always the range's corner), and records may stand between a FORMULA record and
+// its STRING record.
+TEST(XlsFormula, SharedFormulasAndCachedTextsFollowTheirCells) {
+  struct Case {
+    const char* what;
+    int rangeFirstCol;
+    std::uint16_t between;  // a record between the FORMULA/SHRFMLA and the STRING
+    std::uint16_t formulaId;
+  } cases[] = {
+      {"range at the formula", 1, 0, rec::kFormula},
+      {"range starting left of the formula", 0, 0, rec::kFormula},
+      {"a TABLE-like record in between", 1, 0x0236, rec::kFormula},
+      {"the older FORMULA id", 1, 0, rec::kFormula4},
+  };
+  for (const Case& k : cases) {
+    SheetRecords sheet{"Shared", 0, {}};
+    const std::uint16_t formulaId = k.formulaId;
+    for (int r = 0; r < 2; ++r) {
+      sheet.records.push_back({rec::kNumber, NumberRecord(r, 0, r + 2)});
+      sheet.records.push_back({formulaId, TextFormulaRecord(r, 1, {0x01, 0, 0, 1, 0})});
+      if (r == 0) sheet.records.push_back({rec::kShrFmla, SharedConcat(k.rangeFirstCol)});
+      if (k.between) sheet.records.push_back({k.between, {0, 0, 0, 0}});
+      sheet.records.push_back({rec::kString, StringRecord(std::to_string(r + 2) + "x")});
+    }
+    XlsBook book = ReadBook(StreamOf({sheet}));
+    ASSERT_EQ(book.sheets.size(), 1u) << k.what;
+    EXPECT_TRUE(book.warnings.empty()) << k.what << ": " << book.warnings.front();
+    const XlsSheet& s = book.sheets[0];
+    for (int r = 0; r < 2; ++r) {
+      const XlsCell* c = FindCell(s, r, 1);
+      ASSERT_NE(c, nullptr) << k.what;
+      EXPECT_EQ(c->kind, XlsKind::Formula) << k.what;
+      EXPECT_EQ(c->formula, "A" + std::to_string(r + 1) + "&\"x\"") << k.what;
+      EXPECT_EQ(c->value.kind, XlsKind::Text) << k.what;
+      EXPECT_EQ(c->value.text, std::to_string(r + 2) + "x") << k.what;
+    }
+  }
+}
+
+// A STRING record belongs to the formula right before it: after another cell it is
+// nobody's.
+TEST(XlsFormula, AStringAfterAnotherCellIsNotAFormulasResult) {
+  SheetRecords sheet{"S", 0, {}};
+  sheet.records.push_back({rec::kFormula, TextFormulaRecord(0, 0, {0x17, 2, 0, 'o', 'k'})});
+  sheet.records.push_back({rec::kNumber, NumberRecord(0, 1, 5)});
+  sheet.records.push_back({rec::kString, StringRecord("stray")});
+  XlsBook book = ReadBook(StreamOf({sheet}));
+  const XlsCell* c = FindCell(book.sheets.at(0), 0, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->value.kind, XlsKind::Text);
+  EXPECT_EQ(c->value.text, "");
+}
+
+// Chart sheets are kept aside whole and a formula that cannot be read keeps its last
+// value, each with a warning, never the end of the import; charts and drawings inside a
+// sheet are carried through whole, in their order.
+TEST(XlsDamaged, WhatCannotBeReadIsSkippedWithAWarning) {
+  SheetRecords chart{"Chart1", 2, {{rec::kNumber, NumberRecord(0, 0, 1)}}};
+  SheetRecords data{"Data", 0, {}};
+  data.records.push_back({rec::kNumber, NumberRecord(0, 0, 5)});
+  data.records.push_back({rec::kBof, Bof(kBofChart)});  // an embedded chart
+  data.records.push_back({rec::kNumber, NumberRecord(9, 9, 99)});
+  data.records.push_back({rec::kEof, {}});
+  data.records.push_back({rec::kFormula, FormulaRecord(1, 0, 42, {0x41, 0xFF, 0x7F})});
+  data.records.push_back({rec::kFormula, FormulaRecord(2, 0, 7, {0x1E, 7, 0})});
+  data.records.push_back({rec::kMsoDrawing, {0x0F, 0x00, 0x02, 0xF0}});
+  data.records.push_back({rec::kSxView, {0, 0, 0, 0}});
+  XlsBook book = ReadBook(StreamOf({chart, data}));
+  ASSERT_EQ(book.sheets.size(), 1u);
+  const XlsSheet& s = book.sheets[0];
+  EXPECT_EQ(s.name, "Data");
+  EXPECT_EQ(s.cells.size(), 3u);  // nothing from the embedded chart
+  const XlsCell* bad = FindCell(s, 1, 0);
+  ASSERT_NE(bad, nullptr);
+  EXPECT_EQ(bad->kind, XlsKind::Number);
+  EXPECT_EQ(bad->value.number, 42);
+  EXPECT_EQ(FindCell(s, 2, 0)->formula, "7");
+  std::string all;
+  for (const std::string& w : book.warnings) all += w + "\n";
+  EXPECT_NE(all.find("chart sheet 'Chart1' is kept but not shown"), std::string::npos) << all;
+  ASSERT_EQ(book.chartSheets.size(), 1u);
+  EXPECT_EQ(book.chartSheets[0].name, "Chart1");
+  EXPECT_EQ(book.chartSheets[0].fileEntry, 0);
+  EXPECT_NE(all.find("sheet 'Data' cell A2: formula uses an unknown function (number 32767)"),
+            std::string::npos)
+      << all;
+  EXPECT_NE(all.find("its last value is kept"), std::string::npos) << all;
+  EXPECT_NE(all.find("pivot tables are not supported"), std::string::npos) << all;
+  std::vector<std::uint16_t> kept;
+  for (std::size_t at = 0; at + 4 <= s.keptObjects.size();) {
+    kept.push_back(std::uint16_t(s.keptObjects[at] | (s.keptObjects[at + 1] << 8)));
+    at += 4 + std::size_t(s.keptObjects[at + 2] | (s.keptObjects[at + 3] << 8));
+  }
+  EXPECT_EQ(kept,
+            (std::vector<std::uint16_t>{rec::kBof, rec::kNumber, rec::kEof, rec::kMsoDrawing}));
+}
+
+// An Excel 95 stream as Excel writes it with a Cyrillic code page: texts are bytes in code
+// page 1251, references lay out rows in words and columns in bytes, other sheets go by
+// their order, shared formulas hold 14-bit row offsets.
+TEST(XlsExcel95, CodePageTextsAndOlderTokens) {
+  auto bytes = [](const char* s) { return std::vector<std::uint8_t>(s, s + std::strlen(s)); };
+  auto bof = [](std::uint16_t type) {
+    RecordBuilder b;
+    b.u16(kBiff5Version).u16(type).u16(0).u16(0);
+    return b.data();
+  };
+  const std::vector<std::uint8_t> names[2] = {bytes("\xC4\xE0\xED\xED\xFB\xE5"),
+                                              bytes("\xCB\xE8\xF1\xF2\x20\xE4\xE2\xE0")};
+  Bytes s;
+  AppendRecord(s, rec::kBof, bof(kBofGlobals));
+  AppendRecord(s, rec::kCodePage, {0xE3, 0x04});  // 1251
+  std::size_t patches[2];
+  for (int i = 0; i < 2; ++i) {
+    RecordBuilder b;
+    b.u32(0).u8(0).u8(0).u8(std::uint8_t(names[i].size())).bytes(names[i].data(), names[i].size());
+    patches[i] = s.size() + 4;
+    AppendRecord(s, rec::kBoundSheet, b);
+  }
+  AppendRecord(s, rec::kEof, {});
+  for (int i = 0; i < 2; ++i) {
+    std::uint32_t at = std::uint32_t(s.size());
+    for (int k = 0; k < 4; ++k) s[patches[i] + std::size_t(k)] = std::uint8_t(at >> (8 * k));
+    AppendRecord(s, rec::kBof, bof(kBofWorksheet));
+    if (i == 0) {
+      RecordBuilder label;  // A1 = "Привет"
+      label.u16(0).u16(0).u16(15).u16(6).bytes(
+          reinterpret_cast<const std::uint8_t*>("\xCF\xF0\xE8\xE2\xE5\xF2"), 6);
+      AppendRecord(s, rec::kLabel, label);
+      // B1 = the other sheet's B3: this workbook (-1), sheets 1 to 1, row 2, column 1.
+      AppendRecord(
+          s, rec::kFormula,
+          FormulaRecord(0, 1, 0,
+                        {0x3A, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0x02, 0xC0, 0x01}));
+      // B2 = A$1 & "ж"
+      AppendRecord(s, rec::kFormula,
+                   FormulaRecord(1, 1, 0, {0x24, 0x00, 0x40, 0x00, 0x17, 1, 0xE6, 0x08}));
+      // B4 = a reference to a deleted sheet; B5 = SUM($A$1:$A$2) over the older area layout
+      AppendRecord(s, rec::kFormula,
+                   FormulaRecord(3, 1, 0,
+                                 {0x3A, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+                                  0x00, 0x00, 0x00}));
+      AppendRecord(s, rec::kFormula,
+                   FormulaRecord(4, 1, 0, {0x25, 0, 0, 1, 0, 0, 0, 0x42, 1, 4, 0}));
+      // C2:C3 = the cell up and to the left, one shared formula.
+      for (int r = 1; r <= 2; ++r) {
+        AppendRecord(s, rec::kFormula, FormulaRecord(r, 2, 0, {0x01, 1, 0, 2, 0}));
+        if (r == 1) {
+          RecordBuilder sh;
+          sh.u16(1).u16(2).u8(2).u8(2).u8(0).u8(2).u16(4);
+          sh.u8(0x2C).u16(0xFFFF).u8(0xFF);  // row offset -1 in 14 bits, column offset -1
+          AppendRecord(s, rec::kShrFmla, sh);
+        }
+      }
+    }
+    AppendRecord(s, rec::kEof, {});
+  }
+  Bytes file = MakeCompoundFile(s, "Book");
+  XlsBook book = ReadBook(ReadWorkbookStream(file.data(), file.size()));
+  ASSERT_EQ(book.sheets.size(), 2u);
+  EXPECT_EQ(book.sheets[0].name, "\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5");
+  const std::string other = "\xD0\x9B\xD0\xB8\xD1\x81\xD1\x82 \xD0\xB4\xD0\xB2\xD0\xB0";
+  EXPECT_EQ(book.sheets[1].name, other);
+  const XlsSheet& d = book.sheets[0];
+  EXPECT_EQ(FindCell(d, 0, 0)->value.text, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+  EXPECT_EQ(FindCell(d, 0, 1)->formula, "'" + other + "'!B3");
+  EXPECT_EQ(FindCell(d, 1, 1)->formula, "A$1&\"\xD0\xB6\"");
+  EXPECT_EQ(FindCell(d, 3, 1)->formula, "#REF!");
+  EXPECT_EQ(FindCell(d, 4, 1)->formula, "SUM($A$1:$A$2)");
+  EXPECT_EQ(FindCell(d, 1, 2)->formula, "B1");
+  EXPECT_EQ(FindCell(d, 2, 2)->formula, "B2");
+  EXPECT_TRUE(book.warnings.empty()) << book.warnings.front();
+}
+
+}  // namespace
+}  // namespace numora::xls
