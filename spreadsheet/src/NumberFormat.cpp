@@ -92,6 +92,19 @@ std::string Localise(std::string s) {
   return s;
 }
 
+// Fixed-point digits without trailing zeros, a bare point or a sign on zero.
+std::string TrimmedFixed(double value, int decimals) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  std::string s = buf;
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
+}
+
 }  // namespace
 
 // ---- general ----
@@ -119,29 +132,10 @@ std::string GeneralNumberText(double value, bool full) {
   }
   int intDigits = a < 1 ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
   int decimals = std::max(0, 10 - intDigits);
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  std::string s = buf;
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
-  return Localise(s);
+  return Localise(TrimmedFixed(value, decimals));
 }
 
 namespace {
-
-std::string TrimmedFixed(double value, int decimals) {
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  std::string s = buf;
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
-  return s;
-}
 
 std::string TrimmedExponent(double value, int decimals) {
   char buf[64];

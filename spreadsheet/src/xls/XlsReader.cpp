@@ -518,12 +518,28 @@ void Reader::readObProj(Record&) {
   warn("the workbook's macros are kept but cannot be run or edited here");
 }
 
-// A chart sheet: its substream kept whole.
-void Reader::readChartSheet(const SheetEntry& e) {
+// Moves to a sheet's substream.
+void Reader::seekSheet(const SheetEntry& e) {
   if (e.offset >= stream_.size())
     throw XlsError("sheet '" + e.name + "' starts outside the workbook stream",
                    std::int64_t(e.offset));
   cursor_.seek(e.offset);
+}
+
+// Marks a sheet's substream, from its entry to the cursor, as read. Substreams must not
+// overlap: a hostile file could otherwise have one region read again for every entry.
+void Reader::claimSpan(const SheetEntry& e) {
+  std::size_t end = cursor_.pos();
+  auto after = read_.upper_bound(e.offset);
+  if ((after != read_.begin() && std::prev(after)->second > e.offset) ||
+      (after != read_.end() && after->first < end))
+    throw XlsError("sheet '" + e.name + "' overlaps another sheet", std::int64_t(e.offset));
+  read_[e.offset] = end;
+}
+
+// A chart sheet: its substream kept whole.
+void Reader::readChartSheet(const SheetEntry& e) {
+  seekSheet(e);
   XlsChartSheet chart;
   chart.name = e.name;
   chart.visibility = e.visibility;
@@ -540,21 +556,13 @@ void Reader::readChartSheet(const SheetEntry& e) {
     book_.lost.push_back("the chart sheet '" + e.name + "'");
     return;
   }
-  std::size_t end = cursor_.pos();
-  auto after = read_.upper_bound(e.offset);
-  if ((after != read_.begin() && std::prev(after)->second > e.offset) ||
-      (after != read_.end() && after->first < end))
-    throw XlsError("sheet '" + e.name + "' overlaps another sheet", std::int64_t(e.offset));
-  read_[e.offset] = end;
+  claimSpan(e);
   book_.chartSheets.push_back(std::move(chart));
   warn("chart sheet '" + e.name + "' is kept but not shown; it is saved after the worksheets");
 }
 
 void Reader::readSheet(const SheetEntry& e) {
-  if (e.offset >= stream_.size())
-    throw XlsError("sheet '" + e.name + "' starts outside the workbook stream",
-                   std::int64_t(e.offset));
-  cursor_.seek(e.offset);
+  seekSheet(e);
   Record r;
   if (!cursor_.next(r)) throw XlsError("sheet '" + e.name + "' is missing", e.offset);
   checkBof(r, kBofWorksheet);
@@ -582,14 +590,7 @@ void Reader::readSheet(const SheetEntry& e) {
     }
   }
   if (!s.ended) warn("sheet '" + e.name + "' ends without an EOF record");
-  // Substreams must not overlap: a hostile file could otherwise have one region read
-  // again for every sheet entry.
-  std::size_t end = cursor_.pos();
-  auto after = read_.upper_bound(e.offset);
-  if ((after != read_.begin() && std::prev(after)->second > e.offset) ||
-      (after != read_.end() && after->first < end))
-    throw XlsError("sheet '" + e.name + "' overlaps another sheet", std::int64_t(e.offset));
-  read_[e.offset] = end;
+  claimSpan(e);
   resolvePending(s);
   finishSheet(s);
 }

@@ -76,6 +76,8 @@ class Reader {
   void resolveSheetNames();
   void readSheet(const SheetEntry& e);
   void readChartSheet(const SheetEntry& e);
+  void seekSheet(const SheetEntry& e);
+  void claimSpan(const SheetEntry& e);
   void resolvePending(SheetState& s);
   void finishSheet(SheetState& s);
 
