@@ -75,6 +75,9 @@ struct CellCopy {
   FormulaRec Formula;
 };
 
+// Turns a copied formula cell into a constant holding its result.
+void FormulaToValue(CellCopy& c);
+
 struct SheetData {
   std::string Name;
   std::vector<Column> Columns;  // grows on demand up to kMaxColumns

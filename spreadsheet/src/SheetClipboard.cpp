@@ -93,8 +93,7 @@ static void PasteCut(BookState& book, int srcSheet, const Rect& src, int sheet, 
   book.Notify(chCells | chFormat | (carried || covered ? chStructure : 0u), sheet, dest);
 }
 
-// Turns a copied formula cell into a constant holding its result.
-static void PasteValueOf(CellCopy& c) {
+void FormulaToValue(CellCopy& c) {
   const CellValue v = c.Formula.Result;
   c.Formula = FormulaRec{};
   switch (v.Kind) {
@@ -162,7 +161,7 @@ void Sheet::Paste(const Rect& area) {
             c.Formula.Array = Rect{a.Left + dc, a.Top + dr, a.Right + dc, a.Bottom + dr};
           } else {
             // A part of an array formula is pasted as the value it shows.
-            PasteValueOf(c);
+            FormulaToValue(c);
           }
         }
         if (c.Rec.Kind == CellKind::Formula) {

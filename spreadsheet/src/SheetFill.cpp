@@ -26,19 +26,7 @@ void Sheet::Fill(const Rect& area, bool down) {
       if (c.Rec.Kind == CellKind::Formula) {
         // A part of an array formula cannot be repeated: its value is.
         if (c.Formula.InArray()) {
-          const CellValue v = c.Formula.Result;
-          c.Formula = FormulaRec{};
-          c.Rec.Kind = CellKind::Empty;
-          if (v.Kind == ValueKind::Number) {
-            c.Rec.Kind = CellKind::Number;
-            c.Rec.Num = v.Number;
-          } else if (v.Kind == ValueKind::Text) {
-            c.Rec.Kind = CellKind::Text;
-            c.Text = v.Text;
-          } else if (v.Kind == ValueKind::Boolean || v.Kind == ValueKind::Error) {
-            c.Rec.Kind = v.Kind == ValueKind::Boolean ? CellKind::Boolean : CellKind::Error;
-            c.Rec.Small = v.Kind == ValueKind::Boolean ? uint8_t(v.Number != 0) : uint8_t(v.Error);
-          }
+          FormulaToValue(c);
         } else {
           c.Formula.Tokens =
               book.Engine->Move(sheet, c.Col, c.Row, sheet, col, row, c.Formula.Tokens);
