@@ -87,6 +87,8 @@ class SingleInstanceTest : public QObject {
     QVERIFY(!Second.TryLock());
     QCOMPARE(Second.Claim({QStringLiteral("numora"), QStringLiteral("waited")}, 20000),
              SingleInstance::TClaim::HandedOver);
+    // The hand-over is done when the holder has the arguments; it prints them a moment later.
+    QTRY_VERIFY_WITH_TIMEOUT(Holder.peek(Holder.bytesAvailable()).contains("numora waited"), 10000);
     QCOMPARE(HolderLines(Holder), (QStringList{"ready", "numora waited"}));
   }
 
