@@ -321,7 +321,9 @@ void TNmCalcEngine::ReduceWithoutOperand(char Code, int32_t Base) {
   if (Code == '%' && Base >= 0 && ValueTop == Base) {
     const extended X = ValueStack[ValueTop];
     extended R = X / 100;
-    if (OpTop >= 0 && OneOf(OpStack[OpTop], "+-") && OpBase[OpTop] == ValueTop - 1)
+    // "a + b %" is b percent of a; a "+" that never had its left operand leaves b / 100.
+    if (ValueTop >= 1 && OpTop >= 0 && OneOf(OpStack[OpTop], "+-") &&
+        OpBase[OpTop] == ValueTop - 1)
       R = ValueStack[ValueTop - 1] * X / 100;
     if (!std::isfinite(R)) throw std::runtime_error(TooLargeMessage);
     ValueStack[ValueTop] = R;
