@@ -15,9 +15,10 @@ extended Frac(extended X) {
   return X - std::trunc(X);
 }
 
-// Gamma has poles at 0 and the negative integers.
+// Gamma has poles at 0 and the negative integers; a value within rounding (1e-15 relative)
+// of one is taken as the pole itself.
 void CheckGammaArgument(extended X) {
-  if (IsZero(X) || (X < 0 && SameFloat(X, std::trunc(X))))
+  if (IsZero(X) || (X < 0 && std::fabs(X - std::trunc(X)) <= 1.0E-15L * std::fabs(std::trunc(X))))
     throw EMathError("Not defined for that value");
 }
 
@@ -26,18 +27,8 @@ void CheckGammaArgument(extended X) {
 bool IsZero(extended X) {
   return std::fabs(X) < ZeroTolerance;
 }
-bool IsPositive(extended X) {
-  return X >= ZeroTolerance;
-}
 bool IsNegative(extended X) {
   return X <= -ZeroTolerance;
-}
-
-bool SameFloat(extended A, extended B) {
-  const extended T = (A == 0 || B == 0)
-                         ? SameFloatTolerance
-                         : SameFloatTolerance * std::fmin(std::fabs(A), std::fabs(B));
-  return std::fabs(A - B) <= T;
 }
 
 int8_t Sign(extended X) {
@@ -226,13 +217,13 @@ extended ArcSin(extended X) {
 }
 
 extended Log10(extended X) {
-  if (!IsPositive(X)) throw EMathError("Value must be > 0");
+  if (!(X >= ZeroTolerance)) throw EMathError("Value must be > 0");
   if (std::fabs(X - 1) < 0.1L) return std::log1p(X - 1) * kLog10OfE;
   return std::log10(X);
 }
 
 extended Log2(extended X) {
-  if (!IsPositive(X)) throw EMathError("Value must be > 0");
+  if (!(X >= ZeroTolerance)) throw EMathError("Value must be > 0");
   if (std::fabs(X - 1) < 0.1L) return std::log1p(X - 1) * kLog2OfE;
   return std::log2(X);
 }
@@ -392,25 +383,6 @@ uint32_t GreatestCommonDivisor(uint32_t A, uint32_t B) {
     B = R;
   }
   return A;
-}
-
-int32_t Min(int32_t A, int32_t B) {
-  return A < B ? A : B;
-}
-int32_t Max(int32_t A, int32_t B) {
-  return A > B ? A : B;
-}
-uint8_t Min(uint8_t A, uint8_t B) {
-  return A < B ? A : B;
-}
-uint8_t Max(uint8_t A, uint8_t B) {
-  return A > B ? A : B;
-}
-extended Min(extended A, extended B) {
-  return A < B ? A : B;
-}
-extended Max(extended A, extended B) {
-  return A > B ? A : B;
 }
 
 }  // namespace numora

@@ -440,34 +440,11 @@ int TextLength(std::string_view S) {
   return static_cast<int>(CharStarts(S).size()) - 1;
 }
 
-int CharPos(std::string_view C, std::string_view S, int Start) {
-  if (C.empty()) return 0;
-  const std::vector<size_t> Starts = CharStarts(S);
-  const int N = static_cast<int>(Starts.size()) - 1;
-  for (int I = (Start < 1 ? 1 : Start); I <= N; ++I)
-    if (S.substr(Starts[I - 1], C.size()) == C) return I;
-  return 0;
-}
-
 std::string LeftText(std::string_view S, int N) {
   const std::vector<size_t> Starts = CharStarts(S);
   const int Count = static_cast<int>(Starts.size()) - 1;
   if (N <= 0) return "";
   return std::string(S.substr(0, Starts[N < Count ? N : Count]));
-}
-
-std::string RightText(std::string_view S, int N) {
-  const std::vector<size_t> Starts = CharStarts(S);
-  const int Count = static_cast<int>(Starts.size()) - 1;
-  if (N <= 0) return "";
-  return std::string(S.substr(Starts[N < Count ? Count - N : 0]));
-}
-
-std::string TextAfter(std::string_view S, int N) {
-  const std::vector<size_t> Starts = CharStarts(S);
-  const int Count = static_cast<int>(Starts.size()) - 1;
-  if (N >= Count) return "";
-  return std::string(S.substr(Starts[N < 0 ? 0 : N]));
 }
 
 std::string StripTrailing(std::string_view S, std::string_view C) {
@@ -483,16 +460,6 @@ std::string RemoveAll(std::string_view S, std::string_view C) {
     Result.append(S.substr(Pos, Hit - Pos));
   Result.append(S.substr(Pos));
   return Result;
-}
-
-std::string RepeatText(std::string_view C, int N) {
-  std::string Result;
-  for (int I = 0; I < N; ++I) Result += C;
-  return Result;
-}
-
-std::string PadLeft(std::string_view S, std::string_view C, int Width) {
-  return RepeatText(C, Width - TextLength(S)) + std::string(S);
 }
 
 }  // namespace numora

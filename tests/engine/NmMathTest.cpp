@@ -55,24 +55,12 @@ TEST(NmMathCompare, ZeroTestsUseTheTinyTolerance) {
   EXPECT_TRUE(IsZero(-1.0E-330L));
   EXPECT_FALSE(IsZero(1.0E-300L));
   EXPECT_FALSE(IsZero(kNaN));
-  EXPECT_TRUE(IsPositive(ZeroTolerance));
-  EXPECT_FALSE(IsPositive(1.0E-330L));
   EXPECT_TRUE(IsNegative(-ZeroTolerance));
   EXPECT_FALSE(IsNegative(-1.0E-330L));
   EXPECT_EQ(Sign(-3), -1);
   EXPECT_EQ(Sign(1.0E-330L), 0);
   EXPECT_EQ(Sign(2.5L), 1);
   EXPECT_EQ(Sign(kInf), 1);
-}
-
-TEST(NmMathCompare, SameFloatIsRelative) {
-  EXPECT_TRUE(SameFloat(1, 1 + 1.0E-16L));
-  EXPECT_FALSE(SameFloat(1, 1 + 1.0E-14L));
-  EXPECT_TRUE(SameFloat(1.0E20L, 1.0E20L + 1.0E4L));
-  EXPECT_FALSE(SameFloat(1.0E20L, 1.0E20L + 1.0E6L));
-  EXPECT_TRUE(SameFloat(0, 1.0E-16L));  // absolute tolerance next to an exact zero
-  EXPECT_FALSE(SameFloat(0, 1.0E-14L));
-  EXPECT_FALSE(SameFloat(1.0E-20L, 2.0E-20L));
 }
 
 TEST(NmMathRounding, FloorCeilingAndRoundToPlaces) {
@@ -319,13 +307,6 @@ TEST(NmMathMisc, GreatestCommonDivisorAndMinMax) {
                      {17, 5, 1},
                      {4294967295u, 65535u, 65535u}};
   for (const Case& C : Cases) EXPECT_EQ(GreatestCommonDivisor(C.A, C.B), C.Gcd);
-
-  EXPECT_EQ(Min(int32_t{-3}, int32_t{2}), -3);
-  EXPECT_EQ(Max(int32_t{-3}, int32_t{2}), 2);
-  EXPECT_EQ(Min(uint8_t{200}, uint8_t{7}), 7);
-  EXPECT_EQ(Max(uint8_t{200}, uint8_t{7}), 200);
-  EXPECT_EQ(Min(1.5L, -2.5L), -2.5L);
-  EXPECT_EQ(Max(1.5L, -2.5L), 1.5L);
 }
 
 }  // namespace

@@ -433,21 +433,11 @@ TEST_F(NumText, TextHelpers) {
   const std::string N = kNarrowNbsp;
   const std::string S = "a" + N + "bc" + N;
   EXPECT_EQ(TextLength(S), 5);
-  EXPECT_EQ(CharPos(N, S), 2);
-  EXPECT_EQ(CharPos(N, S, 3), 5);
-  EXPECT_EQ(CharPos(N, S, -4), 2);
-  EXPECT_EQ(CharPos("z", S), 0);
   EXPECT_EQ(LeftText(S, 2), "a" + N);
   EXPECT_EQ(LeftText(S, 99), S);
-  EXPECT_EQ(RightText(S, 2), "c" + N);
-  EXPECT_EQ(TextAfter(S, 2), "bc" + N);
-  EXPECT_EQ(TextAfter(S, 5), "");
   EXPECT_EQ(StripTrailing("12.500", "0"), "12.5");
   EXPECT_EQ(StripTrailing(S + N, N), "a" + N + "bc");
   EXPECT_EQ(RemoveAll(S, N), "abc");
-  EXPECT_EQ(RepeatText(N, 3), N + N + N);
-  EXPECT_EQ(PadLeft("7", "0", 3), "007");
-  EXPECT_EQ(PadLeft("1234", "0", 3), "1234");
 }
 
 }  // namespace

@@ -19,7 +19,6 @@ class EMathError : public std::runtime_error {
 };
 
 inline constexpr extended ZeroTolerance = 5.0E-324L;
-inline constexpr extended SameFloatTolerance = 1.0E-15L;  // relative tolerance of SameFloat
 
 // Constants rounded correctly to extended precision.
 inline constexpr extended Pi = 3.14159265358979323846264338327950288L;
@@ -31,9 +30,7 @@ inline constexpr extended LnSqrt2Pi = 0.918938533204672741780329736405617640L;
 inline constexpr extended MaxTanArgument = 9223372036854775808.0L;  // 2^63
 
 bool IsZero(extended X);
-bool IsPositive(extended X);
 bool IsNegative(extended X);
-bool SameFloat(extended A, extended B);
 int8_t Sign(extended X);
 extended Floor(extended X);
 extended Ceiling(extended X);
@@ -79,12 +76,5 @@ extended Gamma(extended X);
 extended LnGamma(extended X);
 
 uint32_t GreatestCommonDivisor(uint32_t A, uint32_t B);
-
-int32_t Min(int32_t A, int32_t B);
-int32_t Max(int32_t A, int32_t B);
-uint8_t Min(uint8_t A, uint8_t B);
-uint8_t Max(uint8_t A, uint8_t B);
-extended Min(extended A, extended B);
-extended Max(extended A, extended B);
 
 }  // namespace numora

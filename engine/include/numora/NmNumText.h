@@ -73,13 +73,8 @@ std::string Int64PaddedText(uint8_t Width, int64_t N);
 // multi-byte UTF-8 character (a separator such as U+202F) is one unit, and so is the
 // character argument C.
 int TextLength(std::string_view S);
-int CharPos(std::string_view C, std::string_view S, int Start = 1);  // 0 when absent
 std::string LeftText(std::string_view S, int N);
-std::string RightText(std::string_view S, int N);
-std::string TextAfter(std::string_view S, int N);  // everything after position N
 std::string StripTrailing(std::string_view S, std::string_view C);
 std::string RemoveAll(std::string_view S, std::string_view C);
-std::string RepeatText(std::string_view C, int N);
-std::string PadLeft(std::string_view S, std::string_view C, int Width);
 
 }  // namespace numora
