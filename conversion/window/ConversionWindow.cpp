@@ -16,6 +16,7 @@
 #include "numora/NmNumText.h"
 #include "numora/NmNumberEdit.h"
 #include "numora/NmQtColors.h"
+#include "numora/ToolOptions.h"
 
 namespace numora {
 
@@ -29,18 +30,6 @@ QString FromStd(std::string_view S) {
 void SelectIndex(QComboBox* Combo, int Index) {
   Combo->setCurrentIndex(Index >= 0 && Index < Combo->count() ? Index : -1);
 }
-
-// Closes the store also when a read or write in between fails.
-class TStoreUse {
- public:
-  explicit TStoreUse(TNmStoreCtrl& Store) : FStore(Store) { FStore.OpenStore(); }
-  ~TStoreUse() { FStore.CloseStore(); }
-  TStoreUse(const TStoreUse&) = delete;
-  TStoreUse& operator=(const TStoreUse&) = delete;
-
- private:
-  TNmStoreCtrl& FStore;
-};
 
 }  // namespace
 
@@ -335,23 +324,22 @@ void ConversionWindow::OpenFromCalculator() {
 }
 
 void ConversionWindow::ReadSettings(TOnError OnError) {
-  TNmStoreCtrl& Store = FData.StoreCtrl;
-  TStoreUse Use(Store);
-  SelectIndex(FTypeCombo, Store.ReadInteger("Units", 0));
+  const TNmConversionOptions O = ReadConversionOptions(FData.StoreCtrl);
+  SelectIndex(FTypeCombo, O.UnitType);
   FillUnitLists(FTypeCombo->currentIndex());
   Convert(OnError);
-  SelectIndex(FFromCombo, Store.ReadInteger("FromUnits", FFromCombo->currentIndex()));
-  SelectIndex(FToCombo, Store.ReadInteger("ToUnits", FToCombo->currentIndex()));
-  SetDecimals(Store.ReadInteger("UnitDec", 2));
+  SelectIndex(FFromCombo, O.FromUnit.value_or(FFromCombo->currentIndex()));
+  SelectIndex(FToCombo, O.ToUnit.value_or(FToCombo->currentIndex()));
+  SetDecimals(O.Decimals);
 }
 
 void ConversionWindow::SaveSettings() {
-  TNmStoreCtrl& Store = FData.StoreCtrl;
-  TStoreUse Use(Store);
-  Store.WriteInteger("Units", FTypeCombo->currentIndex());
-  Store.WriteInteger("FromUnits", FFromCombo->currentIndex());
-  Store.WriteInteger("ToUnits", FToCombo->currentIndex());
-  Store.WriteInteger("UnitDec", FDecimalsSpin->value());
+  TNmConversionOptions O;
+  O.UnitType = FTypeCombo->currentIndex();
+  O.FromUnit = FFromCombo->currentIndex();
+  O.ToUnit = FToCombo->currentIndex();
+  O.Decimals = FDecimalsSpin->value();
+  WriteConversionOptions(FData.StoreCtrl, O);
 }
 
 void ConversionWindow::PlaceBesideCalculator() {

@@ -13,6 +13,7 @@
 #include "numora/DataModule.h"
 #include "numora/NmNumberEdit.h"
 #include "numora/NmQtColors.h"
+#include "numora/ToolOptions.h"
 
 namespace numora {
 
@@ -320,36 +321,31 @@ void HomeLoanWindow::showEvent(QShowEvent* Event) {
 }
 
 void HomeLoanWindow::ReadSettings() {
-  TNmStoreCtrl& Store = FData.StoreCtrl;
-  Store.OpenStore();
-  FAnnualIncome->SetAsFloat(Store.ReadFloat("AnlIncm", 0));
-  FDownPayment->SetAsFloat(Store.ReadFloat("DownPmt", 0));
-  FHouseAmt->SetAsFloat(Store.ReadFloat("HouseAmt", 0));
-  FAnnualIntRate->SetAsFloat(Store.ReadFloat("AnlIntRate", 0));
-  // A term the field cannot hold (negative, too many digits) reads as none.
-  const int32_t Term = Store.ReadInteger("LoanTerm", 0);
-  FLoanTermYears->SetAsInteger(Term >= 0 && Term <= 999999999 ? uint32_t(Term) : 0);
-  FOtherMonthlyDebt->SetAsFloat(Store.ReadFloat("OMDebt", 0));
-  FYrlyPropTax->SetAsFloat(Store.ReadFloat("YrPropTax", 0));
-  FYrlyHoIns->SetAsFloat(Store.ReadFloat("YrHoIns", 0));
-  FMortRateIns->SetAsFloat(Store.ReadFloat("MtgRateIns", 0));
-  Store.CloseStore();
+  const TNmLoanOptions O = ReadLoanOptions(FData.StoreCtrl);
+  FAnnualIncome->SetAsFloat(O.AnnualIncome);
+  FDownPayment->SetAsFloat(O.DownPayment);
+  FHouseAmt->SetAsFloat(O.HouseAmount);
+  FAnnualIntRate->SetAsFloat(O.AnnualInterestRate);
+  FLoanTermYears->SetAsInteger(uint32_t(O.LoanTermYears));
+  FOtherMonthlyDebt->SetAsFloat(O.OtherMonthlyDebt);
+  FYrlyPropTax->SetAsFloat(O.YearlyPropertyTax);
+  FYrlyHoIns->SetAsFloat(O.YearlyHomeownersInsurance);
+  FMortRateIns->SetAsFloat(O.MortgageInsuranceRate);
   LoanChange();
 }
 
 void HomeLoanWindow::WriteSettings() {
-  TNmStoreCtrl& Store = FData.StoreCtrl;
-  Store.OpenStore();
-  Store.WriteFloat("AnlIncm", double(FAnnualIncome->AsFloat()));
-  Store.WriteFloat("DownPmt", double(FDownPayment->AsFloat()));
-  Store.WriteFloat("HouseAmt", double(FHouseAmt->AsFloat()));
-  Store.WriteFloat("AnlIntRate", double(FAnnualIntRate->AsFloat()));
-  Store.WriteInteger("LoanTerm", int32_t(FLoanTermYears->AsInteger()));
-  Store.WriteFloat("OMDebt", double(FOtherMonthlyDebt->AsFloat()));
-  Store.WriteFloat("YrPropTax", double(FYrlyPropTax->AsFloat()));
-  Store.WriteFloat("YrHoIns", double(FYrlyHoIns->AsFloat()));
-  Store.WriteFloat("MtgRateIns", double(FMortRateIns->AsFloat()));
-  Store.CloseStore();
+  TNmLoanOptions O;
+  O.AnnualIncome = double(FAnnualIncome->AsFloat());
+  O.DownPayment = double(FDownPayment->AsFloat());
+  O.HouseAmount = double(FHouseAmt->AsFloat());
+  O.AnnualInterestRate = double(FAnnualIntRate->AsFloat());
+  O.LoanTermYears = int(FLoanTermYears->AsInteger());
+  O.OtherMonthlyDebt = double(FOtherMonthlyDebt->AsFloat());
+  O.YearlyPropertyTax = double(FYrlyPropTax->AsFloat());
+  O.YearlyHomeownersInsurance = double(FYrlyHoIns->AsFloat());
+  O.MortgageInsuranceRate = double(FMortRateIns->AsFloat());
+  WriteLoanOptions(FData.StoreCtrl, O);
 }
 
 void HomeLoanWindow::ZeroResults() {

@@ -32,6 +32,7 @@
 #include "numora/NmNumberEdit.h"
 #include "numora/NmQtColors.h"
 #include "numora/PlotView.h"
+#include "numora/ToolOptions.h"
 
 namespace numora {
 
@@ -76,11 +77,6 @@ struct WaitCursor {
 QString ValueText(extended V) {
   return NmGeneralText(V, 10);
 }
-
-const char* const DrawModes[] = {"Wireframe", "Filled", "Both"};
-
-const QString DefaultEquation = QStringLiteral("x^3-y^3");
-const QString BlankEquation = QStringLiteral("cos(x+pi*sin(y))");
 
 }  // namespace
 
@@ -133,7 +129,9 @@ PlotWindow::PlotWindow(DataModule& Data, QWidget* Parent) : QDialog(Parent), FDa
   ByHeightCheck = Check("ByHeightCheck", QStringLiteral("Colour by height"));
   DrawModeCombo = new QComboBox(this);
   DrawModeCombo->setObjectName(QStringLiteral("DrawModeCombo"));
-  for (const char* Mode : DrawModes) DrawModeCombo->addItem(QString::fromLatin1(Mode));
+  for (TNmPlotDrawMode Mode :
+       {TNmPlotDrawMode::Wireframe, TNmPlotDrawMode::Filled, TNmPlotDrawMode::Both})
+    DrawModeCombo->addItem(QString::fromLatin1(DrawModeName(Mode)));
   DrawModeCombo->setAccessibleName(QStringLiteral("Draw as"));
   DrawModeCombo->setToolTip(QStringLiteral("Draw the surface as lines, filled, or both"));
   GraphColorBox = new ColorBox(QStringLiteral("Graph"), this);
@@ -291,51 +289,38 @@ PlotWindow::~PlotWindow() {
 }
 
 void PlotWindow::GetVars() {
-  TNmStoreCtrl& S = FData.StoreCtrl;
-  S.OpenStore();
-  FuncEdit->setText(
-      QString::fromStdString(S.ReadString("Equation", DefaultEquation.toStdString())));
-  SmoothCheck->setChecked(S.ReadBool("CK1", true));
-  // "CK2" is the wireframe switch; "DrawMode" adds the third way, lines over the fill.
-  const bool Wireframe = S.ReadBool("CK2", true);
-  const std::string Mode = S.ReadString("DrawMode", "");
-  int ModeIndex = Wireframe ? 0 : 1;
-  for (int K = 0; K < 3; ++K)
-    if (Mode == DrawModes[K]) ModeIndex = K;
-  DrawModeCombo->setCurrentIndex(ModeIndex);
-  HideShadowsCheck->setChecked(S.ReadBool("CK3", false));
-  ShowAxisCheck->setChecked(S.ReadBool("CK4", false));
-  ByHeightCheck->setChecked(S.ReadBool("ColorByHeight", false));
-  FGraphColor = S.ReadColor("Color1", 12632256);
-  FBackgroundColor = S.ReadColor("Color2", 0);
-  MinXSpin->setValue(S.ReadInteger("MinX", 1));
-  MinYSpin->setValue(S.ReadInteger("MinY", 1));
-  IncXSpin->setValue(S.ReadInteger("PasX", 10));
-  IncYSpin->setValue(S.ReadInteger("PasY", 10));
-  FInterval = S.ReadInteger("Interval", 10);
-  S.CloseStore();
+  const TNmPlotOptions O = ReadPlotOptions(FData.StoreCtrl);
+  FuncEdit->setText(QString::fromStdString(O.Equation));
+  SmoothCheck->setChecked(O.Smooth);
+  DrawModeCombo->setCurrentIndex(int(O.DrawMode));
+  HideShadowsCheck->setChecked(O.HideShadows);
+  ShowAxisCheck->setChecked(O.ShowAxes);
+  ByHeightCheck->setChecked(O.ColorByHeight);
+  FGraphColor = O.GraphColor;
+  FBackgroundColor = O.BackgroundColor;
+  MinXSpin->setValue(O.MinX);
+  MinYSpin->setValue(O.MinY);
+  IncXSpin->setValue(O.StepX);
+  IncYSpin->setValue(O.StepY);
+  FInterval = O.Interval;
 }
 
 void PlotWindow::StoreVars() {
-  TNmStoreCtrl& S = FData.StoreCtrl;
-  S.OpenStore();
-  const QString Equation = FuncEdit->text();
-  S.WriteString("Equation",
-                (Equation.trimmed().isEmpty() ? BlankEquation : Equation).toStdString());
-  S.WriteBool("CK1", SmoothCheck->isChecked());
-  S.WriteBool("CK2", DrawModeCombo->currentIndex() == 0);
-  S.WriteString("DrawMode", DrawModes[std::clamp(DrawModeCombo->currentIndex(), 0, 2)]);
-  S.WriteBool("CK3", HideShadowsCheck->isChecked());
-  S.WriteBool("CK4", ShowAxisCheck->isChecked());
-  S.WriteBool("ColorByHeight", ByHeightCheck->isChecked());
-  S.WriteColor("Color1", FGraphColor);
-  S.WriteColor("Color2", FBackgroundColor);
-  S.WriteInteger("MinX", MinXSpin->value());
-  S.WriteInteger("MinY", MinYSpin->value());
-  S.WriteInteger("PasX", IncXSpin->value());
-  S.WriteInteger("PasY", IncYSpin->value());
-  S.WriteInteger("Interval", FInterval);
-  S.CloseStore();
+  TNmPlotOptions O;
+  O.Equation = FuncEdit->text().toStdString();
+  O.Smooth = SmoothCheck->isChecked();
+  O.DrawMode = TNmPlotDrawMode(std::clamp(DrawModeCombo->currentIndex(), 0, 2));
+  O.HideShadows = HideShadowsCheck->isChecked();
+  O.ShowAxes = ShowAxisCheck->isChecked();
+  O.ColorByHeight = ByHeightCheck->isChecked();
+  O.GraphColor = FGraphColor;
+  O.BackgroundColor = FBackgroundColor;
+  O.MinX = MinXSpin->value();
+  O.MinY = MinYSpin->value();
+  O.StepX = IncXSpin->value();
+  O.StepY = IncYSpin->value();
+  O.Interval = FInterval;
+  WritePlotOptions(FData.StoreCtrl, O);
 }
 
 bool PlotWindow::UpdateImage() {

@@ -9,18 +9,6 @@ int FontSize(int Size) {
   return std::clamp(Size, 4, 72);
 }
 
-// Brackets a batch of store operations; the store is closed also when one fails.
-class TStoreBatch {
- public:
-  explicit TStoreBatch(TNmStoreCtrl& S) : FS(S) { FS.OpenStore(); }
-  ~TStoreBatch() { FS.CloseStore(); }
-  TStoreBatch(const TStoreBatch&) = delete;
-  TStoreBatch& operator=(const TStoreBatch&) = delete;
-
- private:
-  TNmStoreCtrl& FS;
-};
-
 }  // namespace
 
 TNmCalcOptions PlainCalcOptions() {
@@ -38,7 +26,7 @@ TNmCalcOptions PlainCalcOptions() {
 }
 
 TNmCalcOptions ReadCalcOptions(TNmStoreCtrl& S) {
-  TStoreBatch Batch(S);
+  TNmStoreBatch Batch(S);
   const TNmCalcOptions D;
   TNmCalcOptions O;
   O.Initial = S.ReadBool("Initial", D.Initial);
@@ -77,7 +65,7 @@ TNmCalcOptions ReadCalcOptions(TNmStoreCtrl& S) {
 }
 
 void WriteCalcOptions(TNmStoreCtrl& S, const TNmCalcOptions& O) {
-  TStoreBatch Batch(S);
+  TNmStoreBatch Batch(S);
   S.WriteBool("Initial", O.Initial);
   S.WriteBool("Paper Visible", O.PaperVisible);
   S.WriteBool("Radians", O.Engine.Radians);

@@ -67,6 +67,18 @@ class TNmStoreCtrl {
   std::string FLastError;
 };
 
+// Brackets a batch of store operations; the store is closed also when one fails.
+class TNmStoreBatch {
+ public:
+  explicit TNmStoreBatch(TNmStoreCtrl& Store) : FStore(Store) { FStore.OpenStore(); }
+  ~TNmStoreBatch() { FStore.CloseStore(); }
+  TNmStoreBatch(const TNmStoreBatch&) = delete;
+  TNmStoreBatch& operator=(const TNmStoreBatch&) = delete;
+
+ private:
+  TNmStoreCtrl& FStore;
+};
+
 // The value forms, apart for reuse and testing.
 // Integers: trimmed, the locale's thousands separators removed, "0x", "0X" or "$" for
 // hexadecimal (up to 8 digits, read as a 32-bit pattern); nothing when the text is no
