@@ -9,8 +9,6 @@
 
 namespace numora {
 
-namespace {}  // namespace
-
 Session::Session(const QString& DataFolder, UserPrompts& Prompts, QObject* Parent)
     : QObject(Parent),
       FPrompts(Prompts),

@@ -19,14 +19,19 @@ struct Tools::TState {
   DataModule& Data;
   ICalcLink& Calc;
   QWidget* CalcWindow;
-  // Lives from start to end, only shown and hidden; writes its settings when destroyed.
+  // Made at its first opening, then only shown and hidden; writes its settings when
+  // destroyed.
   std::unique_ptr<ConversionWindow> Conversion;
+
+  ConversionWindow& ConversionTool() {
+    if (!Conversion)
+      Conversion = std::make_unique<ConversionWindow>(Data, Calc, Shared.Prompts(), CalcWindow);
+    return *Conversion;
+  }
 };
 
 Tools::Tools(Session& S, ICalcLink& Calc, QWidget* CalcWindow)
-    : FState(new TState{S, S.Data(), Calc, CalcWindow, nullptr}) {
-  FState->Conversion = std::make_unique<ConversionWindow>(S.Data(), Calc, S.Prompts(), CalcWindow);
-}
+    : FState(new TState{S, S.Data(), Calc, CalcWindow, nullptr}) {}
 
 Tools::~Tools() = default;
 
@@ -36,7 +41,7 @@ std::function<void()> Tools::Opener(TNmTool Tool) {
     case TNmTool::Spreadsheet:
       return [&S] { S.Shared.ShowSheet(); };
     case TNmTool::Conversion:
-      return [&S] { S.Conversion->OpenFromCalculator(); };
+      return [&S] { S.ConversionTool().OpenFromCalculator(); };
     case TNmTool::Fraction:
       // Made for each opening with the calculator's value; Accept enters the value.
       return [&S] {

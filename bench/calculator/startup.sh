@@ -4,10 +4,26 @@
 # xdotool first finds its window mapped. The median and the range of RUNS starts are
 # printed. Usage:
 #   bench/calculator/startup.sh [PROGRAM [WINDOW-NAME-REGEX]]
-# PROGRAM defaults to build/calculator/numora; RUNS (default 15) from the environment.
+# Without a program it measures build/app/numora and, in the same run, the bare Qt window
+# of build/bench/calculator/bare_qt_window, and prints their ratio (BUILD names another
+# build folder). RUNS (default 15) comes from the environment.
 # It works on a copy of the program in a temporary folder, so the user's settings and
 # tape are neither read nor changed (a first-run window, the same for every start).
 set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=${BUILD:-$here/../../build}
+
+if [ -z "${NUMORA_BENCH_INNER:-}" ] && [ $# -eq 0 ]; then
+  ours=$("$0" "$build/app/numora" '^Numora Pro$') || exit $?
+  bare=$("$0" "$build/bench/calculator/bare_qt_window" '^Bare Qt window$') || exit $?
+  echo "$ours"
+  echo "$bare"
+  median() { sed -n 's/.*median \([0-9]*\) ms.*/\1/p' <<<"$1"; }
+  awk -v a="$(median "$ours")" -v b="$(median "$bare")" \
+    'BEGIN { printf "numora / bare Qt window: %.2f\n", a / b }'
+  exit 0
+fi
 
 if [ -z "${NUMORA_BENCH_INNER:-}" ]; then
   command -v xvfb-run >/dev/null && command -v xdotool >/dev/null ||
@@ -24,8 +40,7 @@ if [ -z "${NUMORA_BENCH_INNER:-}" ]; then
   exit 1
 fi
 
-here=$(cd "$(dirname "$0")" && pwd)
-program=${1:-$here/../../build/calculator/numora}
+program=${1:-$build/app/numora}
 name=${2:-'^Numora Pro$'}
 runs=${RUNS:-15}
 [ -x "$program" ] || program=$(command -v "$program" || true)
