@@ -41,7 +41,7 @@ struct TNmCalcOptions {
   int HintShortPause = 50;
 
   std::optional<int> PosLeft, PosTop;  // where the window was; none on a first run
-  int ZoomPercent = 100;               // 50 to 300; 100 is the layout as designed
+  int ZoomPercent = 100;               // 50 to 300; 100 is the layout at its natural size
 };
 
 // The options dialog's "Plain" scheme: system colours throughout.
