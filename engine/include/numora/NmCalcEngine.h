@@ -29,7 +29,7 @@ class INmCalcEngine;
 // synchronously inside the operation that fires them and should only read the engine.
 using TNmNotifyEvent = std::function<void(INmCalcEngine& Sender)>;
 
-// The engine as its callers see it: the display and state first, then the keys; texts are
+// The engine as its callers see it: the display, the keys, the memory, the settings; texts are
 // UTF-8 and are returned by value.
 class INmCalcEngine {
  public:
