@@ -87,7 +87,11 @@ void SheetDocument::SetFile(const QString& File) {
 bool SheetDocument::Load(const QString& File, std::vector<std::string>& Warnings, QString& Error) {
   FLoading = true;
   try {
-    Warnings = xls::LoadWorkbook(LocalPath(File), *FBook);
+    std::vector<sheet::SavedResult> Saved;
+    xls::LoadOptions Options;
+    Options.savedResults = &Saved;
+    Warnings = xls::LoadWorkbook(LocalPath(File), *FBook, Options);
+    FSaved = std::move(Saved);
   } catch (const std::exception& E) {
     Error = QString::fromUtf8(E.what());
   }
@@ -148,6 +152,7 @@ bool SheetDocument::New() {
   FLoading = true;
   FBook->SetAutoRecalc(false);
   FBook->Reset();
+  FSaved.clear();
   FBook->SetAutoRecalc(true);
   FLoading = false;
   FStarted = true;

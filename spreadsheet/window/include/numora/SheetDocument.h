@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "numora/Workbook.h"
+#include "numora/WorkbookCheck.h"
 
 namespace numora {
 
@@ -38,6 +39,10 @@ class SheetDocument : public QObject {
   // The window caption: the file name with Qt's modified mark "[*]", or "Numora
   // Spreadsheet" for the scratch workbook.
   QString Caption() const;
+
+  // The results the file last read saved with its formulas (for Check Workbook); empty
+  // after New.
+  const std::vector<sheet::SavedResult>& SavedResults() const { return FSaved; }
 
   bool Modified() const { return FModified; }
   void SetModified(bool Modified);
@@ -97,6 +102,7 @@ class SheetDocument : public QObject {
   UserPrompts& FPrompts;
   std::unique_ptr<sheet::Workbook> FBook;
   std::unique_ptr<TObserver> FObserver;
+  std::vector<sheet::SavedResult> FSaved;
   QString FFileName;
   bool FModified = false;
   bool FLoading = false;
