@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -21,6 +22,10 @@
 namespace numora {
 
 using namespace sheet;
+
+namespace {
+constexpr int kWidestColumn = 320;  // pixels
+}  // namespace
 
 CheckWorkbookDock::CheckWorkbookDock(QWidget* Parent)
     : QDockWidget(QStringLiteral("Check Workbook"), Parent) {
@@ -111,12 +116,17 @@ void SheetTools::ShowReport() {
                                        static_cast<int>(CheckReasonText(F.Reason).size()));
     auto* Item = new QTreeWidgetItem(
         {Cell, Formula, QString::fromStdString(CheckValueText(F.Saved)), Ours, Reason});
+    Item->setToolTip(1, Formula);
     if (!F.Note.empty()) Item->setToolTip(4, QString::fromStdString(F.Note));
     Items << Item;
     Marks.insert(F.Pos);
   }
   List->addTopLevelItems(Items);
-  for (int C = 0; C < 4; ++C) List->resizeColumnToContents(C);
+  // Long formulas are cut to a width that leaves the values in sight (the tip shows all).
+  for (int C = 0; C < 4; ++C) {
+    List->resizeColumnToContents(C);
+    List->setColumnWidth(C, std::min(List->columnWidth(C), kWidestColumn));
+  }
   const size_t Differ = FReport.Findings.size();
   QString Text;
   if (FWindow.Document().SavedResults().empty())
