@@ -138,6 +138,10 @@ void SheetTools::ShowReport() {
                .arg(FReport.Checked)
                .arg(FReport.Agreeing)
                .arg(Differ);
+  if (FWindow.Document().SavedResultsMoved())
+    Text += QStringLiteral(
+        " Cells were inserted, deleted or sorted since the file was read: the "
+        "saved results are compared where the file had them.");
   FDock->Summary()->setText(Text);
   FDock->Summary()->setAccessibleName(Text);
   FWindow.View()->SetMarkedCells(std::move(Marks));

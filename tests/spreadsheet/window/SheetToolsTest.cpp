@@ -92,6 +92,11 @@ class SheetToolsTest : public QObject {
     const QRgb Plain = After.pixel(Cell.topLeft() + QPoint(2, 2));
     QVERIFY2(!(qRed(Plain) > 180 && qGreen(Plain) < 80), qPrintable(QColor(Plain).name()));
 
+    // Rows inserted since the file was read: the summary says so.
+    R.S().InsertCells(Rect{0, 0, 0, 0}, ShiftMode::Rows);
+    FromToolsMenu(R.W(), "actCheckWorkbook");
+    QVERIFY(Dock->Summary()->text().contains(QStringLiteral("inserted, deleted or sorted")));
+
     // Opened again, then another workbook opened: the list and marks go with the old one.
     FromToolsMenu(R.W(), "actCheckWorkbook");
     QVERIFY(Dock->isVisible());

@@ -43,6 +43,9 @@ class SheetDocument : public QObject {
   // The results the file last read saved with its formulas (for Check Workbook); empty
   // after New.
   const std::vector<sheet::SavedResult>& SavedResults() const { return FSaved; }
+  // Whether cells were inserted, deleted, sorted or sheets deleted since: the results then
+  // stand where the file had them, not always where their formulas are now.
+  bool SavedResultsMoved() const { return FSavedMoved; }
 
   bool Modified() const { return FModified; }
   void SetModified(bool Modified);
@@ -103,6 +106,7 @@ class SheetDocument : public QObject {
   std::unique_ptr<sheet::Workbook> FBook;
   std::unique_ptr<TObserver> FObserver;
   std::vector<sheet::SavedResult> FSaved;
+  bool FSavedMoved = false;
   QString FFileName;
   bool FModified = false;
   bool FLoading = false;
