@@ -101,6 +101,7 @@ class SheetToolsTest : public QObject {
     FromToolsMenu(R.W(), "actCheckWorkbook");
     QVERIFY(Dock->isVisible());
     QVERIFY(!R.View().MarkedCells().empty());
+    R.Boxes.Answer = pbDiscard;  // the inserted rows are not kept
     QVERIFY(R.Document.New());
     QVERIFY(!Dock->isVisible());
     QVERIFY(R.View().MarkedCells().empty());
