@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "SheetRecovery.h"
@@ -36,6 +37,8 @@ class Session : public QObject {
   // The spreadsheet window, made on first use.
   SheetWindow& Sheet();
   bool HasSheetWindow() const { return FSheet != nullptr; }
+  // Runs on the spreadsheet window when it is made (the tools hand it their openers).
+  void SetSheetSetUp(std::function<void(SheetWindow&)> SetUp) { FSheetSetUp = std::move(SetUp); }
   void ShowSheet();
 
   // After the calculator is on the screen: offers to restore a recovery copy a crash left,
@@ -63,6 +66,7 @@ class Session : public QObject {
   QWidget* FCalcWindow = nullptr;
   // A child of the calculator window when there is one (which may delete it first).
   QPointer<SheetWindow> FSheet;
+  std::function<void(SheetWindow&)> FSheetSetUp;
   bool FFinished = false;
 };
 

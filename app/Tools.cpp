@@ -8,6 +8,7 @@
 #include "numora/FractionWindow.h"
 #include "numora/HomeLoanWindow.h"
 #include "numora/PlotWindow.h"
+#include "numora/SheetTools.h"
 #include "numora/SheetWindow.h"
 #include "numora/TapeSheet.h"
 
@@ -31,7 +32,17 @@ struct Tools::TState {
 };
 
 Tools::Tools(Session& S, ICalcLink& Calc, QWidget* CalcWindow)
-    : FState(new TState{S, S.Data(), Calc, CalcWindow, nullptr}) {}
+    : FState(new TState{S, S.Data(), Calc, CalcWindow, nullptr}) {
+  // Plot Selection opens the plot window over the spreadsheet, drawing the block.
+  TState* State = FState.get();
+  S.SetSheetSetUp([State](SheetWindow& Sheet) {
+    Sheet.Tools()->SetPlotOpener(
+        [State](QWidget* Parent, const sheet::RangeGrid& Grid, const QString& Title) {
+          PlotWindow Plot(State->Data, State->Calc, Parent);
+          if (Plot.ShowSamples(Grid.X, Grid.Y, Grid.Z, Title)) Plot.exec();
+        });
+  });
+}
 
 Tools::~Tools() = default;
 

@@ -16,6 +16,7 @@
 
 #include "CliCommand.h"
 #include "Json.h"
+#include "XlsCheckCommand.h"
 #include "XlsCopyCommand.h"
 #include "XlsJson.h"
 #include "XlsPdfCommand.h"
@@ -32,7 +33,8 @@ using namespace numora::sheet;
 
 const char* kUsage =
     "xls dump FILE.xls | xls build OUT.xls < JSON | xls csv FILE.xls [--sheet N] | "
-    "xls copy IN.xls OUT.xls [--password TEXT] | xls pdf FILE.xls OUT.pdf [--sheet N]  "
+    "xls copy IN.xls OUT.xls [--password TEXT] | xls pdf FILE.xls OUT.pdf [--sheet N] | "
+    "xls check FILE.xls [--sheet N] [--json] | xls plot FILE.xls RANGE OUT.png  "
     "(Excel 97 workbooks; sheets count from 0)";
 
 struct Failure : std::runtime_error {
@@ -236,6 +238,11 @@ int Csv(const std::string& path, int sheetIndex) {
 int Run(const std::vector<std::string>& args) {
   try {
     if (!args.empty() && args[0] == "copy") return XlsCopy({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "check") return XlsCheck({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "plot") {
+      if (!XlsPlotVerb) throw Failure("this numora-cli was built without the windows: no plot");
+      return XlsPlotVerb(args);
+    }
     if (!args.empty() && args[0] == "pdf") {
       if (!XlsPdfVerb) throw Failure("this numora-cli was built without the windows: no pdf");
       return XlsPdfVerb(args);

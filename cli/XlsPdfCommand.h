@@ -10,5 +10,7 @@ namespace numora::cli {
 // Runs `xls pdf ...` (args from "pdf" on); null when numora-cli has no windows.
 using XlsVerbFn = int (*)(const std::vector<std::string>& args);
 inline XlsVerbFn XlsPdfVerb = nullptr;
+// Runs `xls plot ...` (args from "plot" on): draws a range through the plot window's surface.
+inline XlsVerbFn XlsPlotVerb = nullptr;
 
 }  // namespace numora::cli

@@ -68,12 +68,16 @@ _numora_cli() {
       ;;
     xls)
       if ((COMP_CWORD == 2)); then
-        COMPREPLY=($(compgen -W "dump build csv copy" -- "$cur"))
+        COMPREPLY=($(compgen -W "dump build csv copy pdf check plot" -- "$cur"))
         return
       fi
       if [[ ${COMP_WORDS[COMP_CWORD - 1]} == --sheet || ${COMP_WORDS[COMP_CWORD - 1]} == --password ]]; then return; fi
       if [[ ${COMP_WORDS[2]} == csv && $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--sheet" -- "$cur"))
+        return
+      fi
+      if [[ ${COMP_WORDS[2]} == check && $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "--sheet --json" -- "$cur"))
         return
       fi
       if [[ ${COMP_WORDS[2]} == copy && $cur == -* ]]; then

@@ -144,6 +144,8 @@ TColumnRun ComputeColumns(TExprCode& Code, const TPlotMesh& Mesh, const TPlotGri
 
 std::optional<std::string> TPlotMesh::Compute(TExprCode& Code, const TPlotGrid& Grid, int Threads) {
   FGrid = Grid;
+  FXs.clear();
+  FYs.clear();
   FZMin = 1e9f;
   FZMax = -1e9f;
   Resize(Grid.NX + 1, Grid.NY + 1);
@@ -194,6 +196,70 @@ std::optional<std::string> TPlotMesh::Compute(TExprCode& Code, const TPlotGrid& 
   }
   if (FComputed < Points) return Run.Fault;
   return std::nullopt;
+}
+
+namespace {
+
+// Strictly increasing or strictly decreasing, and finite.
+bool Ordered(const std::vector<double>& V) {
+  for (double X : V)
+    if (!std::isfinite(X)) return false;
+  bool Up = true, Down = true;
+  for (size_t K = 1; K < V.size(); ++K) {
+    Up = Up && V[K] > V[K - 1];
+    Down = Down && V[K] < V[K - 1];
+  }
+  return Up || Down;
+}
+
+}  // namespace
+
+void TPlotMesh::SetSamples(std::vector<double> XS, std::vector<double> YS,
+                           const std::vector<double>& Values) {
+  if (XS.size() < 2 || YS.size() < 2)
+    throw EPlotError("A surface needs at least two columns and two rows of values.");
+  if (static_cast<double>(XS.size()) * static_cast<double>(YS.size()) > MaxPlotPoints)
+    throw EPlotError("At most 4,000,000 points can be plotted.");
+  if (Values.size() != XS.size() * YS.size())
+    throw EPlotError("The values do not fill the grid of x and y.");
+  if (!Ordered(XS) || !Ordered(YS))
+    throw EPlotError("The x and the y values must each rise or fall steadily.");
+  constexpr double Largest = std::numeric_limits<float>::max();
+  for (double V : Values)
+    if (std::isfinite(V) ? std::fabs(V) > Largest : !std::isnan(V))
+      throw EPlotError("A value is too large to be plotted.");
+  const int Columns = static_cast<int>(XS.size()), Rows = static_cast<int>(YS.size());
+  TPlotGrid G;
+  G.XMin = static_cast<float>(XS.front());
+  G.XMax = static_cast<float>(XS.back());
+  G.YMin = static_cast<float>(YS.front());
+  G.YMax = static_cast<float>(YS.back());
+  G.NX = Columns - 1;
+  G.NY = Rows - 1;
+  G.XStep = (G.XMax - G.XMin) / static_cast<float>(G.NX);
+  G.YStep = (G.YMax - G.YMin) / static_cast<float>(G.NY);
+  G.XHundredths = (static_cast<extended>(XS.back()) - XS.front()) * 100 / G.NX;
+  G.YHundredths = (static_cast<extended>(YS.back()) - YS.front()) * 100 / G.NY;
+  FGrid = G;
+  FXs = std::move(XS);
+  FYs = std::move(YS);
+  FColumns = Columns;
+  FRows = Rows;
+  FValues.assign(Values.size(), 0.0f);
+  FZMin = 1e9f;
+  FZMax = -1e9f;
+  FUndefined = 0;
+  for (size_t K = 0; K < Values.size(); ++K) {
+    const float V = static_cast<float>(Values[K]);
+    FValues[K] = V;
+    if (V != V) {
+      ++FUndefined;
+      continue;
+    }
+    FZMin = std::min(FZMin, V);
+    FZMax = std::max(FZMax, V);
+  }
+  FComputed = static_cast<int64_t>(Values.size());
 }
 
 }  // namespace numora

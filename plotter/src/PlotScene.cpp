@@ -56,7 +56,6 @@ void PlotSurface(const TPlotMesh& Mesh, TPlotColor GraphColor, TPlotShading Shad
   if (NX <= 0 || NY <= 0) return;
   Corners.resize(static_cast<size_t>(NX) * NY * 4);
   const TPlotVertex* const Start = Corners.data();
-  const TPlotGrid& G = Mesh.Grid();
   const uint8_t R = Red(GraphColor), Gr = Green(GraphColor), B = Blue(GraphColor);
   const float ZMax = Mesh.ZMax();
   // The colour that is current as the corners are drawn one after the other.
@@ -69,12 +68,7 @@ void PlotSurface(const TPlotMesh& Mesh, TPlotColor GraphColor, TPlotShading Shad
       CG = PlotShade(ZMax, V, Gr);
       CB = PlotShade(ZMax, V, B);
     }
-    *Out++ = {static_cast<float>(G.XMin + A * G.XStep),
-              V,
-              static_cast<float>(G.YMin + Bj * G.YStep),
-              CR,
-              CG,
-              CB};
+    *Out++ = {Mesh.XAt(A), V, Mesh.YAt(Bj), CR, CG, CB};
   };
   for (int I = 0; I < NX; ++I) {
     for (int J = 0; J < NY; ++J) {
@@ -97,7 +91,6 @@ void PlotArrays(const TPlotMesh& Mesh, TPlotColor GraphColor, TPlotShading Shadi
   const int Columns = Mesh.Columns(), Rows = Mesh.Rows();
   const int NX = Columns - 1, NY = Rows - 1;
   if (NX <= 0 || NY <= 0) return;
-  const TPlotGrid& G = Mesh.Grid();
   const uint8_t C[3] = {Red(GraphColor), Green(GraphColor), Blue(GraphColor)};
   const float ZMax = Mesh.ZMax();
   // Both options: the first corner of a quad keeps the colour of the corner drawn before
@@ -112,9 +105,7 @@ void PlotArrays(const TPlotMesh& Mesh, TPlotColor GraphColor, TPlotShading Shadi
   Arrays.Positions.reserve((Points + Extra) * 3);
   Arrays.Colours.reserve((Points + Extra) * 3);
   const auto Add = [&](int I, int J, bool Shaded, float V) {
-    Arrays.Positions.insert(Arrays.Positions.end(),
-                            {static_cast<float>(G.XMin + I * G.XStep), Mesh.At(I, J),
-                             static_cast<float>(G.YMin + J * G.YStep)});
+    Arrays.Positions.insert(Arrays.Positions.end(), {Mesh.XAt(I), Mesh.At(I, J), Mesh.YAt(J)});
     if (ByHeight) {
       const std::array<float, 3> P = PlotPalette((V - Low) * Scale);
       Arrays.Colours.insert(Arrays.Colours.end(), P.begin(), P.end());
@@ -324,6 +315,8 @@ std::optional<TPlotPoint> PlotPick(const TPlotMesh& Mesh, const std::array<float
   const TPlotGrid& G = Mesh.Grid();
   using V3 = std::array<double, 3>;
   const auto Corner = [&](int I, int J) -> V3 {
+    if (Mesh.Sampled())
+      return {static_cast<double>(Mesh.X(I)), Mesh.At(I, J), static_cast<double>(Mesh.Y(J))};
     return {G.XMin + static_cast<double>(I) * G.XStep, Mesh.At(I, J),
             G.YMin + static_cast<double>(J) * G.YStep};
   };

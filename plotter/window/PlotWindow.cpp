@@ -350,7 +350,38 @@ bool PlotWindow::UpdateImage() {
   FOpeningError.clear();
   DrawScene();
   FImageUpdated = true;
-  Panel->setAccessibleName(QStringLiteral("3D plot of ") + QString::fromStdString(Text));
+  FShownTitle = QString::fromStdString(Text);
+  setWindowTitle(QStringLiteral("3D Plot"));
+  Panel->setAccessibleName(QStringLiteral("3D plot of ") + FShownTitle);
+  ShowInfo();
+  return true;
+}
+
+bool PlotWindow::ShowSamples(std::vector<double> X, std::vector<double> Y,
+                             const std::vector<double>& Z, const QString& Title) {
+  try {
+    FMesh.SetSamples(std::move(X), std::move(Y), Z);
+  } catch (const std::exception& Error) {
+    ShowStandardError(QString::fromStdString(Error.what()));
+    return false;
+  }
+  FHasMesh = true;
+  FShown.reset();
+  FShownTitle = Title;
+  // Far enough to see the values' height too, which a sheet's numbers may make large.
+  const TPlotGrid& G = FMesh.Grid();
+  const float Extent = std::max(
+      {std::fabs(G.XMax - G.XMin), std::fabs(G.YMax - G.YMin), FMesh.ZMax() - FMesh.ZMin()});
+  Panel->SetClearColor(FBackgroundColor);
+  Panel->View.Distance = -(2 * Extent + 1);
+  Panel->HomeDistance = Panel->View.Distance;
+  FPoint.reset();
+  FPointZ.reset();
+  FOpeningError.clear();
+  DrawScene();
+  FImageUpdated = true;
+  setWindowTitle(QStringLiteral("3D Plot - ") + Title);
+  Panel->setAccessibleName(QStringLiteral("3D plot of ") + Title);
   ShowInfo();
   return true;
 }
@@ -428,8 +459,10 @@ void PlotWindow::ShowPoint(int I, int J) {
 
 void PlotWindow::SendToCalculator() {
   if (!FCalc || !FPoint || !FPointZ) return;
-  // The formula of the surface shown, which the field may no longer hold.
-  const QString Formula = FShown ? QString::fromStdString(FShown->Expression()) : FuncEdit->text();
+  // The formula (or the block of a sheet) of the surface shown, which the field may no
+  // longer hold.
+  const QString Formula = FShown ? QString::fromStdString(FShown->Expression())
+                                 : (FShownTitle.isEmpty() ? FuncEdit->text() : FShownTitle);
   FCalc->AddTapeLine(QStringLiteral("3D plot z = %1").arg(Formula).toStdString());
   FCalc->AddTapeLine(QStringLiteral("at x = %1; y = %2 =")
                          .arg(ValueText(FMesh.X(FPoint->I)), ValueText(FMesh.Y(FPoint->J)))

@@ -74,6 +74,8 @@ void SheetDocument::SetModified(bool Modified) {
 
 void SheetDocument::Changed(const ChangeNotice& Notice) {
   if (!(Notice.What & kModifying) || FLoading) return;
+  // Cells or sheets moved: the saved results may stand where other cells are now.
+  if (Notice.What & (chStructure | chSheetDeleted)) FSavedMoved = true;
   ++FChanges;
   SetModified(true);
   emit Edited();
@@ -87,7 +89,12 @@ void SheetDocument::SetFile(const QString& File) {
 bool SheetDocument::Load(const QString& File, std::vector<std::string>& Warnings, QString& Error) {
   FLoading = true;
   try {
-    Warnings = xls::LoadWorkbook(LocalPath(File), *FBook);
+    std::vector<sheet::SavedResult> Saved;
+    xls::LoadOptions Options;
+    Options.savedResults = &Saved;
+    Warnings = xls::LoadWorkbook(LocalPath(File), *FBook, Options);
+    FSaved = std::move(Saved);
+    FSavedMoved = false;
   } catch (const std::exception& E) {
     Error = QString::fromUtf8(E.what());
   }
@@ -148,6 +155,8 @@ bool SheetDocument::New() {
   FLoading = true;
   FBook->SetAutoRecalc(false);
   FBook->Reset();
+  FSaved.clear();
+  FSavedMoved = false;
   FBook->SetAutoRecalc(true);
   FLoading = false;
   FStarted = true;

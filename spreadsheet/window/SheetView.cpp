@@ -188,6 +188,11 @@ SheetPainter::TGeometry SheetView::Geometry() const {
   return G;
 }
 
+void SheetView::SetMarkedCells(std::set<sheet::CellPos> Cells) {
+  FMarked = std::move(Cells);
+  viewport()->update();
+}
+
 QRect SheetView::CellRect(int Col, int Row) const {
   if (isColumnHidden(Col) || isRowHidden(Row)) return {};
   return QRect(columnViewportPosition(Col), rowViewportPosition(Row), columnWidth(Col),
@@ -216,6 +221,27 @@ void SheetView::paintEvent(QPaintEvent* Event) {
   FPainter->PaintCells(P, S, G, FirstCol, LastCol, FirstRow, LastRow, 0, MaxCol,
                        [this](int Col, int Row) { return FModel.PendingText(Col, Row); });
   FPainter->PaintLines(P, S, FirstCol, LastCol, FirstRow, LastRow, G, S.ShowGrid());
+
+  // Marked cells: a red frame inside each and a corner flag.
+  if (!FMarked.empty()) {
+    const int SheetIndex = S.Index();
+    P.setPen(QPen(QColor(220, 0, 0), 2));
+    P.setBrush(Qt::NoBrush);
+    for (int Col = FirstCol; Col <= LastCol; ++Col) {
+      for (auto It = FMarked.lower_bound({SheetIndex, Col, FirstRow});
+           It != FMarked.end() && It->Sheet == SheetIndex && It->Col == Col && It->Row <= LastRow;
+           ++It) {
+        const QRect Cell = CellRect(Col, It->Row);
+        if (Cell.isEmpty()) continue;
+        P.drawRect(Cell.adjusted(1, 1, -2, -2));
+        const QPoint Flag[3] = {Cell.topLeft(), Cell.topLeft() + QPoint(7, 0),
+                                Cell.topLeft() + QPoint(0, 7)};
+        P.setBrush(QColor(220, 0, 0));
+        P.drawPolygon(Flag, 3);
+        P.setBrush(Qt::NoBrush);
+      }
+    }
+  }
 
   // The selection: shaded, framed.
   const Rect Sel = S.Selection();

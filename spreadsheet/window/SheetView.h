@@ -6,9 +6,11 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <memory>
+#include <set>
 
 #include "SheetPainter.h"
 #include "numora/SheetStyle.h"
+#include "numora/Workbook.h"
 
 namespace numora {
 
@@ -53,6 +55,11 @@ class SheetView : public QTableView {
   // The cell editor is open.
   bool Editing() const { return state() == QAbstractItemView::EditingState; }
 
+  // Cells marked (the differences a workbook check found) until the marks are cleared: a
+  // red frame around each, on its own sheet.
+  void SetMarkedCells(std::set<sheet::CellPos> Cells);
+  const std::set<sheet::CellPos>& MarkedCells() const { return FMarked; }
+
  signals:
   void EditingStarted();
   void EditingEnded();
@@ -89,6 +96,7 @@ class SheetView : public QTableView {
   SheetDelegate* FDelegate;
   bool FSyncing = false;
   QRect FFrame;  // the frame as last painted
+  std::set<sheet::CellPos> FMarked;
   // Enter after a row typed with Tab goes back to the column the row began in.
   int FTabStart = -1;
   bool FTabbing = false;

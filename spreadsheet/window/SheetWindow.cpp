@@ -27,6 +27,7 @@
 #include "SheetView.h"
 #include "UndoListMenu.h"
 #include "numora/SheetCommands.h"
+#include "numora/SheetTools.h"
 
 namespace numora {
 
@@ -72,6 +73,7 @@ SheetWindow::SheetWindow(SheetDocument& Document, QWidget* Parent)
   BuildEditBar();
   BuildStatusBar();
   FFormatting = new SheetFormatting(*this);
+  FTools = new SheetTools(*this);
   new SheetKeys(*this);
   new SelectionSummary(*this);
   new SheetTabsMenu(*this);

@@ -46,7 +46,9 @@ complete_line convert 100 '"Computer Storage"' Bytes Oc -- 'Octets'
 complete_line keys --de -- --decimals --degrees --decimal-sep
 complete_line loan --p -- --periods --principal
 complete_line fraction --v -- --value
-complete_line xls c -- copy csv
+complete_line xls c -- check copy csv
+complete_line xls p -- pdf plot
+complete_line xls check book.xls --j -- --json
 complete_line xls copy in.xls out.xls --p -- --password
 complete_line xls csv book.xls --s -- --sheet
 

@@ -54,6 +54,16 @@ class TPlotMesh {
   // one thread, in order, so that it draws as it would there.
   std::optional<std::string> Compute(TExprCode& Code, const TPlotGrid& Grid, int Threads = 1);
 
+  // Takes values sampled elsewhere (a block of a sheet) in place of a formula's: XS gives
+  // the x of each column and YS the y of each row, each strictly increasing or decreasing
+  // (at least two of each), VALUES the z of each point column after column, NaN for a gap.
+  // Raises EPlotError for sizes that do not match, too few or too many points, coordinates
+  // out of order, or a value too large for a single-precision float.
+  void SetSamples(std::vector<double> XS, std::vector<double> YS,
+                  const std::vector<double>& Values);
+  // Whether the values are samples rather than a formula's.
+  bool Sampled() const { return !FXs.empty(); }
+
   const TPlotGrid& Grid() const { return FGrid; }
   int Columns() const { return FColumns; }  // NX + 1 once computed, else 0
   int Rows() const { return FRows; }        // NY + 1 once computed, else 0
@@ -71,17 +81,29 @@ class TPlotMesh {
 
   // The grid's x and y at column I and row J, as the formula receives them.
   extended X(int I) const {
+    if (!FXs.empty()) return static_cast<extended>(FXs[static_cast<size_t>(I)]);
     return static_cast<extended>(FGrid.XMin) + static_cast<extended>(I) * FGrid.XHundredths / 100;
   }
   extended Y(int J) const {
+    if (!FYs.empty()) return static_cast<extended>(FYs[static_cast<size_t>(J)]);
     return static_cast<extended>(FGrid.YMin) + static_cast<extended>(J) * FGrid.YHundredths / 100;
+  }
+  // Where column I and row J are drawn (the grid's even steps, or the samples' own x and y).
+  float XAt(int I) const {
+    return FXs.empty() ? FGrid.XMin + static_cast<float>(I) * FGrid.XStep
+                       : static_cast<float>(FXs[static_cast<size_t>(I)]);
+  }
+  float YAt(int J) const {
+    return FYs.empty() ? FGrid.YMin + static_cast<float>(J) * FGrid.YStep
+                       : static_cast<float>(FYs[static_cast<size_t>(J)]);
   }
 
  private:
   void Resize(int Columns, int Rows);
 
   TPlotGrid FGrid;
-  std::vector<float> FValues;  // column after column
+  std::vector<double> FXs, FYs;  // the samples' coordinates; empty for a formula's grid
+  std::vector<float> FValues;    // column after column
   int FColumns = 0, FRows = 0;
   float FZMin = 1e9f, FZMax = -1e9f;
   int64_t FComputed = 0;

@@ -13,6 +13,7 @@
 #include "numora/xls/XlsError.h"
 #include "numora/xls/XlsFormula.h"
 #include "numora/xls/XlsReader.h"
+#include "numora/xls/XlsSavedResults.h"
 #include "numora/xls/XlsWriter.h"
 
 namespace numora::xls {
@@ -644,6 +645,7 @@ std::vector<std::string> LoadWorkbookStream(const Bytes& stream, Workbook& book,
                                           "password; it is saved without encryption");
     xls.lost.push_back("its encryption (it is saved without a password)");
   }
+  if (options.savedResults) *options.savedResults = SavedResults(xls);
   WorkbookFromBook(xls, book, warnings);
   return warnings;
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "numora/NmColors.h"
 #include "numora/PlotMesh.h"
@@ -53,6 +54,15 @@ class PlotWindow : public QDialog {
   // (the formula does not compile, the grid cannot be plotted) and was shown to the user;
   // an empty formula does nothing.
   bool UpdateImage();
+  // Draws sampled values (a block of a sheet) as the surface in place of the formula's: X
+  // for each column, Y for each row, Z column after column (NaN for a gap); TITLE names
+  // them ("Sheet1!B2:F9"). False when they cannot be plotted (told to the user). Update
+  // draws the formula again.
+  bool ShowSamples(std::vector<double> X, std::vector<double> Y, const std::vector<double>& Z,
+                   const QString& Title);
+  // What the surface shown is: the formula, or the title of the samples.
+  QString ShownTitle() const { return FShownTitle; }
+
   // Opens the equation editor; afterwards the plot is computed again.
   void EditEquation();
   // Saves the picture through the save dialog, in the format of the name's extension.
@@ -102,6 +112,7 @@ class PlotWindow : public QDialog {
   bool FHasMesh = false;
   // The formula of the mesh shown, compiled, to value a picked point in full precision.
   std::unique_ptr<TExpress> FShown;
+  QString FShownTitle;
   std::optional<TPlotPoint> FPoint;
   std::optional<extended> FPointZ;
   TNmColor FGraphColor = 0, FBackgroundColor = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "numora/Workbook.h"
+#include "numora/WorkbookCheck.h"
 #include "numora/xls/XlsBook.h"
 #include "numora/xls/XlsOle.h"
 
@@ -17,6 +18,8 @@ namespace numora::xls {
 // How to open a file: the password of an encrypted workbook, when the user gave one.
 struct LoadOptions {
   std::optional<std::string> password;
+  // When set, receives the results the file saved with its formulas (for the audit).
+  std::vector<sheet::SavedResult>* savedResults = nullptr;
 };
 
 // Replaces the contents of BOOK with the workbook in the file. On XlsError (a file that

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "numora/Workbook.h"
+#include "numora/WorkbookCheck.h"
 
 namespace numora {
 
@@ -38,6 +39,13 @@ class SheetDocument : public QObject {
   // The window caption: the file name with Qt's modified mark "[*]", or "Numora
   // Spreadsheet" for the scratch workbook.
   QString Caption() const;
+
+  // The results the file last read saved with its formulas (for Check Workbook); empty
+  // after New.
+  const std::vector<sheet::SavedResult>& SavedResults() const { return FSaved; }
+  // Whether cells were inserted, deleted, sorted or sheets deleted since: the results then
+  // stand where the file had them, not always where their formulas are now.
+  bool SavedResultsMoved() const { return FSavedMoved; }
 
   bool Modified() const { return FModified; }
   void SetModified(bool Modified);
@@ -97,6 +105,8 @@ class SheetDocument : public QObject {
   UserPrompts& FPrompts;
   std::unique_ptr<sheet::Workbook> FBook;
   std::unique_ptr<TObserver> FObserver;
+  std::vector<sheet::SavedResult> FSaved;
+  bool FSavedMoved = false;
   QString FFileName;
   bool FModified = false;
   bool FLoading = false;

@@ -27,6 +27,7 @@ namespace numora {
 
 class SheetFormatting;
 class SheetTableModel;
+class SheetTools;
 class SheetView;
 class UndoListMenu;
 
@@ -68,6 +69,8 @@ class SheetWindow : public QMainWindow {
   // The cell commands: formatting, borders, summaries, insert/delete, hide/show, merge, sort.
   SheetFormatting* Formatting() const { return FFormatting; }
   UndoListMenu* RedoMenu() const { return FRedoMenu; }
+  // The Tools menu: Check Workbook and Plot Selection.
+  SheetTools* Tools() const { return FTools; }
   QLineEdit* CellEdit() const { return FCellEdit; }
   QLabel* CellPositionLabel() const { return FCellRect; }
   QString StatusText(int Panel) const;
@@ -143,6 +146,7 @@ class SheetWindow : public QMainWindow {
   UndoListMenu* FUndoMenu;
   UndoListMenu* FRedoMenu;
   SheetFormatting* FFormatting;
+  SheetTools* FTools;
   std::map<QString, QAction*> FActions;
   std::vector<QAction*> FNotWhileEditing;
 
