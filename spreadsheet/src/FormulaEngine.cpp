@@ -14,6 +14,7 @@
 #include "formula/CalcPass.h"
 #include "formula/DependencyIndex.h"
 #include "formula/Evaluator.h"
+#include "formula/FormulaContext.h"
 #include "formula/FormulaText.h"
 #include "formula/FormulaTokens.h"
 #include "formula/FunctionTable.h"
@@ -57,10 +58,11 @@ CellValue ToCell(const formula::Val& v) {
 
 struct FormulaEngine::Impl {
   BookState& Book;
-  std::unique_ptr<ixion::model_context> Cxt;
+  std::shared_ptr<formula::StringPool> Strings = std::make_shared<formula::StringPool>();
+  std::unique_ptr<formula::FormulaContext> Cxt;
   std::unique_ptr<ixion::formula_name_resolver> A1;
   std::unique_ptr<ixion::formula_name_resolver> R1C1;
-  std::unique_ptr<ixion::model_context> Next;  // prepared by Adjust
+  std::unique_ptr<formula::FormulaContext> Next;  // prepared by Adjust
   std::unique_ptr<ixion::formula_name_resolver> NextA1;
   DependencyIndex Index;
   std::vector<DependencyIndex::Area> Modified;
@@ -72,17 +74,9 @@ struct FormulaEngine::Impl {
 
   explicit Impl(BookState& b) : Book(b) {}
 
-  std::unique_ptr<ixion::model_context> NewContext(const std::vector<std::string>& names) {
-    auto cxt = std::make_unique<ixion::model_context>(ixion::rc_size_t(kMaxRows, kMaxColumns));
-    if (Cxt) {
-      // String tokens hold pool ids: keep every id of the old pool.
-      size_t count = Cxt->get_string_count();
-      for (size_t id = 0; id < count; ++id) {
-        const std::string* s = Cxt->get_string(static_cast<ixion::string_id_t>(id));
-        cxt->append_string(s ? *s : std::string());
-      }
-    }
-    for (const auto& name : names) cxt->append_sheet(name);
+  std::unique_ptr<formula::FormulaContext> NewContext(std::vector<std::string> names) {
+    auto cxt = std::make_unique<formula::FormulaContext>(kMaxRows, kMaxColumns, Strings);
+    cxt->SetSheetNames(std::move(names));
     return cxt;
   }
 
@@ -95,16 +89,21 @@ struct FormulaEngine::Impl {
     return names;
   }
 
-  bool NamesChanged() const {
-    if (Cxt->get_sheet_count() != Book.Sheets.size()) return true;
-    for (size_t i = 0; i < Book.Sheets.size(); ++i) {
-      if (Cxt->get_sheet_name(static_cast<ixion::sheet_t>(i)) != Book.Sheets[i]->Name())
-        return true;
+  // Brings the context's sheet names in line with the book: sheets added at the end are
+  // appended, any other change replaces the list (one name a sheet, no formula touched).
+  void SyncNames() {
+    const auto& have = Cxt->SheetNames();
+    size_t n = Book.Sheets.size();
+    size_t same = 0;
+    while (same < have.size() && same < n && have[same] == Book.Sheets[same]->Name()) ++same;
+    if (same == have.size()) {
+      for (size_t i = same; i < n; ++i) Cxt->AppendSheet(Book.Sheets[i]->Name());
+    } else {
+      Cxt->SetSheetNames(Names());
     }
-    return false;
   }
 
-  void Install(std::unique_ptr<ixion::model_context> cxt) {
+  void Install(std::unique_ptr<formula::FormulaContext> cxt) {
     Cxt = std::move(cxt);
     A1 = ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_a1, Cxt.get());
     R1C1 = ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_r1c1, Cxt.get());
@@ -205,8 +204,8 @@ void FormulaEngine::Rebuild(bool recalculate) {
   if (impl_->Next) {
     impl_->Install(std::move(impl_->Next));
     impl_->NextA1.reset();
-  } else if (impl_->NamesChanged()) {
-    impl_->Install(impl_->NewContext(impl_->Names()));
+  } else {
+    impl_->SyncNames();
   }
   std::vector<DependencyIndex::Area>().swap(impl_->Modified);
   std::vector<DependencyIndex::Key>().swap(impl_->Dirty);
@@ -231,7 +230,7 @@ void FormulaEngine::Rebuild(bool recalculate) {
 }
 
 void FormulaEngine::SheetNamesChanged() {
-  if (impl_->NamesChanged()) impl_->Install(impl_->NewContext(impl_->Names()));
+  impl_->SyncNames();
 }
 
 std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, int deletedSheet) {
@@ -428,8 +427,12 @@ void FormulaEngine::Calculate() {
   // the formulas it reads. Formulas that read each other in a circle (strongly connected,
   // found as Tarjan does) show #VALUE! and are listed, so that no value depends on the
   // order of calculation or grows with each one, and the user sees where the circle is.
-  std::unordered_map<Key, uint8_t> state;  // 1 open, 2 done
-  std::unordered_map<Key, int> index, low;
+  struct Node {
+    uint8_t State = 0;  // 1 open, 2 done
+    int Index = 0, Low = 0;
+  };
+  std::unordered_map<Key, Node> nodes;
+  nodes.reserve(starts.size());
   std::vector<Key> open;  // Tarjan's stack
   std::unordered_set<Key> circular;
   int counter = 0;
@@ -452,25 +455,27 @@ void FormulaEngine::Calculate() {
     return out;
   };
   auto enter = [&](Key f) {
-    state[f] = 1;
-    index[f] = low[f] = counter++;
+    Node& n = nodes[f];
+    n.State = 1;
+    n.Index = n.Low = counter++;
     open.push_back(f);
     stack.push_back({f, readers(f)});
   };
   for (Key s : starts) {
-    if (state[s] != 0 || !m.FormulaAt(s)) continue;
+    if (nodes[s].State != 0 || !m.FormulaAt(s)) continue;
     enter(s);
     while (!stack.empty()) {
       Frame& top = stack.back();
       if (top.I < top.Next.size()) {
         Key g = top.Next[top.I++];
-        uint8_t st = state[g];
+        const Node& ng = nodes[g];
         if (g == top.F) {
           top.ReadsItself = true;
-        } else if (st == 0 && m.FormulaAt(g)) {
+        } else if (ng.State == 0 && m.FormulaAt(g)) {
           enter(g);
-        } else if (st == 1) {
-          low[top.F] = std::min(low[top.F], index[g]);
+        } else if (ng.State == 1) {
+          Node& nf = nodes[top.F];
+          nf.Low = std::min(nf.Low, ng.Index);
         }
         continue;
       }
@@ -478,14 +483,18 @@ void FormulaEngine::Calculate() {
       bool self = top.ReadsItself;
       stack.pop_back();
       order.push_back(f);
-      if (!stack.empty()) low[stack.back().F] = std::min(low[stack.back().F], low[f]);
-      if (low[f] != index[f]) continue;
+      const Node nf = nodes[f];
+      if (!stack.empty()) {
+        Node& parent = nodes[stack.back().F];
+        parent.Low = std::min(parent.Low, nf.Low);
+      }
+      if (nf.Low != nf.Index) continue;
       // f roots a component: take it off the open formulas.
       size_t from = open.size();
       while (open[from - 1] != f) --from;
       bool loop = self || open.size() - from > 0;
       for (size_t i = from - 1; i < open.size(); ++i) {
-        state[open[i]] = 2;
+        nodes[open[i]].State = 2;
         if (loop) circular.insert(open[i]);
       }
       open.resize(from - 1);
