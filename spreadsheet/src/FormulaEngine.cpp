@@ -103,6 +103,83 @@ struct FormulaEngine::Impl {
     }
   }
 
+  // Token lists by content. Relative references are stored as offsets, so a formula filled
+  // down a column is one list whatever its row: every cell of it shares that list.
+  std::unordered_map<std::string, ixion::formula_tokens_store_ptr_t> Lists;
+  size_t PruneAt = 4096;
+
+  ixion::formula_tokens_store_ptr_t Shared(ixion::formula_tokens_t tokens) {
+    std::string key;
+    if (!ContentKey(tokens, key)) return Store(std::move(tokens));
+    auto it = Lists.find(key);
+    if (it != Lists.end()) return it->second;
+    if (Lists.size() >= PruneAt) {
+      // Lists no formula holds any more go (the table holds the only reference).
+      std::erase_if(Lists, [](const auto& e) { return e.second->get_reference_count() == 1; });
+      PruneAt = std::max<size_t>(4096, 2 * Lists.size());
+    }
+    auto store = Store(std::move(tokens));
+    Lists.emplace(std::move(key), store);
+    return store;
+  }
+
+  // The bytes that tell token lists apart; false for lists not worth comparing (arrays).
+  static bool ContentKey(const ixion::formula_tokens_t& tokens, std::string& key) {
+    auto put = [&](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    auto address = [&](const ixion::address_t& a) {
+      put(a.sheet);
+      put(a.row);
+      put(a.column);
+      put(static_cast<char>(a.abs_sheet << 2 | a.abs_row << 1 | a.abs_column));
+    };
+    for (const auto& t : tokens) {
+      auto op = t->get_opcode();
+      put(static_cast<uint8_t>(op));
+      switch (op) {
+        case ixion::fop_value:
+          put(t->get_value());
+          break;
+        case ixion::fop_string:
+        case ixion::fop_error:
+          put(t->get_uint32());
+          break;
+        case ixion::fop_single_ref:
+          address(t->get_single_ref());
+          break;
+        case ixion::fop_range_ref: {
+          ixion::range_t r = t->get_range_ref();
+          address(r.first);
+          address(r.last);
+          put(static_cast<char>(r.all_rows() << 1 | r.all_columns()));
+          break;
+        }
+        case ixion::fop_function: {
+          const formula::FunctionToken* f = formula::AsFunction(*t);
+          if (!f) return false;
+          put(&f->Function());
+          break;
+        }
+        case ixion::fop_named_expression:
+          if (const formula::SpecialToken* sp = formula::AsSpecial(*t)) {
+            key += 's';
+            key += sp->Symbol();
+          } else if (const formula::NameToken* n = formula::AsName(*t)) {
+            key += 'n';
+            put(n->get_name().size());
+            key += n->get_name();
+          } else {
+            return false;
+          }
+          break;
+        default:
+          // Operators and brackets carry nothing else; anything unexpected is not shared.
+          if (op < ixion::fop_plus || op > ixion::fop_sep) return false;
+          break;
+      }
+    }
+    return true;
+  }
+
   void Install(std::unique_ptr<formula::FormulaContext> cxt) {
     Cxt = std::move(cxt);
     A1 = ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_a1, Cxt.get());
@@ -141,7 +218,7 @@ ixion::formula_tokens_store_ptr_t FormulaEngine::Parse(int sheet, int col, int r
     throw SheetError(std::string("The formula cannot be read: ") + e.what());
   }
   formula::Evaluator(impl_->Book, *impl_->Cxt, pos, tokens).Check();
-  return Store(std::move(tokens));
+  return impl_->Shared(std::move(tokens));
 }
 
 std::string FormulaEngine::Print(int sheet, int col, int row, const ixion::formula_tokens_t& tokens,
