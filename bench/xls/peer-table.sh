@@ -5,7 +5,9 @@
 #
 # usage: bench/xls/peer-table.sh NUMORA-CLI [WORKDIR] [EXTRA.xls ...]
 #   WORKDIR (default /tmp/numora-peer) receives the generated workbooks (make-workloads.py,
-#   python3-xlwt) and the CSV outputs. RUNS (default 3) runs per program and file.
+#   python3-xlwt) and the CSV outputs. RUNS (default 3) runs per program and file;
+#   ssconvert is not run on the workbooks whose names match PEER_SKIP (a grep pattern: it
+#   takes minutes on columnsums65536.xls), PEER_RUNS (default RUNS) times on the others.
 set -eu
 cli=$1
 work=${2:-/tmp/numora-peer}
@@ -14,10 +16,12 @@ runs=${RUNS:-3}
 here=$(dirname "$0")
 /usr/bin/python3 "$here/make-workloads.py" "$work"
 
-# Runs a command RUNS times; prints "median-cpu-seconds max-resident-MB".
+# measure N COMMAND...: runs the command N times; prints "median-cpu-seconds max-resident-MB".
 measure() {
+  n=$1
+  shift
   : >"$work/times.txt"
-  for i in $(seq "$runs"); do
+  for i in $(seq "$n"); do
     /usr/bin/time -f '%U %S %M' -o "$work/time.txt" "$@" >/dev/null 2>&1 || echo "failed: $*" >&2
     tail -n 1 "$work/time.txt" >>"$work/times.txt"
   done
@@ -29,7 +33,12 @@ measure() {
 printf '%-28s %10s %8s %10s %8s\n' workbook numora-s MB ssconvert-s MB
 for f in "$work/formulas20000x6.xls" "$work/sheets255.xls" "$work/columnsums65536.xls" \
   "$work/numbers65536x16.xls" "$@"; do
-  ours=$(measure sh -c "\"$cli\" xls csv \"$f\" > \"$work/ours.csv\"")
-  theirs=$(measure ssconvert --recalc --export-type=Gnumeric_stf:stf_csv "$f" "$work/theirs.csv")
+  ours=$(measure "$runs" sh -c "\"$cli\" xls csv \"$f\" > \"$work/ours.csv\"")
+  if [ -n "${PEER_SKIP:-}" ] && basename "$f" | grep -q -- "$PEER_SKIP"; then
+    theirs="- -"
+  else
+    theirs=$(measure "${PEER_RUNS:-$runs}" ssconvert --recalc \
+      --export-type=Gnumeric_stf:stf_csv "$f" "$work/theirs.csv")
+  fi
   printf '%-28s %10s %8s %10s %8s\n' "$(basename "$f")" $ours $theirs
 done
