@@ -376,6 +376,49 @@ TEST(Recalculation, FormulasOnOtherSheetsFollowEdits) {
 // Long column ranges, whole columns and tall wide blocks are filed apart from short ranges
 // in the index of readers: each kind still hears of an edit anywhere inside it, and of none
 // once its formula is gone.
+// Formulas of one shape share their tokens; formulas that differ only in a constant, a text,
+// an absolute part, a function, a name or an operator must not. Each case is filled down
+// three rows ("#" is the row) beside a column of 10, 11, 12, ...
+struct ShapeCase {
+  const char* Text;
+  double (*Expected)(double a);  // the value in a row whose A holds a
+};
+
+TEST(Recalculation, FormulasSharingTokensDifferOnlyWhereTheyMay) {
+  const ShapeCase cases[] = {
+      {"=A#+1", [](double a) { return a + 1; }},
+      {"=A#+2", [](double a) { return a + 2; }},
+      {"=$A$1*1", [](double) { return 10.0; }},
+      {"=A#*1", [](double a) { return a; }},
+      {"=LEN(\"ab\"&A#)", [](double) { return 4.0; }},
+      {"=LEN(\"abc\"&A#)", [](double) { return 5.0; }},
+      {"=SUM(A#,1)", [](double a) { return a + 1; }},
+      {"=MAX(A#,1)", [](double a) { return a; }},
+      {"=A#+One", [](double a) { return a + 1; }},
+      {"=A#+Two", [](double a) { return a + 2; }},
+      {"=A#+A#", [](double a) { return 2 * a; }},
+      {"=A#-A#", [](double) { return 0.0; }},
+  };
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  book.DefineName("One", "=1");
+  book.DefineName("Two", "=2");
+  const int n = static_cast<int>(std::size(cases));
+  for (int r = 0; r < 3 * n; ++r) s.GetCell(0, r).SetValue(CellValue::FromNumber(r + 10));
+  auto at = [](std::string text, int row) {
+    for (size_t i; (i = text.find('#')) != std::string::npos;)
+      text.replace(i, 1, std::to_string(row + 1));
+    return text;
+  };
+  // All in column B, case after case: equal relative parts wherever the rest allows.
+  for (int r = 0; r < 3 * n; ++r) s.GetCell(1, r).SetText(at(cases[r / 3].Text, r));
+  for (int r = 0; r < 3 * n; ++r) {
+    EXPECT_EQ(s.GetCell(1, r).Value().Number, cases[r / 3].Expected(r + 10))
+        << cases[r / 3].Text << " row " << r + 1;
+    EXPECT_EQ(s.GetCell(1, r).Text(), at(cases[r / 3].Text, r));
+  }
+}
+
 TEST(Recalculation, LongAndWholeColumnRangesFollowEditsAnywhere) {
   Workbook book;
   Sheet& s = book.GetSheet(0);
