@@ -1,9 +1,11 @@
 // Speed of formula calculation: 100,000 exact-match VLOOKUPs over a 10,000-row table after
-// one change of the table, and a full recalculation of 1,048,576 cells of mixed formulas.
+// one change of the table, a full recalculation of 1,048,576 cells of mixed formulas, 255
+// sheets added one by one, and 65,536 sums of a whole column (built, then one input edited).
 // With NUMORA_BENCH_XLS=path set, the second also saves its workbook there, so that
 // `ssconvert --recalc path out.csv` can be timed on the same file.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <memory>
@@ -76,5 +78,62 @@ void BM_FullRecalculationOfAMillionCells(benchmark::State& state) {
   state.counters["cells"] = 16.0 * kMaxRows;
 }
 BENCHMARK(BM_FullRecalculationOfAMillionCells)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 255 small sheets, each reading a cell of the one before, added as a file loader adds
+// them: each sheet must cost its own work, not a pass over every other sheet.
+void BM_AddSheets(benchmark::State& state) {
+  const int sheets = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    Workbook book;
+    book.SetRecording(false);
+    book.BeginUpdate();
+    book.RenameSheet(0, "S1");
+    for (int i = 0; i < sheets; ++i) {
+      Sheet& s = i ? book.AppendSheet("S" + std::to_string(i + 1)) : book.GetSheet(0);
+      s.GetCell(0, 0).SetValue(CellValue::FromNumber(i + 1));
+      s.GetCell(0, 1).SetText(i ? "=S" + std::to_string(i) + "!A2+A1" : "=A1");
+    }
+    book.EndUpdate();
+    if (book.GetSheet(sheets - 1).GetCell(0, 1).Value().Number != sheets * (sheets + 1) / 2.0)
+      state.SkipWithError("wrong chain");
+  }
+}
+BENCHMARK(BM_AddSheets)->Arg(64)->Arg(255)->Unit(benchmark::kMillisecond);
+
+// 65,536 numbers in A and SUM(A1:A65536) in every row of B: built and calculated, with the
+// heap it takes; then one input edited under the 65,536 formulas reading it.
+std::unique_ptr<Workbook> ColumnSums() {
+  auto book = std::make_unique<Workbook>();
+  book->SetRecording(false);
+  Sheet& s = book->GetSheet(0);
+  book->BeginUpdate();
+  for (int r = 0; r < kMaxRows; ++r) {
+    s.GetCell(0, r).SetValue(CellValue::FromNumber(r % 100));
+    s.GetCell(1, r).SetText("=SUM(A1:A65536)");
+  }
+  book->EndUpdate();
+  return book;
+}
+
+void BM_WholeColumnSums(benchmark::State& state) {
+  for (auto _ : state) {
+    size_t before = mallinfo2().uordblks;
+    auto book = ColumnSums();
+    state.counters["heap_MB"] = static_cast<double>(mallinfo2().uordblks - before) / 1048576.0;
+    if (book->GetSheet(0).GetCell(1, 7).Value().Number != 655 * 4950 + 36 * 35 / 2.0)
+      state.SkipWithError("wrong sum");
+  }
+}
+BENCHMARK(BM_WholeColumnSums)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_EditUnderColumnSums(benchmark::State& state) {
+  auto book = ColumnSums();
+  Sheet& s = book->GetSheet(0);
+  double v = 0;
+  for (auto _ : state) s.GetCell(0, 30000).SetValue(CellValue::FromNumber(v += 1));
+  if (s.GetCell(1, 65535).Value().Number != 655 * 4950 + 36 * 35 / 2.0 + v)
+    state.SkipWithError("wrong sum after the edit");
+}
+BENCHMARK(BM_EditUnderColumnSums)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -3,9 +3,9 @@
 // workbook again.
 #include <algorithm>
 #include <ixion/formula_name_resolver.hpp>
-#include <ixion/model_context.hpp>
 
 #include "SheetInternal.h"
+#include "formula/FormulaContext.h"
 #include "formula/FormulaTextCheck.h"
 #include "formula/UnicodeText.h"
 
@@ -32,8 +32,8 @@ void CheckName(std::string_view name) {
   }
   std::string upper = formula::UnicodeUpper(name);
   if (upper == "TRUE" || upper == "FALSE") bad();
-  ixion::model_context cxt(ixion::rc_size_t(kMaxRows, kMaxColumns));
-  cxt.append_sheet("S");
+  formula::FormulaContext cxt(kMaxRows, kMaxColumns, std::make_shared<formula::StringPool>());
+  cxt.AppendSheet("S");
   for (auto type :
        {ixion::formula_name_resolver_t::excel_a1, ixion::formula_name_resolver_t::excel_r1c1}) {
     auto resolver = ixion::formula_name_resolver::get(type, &cxt);

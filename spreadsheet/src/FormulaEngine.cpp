@@ -14,6 +14,7 @@
 #include "formula/CalcPass.h"
 #include "formula/DependencyIndex.h"
 #include "formula/Evaluator.h"
+#include "formula/FormulaContext.h"
 #include "formula/FormulaText.h"
 #include "formula/FormulaTokens.h"
 #include "formula/FunctionTable.h"
@@ -57,10 +58,11 @@ CellValue ToCell(const formula::Val& v) {
 
 struct FormulaEngine::Impl {
   BookState& Book;
-  std::unique_ptr<ixion::model_context> Cxt;
+  std::shared_ptr<formula::StringPool> Strings = std::make_shared<formula::StringPool>();
+  std::unique_ptr<formula::FormulaContext> Cxt;
   std::unique_ptr<ixion::formula_name_resolver> A1;
   std::unique_ptr<ixion::formula_name_resolver> R1C1;
-  std::unique_ptr<ixion::model_context> Next;  // prepared by Adjust
+  std::unique_ptr<formula::FormulaContext> Next;  // prepared by Adjust
   std::unique_ptr<ixion::formula_name_resolver> NextA1;
   DependencyIndex Index;
   std::vector<DependencyIndex::Area> Modified;
@@ -72,17 +74,9 @@ struct FormulaEngine::Impl {
 
   explicit Impl(BookState& b) : Book(b) {}
 
-  std::unique_ptr<ixion::model_context> NewContext(const std::vector<std::string>& names) {
-    auto cxt = std::make_unique<ixion::model_context>(ixion::rc_size_t(kMaxRows, kMaxColumns));
-    if (Cxt) {
-      // String tokens hold pool ids: keep every id of the old pool.
-      size_t count = Cxt->get_string_count();
-      for (size_t id = 0; id < count; ++id) {
-        const std::string* s = Cxt->get_string(static_cast<ixion::string_id_t>(id));
-        cxt->append_string(s ? *s : std::string());
-      }
-    }
-    for (const auto& name : names) cxt->append_sheet(name);
+  std::unique_ptr<formula::FormulaContext> NewContext(std::vector<std::string> names) {
+    auto cxt = std::make_unique<formula::FormulaContext>(kMaxRows, kMaxColumns, Strings);
+    cxt->SetSheetNames(std::move(names));
     return cxt;
   }
 
@@ -95,16 +89,98 @@ struct FormulaEngine::Impl {
     return names;
   }
 
-  bool NamesChanged() const {
-    if (Cxt->get_sheet_count() != Book.Sheets.size()) return true;
-    for (size_t i = 0; i < Book.Sheets.size(); ++i) {
-      if (Cxt->get_sheet_name(static_cast<ixion::sheet_t>(i)) != Book.Sheets[i]->Name())
-        return true;
+  // Brings the context's sheet names in line with the book: sheets added at the end are
+  // appended, any other change replaces the list (one name a sheet, no formula touched).
+  void SyncNames() {
+    const auto& have = Cxt->SheetNames();
+    size_t n = Book.Sheets.size();
+    size_t same = 0;
+    while (same < have.size() && same < n && have[same] == Book.Sheets[same]->Name()) ++same;
+    if (same == have.size()) {
+      for (size_t i = same; i < n; ++i) Cxt->AppendSheet(Book.Sheets[i]->Name());
+    } else {
+      Cxt->SetSheetNames(Names());
     }
-    return false;
   }
 
-  void Install(std::unique_ptr<ixion::model_context> cxt) {
+  // Token lists by content. Relative references are stored as offsets, so a formula filled
+  // down a column is one list whatever its row: every cell of it shares that list.
+  std::unordered_map<std::string, ixion::formula_tokens_store_ptr_t> Lists;
+  size_t PruneAt = 4096;
+
+  ixion::formula_tokens_store_ptr_t Shared(ixion::formula_tokens_t tokens) {
+    std::string key;
+    if (!ContentKey(tokens, key)) return Store(std::move(tokens));
+    auto it = Lists.find(key);
+    if (it != Lists.end()) return it->second;
+    if (Lists.size() >= PruneAt) {
+      // Lists no formula holds any more go (the table holds the only reference).
+      std::erase_if(Lists, [](const auto& e) { return e.second->get_reference_count() == 1; });
+      PruneAt = std::max<size_t>(4096, 2 * Lists.size());
+    }
+    auto store = Store(std::move(tokens));
+    Lists.emplace(std::move(key), store);
+    return store;
+  }
+
+  // The bytes that tell token lists apart; false for lists not worth comparing (arrays).
+  static bool ContentKey(const ixion::formula_tokens_t& tokens, std::string& key) {
+    auto put = [&](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    auto address = [&](const ixion::address_t& a) {
+      put(a.sheet);
+      put(a.row);
+      put(a.column);
+      put(static_cast<char>(a.abs_sheet << 2 | a.abs_row << 1 | a.abs_column));
+    };
+    for (const auto& t : tokens) {
+      auto op = t->get_opcode();
+      put(static_cast<uint8_t>(op));
+      switch (op) {
+        case ixion::fop_value:
+          put(t->get_value());
+          break;
+        case ixion::fop_string:
+        case ixion::fop_error:
+          put(t->get_uint32());
+          break;
+        case ixion::fop_single_ref:
+          address(t->get_single_ref());
+          break;
+        case ixion::fop_range_ref: {
+          ixion::range_t r = t->get_range_ref();
+          address(r.first);
+          address(r.last);
+          put(static_cast<char>(r.all_rows() << 1 | r.all_columns()));
+          break;
+        }
+        case ixion::fop_function: {
+          const formula::FunctionToken* f = formula::AsFunction(*t);
+          if (!f) return false;
+          put(&f->Function());
+          break;
+        }
+        case ixion::fop_named_expression:
+          if (const formula::SpecialToken* sp = formula::AsSpecial(*t)) {
+            key += 's';
+            key += sp->Symbol();
+          } else if (const formula::NameToken* n = formula::AsName(*t)) {
+            key += 'n';
+            put(n->get_name().size());
+            key += n->get_name();
+          } else {
+            return false;
+          }
+          break;
+        default:
+          // Operators and brackets carry nothing else; anything unexpected is not shared.
+          if (op < ixion::fop_plus || op > ixion::fop_sep) return false;
+          break;
+      }
+    }
+    return true;
+  }
+
+  void Install(std::unique_ptr<formula::FormulaContext> cxt) {
     Cxt = std::move(cxt);
     A1 = ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_a1, Cxt.get());
     R1C1 = ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_r1c1, Cxt.get());
@@ -142,7 +218,7 @@ ixion::formula_tokens_store_ptr_t FormulaEngine::Parse(int sheet, int col, int r
     throw SheetError(std::string("The formula cannot be read: ") + e.what());
   }
   formula::Evaluator(impl_->Book, *impl_->Cxt, pos, tokens).Check();
-  return Store(std::move(tokens));
+  return impl_->Shared(std::move(tokens));
 }
 
 std::string FormulaEngine::Print(int sheet, int col, int row, const ixion::formula_tokens_t& tokens,
@@ -205,8 +281,8 @@ void FormulaEngine::Rebuild(bool recalculate) {
   if (impl_->Next) {
     impl_->Install(std::move(impl_->Next));
     impl_->NextA1.reset();
-  } else if (impl_->NamesChanged()) {
-    impl_->Install(impl_->NewContext(impl_->Names()));
+  } else {
+    impl_->SyncNames();
   }
   std::vector<DependencyIndex::Area>().swap(impl_->Modified);
   std::vector<DependencyIndex::Key>().swap(impl_->Dirty);
@@ -231,7 +307,7 @@ void FormulaEngine::Rebuild(bool recalculate) {
 }
 
 void FormulaEngine::SheetNamesChanged() {
-  if (impl_->NamesChanged()) impl_->Install(impl_->NewContext(impl_->Names()));
+  impl_->SyncNames();
 }
 
 std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, int deletedSheet) {
@@ -428,8 +504,12 @@ void FormulaEngine::Calculate() {
   // the formulas it reads. Formulas that read each other in a circle (strongly connected,
   // found as Tarjan does) show #VALUE! and are listed, so that no value depends on the
   // order of calculation or grows with each one, and the user sees where the circle is.
-  std::unordered_map<Key, uint8_t> state;  // 1 open, 2 done
-  std::unordered_map<Key, int> index, low;
+  struct Node {
+    uint8_t State = 0;  // 1 open, 2 done
+    int Index = 0, Low = 0;
+  };
+  std::unordered_map<Key, Node> nodes;
+  nodes.reserve(starts.size());
   std::vector<Key> open;  // Tarjan's stack
   std::unordered_set<Key> circular;
   int counter = 0;
@@ -452,25 +532,27 @@ void FormulaEngine::Calculate() {
     return out;
   };
   auto enter = [&](Key f) {
-    state[f] = 1;
-    index[f] = low[f] = counter++;
+    Node& n = nodes[f];
+    n.State = 1;
+    n.Index = n.Low = counter++;
     open.push_back(f);
     stack.push_back({f, readers(f)});
   };
   for (Key s : starts) {
-    if (state[s] != 0 || !m.FormulaAt(s)) continue;
+    if (nodes[s].State != 0 || !m.FormulaAt(s)) continue;
     enter(s);
     while (!stack.empty()) {
       Frame& top = stack.back();
       if (top.I < top.Next.size()) {
         Key g = top.Next[top.I++];
-        uint8_t st = state[g];
+        const Node& ng = nodes[g];
         if (g == top.F) {
           top.ReadsItself = true;
-        } else if (st == 0 && m.FormulaAt(g)) {
+        } else if (ng.State == 0 && m.FormulaAt(g)) {
           enter(g);
-        } else if (st == 1) {
-          low[top.F] = std::min(low[top.F], index[g]);
+        } else if (ng.State == 1) {
+          Node& nf = nodes[top.F];
+          nf.Low = std::min(nf.Low, ng.Index);
         }
         continue;
       }
@@ -478,14 +560,18 @@ void FormulaEngine::Calculate() {
       bool self = top.ReadsItself;
       stack.pop_back();
       order.push_back(f);
-      if (!stack.empty()) low[stack.back().F] = std::min(low[stack.back().F], low[f]);
-      if (low[f] != index[f]) continue;
+      const Node nf = nodes[f];
+      if (!stack.empty()) {
+        Node& parent = nodes[stack.back().F];
+        parent.Low = std::min(parent.Low, nf.Low);
+      }
+      if (nf.Low != nf.Index) continue;
       // f roots a component: take it off the open formulas.
       size_t from = open.size();
       while (open[from - 1] != f) --from;
       bool loop = self || open.size() - from > 0;
       for (size_t i = from - 1; i < open.size(); ++i) {
-        state[open[i]] = 2;
+        nodes[open[i]].State = 2;
         if (loop) circular.insert(open[i]);
       }
       open.resize(from - 1);

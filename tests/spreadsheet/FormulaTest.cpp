@@ -298,6 +298,27 @@ TEST(Formulas, PositionOfOwnCellIsNoCircle) {
   EXPECT_TRUE(book.CircularReferences().empty());
 }
 
+// OFFSET's start and CELL's reference are places, not values read: the cell may name itself.
+// The values OFFSET then reads still follow their changes.
+TEST(Formulas, OffsetAndCellStartingAtTheirOwnCellAreNoCircle) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  s.GetCell(0, 0).SetText("4");
+  s.GetCell(1, 1).SetText("=SUM(OFFSET(B2,-1,-1))");
+  s.GetCell(2, 2).SetText("=CELL(\"row\",C3)+ISREF(C3)");
+  s.GetCell(3, 0).SetText("=B2*10");
+  EXPECT_EQ(s.GetCell(1, 1).Value(), CellValue::FromNumber(4));
+  EXPECT_EQ(s.GetCell(2, 2).Value(), CellValue::FromNumber(4));
+  EXPECT_EQ(s.GetCell(3, 0).Value(), CellValue::FromNumber(40));
+  EXPECT_TRUE(book.CircularReferences().empty());
+  s.GetCell(0, 0).SetText("7");
+  EXPECT_EQ(s.GetCell(1, 1).Value(), CellValue::FromNumber(7));
+  EXPECT_EQ(s.GetCell(3, 0).Value(), CellValue::FromNumber(70));
+  // An OFFSET whose other arguments name the cell still reads them: a circle.
+  s.GetCell(1, 1).SetText("=SUM(OFFSET(A1,B2,0))");
+  EXPECT_EQ(book.CircularReferences(), (std::vector<CellPos>{{0, 1, 1}}));
+}
+
 }  // namespace
 
 namespace {
@@ -350,6 +371,79 @@ TEST(Recalculation, FormulasOnOtherSheetsFollowEdits) {
   EXPECT_EQ(dst.Text(), "=Sheet2!A2*Sheet2!A2");
   book.GetSheet(1).GetCell(0, 1).SetText("4");
   EXPECT_EQ(dst.Value().Number, 16);
+}
+
+// Long column ranges, whole columns and tall wide blocks are filed apart from short ranges
+// in the index of readers: each kind still hears of an edit anywhere inside it, and of none
+// once its formula is gone.
+// Formulas of one shape share their tokens; formulas that differ only in a constant, a text,
+// an absolute part, a function, a name or an operator must not. Each case is filled down
+// three rows ("#" is the row) beside a column of 10, 11, 12, ...
+struct ShapeCase {
+  const char* Text;
+  double (*Expected)(double a);  // the value in a row whose A holds a
+};
+
+TEST(Recalculation, FormulasSharingTokensDifferOnlyWhereTheyMay) {
+  const ShapeCase cases[] = {
+      {"=A#+1", [](double a) { return a + 1; }},
+      {"=A#+2", [](double a) { return a + 2; }},
+      {"=$A$1*1", [](double) { return 10.0; }},
+      {"=A#*1", [](double a) { return a; }},
+      {"=LEN(\"ab\"&A#)", [](double) { return 4.0; }},
+      {"=LEN(\"abc\"&A#)", [](double) { return 5.0; }},
+      {"=SUM(A#,1)", [](double a) { return a + 1; }},
+      {"=MAX(A#,1)", [](double a) { return a; }},
+      {"=A#+One", [](double a) { return a + 1; }},
+      {"=A#+Two", [](double a) { return a + 2; }},
+      {"=A#+A#", [](double a) { return 2 * a; }},
+      {"=A#-A#", [](double) { return 0.0; }},
+  };
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  book.DefineName("One", "=1");
+  book.DefineName("Two", "=2");
+  const int n = static_cast<int>(std::size(cases));
+  for (int r = 0; r < 3 * n; ++r) s.GetCell(0, r).SetValue(CellValue::FromNumber(r + 10));
+  auto at = [](std::string text, int row) {
+    for (size_t i; (i = text.find('#')) != std::string::npos;)
+      text.replace(i, 1, std::to_string(row + 1));
+    return text;
+  };
+  // All in column B, case after case: equal relative parts wherever the rest allows.
+  for (int r = 0; r < 3 * n; ++r) s.GetCell(1, r).SetText(at(cases[r / 3].Text, r));
+  for (int r = 0; r < 3 * n; ++r) {
+    EXPECT_EQ(s.GetCell(1, r).Value().Number, cases[r / 3].Expected(r + 10))
+        << cases[r / 3].Text << " row " << r + 1;
+    EXPECT_EQ(s.GetCell(1, r).Text(), at(cases[r / 3].Text, r));
+  }
+}
+
+TEST(Recalculation, LongAndWholeColumnRangesFollowEditsAnywhere) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  book.BeginUpdate();
+  for (int r = 0; r < 3000; ++r) s.GetCell(0, r).SetValue(CellValue::FromNumber(1));
+  s.GetCell(1, 0).SetText("=SUM(A1:A3000)");      // a long column range
+  s.GetCell(2, 0).SetText("=SUM(A:A)");           // a whole column
+  s.GetCell(3, 0).SetText("=SUM($A$2:$L$3000)");  // tall and wide
+  s.GetCell(4, 0).SetText("=SUM(A2000:A2100)");   // short
+  s.GetCell(5, 0).SetText("=SUM(A1:A3000)*2");    // the same range twice in one pass
+  book.EndUpdate();
+  auto sums = [&] {
+    std::vector<double> v;
+    for (int c = 1; c <= 5; ++c) v.push_back(s.GetCell(c, 0).Value().Number);
+    return v;
+  };
+  EXPECT_EQ(sums(), (std::vector<double>{3000, 3000, 2999, 101, 6000}));
+  s.GetCell(0, 2049).SetValue(CellValue::FromNumber(11));  // A2050
+  EXPECT_EQ(sums(), (std::vector<double>{3010, 3010, 3009, 111, 6020}));
+  s.GetCell(0, 2999).SetText("=A1+1");  // a formula inside the ranges, calculated first
+  EXPECT_EQ(sums(), (std::vector<double>{3011, 3011, 3010, 111, 6022}));
+  for (int c = 1; c <= 5; ++c) s.GetCell(c, 0).SetText("0");
+  s.GetCell(0, 0).SetText("5");  // no former reader is left to calculate
+  EXPECT_EQ(sums(), (std::vector<double>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(s.GetCell(0, 2999).Value().Number, 6);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // What one calculation pass keeps between formulas: an index of the values of the ranges
 // exact-match lookups search (so that 100,000 VLOOKUPs over one table cost one pass over
 // it), and the random generator of RAND. Formulas are calculated after every formula they
-// read, so an index made for a range holds its final values for the whole pass.
+// read, so an index made for a range holds its final values for the whole pass; so do the
+// results of aggregates over references.
 
 #include <cstdint>
 #include <map>
@@ -10,6 +11,8 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "formula/Value.h"
 
@@ -31,12 +34,25 @@ class CalcPass {
     if (it == indexes_.end()) it = indexes_.emplace(key, build()).first;
     return it->second;
   }
-  void Clear() { indexes_.clear(); }
+  void Clear() {
+    indexes_.clear();
+    calls_.clear();
+  }
+
+  // Results of aggregates whose every argument is a reference (SUM(A1:A65536) in every
+  // row), by function and areas: each distinct call is computed once a pass.
+  using Call = std::pair<const void*, std::vector<int>>;
+  const Val* Result(const Call& call) const {
+    auto it = calls_.find(call);
+    return it == calls_.end() ? nullptr : &it->second;
+  }
+  void Keep(Call call, const Val& v) { calls_.emplace(std::move(call), v); }
 
   double Random() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
 
  private:
   std::map<std::tuple<int, int, int, int, int>, Index> indexes_;
+  std::map<Call, Val> calls_;
   std::mt19937_64& random_;
 };
 

@@ -10,27 +10,41 @@ namespace numora::sheet::formula {
 
 namespace {
 
-bool PositionOnly(const ixion::formula_token& t) {
-  const FunctionToken* f = AsFunction(t);
+// Arguments whose reference is taken as a place, not read for its values: any argument of
+// ROW, COLUMN, ROWS, COLUMNS, AREAS and ISREF, the starting reference of OFFSET and the
+// reference of CELL. OFFSET and CELL are calculated at every recalculation anyway; a
+// dependency on their reference would only make =SUM(OFFSET(B2,-1,-1)) in B2 circular.
+bool ReferenceOnly(const ixion::formula_token* function, int arg) {
+  const FunctionToken* f = function ? AsFunction(*function) : nullptr;
   if (!f) return false;
   std::string_view n = f->Function().Name;
-  return n == "ROW" || n == "COLUMN" || n == "ROWS" || n == "COLUMNS" || n == "AREAS" ||
-         n == "ISREF";
+  if (n == "ROW" || n == "COLUMN" || n == "ROWS" || n == "COLUMNS" || n == "AREAS" || n == "ISREF")
+    return true;
+  return (n == "OFFSET" && arg == 0) || (n == "CELL" && arg == 1);
 }
 
 void Collect(const BookState& book, const abs_address_t& pos, const ixion::formula_tokens_t& tokens,
              std::vector<DependencyIndex::Area>& out, int depth) {
-  // For each open bracket: does it open the arguments of a position-only function?
-  std::vector<bool> frames;
+  // For each open bracket: the function it opens the arguments of (or null), and the
+  // argument being read.
+  struct Frame {
+    const ixion::formula_token* Function;
+    int Arg;
+  };
+  std::vector<Frame> frames;
   for (size_t i = 0; i < tokens.size(); ++i) {
     const ixion::formula_token& tok = *tokens[i];
     auto op = tok.get_opcode();
     if (op == ixion::fop_open) {
-      frames.push_back(i > 0 && PositionOnly(*tokens[i - 1]));
+      frames.push_back({i > 0 ? tokens[i - 1].get() : nullptr, 0});
       continue;
     }
     if (op == ixion::fop_close) {
       if (!frames.empty()) frames.pop_back();
+      continue;
+    }
+    if (op == ixion::fop_sep) {
+      if (!frames.empty()) ++frames.back().Arg;
       continue;
     }
     if (op == ixion::fop_named_expression && depth < 16) {
@@ -41,7 +55,8 @@ void Collect(const BookState& book, const abs_address_t& pos, const ixion::formu
       continue;
     }
     if (op != ixion::fop_single_ref && op != ixion::fop_range_ref) continue;
-    if (!frames.empty() && frames.back()) {
+    if (!frames.empty() && ReferenceOnly(frames.back().Function, frames.back().Arg)) {
+      // Only a reference that is the whole argument: ROW(A1+B1) reads A1 and B1.
       auto before = tokens[i - 1]->get_opcode();
       auto after = i + 1 < tokens.size() ? tokens[i + 1]->get_opcode() : ixion::fop_unknown;
       if ((before == ixion::fop_open || before == ixion::fop_sep) &&

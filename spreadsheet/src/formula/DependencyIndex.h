@@ -15,10 +15,12 @@ struct BookState;
 
 namespace numora::sheet::formula {
 
-// Where formulas read from: each referenced rectangle of each formula, filed by sheet,
-// column and block of 64 rows so that "who reads this cell" is a few lookups. Rebuilt in
-// one pass after cells move; libixion's own tracker cannot move and re-registering every
-// formula there costs seconds on large sheets.
+// Where formulas read from: each referenced rectangle of each formula. A short rectangle is
+// filed by sheet, column and block of 64 rows, so that "who reads this cell" is a few
+// lookups; a tall one (a long column range such as A1:A65536, or a whole column) is one
+// entry in the list of its column, and a tall and wide one one entry in a list of its own,
+// so that 65,536 formulas reading a whole column cost 65,536 entries, not one per block.
+// Rebuilt in one pass after cells move.
 class DependencyIndex {
  public:
   using Key = uint64_t;  // sheet << 24 | column << 16 | row
@@ -36,68 +38,95 @@ class DependencyIndex {
 
   void Clear() {
     refs_.clear();
+    areas_.clear();
+    dead_ = 0;
     buckets_.clear();
+    columns_.clear();
     big_.clear();
   }
 
   void Add(Key formula, std::vector<Area> areas) {
     Remove(formula);
     for (const Area& a : areas) {
-      if (Blocks(a) > kBigBlocks) {
-        big_.push_back(formula);
-        continue;
+      Entry e = MakeEntry(formula, a);
+      switch (KindOf(a)) {
+        case Short:
+          ForBuckets(a, [&](Key b) { buckets_[b].push_back(e); });
+          break;
+        case Tall:
+          for (int c = a.R.Left; c <= a.R.Right; ++c) columns_[ColumnKey(a.Sheet, c)].push_back(e);
+          break;
+        case Big:
+          big_.push_back(e);
+          break;
       }
-      ForBuckets(a, [&](Key b) { buckets_[b].push_back(formula); });
     }
-    if (!areas.empty()) refs_.emplace(formula, std::move(areas));
+    if (areas.empty()) return;
+    refs_.emplace(formula,
+                  Span{static_cast<uint32_t>(areas_.size()), static_cast<uint32_t>(areas.size())});
+    areas_.insert(areas_.end(), areas.begin(), areas.end());
   }
 
   void Remove(Key formula) {
     auto it = refs_.find(formula);
     if (it == refs_.end()) return;
-    for (const Area& a : it->second) {
-      if (Blocks(a) > kBigBlocks) {
-        auto pos = std::find(big_.begin(), big_.end(), formula);
-        if (pos != big_.end()) big_.erase(pos);
-        continue;
+    auto drop = [&](std::vector<Entry>& v) {
+      auto pos = std::find_if(v.begin(), v.end(), [&](const Entry& e) { return e.F == formula; });
+      if (pos != v.end()) {
+        *pos = v.back();
+        v.pop_back();
       }
-      ForBuckets(a, [&](Key b) {
-        auto bucket = buckets_.find(b);
-        if (bucket == buckets_.end()) return;
-        auto& v = bucket->second;
-        auto pos = std::find(v.begin(), v.end(), formula);
-        if (pos != v.end()) {
-          *pos = v.back();
-          v.pop_back();
-        }
-        if (v.empty()) buckets_.erase(bucket);
-      });
+    };
+    for (uint32_t i = it->second.First; i < it->second.First + it->second.Count; ++i) {
+      const Area& a = areas_[i];
+      switch (KindOf(a)) {
+        case Short:
+          ForBuckets(a, [&](Key b) {
+            auto bucket = buckets_.find(b);
+            if (bucket == buckets_.end()) return;
+            drop(bucket->second);
+            if (bucket->second.empty()) buckets_.erase(bucket);
+          });
+          break;
+        case Tall:
+          for (int c = a.R.Left; c <= a.R.Right; ++c) {
+            auto column = columns_.find(ColumnKey(a.Sheet, c));
+            if (column == columns_.end()) continue;
+            drop(column->second);
+            if (column->second.empty()) columns_.erase(column);
+          }
+          break;
+        case Big:
+          drop(big_);
+          break;
+      }
     }
+    dead_ += it->second.Count;
     refs_.erase(it);
+    if (dead_ > 4096 && dead_ > areas_.size() / 2) Compact();
   }
 
   // Formulas that read any cell of the area.
   template <typename Fn>
   void Readers(const Area& area, Fn fn) const {
-    auto reads = [&](Key f) {
-      auto it = refs_.find(f);
-      if (it == refs_.end()) return false;
-      for (const Area& a : it->second) {
-        if (a.Sheet == area.Sheet && a.R.Intersects(area.R)) return true;
-      }
-      return false;
-    };
     std::vector<Key> seen;
-    ForBuckets(area, [&](Key b) {
-      auto bucket = buckets_.find(b);
-      if (bucket == buckets_.end()) return;
-      for (Key f : bucket->second) {
-        if (reads(f)) seen.push_back(f);
+    auto look = [&](const std::vector<Entry>& v) {
+      for (const Entry& e : v) {
+        if (e.Sheet == area.Sheet && e.Left <= area.R.Right && e.Right >= area.R.Left &&
+            e.Top <= area.R.Bottom && e.Bottom >= area.R.Top)
+          seen.push_back(e.F);
       }
+    };
+    ForBuckets(area, [&](Key b) {
+      if (auto bucket = buckets_.find(b); bucket != buckets_.end()) look(bucket->second);
     });
-    for (Key f : big_) {
-      if (reads(f)) seen.push_back(f);
+    if (!columns_.empty()) {
+      for (int c = area.R.Left; c <= area.R.Right; ++c) {
+        if (auto column = columns_.find(ColumnKey(area.Sheet, c)); column != columns_.end())
+          look(column->second);
+      }
     }
+    look(big_);
     if (seen.size() > 1) {
       std::sort(seen.begin(), seen.end());
       seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
@@ -107,10 +136,33 @@ class DependencyIndex {
 
  private:
   static constexpr int kBlock = 64;
-  static constexpr long kBigBlocks = 4096;
+  static constexpr int kTallBlocks = 16;  // taller than 1,024 rows: filed by column
+  static constexpr int kWide = 8;         // a tall area wider than this: one entry
 
-  static long Blocks(const Area& a) {
-    return static_cast<long>(a.R.Width()) * (a.R.Bottom / kBlock - a.R.Top / kBlock + 1);
+  // A formula and the rectangle it reads, so that a lookup tells a reader without
+  // asking for the formula's areas.
+  struct Entry {
+    Key F;
+    uint16_t Sheet, Top, Bottom;
+    uint8_t Left, Right;
+  };
+  static Entry MakeEntry(Key f, const Area& a) {
+    return {f,
+            static_cast<uint16_t>(a.Sheet),
+            static_cast<uint16_t>(a.R.Top),
+            static_cast<uint16_t>(a.R.Bottom),
+            static_cast<uint8_t>(a.R.Left),
+            static_cast<uint8_t>(a.R.Right)};
+  }
+
+  enum Kind { Short, Tall, Big };
+  static Kind KindOf(const Area& a) {
+    long blocks = a.R.Bottom / kBlock - a.R.Top / kBlock + 1;
+    if (blocks <= kTallBlocks && a.R.Width() * blocks <= 4096) return Short;
+    return a.R.Width() <= kWide ? Tall : Big;
+  }
+  static Key ColumnKey(int sheet, int col) {
+    return static_cast<Key>(sheet) << 8 | static_cast<Key>(col);
   }
   template <typename Fn>
   static void ForBuckets(const Area& a, Fn fn) {
@@ -120,15 +172,35 @@ class DependencyIndex {
     }
   }
 
-  std::unordered_map<Key, std::vector<Area>> refs_;
-  std::unordered_map<Key, std::vector<Key>> buckets_;
-  std::vector<Key> big_;
+  // The areas of every formula, one span of `areas_` each; removed formulas leave their
+  // areas behind until they are half of it.
+  struct Span {
+    uint32_t First, Count;
+  };
+  void Compact() {
+    std::vector<Area> live;
+    live.reserve(areas_.size() - dead_);
+    for (auto& [f, span] : refs_) {
+      auto first = static_cast<uint32_t>(live.size());
+      live.insert(live.end(), areas_.begin() + span.First,
+                  areas_.begin() + span.First + span.Count);
+      span.First = first;
+    }
+    areas_.swap(live);
+    dead_ = 0;
+  }
+  std::unordered_map<Key, Span> refs_;
+  std::vector<Area> areas_;
+  size_t dead_ = 0;
+  std::unordered_map<Key, std::vector<Entry>> buckets_;  // short areas, by column and block
+  std::unordered_map<Key, std::vector<Entry>> columns_;  // tall areas, by sheet and column
+  std::vector<Entry> big_;
 };
 
 // The rectangles a formula at `pos` reads: its references (one area per sheet of a 3-D
 // reference) and those of the defined names it uses. A reference that ROW, COLUMN, ROWS,
-// COLUMNS, AREAS or ISREF only take the position of is not read, so that =ROW(D1) in D1 is
-// no circular reference.
+// COLUMNS, AREAS, ISREF, OFFSET (its start) or CELL only take the position of is not read,
+// so that =ROW(D1) in D1 and =SUM(OFFSET(B2,-1,-1)) in B2 are no circular references.
 std::vector<DependencyIndex::Area> ReadAreas(const BookState& book, const abs_address_t& pos,
                                              const ixion::formula_tokens_t& tokens);
 

@@ -115,9 +115,8 @@ bool TextToNumber(const std::string& in, double& out) {
   return true;
 }
 
-Evaluator::Evaluator(const BookState& book, const ixion::model_context& cxt,
-                     const abs_address_t& pos, const ixion::formula_tokens_t& tokens,
-                     CalcPass* cache)
+Evaluator::Evaluator(const BookState& book, const FormulaContext& cxt, const abs_address_t& pos,
+                     const ixion::formula_tokens_t& tokens, CalcPass* cache)
     : book_(book), cxt_(cxt), pos_(pos), t_(&tokens), cache_(cache) {}
 
 Val Evaluator::Run(bool arrayFormula) {

@@ -5,10 +5,10 @@
 
 #include <functional>
 #include <ixion/formula_tokens.hpp>
-#include <ixion/model_context.hpp>
 #include <string>
 #include <vector>
 
+#include "formula/FormulaContext.h"
 #include "formula/Value.h"
 
 namespace numora::sheet {
@@ -23,7 +23,7 @@ using Args = std::vector<Val>;
 
 class Evaluator {
  public:
-  Evaluator(const BookState& book, const ixion::model_context& cxt, const abs_address_t& pos,
+  Evaluator(const BookState& book, const FormulaContext& cxt, const abs_address_t& pos,
             const ixion::formula_tokens_t& tokens, CalcPass* cache = nullptr);
 
   // The value of the formula; `arrayFormula` evaluates it as one entered over an area
@@ -37,7 +37,7 @@ class Evaluator {
   // ---- services for the function library; they throw FormulaError ----
   const abs_address_t& Pos() const { return pos_; }
   const BookState& Book() const { return book_; }
-  const ixion::model_context& Context() const { return cxt_; }
+  const FormulaContext& Context() const { return cxt_; }
   bool ArrayMode() const { return arrayMode_ > 0; }
   // What the calculation pass keeps between formulas (lookup indexes); may be null.
   CalcPass* Cache() const { return cache_; }
@@ -112,7 +112,7 @@ class Evaluator {
   void Expect(ixion::fopcode_t op);
 
   const BookState& book_;
-  const ixion::model_context& cxt_;
+  const FormulaContext& cxt_;
   abs_address_t pos_;
   const ixion::formula_tokens_t* t_;
   size_t i_ = 0;

@@ -46,7 +46,31 @@ Val Evaluator::CallFunction(const FunctionInfo& f, Args& args) {
       a = Scalar(a);
     }
   }
-  if (lifted.empty()) return ApplyScalar(f, args);
+  if (lifted.empty()) {
+    bool refsOnly = !args.empty() && std::all_of(args.begin(), args.end(),
+                                                 [](const Val& a) { return a.T == Val::Ref; });
+    if (!cache_ || !(f.Flags & ffAggregate) || !refsOnly) return ApplyScalar(f, args);
+    // Small areas are summed again sooner than a result is looked up.
+    long cells = 0;
+    for (const Val& a : args) {
+      for (size_t k = 0; k < a.AreaCount(); ++k)
+        cells += static_cast<long>(Rows(a.Area(k))) * Cols(a.Area(k));
+    }
+    if (cells < 256) return ApplyScalar(f, args);
+    CalcPass::Call call{&f, {}};
+    for (const Val& a : args) {
+      for (size_t k = 0; k < a.AreaCount(); ++k) {
+        const abs_range_t& r = a.Area(k);
+        call.second.insert(call.second.end(), {r.first.sheet, r.first.column, r.first.row,
+                                               r.last.sheet, r.last.column, r.last.row});
+      }
+      call.second.push_back(-1);  // the end of an argument
+    }
+    if (const Val* v = cache_->Result(call)) return *v;
+    Val v = ApplyScalar(f, args);
+    cache_->Keep(std::move(call), v);
+    return v;
+  }
   int rows = 1, cols = 1;
   std::vector<Matrix> grids;
   for (size_t i : lifted) {

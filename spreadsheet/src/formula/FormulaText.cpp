@@ -71,7 +71,7 @@ void NormaliseArea(ixion::range_t& r, const abs_address_t& pos) {
 
 class Reader {
  public:
-  Reader(ixion::model_context& cxt, const abs_address_t& pos,
+  Reader(FormulaContext& cxt, const abs_address_t& pos,
          const ixion::formula_name_resolver& resolver, std::string_view text)
       : cxt_(cxt), pos_(pos), resolver_(resolver), f_(text) {}
 
@@ -554,7 +554,7 @@ class Reader {
     Push(std::make_unique<OpToken>(op), endsRef);
   }
 
-  ixion::model_context& cxt_;
+  FormulaContext& cxt_;
   abs_address_t pos_;
   const ixion::formula_name_resolver& resolver_;
   std::string_view f_;
@@ -638,7 +638,7 @@ std::string ArrayToken::get_name() const {
   return out + "}";
 }
 
-ixion::formula_tokens_t ReadFormula(ixion::model_context& cxt, const abs_address_t& pos,
+ixion::formula_tokens_t ReadFormula(FormulaContext& cxt, const abs_address_t& pos,
                                     const ixion::formula_name_resolver& resolver,
                                     std::string_view text) {
   try {
@@ -649,7 +649,7 @@ ixion::formula_tokens_t ReadFormula(ixion::model_context& cxt, const abs_address
   return Reader(cxt, pos, resolver, text).Read();
 }
 
-std::string PrintToken(const ixion::model_context& cxt, const abs_address_t& pos,
+std::string PrintToken(const FormulaContext& cxt, const abs_address_t& pos,
                        const ixion::formula_name_resolver& resolver,
                        const ixion::formula_token& tok, bool sheetNames) {
   switch (tok.get_opcode()) {
@@ -692,7 +692,7 @@ std::string PrintToken(const ixion::model_context& cxt, const abs_address_t& pos
   }
 }
 
-std::string PrintTokens(const ixion::model_context& cxt, const abs_address_t& pos,
+std::string PrintTokens(const FormulaContext& cxt, const abs_address_t& pos,
                         const ixion::formula_name_resolver& resolver,
                         const ixion::formula_tokens_t& tokens, bool sheetNames) {
   std::string out;
@@ -700,7 +700,7 @@ std::string PrintTokens(const ixion::model_context& cxt, const abs_address_t& po
   return out;
 }
 
-std::string PrintMoved(const ixion::model_context& cxt, const ixion::formula_name_resolver& a1,
+std::string PrintMoved(const FormulaContext& cxt, const ixion::formula_name_resolver& a1,
                        const abs_address_t& from, const abs_address_t& to, const Shift* shift,
                        int deletedSheet, const ixion::formula_tokens_t& tokens,
                        const BlockMove* block) {
@@ -769,7 +769,7 @@ std::string PrintMoved(const ixion::model_context& cxt, const ixion::formula_nam
 }
 
 bool ReferenceFromText(Evaluator& ev, const std::string& text, bool r1c1, abs_range_t& out) {
-  auto& cxt = const_cast<ixion::model_context&>(ev.Context());
+  auto& cxt = const_cast<FormulaContext&>(ev.Context());
   auto resolver = ixion::formula_name_resolver::get(
       r1c1 ? ixion::formula_name_resolver_t::excel_r1c1 : ixion::formula_name_resolver_t::excel_a1,
       &cxt);

@@ -6,10 +6,10 @@
 
 #include <ixion/formula_name_resolver.hpp>
 #include <ixion/formula_tokens.hpp>
-#include <ixion/model_context.hpp>
 #include <string>
 #include <string_view>
 
+#include "formula/FormulaContext.h"
 #include "formula/Value.h"
 
 namespace numora::sheet {
@@ -22,22 +22,22 @@ namespace numora::sheet::formula {
 class Evaluator;
 
 // The tokens of a formula (without its "="); throws SheetError saying what cannot be read.
-ixion::formula_tokens_t ReadFormula(ixion::model_context& cxt, const abs_address_t& pos,
+ixion::formula_tokens_t ReadFormula(FormulaContext& cxt, const abs_address_t& pos,
                                     const ixion::formula_name_resolver& resolver,
                                     std::string_view text);
 
 // `sheetNames` writes the sheet of every reference, also of those on the formula's own.
-std::string PrintToken(const ixion::model_context& cxt, const abs_address_t& pos,
+std::string PrintToken(const FormulaContext& cxt, const abs_address_t& pos,
                        const ixion::formula_name_resolver& resolver,
                        const ixion::formula_token& tok, bool sheetNames = false);
-std::string PrintTokens(const ixion::model_context& cxt, const abs_address_t& pos,
+std::string PrintTokens(const FormulaContext& cxt, const abs_address_t& pos,
                         const ixion::formula_name_resolver& resolver,
                         const ixion::formula_tokens_t& tokens, bool sheetNames = false);
 
 // Prints a formula as it reads after cells moved: its own position goes from `from` to
 // `to`; `shift` or `block` (when given) move the targets, otherwise relative parts keep
 // their offsets (a copy). Targets that vanish print as #REF!. Sheet names come from `cxt`.
-std::string PrintMoved(const ixion::model_context& cxt, const ixion::formula_name_resolver& a1,
+std::string PrintMoved(const FormulaContext& cxt, const ixion::formula_name_resolver& a1,
                        const abs_address_t& from, const abs_address_t& to, const Shift* shift,
                        int deletedSheet, const ixion::formula_tokens_t& tokens,
                        const BlockMove* block = nullptr);

@@ -17,6 +17,9 @@ enum FunctionFlags : uint8_t {
   ffVolatile = 1,  // calculated again at every recalculation (RAND, NOW, OFFSET, ...)
   ffLiftAll = 2,   // element by element over every array argument, not only value ones (IF)
   ffAddIn = 4,     // not in Excel 97's built-in table: stored by name in files
+  // Its result depends only on the values its arguments hold (SUM, COUNT, ...): within a
+  // calculation pass the same areas give the same result.
+  ffAggregate = 8,
 };
 
 constexpr int kVarArgs = 30;  // most arguments a variable-count function takes

@@ -122,7 +122,7 @@ Val Lookup(Evaluator& ev, const Args& a, bool vertical) {
   if (value.IsBlank()) Fail(ErrorCode::NA);
   Line line{&ev, &table, vertical, 0, vertical ? rows : cols};
   int at = sorted ? FindSorted(line, value) : FindExact(line, value);
-  if (at < 0) Fail(ErrorCode::NA);
+  if (at < 0) return Val::Error(ErrorCode::NA);  // a common outcome: no exception
   int k = static_cast<int>(index) - 1;
   Line result{&ev, &table, vertical, k, line.Length};
   Val v = result.At(at);
@@ -174,7 +174,7 @@ Val FnMatch(Evaluator& ev, const Args& a) {
   double type = Evaluator::Given(a, 2) ? ev.Num(ev.Scalar(a[2])) : 1;
   Line line{&ev, &in, rows > 1 || cols == 1, 0, std::max(rows, cols)};
   int at = type == 0 ? FindExact(line, value) : FindSorted(line, value, type < 0);
-  if (at < 0) Fail(ErrorCode::NA);
+  if (at < 0) return Val::Error(ErrorCode::NA);
   return Val::Number(at + 1);
 }
 
@@ -191,14 +191,14 @@ Val FnLookup(Evaluator& ev, const Args& a) {
     bool vertical = rows >= cols;
     Line line{&ev, &in, vertical, 0, vertical ? rows : cols};
     int at = FindSorted(line, value);
-    if (at < 0) Fail(ErrorCode::NA);
+    if (at < 0) return Val::Error(ErrorCode::NA);
     Line result{&ev, &in, vertical, vertical ? cols - 1 : rows - 1, line.Length};
     return ToValue(result.At(at));
   }
   if (rows > 1 && cols > 1) Fail(ErrorCode::NA);
   Line line{&ev, &in, rows > 1, 0, std::max(rows, cols)};
   int at = FindSorted(line, value);
-  if (at < 0) Fail(ErrorCode::NA);
+  if (at < 0) return Val::Error(ErrorCode::NA);
   const Val& out = a[2];
   int orows, ocols;
   Evaluator::Shape(out, orows, ocols);

@@ -5,6 +5,8 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
+
 namespace numora::sheet::formula {
 
 namespace {
@@ -77,6 +79,15 @@ bool MatchAt(const std::vector<Item>& pattern, const std::vector<std::string>& t
 }  // namespace
 
 std::string UnicodeUpper(std::string_view s) {
+  // Function names and references are ASCII: no need for the full mapping there.
+  if (std::all_of(s.begin(), s.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(s);
+    for (char& c : out) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+  }
   icu::UnicodeString u = FromUtf8(s);
   u.toUpper("");
   return ToUtf8(u);
