@@ -332,9 +332,17 @@ size_t TrimTape(std::vector<std::string>& Lines) {
 }
 
 size_t TrimTape(std::vector<std::string>& Lines, std::vector<std::string>& Keys) {
-  const size_t Drop = TrimTape(Lines);
-  if (Drop > 0 && Keys.size() >= Drop)
-    Keys.erase(Keys.begin(), Keys.begin() + std::ptrdiff_t(Drop));
+  // The keys line counts towards the cap too.
+  std::uintmax_t KeysBytes = 0;
+  if (Keys.size() == Lines.size())
+    for (size_t I = 0; I < Keys.size(); ++I)
+      if (!Keys[I].empty()) KeysBytes += std::to_string(I).size() + Keys[I].size() + 2;
+  if (KeysBytes > 0) KeysBytes += TapeKeysLineStart.size() + 2;
+  const std::uintmax_t Bytes = TapeFileBytes(Lines) + KeysBytes;
+  if (Bytes <= MaxTapeBytes) return 0;
+  const size_t Drop = TapeLinesToDrop(Lines, Bytes - TapeTrimBytes);
+  Lines.erase(Lines.begin(), Lines.begin() + std::ptrdiff_t(Drop));
+  if (Keys.size() >= Drop) Keys.erase(Keys.begin(), Keys.begin() + std::ptrdiff_t(Drop));
   return Drop;
 }
 

@@ -182,6 +182,13 @@ void TNmCalcKeyboard::Break() {
   FOperatorPending = false;
 }
 
+void TNmCalcKeyboard::ContinueFrom(const TNmCalcKeyboard& Other) {
+  FOperatorPending = Other.FOperatorPending;
+  FChainStart = Other.FChainStart;
+  FSettings = Other.FSettings;
+  FPending.clear();
+}
+
 void TNmCalcKeyboard::RestoreOperand() {
   const size_t Count = FTapeCount ? FTapeCount() : 0;
   if (Count == 0) return;

@@ -57,14 +57,42 @@ struct TRun {
   std::string Failure;
 };
 
+std::optional<TNmEngineSettings> StartSettings(const std::vector<std::string>& Keys) {
+  if (Keys.empty() || !StartsCalculation(Keys[0])) return std::nullopt;
+  return ReadSettingsKeyText(std::string_view(Keys[0]).substr(1));
+}
+
+// Presses one line's keys; false when they cannot be read.
+bool TypeKeys(INmCalcEngine& Engine, TNmCalcKeyboard& Keyboard,
+              const std::vector<std::string>& Keys) {
+  for (const std::string& Key : Keys) {
+    if (StartsCalculation(Key) || Key == TapeEntryMark) continue;
+    if (Key.starts_with('!')) {
+      const std::optional<TNmEngineSettings> S = ReadSettingsKeyText(Key.substr(1));
+      if (!S) return false;
+      ApplyEngineSettings(Engine, *S);
+    } else if (Key.starts_with('#')) {
+      const std::optional<extended> X = ReadExactValueText(Key.substr(1));
+      if (!X) return false;
+      Keyboard.EnterValue(*X);
+    } else if (Key == "k.") {
+      Keyboard.PressKeypadPoint();
+    } else if (const TNmCalcKey* K = FindNmCalcKey(Key)) {
+      Keyboard.Press(*K);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Types the presses again on a new engine; the tape before them is what an operator right
 // after another reads its operand from.
 TRun Run(const std::vector<std::string>& Before, size_t BeforeCount,
          const std::vector<TPress>& Presses) {
   TRun R;
-  std::optional<TNmEngineSettings> Start;
-  if (!Presses.empty() && !Presses[0].Keys.empty() && StartsCalculation(Presses[0].Keys[0]))
-    Start = ReadSettingsKeyText(std::string_view(Presses[0].Keys[0]).substr(1));
+  const std::optional<TNmEngineSettings> Start =
+      Presses.empty() ? std::nullopt : StartSettings(Presses[0].Keys);
   if (!Start) {
     R.BadKeys = true;
     return R;
@@ -84,23 +112,9 @@ TRun Run(const std::vector<std::string>& Before, size_t BeforeCount,
   });
   for (const TPress& P : Presses) {
     const size_t From = Out.size();
-    for (const std::string& Key : P.Keys) {
-      if (StartsCalculation(Key) || Key == TapeEntryMark) continue;
-      if (Key.starts_with('!')) {
-        const std::optional<TNmEngineSettings> S = ReadSettingsKeyText(Key.substr(1));
-        if (!S) return R.BadKeys = true, R;
-        ApplyEngineSettings(*Engine, *S);
-      } else if (Key.starts_with('#')) {
-        const std::optional<extended> X = ReadExactValueText(Key.substr(1));
-        if (!X) return R.BadKeys = true, R;
-        Keyboard.EnterValue(*X);
-      } else if (Key == "k.") {
-        Keyboard.PressKeypadPoint();
-      } else if (const TNmCalcKey* K = FindNmCalcKey(Key)) {
-        Keyboard.Press(*K);
-      } else {
-        return R.BadKeys = true, R;
-      }
+    if (!TypeKeys(*Engine, Keyboard, P.Keys)) {
+      R.BadKeys = true;
+      return R;
     }
     R.Lines.emplace_back(Out.begin() + std::ptrdiff_t(From), Out.end());
     R.Keys.push_back(Keyboard.TakeKeys());
@@ -236,6 +250,21 @@ TNmTapeReplay ReplayTapeEdit(const std::vector<std::string>& Lines,
   }
   Result.Failure = After.Failure;
   return Result;
+}
+
+bool TypeCalculationKeys(INmCalcEngine& Engine, TNmCalcKeyboard& Keyboard,
+                         const std::vector<std::string>& Keys) {
+  std::vector<std::string> Presses;
+  for (const std::string& K : Keys)
+    if (!K.empty() && K != TapeKeysContinued) Presses.push_back(K);
+  const std::optional<TNmEngineSettings> Start =
+      Presses.empty() ? std::nullopt : StartSettings(SplitTapeKeys(Presses[0]));
+  if (!Start) return false;
+  StartCalcEngine(Engine, *Start);
+  Keyboard.Break();
+  for (const std::string& P : Presses)
+    if (!TypeKeys(Engine, Keyboard, SplitTapeKeys(P))) return false;
+  return true;
 }
 
 TNmTapeBlock ApplyTapeBlock(std::vector<std::string>& Lines, std::vector<std::string>& Keys,

@@ -65,6 +65,11 @@ class TNmCalcKeyboard {
   void Break();
 
   bool OperatorPending() const { return FOperatorPending; }
+  // Whether the engine is within a calculation: keys were pressed since the last break.
+  bool InCalculation() const { return !FChainStart; }
+  // Goes on from where Other left the same engine (which typed the engine's calculation
+  // again): its pending operator and its calculation.
+  void ContinueFrom(const TNmCalcKeyboard& Other);
 
   // The owner calls this for every line the engine adds to its trail.
   void LineAdded();

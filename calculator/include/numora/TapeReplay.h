@@ -48,6 +48,14 @@ TNmTapeReplay ReplayTapeEdit(const std::vector<std::string>& Lines,
                              const std::vector<std::string>& Keys, size_t Line,
                              std::string_view NewValue);
 
+// Types a calculation's lines' keys (a block's Keys) on Engine through Keyboard, from the
+// cleared engine and settings the calculation started from; the engine's trail handler
+// passes each line to the keyboard. False when the keys cannot be read.
+class TNmCalcKeyboard;
+class INmCalcEngine;
+bool TypeCalculationKeys(INmCalcEngine& Engine, TNmCalcKeyboard& Keyboard,
+                         const std::vector<std::string>& Keys);
+
 // Puts Block into the tape; returns the block that puts back what it replaced (for Undo).
 TNmTapeBlock ApplyTapeBlock(std::vector<std::string>& Lines, std::vector<std::string>& Keys,
                             const TNmTapeBlock& Block);
