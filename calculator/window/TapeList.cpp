@@ -67,9 +67,11 @@ void TapeLineDelegate::setModelData(QWidget* Editor, QAbstractItemModel*,
   auto* List = qobject_cast<TapeList*>(parent());
   if (!List) return;
   const QString Text = static_cast<QLineEdit*>(Editor)->text();
-  const int Row = Index.row();
-  // Once the field has closed: the change may replace the line it stands over.
-  QTimer::singleShot(0, List, [List, Row, Text] { emit List->LineEdited(Row, Text); });
+  // Once the field has closed: the change may replace the line it stands over. The line is
+  // followed should rows come or go meanwhile.
+  QTimer::singleShot(0, List, [List, Line = QPersistentModelIndex(Index), Text] {
+    if (Line.isValid()) emit List->LineEdited(Line.row(), Text);
+  });
 }
 
 TapeList::TapeList(QWidget* Parent, bool LeftAligned)
