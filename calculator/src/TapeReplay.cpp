@@ -1,5 +1,7 @@
 #include "numora/TapeReplay.h"
 
+#include <algorithm>
+
 #include "numora/NmLocale.h"
 #include "numora/TapeFile.h"
 #include "numora/TapeKeys.h"
@@ -146,6 +148,31 @@ std::vector<std::string> WithEntry(const std::vector<std::string>& Keys,
   return Result;
 }
 
+// Which of a key's new lines differ from its old ones: those outside the longest run of
+// lines both share in order (a failure adds its error line, and the "=" after it is no
+// change).
+std::vector<bool> ChangedLines(const std::vector<std::string>& Old,
+                               const std::vector<std::string>& New) {
+  const size_t M = Old.size(), N = New.size();
+  std::vector<std::vector<size_t>> Common(M + 1, std::vector<size_t>(N + 1, 0));
+  for (size_t I = M; I-- > 0;)
+    for (size_t J = N; J-- > 0;)
+      Common[I][J] = Old[I] == New[J] ? Common[I + 1][J + 1] + 1
+                                      : std::max(Common[I + 1][J], Common[I][J + 1]);
+  std::vector<bool> Changed(N, true);
+  for (size_t I = 0, J = 0; I < M && J < N;) {
+    if (Old[I] == New[J]) {
+      Changed[J] = false;
+      ++I, ++J;
+    } else if (Common[I + 1][J] >= Common[I][J + 1]) {
+      ++I;
+    } else {
+      ++J;
+    }
+  }
+  return Changed;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> EntryKeysOf(std::string_view Text) {
@@ -237,10 +264,11 @@ TNmTapeReplay ReplayTapeEdit(const std::vector<std::string>& Lines,
   for (size_t P = 0; P < Edited.size(); ++P) {
     const std::vector<std::string>& Old = C.Presses[P].Lines;
     const std::vector<std::string>& New = After.Lines[P];
+    const std::vector<bool> Changed = ChangedLines(Old, New);
     for (size_t I = 0; I < New.size(); ++I) {
       B.Lines.push_back(New[I]);
       B.Keys.push_back(After.Keys[P][I]);
-      B.Changed.push_back(New.size() != Old.size() || New[I] != Old[I]);
+      B.Changed.push_back(Changed[I]);
     }
     for (const std::string& Note : C.Presses[P].Notes) {
       B.Lines.push_back(Note);

@@ -207,6 +207,12 @@ TEST(TapeReplayTest, AFailureShowsOnTheResultLineAndTheRestGoesOnAsTyped) {
   EXPECT_EQ(R.Block.Lines, (TLines{"8.00", "/", "0.00", "- - - - ERROR - - - -", "=", "Error!",
                                    "1.00", "=", "1.00"}));
   EXPECT_EQ(R.Block.Lines, Type("8 / 0 = + 1 =").Lines);
+  // Marked: the changed operand, the error line and both results; not the "=" lines nor the
+  // 1 typed again as it was.
+  std::vector<size_t> Marked;
+  for (size_t I = 0; I < R.Block.Changed.size(); ++I)
+    if (R.Block.Changed[I]) Marked.push_back(I);
+  EXPECT_EQ(Marked, (std::vector<size_t>{2, 3, 5, 8}));
   // And back: the failed calculation changed again computes once more.
   const TNmTapeReplay Back = ReplayTapeEdit(R.Block.Lines, R.Block.Keys, 2, "4");
   ASSERT_EQ(Back.Refused, "");
