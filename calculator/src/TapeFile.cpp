@@ -124,6 +124,12 @@ bool IsPlainNumber(std::string_view S, std::string_view Decimal) {
 }  // namespace
 
 std::optional<extended> ReadTapeNumber(std::string_view Text) {
+  const std::optional<std::string> S = PlainTapeNumber(Text);
+  if (!S) return std::nullopt;
+  return ParseValue(*S);
+}
+
+std::optional<std::string> PlainTapeNumber(std::string_view Text) {
   std::string S(Text);
   TrimSpaces(S);
   // A memory line: "[M: value ]".
@@ -138,7 +144,7 @@ std::optional<extended> ReadTapeNumber(std::string_view Text) {
     RemoveEvery(S, Group);
   }
   if (!IsPlainNumber(S, Decimal)) return std::nullopt;
-  return ParseValue(S);
+  return S;
 }
 
 std::string TapeCsv(const std::vector<std::string>& Lines) {
@@ -278,11 +284,15 @@ TNmTapeLoad LoadTapeFile(const std::filesystem::path& Path) {
       Bytes.erase(0, Break + 1);
   }
   Result.Lines = ParseTapeText(Bytes);
+  Result.Keys = TakeTapeKeys(Result.Lines);
   if (Oversized) {
+    // The keys name lines by their place in the whole file.
+    Result.Keys.assign(Result.Lines.size(), std::string());
     const std::uintmax_t Have = TapeFileBytes(Result.Lines);
     if (Have > TapeTrimBytes) {
       const size_t Drop = TapeLinesToDrop(Result.Lines, Have - TapeTrimBytes);
       Result.Lines.erase(Result.Lines.begin(), Result.Lines.begin() + std::ptrdiff_t(Drop));
+      Result.Keys.erase(Result.Keys.begin(), Result.Keys.begin() + std::ptrdiff_t(Drop));
     }
     Result.LeftOutBytes = Size - std::min<std::uintmax_t>(Size, TapeFileBytes(Result.Lines));
   }
@@ -321,6 +331,65 @@ size_t TrimTape(std::vector<std::string>& Lines) {
   return Drop;
 }
 
+size_t TrimTape(std::vector<std::string>& Lines, std::vector<std::string>& Keys) {
+  // The keys line counts towards the cap too.
+  std::uintmax_t KeysBytes = 0;
+  if (Keys.size() == Lines.size())
+    for (size_t I = 0; I < Keys.size(); ++I)
+      if (!Keys[I].empty()) KeysBytes += std::to_string(I).size() + Keys[I].size() + 2;
+  if (KeysBytes > 0) KeysBytes += TapeKeysLineStart.size() + 2;
+  const std::uintmax_t Bytes = TapeFileBytes(Lines) + KeysBytes;
+  if (Bytes <= MaxTapeBytes) return 0;
+  const size_t Drop = TapeLinesToDrop(Lines, Bytes - TapeTrimBytes);
+  Lines.erase(Lines.begin(), Lines.begin() + std::ptrdiff_t(Drop));
+  if (Keys.size() >= Drop) Keys.erase(Keys.begin(), Keys.begin() + std::ptrdiff_t(Drop));
+  return Drop;
+}
+
+std::string TapeKeysLine(const std::vector<std::string>& Keys) {
+  std::string Line;
+  for (size_t I = 0; I < Keys.size(); ++I) {
+    if (Keys[I].empty()) continue;
+    if (!Line.empty()) Line += ';';
+    Line += std::to_string(I) + "=" + Keys[I];
+  }
+  return Line.empty() ? Line : std::string(TapeKeysLineStart) + Line;
+}
+
+namespace {
+
+bool IsKeysLineAt(const std::vector<std::string>& Lines, size_t I) {
+  return Lines[I].starts_with(TapeKeysLineStart) && I + 1 < Lines.size() &&
+         Lines[I + 1] == TapeEndLine;
+}
+
+}  // namespace
+
+std::vector<std::string> TakeTapeKeys(std::vector<std::string>& Lines) {
+  // The last one: a version without keys may have added lines after it.
+  size_t At = Lines.size();
+  while (At > 0 && !IsKeysLineAt(Lines, At - 1)) --At;
+  if (At == 0) return std::vector<std::string>(Lines.size());
+  const size_t KeysAt = At - 1;
+  const std::string_view Text = std::string_view(Lines[KeysAt]).substr(TapeKeysLineStart.size());
+  std::vector<std::string> Keys(Lines.size() - 1);
+  size_t From = 0;
+  while (From < Text.size()) {
+    size_t End = Text.find(';', From);
+    if (End == std::string_view::npos) End = Text.size();
+    const std::string_view Entry = Text.substr(From, End - From);
+    From = End + 1;
+    const size_t Equals = Entry.find('=');
+    if (Equals == std::string_view::npos || Equals + 1 == Entry.size()) continue;
+    size_t Index = 0;
+    const auto Read = std::from_chars(Entry.data(), Entry.data() + Equals, Index);
+    if (Read.ec != std::errc() || Read.ptr != Entry.data() + Equals || Index >= KeysAt) continue;
+    Keys[Index] = std::string(Entry.substr(Equals + 1));
+  }
+  Lines.erase(Lines.begin() + std::ptrdiff_t(KeysAt));
+  return Keys;
+}
+
 std::filesystem::path KeepTapeFileCopy(const std::filesystem::path& Path) {
   for (int N = 1; N < 100; ++N) {
     std::filesystem::path Copy = Path;
@@ -353,14 +422,35 @@ std::string TapeText(const std::vector<std::string>& Lines) {
   return Text;
 }
 
-std::string SaveTapeFile(const std::filesystem::path& Path, const std::vector<std::string>& Lines) {
-  const std::vector<std::string> Kept = TapeLinesToKeep(Lines);
-  if (Kept.empty()) {
+std::string TapeFileText(const std::vector<std::string>& Lines,
+                         const std::vector<std::string>& Keys) {
+  std::vector<std::string> Kept = TapeLinesToKeep(Lines);
+  if (Kept.empty()) return {};
+  // The keys follow their lines past the leading empty lines that are not kept.
+  size_t First = 0;
+  while (First < Lines.size() && Lines[First].empty()) ++First;
+  std::vector<std::string> KeptKeys(Kept.size());
+  if (Keys.size() == Lines.size())
+    for (size_t I = First; I < Lines.size(); ++I) KeptKeys[I - First] = Keys[I];
+  std::string KeysLine = TapeKeysLine(KeptKeys);
+  // A tape line that reads like a keys line is never taken for one: the file's own keys
+  // line comes after it.
+  if (KeysLine.empty())
+    for (const std::string& Line : Kept)
+      if (Line.starts_with(TapeKeysLineStart)) KeysLine = TapeKeysLineStart;
+  if (!KeysLine.empty()) Kept.insert(Kept.end() - 1, std::move(KeysLine));
+  return TapeText(Kept);
+}
+
+std::string SaveTapeFile(const std::filesystem::path& Path, const std::vector<std::string>& Lines,
+                         const std::vector<std::string>& Keys) {
+  const std::string Text = TapeFileText(Lines, Keys);
+  if (Text.empty()) {
     std::error_code Error;
     std::filesystem::remove(Path, Error);
     return Error ? Error.message() : std::string();
   }
-  return WriteFileAtomically(Path, TapeText(Kept));
+  return WriteFileAtomically(Path, Text);
 }
 
 }  // namespace numora

@@ -16,10 +16,10 @@ TNmTapeSaver::~TNmTapeSaver() {
   if (FThread.joinable()) FThread.join();
 }
 
-void TNmTapeSaver::Save(std::vector<std::string> Lines) {
+void TNmTapeSaver::Save(std::vector<std::string> Lines, std::vector<std::string> Keys) {
   {
     std::lock_guard Lock(FMutex);
-    FPending = std::move(Lines);
+    FPending = TTape{std::move(Lines), std::move(Keys)};
     if (!FThread.joinable()) FThread = std::thread([this] { Run(); });
   }
   FChanged.notify_all();
@@ -37,11 +37,11 @@ void TNmTapeSaver::Run() {
     // Stopping still writes what waits.
     FChanged.wait(Lock, [this] { return FPending || FStopping; });
     if (!FPending) return;
-    std::vector<std::string> Lines = std::move(*FPending);
+    TTape Tape = std::move(*FPending);
     FPending.reset();
     FWriting = true;
     Lock.unlock();
-    std::string Error = SaveTapeFile(FFile, Lines);
+    std::string Error = SaveTapeFile(FFile, Tape.Lines, Tape.Keys);
     if (FWritten) FWritten(Error);
     Lock.lock();
     FWriting = false;

@@ -111,8 +111,8 @@ class CalcWindow::TLink : public ICalcLink {
   explicit TLink(CalcWindow& W) : FW(W) {}
   extended CurrentValue() const override { return FW.FEngine->GetCurrentValue(); }
   void EnterValue(extended Value) override {
-    FW.FEngine->EnterValue(Value);
-    FW.FOperatorPending = false;
+    FW.FKeyboard->EnterValue(Value);
+    FW.StoreKeys();
   }
   void AddTapeLine(std::string_view Line) override {
     FW.AddTapeLine(QString::fromUtf8(Line.data(), qsizetype(Line.size())));
@@ -160,6 +160,10 @@ CalcWindow::CalcWindow(DataModule& Data, UserPrompts& Prompts, QWidget* Parent)
 
   // The engine reports to the displays from its first step on.
   FEngine = CreateCalcEngine();
+  FKeyboard = std::make_unique<TNmCalcKeyboard>(*FEngine);
+  FKeyboard->SetTape(
+      [this] { return size_t(FTapeList->count()); },
+      [this](size_t Row) { return FTapeList->item(int(Row))->text().toStdString(); });
   HookEngine();
   ReadSettings();
   StartCalcEngine(*FEngine, FOptions.Engine);
@@ -252,49 +256,21 @@ void CalcWindow::ClearMessage() {
 void CalcWindow::PressKey(const TNmCalcKey& Key) {
   ClearMessage();
   ScheduleSave();  // the memory, the angle unit and the decimals are settings
-  switch (Key.Pending) {
-    case TNmPendingRule::Keep:
-      Key.Run(*FEngine);
-      break;
-    case TNmPendingRule::Clear:
-      Key.Run(*FEngine);
-      FOperatorPending = false;
-      break;
-    case TNmPendingRule::Operator:
-      // A minus right after an operator is the sign of the next operand ("3 * - 2"): the
-      // engine reads it so as long as nothing is entered in between.
-      if (FOperatorPending && Key.Name == "-") {
-        Key.Run(*FEngine);
-        FOperatorPending = false;
-        break;
-      }
-      if (FOperatorPending) RestoreOperand();
-      {
-        // A "+" or "-" that signs the next entry ("sqrt + 9" in prefix mode) writes no
-        // operator line and leaves nothing pending.
-        const uint64_t Lines = FTrailLinesAdded;
-        Key.Run(*FEngine);
-        FOperatorPending = FTrailLinesAdded > Lines;
-      }
-      break;
-    case TNmPendingRule::Equals:
-      // An operator with nothing after it is the engine's to settle, as for numora-cli.
-      Key.Run(*FEngine);
-      FOperatorPending = false;
-      break;
-  }
+  FKeyboard->Press(Key);
+  StoreKeys();
 }
 
 void CalcWindow::PressKey(const char* Name) {
   if (const TNmCalcKey* Key = FindNmCalcKey(Name)) PressKey(*Key);
 }
 
-void CalcWindow::RestoreOperand() {
-  const int Count = FTapeList->count();
-  if (Count == 0) return;
-  // With a single line there is no line above the last one to re-enter.
-  if (Count >= 2) FEngine->EnterValue(ParseValue(FTapeList->item(Count - 2)->text().toStdString()));
-  FOperatorPending = false;
+void CalcWindow::StoreKeys() {
+  const std::vector<std::string> Keys = FKeyboard->TakeKeys();
+  // They belong to the newest lines.
+  const int First = FTapeList->count() - int(Keys.size());
+  for (size_t I = 0; I < Keys.size(); ++I)
+    if (const int Row = First + int(I); Row >= 0 && !Keys[I].empty())
+      FTapeList->item(Row)->setData(TapeList::KeysRole, FromStd(Keys[I]));
 }
 
 void CalcWindow::ConnectButtons() {
@@ -350,7 +326,7 @@ void CalcWindow::HookEngine() {
   FEngine->SetOnDecimalsChange(
       [this](INmCalcEngine& E) { FDecimalsSpin->setValue(E.GetDecimals()); });
   FEngine->SetOnTrailAdd([this](INmCalcEngine& E) {
-    ++FTrailLinesAdded;
+    FKeyboard->LineAdded();
     AddTapeLine(FromStd(E.GetLastTrailLine()));
     FValueDisplay->setText(FromStd(E.GetDisplay()));
   });
@@ -380,8 +356,8 @@ void CalcWindow::PasteValue() {
   }
   ClearMessage();
   AddTapeLine(QStringLiteral("Paste from Clipboard"));
-  FEngine->EnterValue(*Value);
-  FOperatorPending = false;
+  FKeyboard->EnterValue(*Value);
+  StoreKeys();
 }
 
 void CalcWindow::keyPressEvent(QKeyEvent* Event) {
@@ -390,7 +366,8 @@ void CalcWindow::keyPressEvent(QKeyEvent* Event) {
   const int Key = Event->key();
   if ((Event->modifiers() & Qt::KeypadModifier) &&
       (Key == Qt::Key_Period || Key == Qt::Key_Comma)) {
-    FEngine->EnterPoint();
+    FKeyboard->PressKeypadPoint();
+    StoreKeys();
     return;
   }
   // Zoom: Ctrl+Plus (or Ctrl+=), Ctrl+Minus, Ctrl+0 back to 100 %.
@@ -428,6 +405,10 @@ void CalcWindow::keyPressEvent(QKeyEvent* Event) {
   if (Mods & (Qt::ControlModifier | Qt::MetaModifier)) return;
   if (Key == Qt::Key_F1) {
     ShowHelp();
+    return;
+  }
+  if (Key == Qt::Key_F2) {
+    EditTapeLine();
     return;
   }
   if (Key == Qt::Key_Escape) {

@@ -234,6 +234,12 @@ void CalcWindow::BuildTapePanel() {
   QAction* Delete = FTapeMenu->addAction(QStringLiteral("Delete selected  item"));
   Delete->setObjectName(QStringLiteral("DeleteTapeLineAction"));
   connect(Delete, &QAction::triggered, this, &CalcWindow::DeleteTapeLine);
+  QAction* Change = FTapeMenu->addAction(QStringLiteral("Change Value\tF2"));
+  Change->setObjectName(QStringLiteral("ChangeTapeValueAction"));
+  Change->setToolTip(
+      QStringLiteral("Change a number typed into a finished calculation; the "
+                     "results that follow from it are recalculated"));
+  connect(Change, &QAction::triggered, this, &CalcWindow::EditTapeLine);
   QAction* SaveAs = FTapeMenu->addAction(QStringLiteral("Save Tape As..."));
   SaveAs->setObjectName(QStringLiteral("SaveTapeAsAction"));
   connect(SaveAs, &QAction::triggered, this, &CalcWindow::SaveTapeAs);
@@ -248,7 +254,7 @@ void CalcWindow::BuildTapePanel() {
   });
   connect(FTapeList, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& P) { FTapeMenu->popup(FTapeList->viewport()->mapToGlobal(P)); });
-  connect(FTapeList, &QListWidget::itemDoubleClicked, this, &CalcWindow::PasteFromTape);
+  connect(FTapeList, &QListWidget::itemDoubleClicked, this, &CalcWindow::TapeLineDoubleClicked);
 
   for (const TButtonSpec& Spec : TapeButtons) AddButton(FTapePanel, Spec);
 }

@@ -53,11 +53,13 @@ const char* const RestoreHint = "Undo Clear: bring back the Paper Trail just cle
 }  // namespace
 
 void CalcWindow::AddTapeLine(const QString& Text) {
-  FTapeList->AppendLine(Text == QLatin1String("%") ? QStringLiteral("% of") : Text);
+  FTapeList->AppendLine(QString::fromStdString(TapeLineOfTrail(Text.toStdString())));
 }
 
 void CalcWindow::ClearTape() {
   QStringList Cleared = FTapeList->Lines();
+  QStringList ClearedKeys = FTapeList->Keys();
+  if (FUndoChangeAction) OfferUndoChange(false);
   {
     const QScopedValueRollback Editing(FEditingTape, true);
     FTapeList->clear();
@@ -65,10 +67,11 @@ void CalcWindow::ClearTape() {
   }
   FEngine->ClearTrail();
   FEngine->AllClear();
-  FOperatorPending = false;
+  FKeyboard->Break();
   // One click must not destroy a tape: it can be brought back until the next line comes.
   if (!FRestoreAction || IsBlankLine(Cleared.join(QString()))) return;
   FClearedTape = std::move(Cleared);
+  FClearedKeys = std::move(ClearedKeys);
   OfferRestore(true);
   ShowMessage(QStringLiteral("Tape cleared: Ctrl+Z undoes"));
 }
@@ -84,7 +87,7 @@ void CalcWindow::RestoreClearedTape() {
   if (FClearedTape.isEmpty()) return;
   {
     const QScopedValueRollback Editing(FEditingTape, true);
-    FTapeList->SetLines(std::exchange(FClearedTape, {}));
+    FTapeList->SetLines(std::exchange(FClearedTape, {}), std::exchange(FClearedKeys, {}));
   }
   FTapeList->setCurrentRow(FTapeList->count() - 1);
   FTapeList->scrollToBottom();
@@ -93,7 +96,7 @@ void CalcWindow::RestoreClearedTape() {
 }
 
 void CalcWindow::OfferRestore(bool Offered) {
-  if (!Offered) FClearedTape.clear();
+  if (!Offered) FClearedTape.clear(), FClearedKeys.clear();
   FRestoreAction->setEnabled(Offered);
   FRestoreAction->setVisible(Offered);
   QToolButton* Clear = Button("ClearTapeBtn");
@@ -127,8 +130,109 @@ void CalcWindow::PasteFromTape() {
   if (IsBlankLine(S)) return;  // an empty line holds no value to enter
   if (S.contains(QLatin1String("[M:"))) S = S.mid(3);
   if (S.endsWith(QLatin1Char(']'))) S.chop(1);
-  FEngine->EnterValue(ParseValue(S.toStdString()));
-  FOperatorPending = false;
+  FKeyboard->EnterValue(ParseValue(S.toStdString()));
+  StoreKeys();
+}
+
+namespace {
+
+std::vector<std::string> StdKeys(const QStringList& Keys) {
+  return StdLines(Keys);
+}
+
+}  // namespace
+
+void CalcWindow::TapeLineDoubleClicked() {
+  const int Row = FTapeList->currentRow();
+  if (Row >= 0 &&
+      IsReplayableTapeLine(StdLines(FTapeList->Lines()), StdKeys(FTapeList->Keys()), size_t(Row)))
+    EditTapeLine();
+  else
+    PasteFromTape();
+}
+
+void CalcWindow::EditTapeLine() {
+  QListWidgetItem* Item = FTapeList->currentItem();
+  if (!Item || !Item->isSelected()) return;
+  const int Row = FTapeList->row(Item);
+  if (!IsReplayableTapeLine(StdLines(FTapeList->Lines()), StdKeys(FTapeList->Keys()),
+                            size_t(Row))) {
+    ShowMessage(QStringLiteral("Only a number typed into a finished calculation can be changed"));
+    return;
+  }
+  ClearMessage();
+  FTapeList->EditLine(Row);
+}
+
+void CalcWindow::ChangeTapeLine(int Row, const QString& Text) {
+  if (Row < 0 || Row >= FTapeList->count()) return;
+  const TNmTapeReplay Replay = ReplayTapeEdit(
+      StdLines(FTapeList->Lines()), StdKeys(FTapeList->Keys()), size_t(Row), Text.toStdString());
+  if (!Replay.Refused.empty()) {
+    ShowMessage(QString::fromStdString(Replay.Refused));
+    return;
+  }
+  // A change ends the chance to bring a cleared tape back (there is none while lines are
+  // on it to change), and can itself be undone.
+  OfferRestore(false);
+  std::vector<std::string> Lines = StdLines(FTapeList->Lines()), Keys = StdKeys(FTapeList->Keys());
+  FTapeUndo.push_back(ApplyTapeBlock(Lines, Keys, Replay.Block));
+  PutTapeBlock(Replay.Block);
+  OfferUndoChange(true);
+  FollowTapeChange(Replay.Block);
+  ShowMessage(Replay.Failure.empty() ? QStringLiteral("Recalculated: Ctrl+Z undoes")
+                                     : QString::fromStdString(Replay.Failure));
+}
+
+void CalcWindow::UndoTapeChange() {
+  if (FTapeUndo.empty()) return;
+  const TNmTapeBlock Block = std::move(FTapeUndo.back());
+  FTapeUndo.pop_back();
+  PutTapeBlock(Block);
+  FollowTapeChange(Block);
+  OfferUndoChange(!FTapeUndo.empty());
+  ClearMessage();
+}
+
+void CalcWindow::PutTapeBlock(const TNmTapeBlock& Block) {
+  const QScopedValueRollback Editing(FEditingTape, true);
+  for (int Row = 0; Row < FTapeList->count(); ++Row)
+    if (FTapeList->item(Row)->data(TapeList::RecalculatedRole).toBool())
+      FTapeList->item(Row)->setData(TapeList::RecalculatedRole, QVariant());
+  FTapeList->model()->removeRows(int(Block.First), int(Block.Count));
+  for (size_t I = 0; I < Block.Lines.size(); ++I)
+    FTapeList->InsertLine(int(Block.First + I), QString::fromStdString(Block.Lines[I]),
+                          QString::fromStdString(Block.Keys[I]),
+                          I < Block.Changed.size() && Block.Changed[I]);
+  FTapeList->setCurrentRow(int(Block.First + Block.Lines.size()) - 1);
+  // The lines are rewritten in place: the file follows.
+  TapeChanged();
+}
+
+void CalcWindow::FollowTapeChange(const TNmTapeBlock& Block) {
+  // Only the calculation the calculator is in, the last on the tape, goes on in it.
+  if (!FKeyboard->InCalculation() || Block.First + Block.Lines.size() != size_t(FTapeList->count()))
+    return;
+  std::vector<std::string> Out = StdLines(FTapeList->Lines());
+  Out.resize(Block.First);
+  TNmCalcKeyboard Again(*FEngine);
+  Again.SetTape([&] { return Out.size(); }, [&](size_t I) { return Out[I]; });
+  const TNmNotifyEvent TrailAdd = FEngine->GetOnTrailAdd();
+  const TNmNotifyEvent Error = FEngine->GetOnError();
+  FEngine->SetOnTrailAdd([&](INmCalcEngine& E) {
+    Again.LineAdded();
+    Out.push_back(TapeLineOfTrail(E.GetLastTrailLine()));
+  });
+  FEngine->SetOnError({});
+  // The settings of now stay; the memory is what the calculation made of it.
+  TNmEngineSettings Now = EngineSettingsOf(*FEngine);
+  const bool Typed = TypeCalculationKeys(*FEngine, Again, Block.Keys);
+  FEngine->SetOnTrailAdd(TrailAdd);
+  FEngine->SetOnError(Error);
+  Now.Memory = FEngine->GetMemory();
+  ApplyEngineSettings(*FEngine, Now);
+  FKeyboard->ContinueFrom(Again);
+  if (!Typed) FKeyboard->Break();
 }
 
 void CalcWindow::DeleteTapeLine() {
@@ -254,7 +358,7 @@ void CalcWindow::LoadTape() {
                        [this, Message] { ReportFailure(QStringLiteral("Numora Pro"), Message); });
   }
   if (Loaded.Lines.empty()) return;
-  FTapeList->SetLines(QtLines(Loaded.Lines));
+  FTapeList->SetLines(QtLines(Loaded.Lines), QtLines(Loaded.Keys));
   FTapeList->setCurrentRow(FTapeList->count() - 1);
   FTapeList->scrollToBottom();
 }
@@ -278,30 +382,42 @@ void CalcWindow::KeepSaving() {
   // The lines follow the list change by change, so that a save costs no walk over a long
   // tape's items.
   FTapeLines = StdLines(FTapeList->Lines());
+  FTapeKeys = StdKeys(FTapeList->Keys());
   QAbstractItemModel* Model = FTapeList->model();
   auto Text = [this](int Row) { return FTapeList->item(Row)->text().toStdString(); };
+  auto KeysOf = [this](int Row) {
+    return FTapeList->item(Row)->data(TapeList::KeysRole).toString().toStdString();
+  };
   connect(Model, &QAbstractItemModel::rowsInserted, this,
-          [this, Text](const QModelIndex&, int First, int Last) {
-            std::vector<std::string> Added;
+          [this, Text, KeysOf](const QModelIndex&, int First, int Last) {
+            std::vector<std::string> Added, AddedKeys;
             Added.reserve(size_t(Last - First + 1));
-            for (int Row = First; Row <= Last; ++Row) Added.push_back(Text(Row));
+            for (int Row = First; Row <= Last; ++Row)
+              Added.push_back(Text(Row)), AddedKeys.push_back(KeysOf(Row));
             FTapeLines.insert(FTapeLines.begin() + First, std::make_move_iterator(Added.begin()),
                               std::make_move_iterator(Added.end()));
+            FTapeKeys.insert(FTapeKeys.begin() + First, std::make_move_iterator(AddedKeys.begin()),
+                             std::make_move_iterator(AddedKeys.end()));
             TapeChanged();
           });
   connect(Model, &QAbstractItemModel::rowsRemoved, this,
           [this](const QModelIndex&, int First, int Last) {
             FTapeLines.erase(FTapeLines.begin() + First, FTapeLines.begin() + Last + 1);
+            FTapeKeys.erase(FTapeKeys.begin() + First, FTapeKeys.begin() + Last + 1);
             TapeChanged();
           });
   connect(Model, &QAbstractItemModel::dataChanged, this,
-          [this, Text](const QModelIndex& TopLeft, const QModelIndex& BottomRight) {
+          [this, Text, KeysOf](const QModelIndex& TopLeft, const QModelIndex& BottomRight,
+                               const QList<int>& Roles) {
+            // A mark alone changes nothing that is kept.
+            if (Roles.size() == 1 && Roles[0] == TapeList::RecalculatedRole) return;
             for (int Row = TopLeft.row(); Row <= BottomRight.row(); ++Row)
-              FTapeLines[size_t(Row)] = Text(Row);
+              FTapeLines[size_t(Row)] = Text(Row), FTapeKeys[size_t(Row)] = KeysOf(Row);
             TapeChanged();
           });
   auto Reread = [this] {
     FTapeLines = StdLines(FTapeList->Lines());
+    FTapeKeys = StdKeys(FTapeList->Keys());
     TapeChanged();
   };
   connect(Model, &QAbstractItemModel::modelReset, this, Reread);
@@ -319,6 +435,17 @@ void CalcWindow::KeepSaving() {
   addAction(FRestoreAction);
   FTapeMenu->addAction(FRestoreAction);
   OfferRestore(false);
+
+  // Never offered together with Undo Clear: each ends the other.
+  FUndoChangeAction = new QAction(QStringLiteral("Undo Change"), this);
+  FUndoChangeAction->setObjectName(QStringLiteral("UndoChangeAction"));
+  FUndoChangeAction->setShortcut(QKeySequence::Undo);
+  FUndoChangeAction->setShortcutContext(Qt::WindowShortcut);
+  connect(FUndoChangeAction, &QAction::triggered, this, &CalcWindow::UndoTapeChange);
+  addAction(FUndoChangeAction);
+  FTapeMenu->addAction(FUndoChangeAction);
+  OfferUndoChange(false);
+  connect(FTapeList, &TapeList::LineEdited, this, &CalcWindow::ChangeTapeLine);
 }
 
 void CalcWindow::ScheduleSave() {
@@ -328,8 +455,17 @@ void CalcWindow::ScheduleSave() {
 void CalcWindow::TapeChanged() {
   FTapeChanged = true;
   ScheduleSave();
-  // A line added or taken away by the user ends the chance to bring a cleared tape back.
-  if (!FEditingTape && !FClearedTape.isEmpty()) OfferRestore(false);
+  // A line added or taken away by the user ends the chance to bring a cleared tape back, or
+  // to undo a change of a number.
+  if (FEditingTape) return;
+  if (!FClearedTape.isEmpty()) OfferRestore(false);
+  if (!FTapeUndo.empty()) OfferUndoChange(false);
+}
+
+void CalcWindow::OfferUndoChange(bool Offered) {
+  if (!Offered) FTapeUndo.clear();
+  FUndoChangeAction->setEnabled(Offered);
+  FUndoChangeAction->setVisible(Offered);
 }
 
 void CalcWindow::SaveChanges() {
@@ -338,15 +474,17 @@ void CalcWindow::SaveChanges() {
   // While a clear can be undone, the file keeps the tape: a crash right after a click by
   // mistake loses nothing. The next line, or the end of the run, writes the cleared tape.
   if (!FClearedTape.isEmpty()) return;
-  std::vector<std::string> Lines = TapeToKeep();
+  std::vector<std::string> Lines, Keys;
+  TapeToKeep(Lines, Keys);
   FTapeChanged = false;
-  FTapeSaver->Save(std::move(Lines));
+  FTapeSaver->Save(std::move(Lines), std::move(Keys));
 }
 
-std::vector<std::string> CalcWindow::TapeToKeep() {
-  std::vector<std::string> Lines = FTapeSaver ? FTapeLines : StdLines(FTapeList->Lines());
-  const size_t Dropped = TrimTape(Lines);
-  if (Dropped == 0) return Lines;
+void CalcWindow::TapeToKeep(std::vector<std::string>& Lines, std::vector<std::string>& Keys) {
+  Lines = FTapeSaver ? FTapeLines : StdLines(FTapeList->Lines());
+  Keys = FTapeSaver ? FTapeKeys : StdKeys(FTapeList->Keys());
+  const size_t Dropped = TrimTape(Lines, Keys);
+  if (Dropped == 0) return;
   {
     const QScopedValueRollback Editing(FEditingTape, true);
     FTapeList->model()->removeRows(0, int(Dropped));
@@ -359,21 +497,21 @@ std::vector<std::string> CalcWindow::TapeToKeep() {
                                    "are dropped to make room for new ones."));
     });
   }
-  return Lines;
 }
 
 bool CalcWindow::SaveTape() {
   if (FTapeUnreadable) return true;
   if (FSaveTimer) FSaveTimer->stop();
   // The list stays as it is: a session manager's save may come before more work.
-  std::vector<std::string> Lines = TapeToKeep();
+  std::vector<std::string> Lines, Keys;
+  TapeToKeep(Lines, Keys);
   FTapeChanged = false;
   std::string Error;
   if (FTapeSaver) {
-    FTapeSaver->Save(std::move(Lines));
+    FTapeSaver->Save(std::move(Lines), std::move(Keys));
     Error = FTapeSaver->Flush();
   } else {
-    Error = SaveTapeFile(FTapeFile.toStdString(), Lines);
+    Error = SaveTapeFile(FTapeFile.toStdString(), Lines, Keys);
   }
   if (!Error.empty()) {
     ReportSaveError(FTapeErrorShown, FTapeFile, QString::fromStdString(Error));

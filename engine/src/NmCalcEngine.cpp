@@ -113,7 +113,8 @@ void TNmCalcEngine::ResetFlags() {
   Fire(OnFlagsCleared);
 }
 
-void TNmCalcEngine::AddTrailLine(std::string S) {
+void TNmCalcEngine::AddTrailLine(std::string S, bool Entry) {
+  LastLineIsEntry = Entry;
   Trail.push_back(std::move(S));
   Fire(OnTrailAdd);
 }
@@ -128,7 +129,7 @@ void TNmCalcEngine::CommitEntry() {
   if (EntryText.empty()) return;
   const extended X = ReadEntry();
   PushValue(X);
-  AddTrailValue(X);
+  AddTrailEntry(X);
   EntryText.clear();
 }
 
@@ -322,8 +323,7 @@ void TNmCalcEngine::ReduceWithoutOperand(char Code, int32_t Base) {
     const extended X = ValueStack[ValueTop];
     extended R = X / 100;
     // "a + b %" is b percent of a; a "+" that never had its left operand leaves b / 100.
-    if (ValueTop >= 1 && OpTop >= 0 && OneOf(OpStack[OpTop], "+-") &&
-        OpBase[OpTop] == ValueTop - 1)
+    if (ValueTop >= 1 && OpTop >= 0 && OneOf(OpStack[OpTop], "+-") && OpBase[OpTop] == ValueTop - 1)
       R = ValueStack[ValueTop - 1] * X / 100;
     if (!std::isfinite(R)) throw std::runtime_error(TooLargeMessage);
     ValueStack[ValueTop] = R;
@@ -454,6 +454,7 @@ void TNmCalcEngine::AllClear() {
 
 void TNmCalcEngine::ClearTrail() {
   Trail.clear();
+  LastLineIsEntry = false;
   TrailCursor = -1;
 }
 

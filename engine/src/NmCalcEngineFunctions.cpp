@@ -207,7 +207,7 @@ void TNmCalcEngine::ApplyFunctionCode(char Code) {
 extended TNmCalcEngine::TakeArgument() {
   if (!EntryText.empty()) {
     const extended X = ReadEntry();
-    AddTrailValue(X);
+    AddTrailEntry(X);
     return X;
   }
   return ValueTop >= 0 ? ValueStack[ValueTop] : 0;

@@ -135,6 +135,7 @@ class TNmCalcEngine final : public INmCalcEngine {
   int32_t GetTrailCursor() const override { return TrailCursor; }
   void SetTrailCursor(int32_t Value) override { TrailCursor = Value; }
   void AddTrailSeparator() override;
+  bool GetLastTrailLineIsEntry() const override { return LastLineIsEntry; }
 
   uint8_t GetMaxDisplayLength() const override { return Options.MaxDisplayLength; }
   void SetMaxDisplayLength(uint8_t Value) override { Options.MaxDisplayLength = Value; }
@@ -167,8 +168,10 @@ class TNmCalcEngine final : public INmCalcEngine {
   void PushValue(extended X);
   void PushOperator(char Code);
   void ResetFlags();
-  void AddTrailLine(std::string S);
+  void AddTrailLine(std::string S, bool Entry = false);
   void AddTrailValue(extended X) { AddTrailLine(Format(X)); }
+  // The typed entry's value X written to the trail.
+  void AddTrailEntry(extended X) { AddTrailLine(Format(X), true); }
   void CommitEntry();
   void EnterChar(char Ch);
   void BinaryOperator(char Op);
@@ -216,6 +219,7 @@ class TNmCalcEngine final : public INmCalcEngine {
   bool UseMemoryHistory = false;
   std::vector<std::string> Trail;
   int32_t TrailCursor = -1;
+  bool LastLineIsEntry = false;
   bool UseGradians = false;
 
   TNmNotifyEvent OnFlagsCleared;

@@ -18,6 +18,7 @@ using namespace numora;
 using numora::test::CalcWindowDriver;
 using numora::test::Child;
 using numora::test::OnModal;
+using numora::test::ReadTapeLines;
 using numora::test::ReadText;
 using numora::test::WriteText;
 
@@ -282,7 +283,7 @@ class CalcOptionsTest : public QObject {
     QVERIFY(QDir().mkpath(Folder));
     D->Stop();
     QCOMPARE(D->Told().size(), 2);
-    QVERIFY(ReadText(D->TapeFile()).endsWith(QStringLiteral("=\r\n42.00\r\n--End--\r\n")));
+    QVERIFY(ReadTapeLines(D->TapeFile()).endsWith(QStringLiteral("=\r\n42.00\r\n--End--\r\n")));
     QVERIFY(ReadText(D->IniPath()).contains(QStringLiteral("Initial=0")));
   }
 
@@ -291,11 +292,11 @@ class CalcOptionsTest : public QObject {
     // What the session manager's save request runs; the session goes on (a cancelled
     // logout) and the user works more.
     D->W().SaveState();
-    QVERIFY(ReadText(D->TapeFile()).endsWith(QStringLiteral("=\r\n2.00\r\n--End--\r\n")));
+    QVERIFY(ReadTapeLines(D->TapeFile()).endsWith(QStringLiteral("=\r\n2.00\r\n--End--\r\n")));
     D->Type(QStringLiteral("*5="));
     Child<QSpinBox>(D->W(), "DecimalsSpin")->stepBy(1);
     D->Stop();
-    QVERIFY(ReadText(D->TapeFile()).endsWith(QStringLiteral("=\r\n10.00\r\n--End--\r\n")));
+    QVERIFY(ReadTapeLines(D->TapeFile()).endsWith(QStringLiteral("=\r\n10.00\r\n--End--\r\n")));
     QVERIFY(ReadText(D->IniPath()).contains(QStringLiteral("Decimals=3")));
   }
 };

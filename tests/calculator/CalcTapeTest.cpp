@@ -19,6 +19,7 @@ using namespace numora;
 using numora::test::CalcWindowDriver;
 using numora::test::Child;
 using numora::test::OnModal;
+using numora::test::ReadTapeLines;
 using numora::test::ReadText;
 using numora::test::WriteText;
 
@@ -174,7 +175,7 @@ class CalcTapeTest : public QObject {
     D->Stop();
     const QString Saved = ReadText(TapeFile);
     QVERIFY(Saved.startsWith(QStringLiteral("12.00\r\n+\r\n3.00\r\n")));
-    QVERIFY(Saved.endsWith(QStringLiteral("=\r\n18.00\r\n--End--\r\n")));
+    QVERIFY(ReadTapeLines(TapeFile).endsWith(QStringLiteral("=\r\n18.00\r\n--End--\r\n")));
 
     D->Start();
     QCOMPARE(D->Tape().last(), QStringLiteral("--End--"));
@@ -186,7 +187,7 @@ class CalcTapeTest : public QObject {
     D->Start();
     D->Type(QStringLiteral("7="));
     D->Stop();
-    const QString Twice = ReadText(TapeFile);
+    const QString Twice = ReadTapeLines(TapeFile);
     QCOMPARE(Twice.count(QStringLiteral("--End--")), 2);
     QVERIFY(Twice.endsWith(QStringLiteral("=\r\n7.00\r\n--End--\r\n")));
   }
@@ -196,14 +197,14 @@ class CalcTapeTest : public QObject {
   void theFilesAreWrittenDuringTheRun() {
     const QString TapeFile = D->TapeFile();
     D->Type(QStringLiteral("12+3="));
-    QTRY_COMPARE(ReadText(TapeFile),
+    QTRY_COMPARE(ReadTapeLines(TapeFile),
                  QStringLiteral("12.00\r\n+\r\n3.00\r\n=\r\n15.00\r\n--End--\r\n"));
     D->Type(QStringLiteral("*2="));
-    QTRY_VERIFY(ReadText(TapeFile).endsWith(QStringLiteral("=\r\n30.00\r\n--End--\r\n")));
+    QTRY_VERIFY(ReadTapeLines(TapeFile).endsWith(QStringLiteral("=\r\n30.00\r\n--End--\r\n")));
     // A deleted line too.
     D->TapeList()->setCurrentRow(D->Tape().size() - 1);
     Child<QAction>(D->W(), "DeleteTapeLineAction")->trigger();
-    QTRY_VERIFY(ReadText(TapeFile).endsWith(QStringLiteral("*\r\n2.00\r\n=\r\n--End--\r\n")));
+    QTRY_VERIFY(ReadTapeLines(TapeFile).endsWith(QStringLiteral("*\r\n2.00\r\n=\r\n--End--\r\n")));
     // The settings: the memory, the decimals.
     D->Click("MemoryAddBtn");
     QTRY_VERIFY(ReadText(D->IniPath()).contains(QStringLiteral("Memory=30\n")));
@@ -220,7 +221,7 @@ class CalcTapeTest : public QObject {
     QToolButton* Clear = D->Button("ClearTapeBtn");
     auto* Undo = Child<QAction>(D->W(), "UndoClearAction");
     QVERIFY(!Undo->isEnabled());
-    QTRY_VERIFY(ReadText(TapeFile).contains(QStringLiteral("note\r\n--End--")));
+    QTRY_VERIFY(ReadTapeLines(TapeFile).contains(QStringLiteral("note\r\n--End--")));
 
     D->Click("ClearTapeBtn");
     QCOMPARE(D->Tape(), QStringList(10, QString()));
@@ -228,7 +229,7 @@ class CalcTapeTest : public QObject {
     QVERIFY(Undo->isEnabled());
     // Until the next line the file keeps the tape: a crash now would lose nothing.
     QTest::qWait(400);
-    QVERIFY(ReadText(TapeFile).contains(QStringLiteral("note\r\n--End--")));
+    QVERIFY(ReadTapeLines(TapeFile).contains(QStringLiteral("note\r\n--End--")));
     D->Click("ClearTapeBtn");  // the same button brings it back
     QCOMPARE(D->Tape(), Typed);
     QVERIFY(!Undo->isEnabled());
@@ -244,7 +245,7 @@ class CalcTapeTest : public QObject {
     QVERIFY(!Undo->isEnabled());
     QTest::keyClick(&D->W(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(D->TapeEnd(2), (QStringList{"7.00", "+"}));
-    QTRY_COMPARE(ReadText(TapeFile), QStringLiteral("7.00\r\n+\r\n--End--\r\n"));
+    QTRY_COMPARE(ReadTapeLines(TapeFile), QStringLiteral("7.00\r\n+\r\n--End--\r\n"));
     QCOMPARE(Clear->accessibleName(),
              QStringLiteral("Clear Paper Trail and do an All Clear on the Calculator"));
     D->Click("ClearTapeBtn");
@@ -290,7 +291,7 @@ class CalcTapeTest : public QObject {
     D->Stop();
     const QString Saved = ReadText(TapeFile);
     QVERIFY(Saved.size() <= qsizetype(MaxTapeBytes));
-    QVERIFY(Saved.endsWith(QStringLiteral("=\r\n6.00\r\n--End--\r\n")));
+    QVERIFY(ReadTapeLines(TapeFile).endsWith(QStringLiteral("=\r\n6.00\r\n--End--\r\n")));
     QCOMPARE(D->Told().size(), 1);
     D->Start();  // within the cap now: no message
     QTest::qWait(50);
@@ -323,7 +324,7 @@ class CalcTapeTest : public QObject {
     const QString Saved = ReadText(TapeFile);
     QVERIFY(Saved.size() <= qsizetype(TapeTrimBytes));
     QVERIFY(Saved.startsWith(QStringLiteral("---Comment---\r\n")));
-    QVERIFY(Saved.endsWith(QStringLiteral("=\r\n8,888,888.00\r\n--End--\r\n")));
+    QVERIFY(ReadTapeLines(TapeFile).endsWith(QStringLiteral("=\r\n8,888,888.00\r\n--End--\r\n")));
     // The last block is still there, whole.
     QVERIFY(Saved.contains(QString::number(Blocks - 1) + QString::fromLatin1(Text) +
                            QStringLiteral("\r\n-------------\r\n")));
@@ -364,7 +365,7 @@ class CalcTapeTest : public QObject {
     D->Start();
     QCOMPARE(D->Tape().first(), QString::fromUtf8("caf\xc3\xa9"));
     D->Stop();
-    QCOMPARE(ReadText(TapeFile), QString::fromUtf8("caf\xc3\xa9\r\n--End--\r\n"));
+    QCOMPARE(ReadTapeLines(TapeFile), QString::fromUtf8("caf\xc3\xa9\r\n--End--\r\n"));
   }
 
   void aFailedTapeSaveIsToldOnceAndLosesNothing() {
@@ -388,7 +389,7 @@ class CalcTapeTest : public QObject {
     D->Type(QStringLiteral("*2="));
     D->Stop();
     QCOMPARE(D->Told().size(), 1);
-    QCOMPARE(ReadText(TapeFile),
+    QCOMPARE(ReadTapeLines(TapeFile),
              QStringLiteral("12.00\r\n+\r\n3.00\r\n=\r\n15.00\r\n*\r\n2.00\r\n=\r\n30.00\r\n"
                             "--End--\r\n"));
   }

@@ -57,6 +57,18 @@ inline QString ReadText(const QString& Path) {
   return QString::fromUtf8(F.readAll());
 }
 
+// A tape file's text without its keys line: the tape lines as a reader of them sees them.
+inline QString ReadTapeLines(const QString& Path) {
+  QStringList Lines = ReadText(Path).split(QStringLiteral("\r\n"));
+  for (qsizetype I = Lines.size() - 1; I >= 0; --I)
+    if (Lines[I].startsWith(QStringLiteral("--Keys-- 1 ")) && I + 1 < Lines.size() &&
+        Lines[I + 1] == QStringLiteral("--End--")) {
+      Lines.removeAt(I);
+      break;
+    }
+  return Lines.join(QStringLiteral("\r\n"));
+}
+
 inline bool WriteText(const QString& Path, const QByteArray& Data) {
   QFile F(Path);
   return F.open(QIODevice::WriteOnly) && F.write(Data) == Data.size();

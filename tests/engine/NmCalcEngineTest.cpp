@@ -160,6 +160,25 @@ TEST_F(CalcEngineTest, ValuesFromOutside) {
   EXPECT_EQ(Engine->GetCurrentValue(), 0);
 }
 
+// Only the value of a typed entry, as it is committed, is told apart as an operand line.
+TEST_F(CalcEngineTest, TheEntryLineIsToldApartFromOtherNumbers) {
+  std::vector<std::pair<std::string, bool>> Seen;
+  Engine->SetOnTrailAdd([&](INmCalcEngine& E) {
+    Seen.emplace_back(E.GetLastTrailLine(), E.GetLastTrailLineIsEntry());
+  });
+  Keys("1 2 + 3 = pi * 4 sqrt MR");
+  Engine->EnterValue(5);
+  Keys("8 / 0 =");
+  const std::vector<std::pair<std::string, bool>> Expected{
+      {"12.00", true}, {"+", false},     {"3.00", true}, {"=", false},    {"15.00", false},
+      {"3.14", false}, {"*", false},     {"4.00", true}, {"sqrt", false}, {"MR", false},
+      {"5.00", false}, {"8.00", true},   {"/", false},   {"0.00", true},  {ErrorLine, false},
+      {"=", false},    {"Error!", false}};
+  EXPECT_EQ(Seen, Expected);
+  Engine->ClearTrail();
+  EXPECT_FALSE(Engine->GetLastTrailLineIsEntry());
+}
+
 TEST_F(CalcEngineTest, OptionSettersOnlyStore) {
   Engine->EnterValue(1234567);
   Recorder.Reset();

@@ -1,6 +1,11 @@
 #pragma once
 // The tape file: one tape line per text line, ending with "--End--", in UTF-8 (a tape that
 // is not UTF-8 was written by an older single-byte version and is read as Latin-1).
+//
+// The keys kept with the lines (TapeKeys.h) are one more line, just before the last
+// "--End--": "--Keys-- 1 " and then, for each line with keys, its index, "=" and its keys,
+// separated by ";". A version that knows no keys reads it as one more line of the tape and
+// keeps it; every line of the tape reads as before.
 
 #include <filesystem>
 #include <optional>
@@ -13,6 +18,7 @@
 namespace numora {
 
 inline constexpr std::string_view TapeEndLine = "--End--";
+inline constexpr std::string_view TapeKeysLineStart = "--Keys-- 1 ";
 // The most a tape file holds. A tape that reaches it drops its oldest calculations down to
 // TapeTrimBytes, so that it is not trimmed again at every new line.
 inline constexpr std::uintmax_t MaxTapeBytes = 16 * 1024 * 1024;
@@ -25,6 +31,9 @@ bool IsBlankTapeLine(std::string_view Line);
 // and grouping (any space where the locale groups with a space), a sign and an exponent;
 // a memory line "[M: 1,234.00 ]" holds its value. Nothing for any other text.
 std::optional<extended> ReadTapeNumber(std::string_view Text);
+// The same number as a plain text: a sign, the digits with the locale's decimal separator
+// and no grouping, an exponent.
+std::optional<std::string> PlainTapeNumber(std::string_view Text);
 
 // The tape as a table: one line per tape line, its text and, when the line holds a number,
 // that number in a locale-independent form (for spreadsheets and scripts).
@@ -45,6 +54,8 @@ std::vector<std::string> ParseTapeText(std::string_view Bytes);
 
 struct TNmTapeLoad {
   std::vector<std::string> Lines;
+  // The keys kept with each line (empty for none), as many as Lines.
+  std::vector<std::string> Keys;
   // The file is there but could not be read: it must not be replaced or removed.
   bool Unreadable = false;
   std::string Error;
@@ -64,6 +75,15 @@ size_t TapeLinesToDrop(const std::vector<std::string>& Lines, std::uintmax_t Byt
 // Drops the oldest calculations of a tape over MaxTapeBytes down to TapeTrimBytes; returns
 // how many lines were dropped (none for a tape within the cap).
 size_t TrimTape(std::vector<std::string>& Lines);
+// The same, with the keys kept with the lines.
+size_t TrimTape(std::vector<std::string>& Lines, std::vector<std::string>& Keys);
+
+// The keys line of a file for the kept lines (TapeLinesToKeep) with their keys; empty when
+// no line has keys.
+std::string TapeKeysLine(const std::vector<std::string>& Keys);
+// Takes the keys line out of a file's lines and returns the keys of the lines (empty texts
+// where none are kept; keys for lines after the keys line, or malformed, are left out).
+std::vector<std::string> TakeTapeKeys(std::vector<std::string>& Lines);
 
 // Copies the tape file beside itself (".old", then ".old2", ... so that no copy is
 // replaced) before a trimmed tape replaces it; returns the copy's path, empty on failure.
@@ -74,9 +94,13 @@ std::filesystem::path KeepTapeFileCopy(const std::filesystem::path& Path);
 std::vector<std::string> TapeLinesToKeep(std::vector<std::string> Lines);
 // The text of those lines, each ended with CR LF (also the clipboard's and the printer's).
 std::string TapeText(const std::vector<std::string>& Lines);
+// The file's text: the lines as kept, and the keys line before the last "--End--".
+std::string TapeFileText(const std::vector<std::string>& Lines,
+                         const std::vector<std::string>& Keys);
 
 // Writes the tape atomically, or removes the file when there is nothing to keep. Returns
 // an error text, empty on success; on failure the previous file is untouched.
-std::string SaveTapeFile(const std::filesystem::path& Path, const std::vector<std::string>& Lines);
+std::string SaveTapeFile(const std::filesystem::path& Path, const std::vector<std::string>& Lines,
+                         const std::vector<std::string>& Keys = {});
 
 }  // namespace numora

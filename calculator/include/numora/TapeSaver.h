@@ -26,7 +26,8 @@ class TNmTapeSaver {
   TNmTapeSaver(const TNmTapeSaver&) = delete;
   TNmTapeSaver& operator=(const TNmTapeSaver&) = delete;
 
-  void Save(std::vector<std::string> Lines);
+  // The lines with the keys kept with them (none, or one per line).
+  void Save(std::vector<std::string> Lines, std::vector<std::string> Keys = {});
   // Waits until every tape handed over is written; the error of the last write, or empty.
   std::string Flush();
 
@@ -37,7 +38,10 @@ class TNmTapeSaver {
   const TWritten FWritten;
   std::mutex FMutex;
   std::condition_variable FChanged;
-  std::optional<std::vector<std::string>> FPending;
+  struct TTape {
+    std::vector<std::string> Lines, Keys;
+  };
+  std::optional<TTape> FPending;
   bool FWriting = false;
   bool FStopping = false;
   std::string FLastError;

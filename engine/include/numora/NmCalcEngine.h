@@ -128,6 +128,9 @@ class INmCalcEngine {
   virtual int32_t GetTrailCursor() const = 0;
   virtual void SetTrailCursor(int32_t Value) = 0;
   virtual void AddTrailSeparator() = 0;
+  // The newest trail line is the value of the entry the user typed, written as it was
+  // committed (an operand of the calculation), not a result, a constant or a pasted value.
+  virtual bool GetLastTrailLineIsEntry() const = 0;
 
   virtual uint8_t GetMaxDisplayLength() const = 0;
   virtual void SetMaxDisplayLength(uint8_t Value) = 0;

@@ -17,6 +17,8 @@
 #include "numora/CalcTools.h"
 #include "numora/NmCalcEngine.h"
 #include "numora/NmCalcKeys.h"
+#include "numora/TapeKeys.h"
+#include "numora/TapeReplay.h"
 #include "numora/TapeSaver.h"
 #include "numora/UserPrompts.h"
 
@@ -61,7 +63,7 @@ class CalcWindow : public QWidget {
   void SaveState();
 
   // A binary operator waits for its second operand.
-  bool OperatorPending() const { return FOperatorPending; }
+  bool OperatorPending() const { return FKeyboard->OperatorPending(); }
 
   // A screen height to use in place of the real one (tests); 0 asks the screen.
   static int ScreenHeightOverride;
@@ -118,7 +120,8 @@ class CalcWindow : public QWidget {
   void PressKey(const TNmCalcKey& Key);
   void PressKey(const char* Name);
   void PressKeyOrButton(const TNmCalcKey& Key);
-  void RestoreOperand();
+  // Keeps the keys the last key pressed with the lines it wrote.
+  void StoreKeys();
   void ShowFunctionsMenu();
   void OpenTool(TNmTool Tool);
   void CopyToClipboard(const QString& Text);
@@ -138,6 +141,19 @@ class CalcWindow : public QWidget {
   void CopyTapeLine();
   void CopyTape();
   void PasteFromTape();
+  // A double-click on the tape: changes an operand line, pastes from any other.
+  void TapeLineDoubleClicked();
+  // Changing a number on the tape (F2, double-click): the field over the selected line,
+  // then its calculation and those after it recalculated; Undo puts the lines back.
+  void EditTapeLine();
+  void ChangeTapeLine(int Row, const QString& Text);
+  void UndoTapeChange();
+  // Puts a block of lines into the tape (with their keys and marks); the other marks go.
+  void PutTapeBlock(const TNmTapeBlock& Block);
+  void OfferUndoChange(bool Offered);
+  // The calculator goes on from the recalculated result when the change was in the
+  // calculation it is in.
+  void FollowTapeChange(const TNmTapeBlock& Block);
   void DeleteTapeLine();
   void AddComment();
   void PrintTapeWithDialog();
@@ -151,7 +167,7 @@ class CalcWindow : public QWidget {
   void SaveChanges();
   void TapeChanged();
   // The tape's lines as they are to be kept, its oldest calculations dropped at the cap.
-  std::vector<std::string> TapeToKeep();
+  void TapeToKeep(std::vector<std::string>& Lines, std::vector<std::string>& Keys);
 
   // Options (CalcWindowOptions.cpp).
   void ReadSettings();
@@ -167,19 +183,22 @@ class CalcWindow : public QWidget {
   UserPrompts& FPrompts;
   std::shared_ptr<INmCalcEngine> FEngine;
   std::unique_ptr<TLink> FLink;
-  TNmCalcOptions FOptions;  // as read, then as the user changed them
-  bool FOperatorPending = false;
-  uint64_t FTrailLinesAdded = 0;  // lines the engine reported, to tell an operator from a sign
+  TNmCalcOptions FOptions;                     // as read, then as the user changed them
+  std::unique_ptr<TNmCalcKeyboard> FKeyboard;  // presses keys, and keeps them with the lines
   QString FTapeFile;
   bool FTapeUnreadable = false;
   std::unique_ptr<TNmTapeSaver> FTapeSaver;
   std::vector<std::string> FTapeLines;  // the list's lines in UTF-8, kept along with it
+  std::vector<std::string> FTapeKeys;   // and the keys kept with them
   QTimer* FSaveTimer = nullptr;
   bool FTapeChanged = false;
   bool FTapeCapTold = false;  // the cap is told once a run
   bool FEditingTape = false;  // the window itself rewrites the list: no user change
   QStringList FClearedTape;   // what the last clear took, while it can be restored
+  QStringList FClearedKeys;
   QAction* FRestoreAction = nullptr;
+  std::vector<TNmTapeBlock> FTapeUndo;  // what each change of a number replaced
+  QAction* FUndoChangeAction = nullptr;
   bool FClosing = false;
   bool FMessageShown = false;
   bool FArranging = false;
