@@ -99,6 +99,10 @@ Reader::GlobalsRecordReader Reader::GlobalsReaderFor(std::uint16_t code) {
       return &Reader::readXf;
     case rec::kPalette:
       return &Reader::readPalette;
+    case rec::kStyle:
+      return &Reader::readStyle;
+    case rec::kStyleExt:
+      return &Reader::readStyleExt;
     case rec::kBoundSheet:
       return &Reader::readBoundSheet;
     case rec::kSst:
@@ -328,6 +332,27 @@ void Reader::readFormat(Record& r) {
          "\" is shorter than its record says; the characters present were kept (at byte " +
          std::to_string(r.offset) + ")");
   }
+}
+
+void Reader::readStyle(Record& r) {
+  styleKept_ = false;
+  if (biff5_) return;
+  const std::uint16_t word = r.u16();
+  XlsStyle s;
+  s.xf = word & 0x0FFF;
+  s.builtIn = (word & 0x8000) != 0;
+  const std::size_t n = r.remaining();
+  const std::uint8_t* p = r.bytes(n);
+  // Normal is every workbook's own; a style without a format is of no use.
+  if ((s.builtIn && n >= 1 && p[0] == 0) || std::size_t(s.xf) >= book_.xfs.size()) return;
+  s.record.assign(p, p + n);
+  book_.styles.push_back(std::move(s));
+  styleKept_ = true;
+}
+
+void Reader::readStyleExt(Record& r) {
+  if (styleKept_ && book_.styles.back().ext.empty()) appendRaw(r, book_.styles.back().ext);
+  styleKept_ = false;
 }
 
 void Reader::readXf(Record& r) {

@@ -96,6 +96,8 @@ class Reader {
   void readFormat(Record& r);
   void readXf(Record& r);
   void readPalette(Record& r);
+  void readStyle(Record& r);
+  void readStyleExt(Record& r);
   void readBoundSheet(Record& r);
   void readSst(Record& r);
   void readSupBook(Record& r);
@@ -144,7 +146,8 @@ class Reader {
 
   const Bytes& stream_;
   RecordCursor cursor_;
-  bool biff5_ = false;  // an Excel 5 or 95 workbook
+  bool biff5_ = false;      // an Excel 5 or 95 workbook
+  bool styleKept_ = false;  // the last STYLE record was kept (its STYLEEXT goes with it)
   std::unique_ptr<CodePageText> codePage_ = std::make_unique<CodePageText>(1252);
   std::vector<std::string> sheetsInOrder_;  // names of all sheet entries, for Excel 5 formulas
   XlsBook book_;

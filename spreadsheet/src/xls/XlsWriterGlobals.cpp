@@ -169,6 +169,13 @@ void Writer::writeGlobals(Bytes& out, const std::vector<std::string>& names,
     b.u16(0x8000).u8(0).u8(0xFF);
     Put(out, rec::kStyle, b);
   }
+  for (const XlsStyle& s : book_.styles) {
+    if (s.xf < 0 || std::size_t(s.xf) >= xfs->size()) continue;
+    RecordBuilder b;
+    b.u16(std::uint16_t(s.xf | (s.builtIn ? 0x8000 : 0))).bytes(s.record.data(), s.record.size());
+    Put(out, rec::kStyle, b);
+    out.insert(out.end(), s.ext.begin(), s.ext.end());
+  }
   if (book_.palette) {
     RecordBuilder b;
     b.u16(56);

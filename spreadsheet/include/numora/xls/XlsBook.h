@@ -178,12 +178,23 @@ struct XlsChartSheet {
   std::vector<std::uint8_t> records;
 };
 
+// A cell style of the workbook other than Normal (built-in ones such as Comma or Hyperlink,
+// and the user's own): its style format and its record, with the STYLEEXT record that
+// follows it in newer files, carried through.
+struct XlsStyle {
+  int xf = 0;  // the style format, in xfs
+  bool builtIn = false;
+  std::vector<std::uint8_t> record;  // the STYLE record after its format index
+  std::vector<std::uint8_t> ext;     // the STYLEEXT record that follows it, whole
+};
+
 struct XlsBook {
   std::vector<XlsSheet> sheets;
   std::vector<XlsChartSheet> chartSheets;  // written after the worksheets
   std::vector<XlsFont> fonts;
   std::map<int, std::string> formats;  // custom number formats by index
   std::vector<XlsXf> xfs;
+  std::vector<XlsStyle> styles;
   std::optional<std::array<std::uint32_t, 56>> palette;  // 0xRRGGBB for indices 8 to 63
   bool date1904 = false;
   bool showTabs = true;

@@ -101,6 +101,7 @@ enum : std::uint16_t {
   kWindow2 = 0x023E,
   kRk = 0x027E,
   kStyle = 0x0293,
+  kStyleExt = 0x0892,
   kFormat = 0x041E,
   kShrFmla = 0x04BC,
   kBof = 0x0809,
