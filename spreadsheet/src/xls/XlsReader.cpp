@@ -233,6 +233,7 @@ void Reader::readGlobals() {
     if (r.code == rec::kMsoDrawingGroup || r.code == rec::kObProj || r.code == rec::kCodeName ||
         r.code == rec::kOleSize)
       appendRaw(r, book_.keptGlobals);
+    if (r.code != rec::kStyle && r.code != rec::kStyleExt) lastStyle_ = LastStyle::None;
     GlobalsRecordReader reader = GlobalsReaderFor(r.code);
     if (!reader) continue;
     try {
@@ -335,7 +336,7 @@ void Reader::readFormat(Record& r) {
 }
 
 void Reader::readStyle(Record& r) {
-  styleKept_ = false;
+  lastStyle_ = LastStyle::Dropped;
   if (biff5_) return;
   const std::uint16_t word = r.u16();
   XlsStyle s;
@@ -347,12 +348,17 @@ void Reader::readStyle(Record& r) {
   if ((s.builtIn && n >= 1 && p[0] == 0) || std::size_t(s.xf) >= book_.xfs.size()) return;
   s.record.assign(p, p + n);
   book_.styles.push_back(std::move(s));
-  styleKept_ = true;
+  lastStyle_ = LastStyle::Kept;
 }
 
 void Reader::readStyleExt(Record& r) {
-  if (styleKept_ && book_.styles.back().ext.empty()) appendRaw(r, book_.styles.back().ext);
-  styleKept_ = false;
+  // It follows its STYLE record (Normal's goes with it), or comes in a block of its own
+  // further on (some writers move them): then it goes back where it was.
+  if (lastStyle_ == LastStyle::Kept && book_.styles.back().ext.empty())
+    appendRaw(r, book_.styles.back().ext);
+  else if (lastStyle_ == LastStyle::None)
+    appendRaw(r, book_.keptGlobals);
+  lastStyle_ = LastStyle::None;
 }
 
 void Reader::readXf(Record& r) {

@@ -146,8 +146,9 @@ class Reader {
 
   const Bytes& stream_;
   RecordCursor cursor_;
-  bool biff5_ = false;      // an Excel 5 or 95 workbook
-  bool styleKept_ = false;  // the last STYLE record was kept (its STYLEEXT goes with it)
+  bool biff5_ = false;  // an Excel 5 or 95 workbook
+  // Whether the record before was a STYLE record, kept or not (its STYLEEXT goes with it).
+  enum class LastStyle { None, Kept, Dropped } lastStyle_ = LastStyle::None;
   std::unique_ptr<CodePageText> codePage_ = std::make_unique<CodePageText>(1252);
   std::vector<std::string> sheetsInOrder_;  // names of all sheet entries, for Excel 5 formulas
   XlsBook book_;
