@@ -1,6 +1,6 @@
-// Formatting a file holds beyond what the workbook shows: the workbook's own palette and its
-// cell styles are written back, so that another program reads the file's own colours and
-// styles. Checked by xlrd.
+// Formatting a file holds beyond what the workbook shows: the workbook's own palette, its
+// cell styles and the formatting runs of rich texts are written back, so that another
+// program reads the file's own colours, styles and runs. Checked by xlrd.
 
 #include <gtest/gtest.h>
 
@@ -101,6 +101,50 @@ TEST(XlsFormattingKept, CellStylesAreWrittenBack) {
   LoadWorkbook(copy, again);
   SaveWorkbook(copy, again);
   EXPECT_EQ(StylesByXlrd(copy), expected);
+}
+
+// The runs of every rich text as xlrd reads them: the cell, its length, and each run's first
+// character with its font.
+std::string RunsByXlrd(const std::string& path) {
+  int status = 0;
+  std::string out = test::Run(
+      std::string(test::kPython) + " -c \"import sys, xlrd\n" +
+          "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n" + "for s in b.sheets():\n" +
+          "  for (r, c), runs in sorted(s.rich_text_runlist_map.items()):\n" +
+          "    f = lambda i: (b.font_list[i].name, b.font_list[i].height, b.font_list[i].bold, " +
+          "b.font_list[i].italic, b.colour_map.get(b.font_list[i].colour_index))\n" +
+          "    print(s.name, r, c, len(s.cell_value(r, c)), [(p, f(i)) for p, i in runs])\" " +
+          path + " 2>&1",
+      &status);
+  EXPECT_EQ(status, 0) << out;
+  return out;
+}
+
+TEST(XlsFormattingKept, RichTextRunsAreWrittenBack) {
+  if (!test::HavePythonModule("xlrd")) GTEST_SKIP() << "python3-xlrd is not installed";
+  const std::string original = test::Fixture("xlwt-rich-text.xls");
+  const std::string expected = RunsByXlrd(original);
+  ASSERT_NE(expected.find("Rich 0 0 21 [(6, ('Arial', 200, 1, 0, None)), "
+                          "(11, ('Arial', 200, 0, 1, (255, 0, 0)))]"),
+            std::string::npos)
+      << expected;
+  ASSERT_NE(expected.find("Rich 2 0 12000 [(0, ('Courier New', 180, 0, 0, None))"),
+            std::string::npos);
+
+  Workbook book;
+  LoadWorkbook(original, book);
+  test::TempDir dir;
+  const std::string copy = dir.file("copy.xls");
+  SaveWorkbook(copy, book);
+  EXPECT_EQ(RunsByXlrd(copy), expected);
+
+  // A text typed anew has no runs; the others keep theirs.
+  book.GetSheet(0).GetCell(0, 2).SetText("typed");
+  SaveWorkbook(copy, book);
+  EXPECT_EQ(RunsByXlrd(copy), expected.substr(0, expected.find("Rich 2 0")));
+  Workbook again;
+  LoadWorkbook(copy, again);
+  EXPECT_EQ(again.GetSheet(0).GetCell(0, 1).Value().Text, "plain bold italic red");
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ constexpr const char* kOrigin = "xls.origin";
 constexpr const char* kChartSheet = "xls.chartsheet";
 constexpr const char* kPalette = "xls.palette";
 constexpr const char* kStyle = "xls.style";
+constexpr const char* kRichText = "xls.richtext";
 
 void Add(FileParts& parts, const char* kind, const std::vector<std::uint8_t>& bytes) {
   if (!bytes.empty()) parts.push_back({kind, bytes});
@@ -124,6 +125,68 @@ void RestoreFormulas(const FileParts& parts, XlsSheet& xs) {
   }
 }
 
+void PutFont(RecordBuilder& b, const XlsFont& font) {
+  b.unicodeString16(font.name).u16(std::uint16_t(font.heightTwips)).u16(std::uint16_t(font.color));
+  b.u8(font.bold ? 1 : 0).u8(font.italic ? 1 : 0).u8(font.strikeout ? 1 : 0);
+  b.u8(std::uint8_t(font.underline));
+}
+
+XlsFont GetFont(Record& r) {
+  XlsFont font;
+  font.name = r.unicodeString16();
+  font.heightTwips = r.u16();
+  font.color = r.u16();
+  font.bold = r.u8() != 0;
+  font.italic = r.u8() != 0;
+  font.strikeout = r.u8() != 0;
+  font.underline = r.u8();
+  return font;
+}
+
+// The index of FONT in XLS's fonts, added when it is not there.
+int FontIndex(XlsBook& xls, const XlsFont& font) {
+  auto known = std::find(xls.fonts.begin(), xls.fonts.end(), font);
+  if (known == xls.fonts.end()) known = xls.fonts.insert(known, font);
+  return int(known - xls.fonts.begin());
+}
+
+// A rich text: the cell, its text and its runs with their fonts.
+FilePiece RichTextPiece(const XlsBook& xls, const XlsCell& c) {
+  RecordBuilder b;
+  b.u16(std::uint16_t(c.row)).u16(std::uint16_t(c.col)).u32(std::uint32_t(c.value.text.size()));
+  b.bytes(reinterpret_cast<const std::uint8_t*>(c.value.text.data()), c.value.text.size());
+  b.u16(std::uint16_t(c.runs.size()));
+  for (const auto& [first, font] : c.runs) {
+    b.u16(std::uint16_t(first));
+    PutFont(b, font >= 0 && std::size_t(font) < xls.fonts.size() ? xls.fonts[std::size_t(font)]
+                                                                 : XlsFont{});
+  }
+  return {kRichText, b.data()};
+}
+
+// Gives the cells that still hold the text they were loaded with their runs again.
+void RestoreRichTexts(const FileParts& parts, XlsSheet& xs, XlsBook& xls) {
+  for (const FilePiece& p : parts) {
+    if (p.Kind != kRichText) continue;
+    Record r = Reader(p);
+    const int row = r.u16(), col = r.u16();
+    const std::size_t n = r.u32();
+    const std::uint8_t* text = r.bytes(n);
+    auto it = std::lower_bound(xs.cells.begin(), xs.cells.end(), std::make_pair(row, col),
+                               [](const XlsCell& c, const std::pair<int, int>& key) {
+                                 return std::make_pair(c.row, c.col) < key;
+                               });
+    if (it == xs.cells.end() || it->row != row || it->col != col || it->kind != XlsKind::Text ||
+        it->value.text != std::string(reinterpret_cast<const char*>(text), n))
+      continue;
+    it->runs.clear();
+    for (int k = r.u16(); k > 0; --k) {
+      const int first = r.u16();
+      it->runs.emplace_back(first, FontIndex(xls, GetFont(r)));
+    }
+  }
+}
+
 // Number formats below this index are built in and need no FORMAT record.
 constexpr int kFirstCustomFormat = 164;
 
@@ -148,9 +211,7 @@ FilePiece StylePiece(const XlsBook& xls, const XlsStyle& s) {
   b.u16(std::uint16_t(x.format));
   // The file's own code also for a built-in index: the locale's codes differ.
   b.unicodeString16(code != xls.formats.end() ? code->second : "");
-  b.unicodeString16(font.name).u16(std::uint16_t(font.heightTwips)).u16(std::uint16_t(font.color));
-  b.u8(font.bold ? 1 : 0).u8(font.italic ? 1 : 0).u8(font.strikeout ? 1 : 0);
-  b.u8(std::uint8_t(font.underline));
+  PutFont(b, font);
   return {kStyle, b.data()};
 }
 
@@ -186,17 +247,7 @@ void RestoreStyle(const FilePiece& p, XlsBook& xls) {
     if (index < 0) xls.formats[index = next] = code;
     x.format = index;
   }
-  XlsFont font;
-  font.name = r.unicodeString16();
-  font.heightTwips = r.u16();
-  font.color = r.u16();
-  font.bold = r.u8() != 0;
-  font.italic = r.u8() != 0;
-  font.strikeout = r.u8() != 0;
-  font.underline = r.u8();
-  auto known = std::find(xls.fonts.begin(), xls.fonts.end(), font);
-  x.font = int(known - xls.fonts.begin());
-  if (known == xls.fonts.end()) xls.fonts.push_back(font);
+  x.font = FontIndex(xls, GetFont(r));
   s.xf = int(xls.xfs.size());
   xls.xfs.push_back(x);
   xls.styles.push_back(std::move(s));
@@ -264,6 +315,8 @@ void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
     Add(sp, kTail, xs.keptTail);
     Add(sp, kWindow2, xs.window2);
     if (xs.visibility) sp.push_back({kVisibility, {std::uint8_t(xs.visibility)}});
+    for (const XlsCell& c : xs.cells)
+      if (!c.runs.empty() && c.kind == XlsKind::Text) sp.push_back(RichTextPiece(xls, c));
     RecordBuilder origin;
     origin.u16(std::uint16_t(xs.fileEntry)).u16(std::uint16_t(xs.readIndex));
     origin.u32(book.GetSheet(int(i)).CellShifts());
@@ -356,6 +409,7 @@ void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls) {
       xs.cellsShifted = r.u32() != book.GetSheet(int(i)).CellShifts();
     }
     RestoreFormulas(sp, xs);
+    RestoreRichTexts(sp, xs, xls);
   }
 }
 

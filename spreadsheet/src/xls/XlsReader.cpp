@@ -437,8 +437,13 @@ void Reader::readSst(Record& r) {
   r.skip(4);  // total count
   std::uint32_t unique = r.u32();
   sst_.reserve(std::min<std::size_t>(unique, r.remaining() / 3 + 1));
-  for (std::uint32_t i = 0; i < unique && r.remaining() > 0; ++i)
-    sst_.push_back(r.unicodeString16());
+  std::vector<std::pair<int, int>> runs;
+  for (std::uint32_t i = 0; i < unique && r.remaining() > 0; ++i) {
+    sst_.push_back(r.unicodeString16(runs));
+    // Font records are counted without the missing font 4.
+    for (auto& run : runs) run.second -= run.second >= 4 ? 1 : 0;
+    if (!runs.empty()) sstRuns_[i] = runs;
+  }
   if (sst_.size() < unique)
     warn("the shared string table holds " + std::to_string(sst_.size()) + " of " +
          std::to_string(unique) + " strings");

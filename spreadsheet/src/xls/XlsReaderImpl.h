@@ -154,6 +154,7 @@ class Reader {
   XlsBook book_;
   std::vector<SheetEntry> entries_;
   std::vector<std::string> sst_;
+  std::map<std::uint32_t, std::vector<std::pair<int, int>>> sstRuns_;  // of the rich texts
   std::vector<std::string> refSheets_;
   std::vector<std::pair<int, std::pair<int, int>>> xti_;  // supporting book, first, last sheet
   std::vector<bool> supbookSelf_;

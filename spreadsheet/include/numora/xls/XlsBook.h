@@ -121,6 +121,8 @@ struct XlsCell {
   // tokens as the file had them (2-byte count, tokens, extra data), written back as a
   // formula with the cell's value as its result.
   std::vector<std::uint8_t> keptTokens;
+  // A rich text: its formatting runs, (first character, index in fonts), each on to the next.
+  std::vector<std::pair<int, int>> runs;
 };
 
 struct XlsColInfo {
