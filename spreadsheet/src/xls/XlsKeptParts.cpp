@@ -31,6 +31,7 @@ constexpr const char* kChartSheet = "xls.chartsheet";
 constexpr const char* kPalette = "xls.palette";
 constexpr const char* kStyle = "xls.style";
 constexpr const char* kRichText = "xls.richtext";
+constexpr const char* kNormalStyleExt = "xls.normalstyleext";
 
 void Add(FileParts& parts, const char* kind, const std::vector<std::uint8_t>& bytes) {
   if (!bytes.empty()) parts.push_back({kind, bytes});
@@ -270,6 +271,7 @@ void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
                    sheet::Workbook& book) {
   FileParts& parts = book.KeptParts();
   Add(parts, kGlobals, xls.keptGlobals);
+  Add(parts, kNormalStyleExt, xls.normalStyleExt);
   // A name the workbook holds goes back as its record while its formula is the one it
   // was loaded with: the file's own tokens say it best (unions, relative areas).
   const std::vector<sheet::NameDefinition> held = book.Names();
@@ -327,6 +329,7 @@ void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
 void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls) {
   const FileParts& parts = book.KeptParts();
   xls.keptGlobals = Take(parts, kGlobals);
+  xls.normalStyleExt = Take(parts, kNormalStyleExt);
   // Names: the file's order, with the workbook's own names where they stood and new ones
   // after them.
   std::vector<XlsName> own = std::move(xls.names);

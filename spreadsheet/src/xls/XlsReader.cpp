@@ -344,18 +344,25 @@ void Reader::readStyle(Record& r) {
   s.builtIn = (word & 0x8000) != 0;
   const std::size_t n = r.remaining();
   const std::uint8_t* p = r.bytes(n);
-  // Normal is every workbook's own; a style without a format is of no use.
-  if ((s.builtIn && n >= 1 && p[0] == 0) || std::size_t(s.xf) >= book_.xfs.size()) return;
+  // Normal is every workbook's own (the writer writes it); a style without a format is of
+  // no use.
+  if (s.builtIn && n >= 1 && p[0] == 0) {
+    lastStyle_ = LastStyle::Normal;
+    return;
+  }
+  if (std::size_t(s.xf) >= book_.xfs.size()) return;
   s.record.assign(p, p + n);
   book_.styles.push_back(std::move(s));
   lastStyle_ = LastStyle::Kept;
 }
 
 void Reader::readStyleExt(Record& r) {
-  // It follows its STYLE record (Normal's goes with it), or comes in a block of its own
-  // further on (some writers move them): then it goes back where it was.
+  // It follows its STYLE record, or comes in a block of its own further on (some writers
+  // move them): then it goes back where it was.
   if (lastStyle_ == LastStyle::Kept && book_.styles.back().ext.empty())
     appendRaw(r, book_.styles.back().ext);
+  else if (lastStyle_ == LastStyle::Normal && book_.normalStyleExt.empty())
+    appendRaw(r, book_.normalStyleExt);
   else if (lastStyle_ == LastStyle::None)
     appendRaw(r, book_.keptGlobals);
   lastStyle_ = LastStyle::None;

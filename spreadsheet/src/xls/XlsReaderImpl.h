@@ -148,7 +148,7 @@ class Reader {
   RecordCursor cursor_;
   bool biff5_ = false;  // an Excel 5 or 95 workbook
   // Whether the record before was a STYLE record, kept or not (its STYLEEXT goes with it).
-  enum class LastStyle { None, Kept, Dropped } lastStyle_ = LastStyle::None;
+  enum class LastStyle { None, Kept, Normal, Dropped } lastStyle_ = LastStyle::None;
   std::unique_ptr<CodePageText> codePage_ = std::make_unique<CodePageText>(1252);
   std::vector<std::string> sheetsInOrder_;  // names of all sheet entries, for Excel 5 formulas
   XlsBook book_;

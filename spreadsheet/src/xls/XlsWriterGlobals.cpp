@@ -176,6 +176,7 @@ void Writer::writeGlobals(Bytes& out, const std::vector<std::string>& names,
     RecordBuilder b;  // the built-in Normal style
     b.u16(0x8000).u8(0).u8(0xFF);
     Put(out, rec::kStyle, b);
+    out.insert(out.end(), book_.normalStyleExt.begin(), book_.normalStyleExt.end());
   }
   for (const XlsStyle& s : book_.styles) {
     if (s.xf < 0 || std::size_t(s.xf) >= xfs->size()) continue;

@@ -197,6 +197,7 @@ struct XlsBook {
   std::map<int, std::string> formats;  // custom number formats by index
   std::vector<XlsXf> xfs;
   std::vector<XlsStyle> styles;
+  std::vector<std::uint8_t> normalStyleExt;              // the STYLEEXT record of Normal, whole
   std::optional<std::array<std::uint32_t, 56>> palette;  // 0xRRGGBB for indices 8 to 63
   bool date1904 = false;
   bool showTabs = true;
