@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
+#include <string>
 
 #include "numora/Workbook.h"
 #include "numora/xls/XlsWorkbook.h"
@@ -26,6 +28,13 @@ int XlsCopy(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--password" && i + 1 < args.size()) {
       options.password = args[++i];
+      // "-" reads it from the first line of standard input, out of sight of other users.
+      if (*options.password == "-") {
+        std::string line;
+        std::getline(std::cin, line);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        options.password = line;
+      }
     } else {
       files.push_back(args[i]);
     }

@@ -9,6 +9,7 @@
 
 #include "numora/NmFiles.h"
 #include "numora/UserPrompts.h"
+#include "numora/xls/XlsError.h"
 #include "numora/xls/XlsOle.h"
 #include "numora/xls/XlsWorkbook.h"
 
@@ -86,17 +87,36 @@ void SheetDocument::SetFile(const QString& File) {
   emit StateChanged();
 }
 
-bool SheetDocument::Load(const QString& File, std::vector<std::string>& Warnings, QString& Error) {
+bool SheetDocument::Load(const QString& File, std::vector<std::string>& Warnings, QString& Error,
+                         bool AskPassword) {
   FLoading = true;
-  try {
-    std::vector<sheet::SavedResult> Saved;
-    xls::LoadOptions Options;
-    Options.savedResults = &Saved;
-    Warnings = xls::LoadWorkbook(LocalPath(File), *FBook, Options);
-    FSaved = std::move(Saved);
-    FSavedMoved = false;
-  } catch (const std::exception& E) {
-    Error = QString::fromUtf8(E.what());
+  std::vector<sheet::SavedResult> Saved;
+  xls::LoadOptions Options;
+  Options.savedResults = &Saved;
+  for (;;) {
+    try {
+      Saved.clear();
+      Warnings = xls::LoadWorkbook(LocalPath(File), *FBook, Options);
+      FSaved = std::move(Saved);
+      FSavedMoved = false;
+    } catch (const xls::XlsPasswordNeeded& E) {
+      // Asked again until the password opens the file or the user cancels (no message then).
+      const QString Text = (E.wrongPassword() ? QStringLiteral("The password does not open %1.")
+                                              : QStringLiteral("%1 is protected by a password."))
+                               .arg(QFileInfo(File).fileName()) +
+                           QStringLiteral("\nPassword:");
+      QString Password;
+      if (AskPassword && FPrompts.AskPassword(kTitle, Text, Password)) {
+        Options.password = Password.toStdString();
+        continue;
+      }
+      if (!AskPassword) Error = QString::fromUtf8(E.what());
+      FLoading = false;
+      return false;
+    } catch (const std::exception& E) {
+      Error = QString::fromUtf8(E.what());
+    }
+    break;
   }
   FLoading = false;
   if (Error.isEmpty()) FStarted = true;
@@ -111,7 +131,7 @@ void SheetDocument::LoadDefault() {
   std::vector<std::string> Warnings;
   QString Error;
   // Kept aside when the scratch workbook is next saved, never overwritten unread.
-  if (!Load(File, Warnings, Error)) FDefaultDamaged = true;
+  if (!Load(File, Warnings, Error, false)) FDefaultDamaged = true;
   ++FChanges;
   emit Replaced();
 }
@@ -175,6 +195,7 @@ bool SheetDocument::Open(const QString& File) {
   QString Error;
   const bool Loaded = Load(File, Warnings, Error);
   if (!Loaded) {
+    if (Error.isEmpty()) return false;  // the user cancelled the password
     FPrompts.Message(
         TMessageKind::Error, kTitle,
         QStringLiteral("Invalid data in file %1").arg(File) + QStringLiteral("\n\n") + Error);
@@ -203,6 +224,7 @@ bool SheetDocument::Revert() {
   std::vector<std::string> Warnings;
   QString Error;
   if (!Load(FFileName, Warnings, Error)) {
+    if (Error.isEmpty()) return false;
     FPrompts.Message(
         TMessageKind::Error, kTitle,
         QStringLiteral("Invalid data in file %1").arg(FFileName) + QStringLiteral("\n\n") + Error);
@@ -219,6 +241,7 @@ bool SheetDocument::Restore(const QString& Copy, const QString& File) {
   std::vector<std::string> Warnings;
   QString Error;
   if (!Load(Copy, Warnings, Error)) {
+    if (Error.isEmpty()) return false;
     FPrompts.Message(
         TMessageKind::Error, kTitle,
         QStringLiteral("The kept changes in %1 could not be read:\n\n%2").arg(Native(Copy), Error));

@@ -205,5 +205,24 @@ for shape in "(|)|100" "-||100" "ABS(|)|100" "-(|)|50"; do
     test "$("$cli" xls csv "$tmp/deep.xls" 2>&1)" = "2,2,11,60,0"
 done
 
+# An encrypted workbook: its password on the command line or on standard input ("-"); a
+# wrong or missing one is told and writes nothing. xlrd reads the unencrypted copy.
+for given in arg stdin; do
+  rm -f "$tmp/open.xls"
+  if [ $given = arg ]; then
+    "$cli" xls copy "$fixtures/xlwt-cryptoapi.xls" "$tmp/open.xls" --password 'Zürich-7' 2>/dev/null
+  else
+    "$cli" xls copy "$fixtures/xlwt-cryptoapi.xls" "$tmp/open.xls" --password - 2>/dev/null \
+      <<<'Zürich-7'
+  fi
+  check "password by $given opens the workbook" \
+    test "$($py -c 'import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell_value(39, 1))' "$tmp/open.xls")" = "row 40"
+done
+rm -f "$tmp/open.xls"
+said=$("$cli" xls copy "$fixtures/xlwt-cryptoapi.xls" "$tmp/open.xls" --password - 2>&1 <<<'zurich')
+check "a wrong password is told" test "$said" = \
+  "numora-cli xls copy: cannot open $fixtures/xlwt-cryptoapi.xls: the password does not open this workbook"
+check "nothing is written with a wrong password" test ! -e "$tmp/open.xls"
+
 echo "$pass passed, $fail failed"
 [ $fail -eq 0 ]

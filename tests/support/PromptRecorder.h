@@ -14,12 +14,12 @@ namespace numora::test {
 class PromptRecorder : public UserPrompts {
  public:
   struct TPrompt {
-    enum TType { Message, Question } Type;
+    enum TType { Message, Question, Password } Type;
     TMessageKind Kind;
     QString Title, Text, Details;
     unsigned Buttons = 0;  // a question's buttons
   };
-  std::vector<TPrompt> Prompts;  // messages and questions
+  std::vector<TPrompt> Prompts;  // messages, questions and password prompts
   QStringList FileDialogs;       // the titles of the file dialogs shown
 
   // Questions take the next queued answer, else Answer. An answer the question does not
@@ -27,6 +27,8 @@ class PromptRecorder : public UserPrompts {
   std::deque<TPromptButton> Answers;
   TPromptButton Answer = pbOk;
   int Unexpected = 0;
+  // Password prompts take the next queued password; none left is Cancel.
+  std::deque<QString> Passwords;
   // File dialogs take the next queued name, else File ("" is Cancel).
   std::deque<QString> Files;
   QString File;
@@ -54,6 +56,14 @@ class PromptRecorder : public UserPrompts {
     const QString F = Files.front();
     Files.pop_front();
     return F;
+  }
+
+  bool AskPassword(const QString& Title, const QString& Text, QString& Password) override {
+    Prompts.push_back({TPrompt::Password, TMessageKind::Question, Title, Text, {}, 0});
+    if (Passwords.empty()) return false;
+    Password = Passwords.front();
+    Passwords.pop_front();
+    return true;
   }
 
   // The prompts of one type, in order.

@@ -251,8 +251,16 @@ TEST(XlsWorkbook, OwnPaletteColoursMapToTheNearestStandardColour) {
   CellStyle st = book.GetSheet(0).GetCell(0, 0).Style();
   EXPECT_EQ(st.FontColor, 44);  // 0xFF9900
   EXPECT_EQ(st.BrushBackground, 25);
+  EXPECT_TRUE(warnings.empty());  // the file's palette is kept for saving
+
+  // A standard orange in use as well: the two oranges show as one and are saved as one.
+  XlsFont orange;
+  orange.color = 8 + 44;
+  xls.fonts.push_back(orange);
+  warnings.clear();
+  WorkbookFromBook(xls, book, warnings);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("nearest standard colours"), std::string::npos);
+  EXPECT_NE(warnings[0].find("saved as one colour"), std::string::npos);
 }
 
 // A workbook that counts days from 1904 shows the same dates counted from 1900.

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace numora {
@@ -84,6 +86,17 @@ QString DialogPrompts::ChooseFile(TFileChoice Choice, const QString& Title, cons
   return Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty()
              ? Dialog.selectedFiles().first()
              : QString();
+}
+
+bool DialogPrompts::AskPassword(const QString& Title, const QString& Text, QString& Password) {
+  QInputDialog Dialog(Owner());
+  Dialog.setWindowTitle(Title);
+  Dialog.setLabelText(Text);
+  Dialog.setTextEchoMode(QLineEdit::Password);
+  Dialog.setAccessibleName(Title);
+  if (Dialog.exec() != QDialog::Accepted) return false;
+  Password = Dialog.textValue();
+  return true;
 }
 
 }  // namespace numora

@@ -1,6 +1,7 @@
 #pragma once
-// Encrypted workbook streams: the RC4 encryption of Excel 97 (a password, or Excel's
-// built-in one when the user set none), decrypted in place before the records are read.
+// Encrypted workbook streams: XOR obfuscation, the RC4 encryption of Excel 97 and CryptoAPI
+// RC4, with a password or Excel's built-in one (used when the user set none), decrypted in
+// place before the records are read.
 
 #include <optional>
 #include <string>

@@ -28,6 +28,10 @@ constexpr const char* kOleStream = "xls.ole.stream";
 constexpr const char* kFormula = "xls.formula";
 constexpr const char* kOrigin = "xls.origin";
 constexpr const char* kChartSheet = "xls.chartsheet";
+constexpr const char* kPalette = "xls.palette";
+constexpr const char* kStyle = "xls.style";
+constexpr const char* kRichText = "xls.richtext";
+constexpr const char* kNormalStyleExt = "xls.normalstyleext";
 
 void Add(FileParts& parts, const char* kind, const std::vector<std::uint8_t>& bytes) {
   if (!bytes.empty()) parts.push_back({kind, bytes});
@@ -122,6 +126,134 @@ void RestoreFormulas(const FileParts& parts, XlsSheet& xs) {
   }
 }
 
+void PutFont(RecordBuilder& b, const XlsFont& font) {
+  b.unicodeString16(font.name).u16(std::uint16_t(font.heightTwips)).u16(std::uint16_t(font.color));
+  b.u8(font.bold ? 1 : 0).u8(font.italic ? 1 : 0).u8(font.strikeout ? 1 : 0);
+  b.u8(std::uint8_t(font.underline));
+}
+
+XlsFont GetFont(Record& r) {
+  XlsFont font;
+  font.name = r.unicodeString16();
+  font.heightTwips = r.u16();
+  font.color = r.u16();
+  font.bold = r.u8() != 0;
+  font.italic = r.u8() != 0;
+  font.strikeout = r.u8() != 0;
+  font.underline = r.u8();
+  return font;
+}
+
+// The index of FONT in XLS's fonts, added when it is not there.
+int FontIndex(XlsBook& xls, const XlsFont& font) {
+  auto known = std::find(xls.fonts.begin(), xls.fonts.end(), font);
+  if (known == xls.fonts.end()) known = xls.fonts.insert(known, font);
+  return int(known - xls.fonts.begin());
+}
+
+// A rich text: the cell, its text and its runs with their fonts.
+FilePiece RichTextPiece(const XlsBook& xls, const XlsCell& c) {
+  RecordBuilder b;
+  b.u16(std::uint16_t(c.row)).u16(std::uint16_t(c.col)).u32(std::uint32_t(c.value.text.size()));
+  b.bytes(reinterpret_cast<const std::uint8_t*>(c.value.text.data()), c.value.text.size());
+  b.u16(std::uint16_t(c.runs.size()));
+  for (const auto& [first, font] : c.runs) {
+    b.u16(std::uint16_t(first));
+    PutFont(b, font >= 0 && std::size_t(font) < xls.fonts.size() ? xls.fonts[std::size_t(font)]
+                                                                 : XlsFont{});
+  }
+  return {kRichText, b.data()};
+}
+
+// Gives the cells that still hold the text they were loaded with their runs again.
+void RestoreRichTexts(const FileParts& parts, XlsSheet& xs, XlsBook& xls) {
+  for (const FilePiece& p : parts) {
+    if (p.Kind != kRichText) continue;
+    Record r = Reader(p);
+    const int row = r.u16(), col = r.u16();
+    const std::size_t n = r.u32();
+    const std::uint8_t* text = r.bytes(n);
+    auto it = std::lower_bound(xs.cells.begin(), xs.cells.end(), std::make_pair(row, col),
+                               [](const XlsCell& c, const std::pair<int, int>& key) {
+                                 return std::make_pair(c.row, c.col) < key;
+                               });
+    if (it == xs.cells.end() || it->row != row || it->col != col || it->kind != XlsKind::Text ||
+        it->value.text != std::string(reinterpret_cast<const char*>(text), n))
+      continue;
+    it->runs.clear();
+    for (int k = r.u16(); k > 0; --k) {
+      const int first = r.u16();
+      it->runs.emplace_back(first, FontIndex(xls, GetFont(r)));
+    }
+  }
+}
+
+// Number formats below this index are built in and need no FORMAT record.
+constexpr int kFirstCustomFormat = 164;
+
+// A style: its record, its format's fields, font and number format code. Colours are
+// indices of the file's palette, which is kept with it.
+FilePiece StylePiece(const XlsBook& xls, const XlsStyle& s) {
+  const XlsXf& x = xls.xfs[std::size_t(s.xf)];
+  const XlsFont font = x.font >= 0 && std::size_t(x.font) < xls.fonts.size()
+                           ? xls.fonts[std::size_t(x.font)]
+                           : XlsFont{};
+  auto code = xls.formats.find(x.format);
+  RecordBuilder b;
+  b.u8(s.builtIn ? 1 : 0)
+      .u32(std::uint32_t(s.record.size()))
+      .bytes(s.record.data(), s.record.size());
+  b.u32(std::uint32_t(s.ext.size())).bytes(s.ext.data(), s.ext.size());
+  for (int v : {x.halign, x.valign, int(x.wrap), x.pattern, x.patternColor, x.patternBack})
+    b.u16(std::uint16_t(v));
+  for (int e = 0; e < 4; ++e)
+    b.u16(std::uint16_t(x.border[std::size_t(e)]))
+        .u16(std::uint16_t(x.borderColor[std::size_t(e)]));
+  b.u16(std::uint16_t(x.format));
+  // The file's own code also for a built-in index: the locale's codes differ.
+  b.unicodeString16(code != xls.formats.end() ? code->second : "");
+  PutFont(b, font);
+  return {kStyle, b.data()};
+}
+
+// Puts a kept style back into XLS: its font and number format among the workbook's, its
+// style format after the cell formats.
+void RestoreStyle(const FilePiece& p, XlsBook& xls) {
+  Record r = Reader(p);
+  XlsStyle s;
+  s.builtIn = r.u8() != 0;
+  std::size_t n = r.u32();
+  const std::uint8_t* bytes = r.bytes(n);
+  s.record.assign(bytes, bytes + n);
+  n = r.u32();
+  bytes = r.bytes(n);
+  s.ext.assign(bytes, bytes + n);
+  XlsXf x;
+  x.style = true;
+  for (int* v : {&x.halign, &x.valign}) *v = r.u16();
+  x.wrap = r.u16() != 0;
+  for (int* v : {&x.pattern, &x.patternColor, &x.patternBack}) *v = r.u16();
+  for (int e = 0; e < 4; ++e) {
+    x.border[std::size_t(e)] = r.u16();
+    x.borderColor[std::size_t(e)] = r.u16();
+  }
+  x.format = r.u16();
+  const std::string code = r.unicodeString16();
+  if (!code.empty()) {
+    int index = -1, next = kFirstCustomFormat;
+    for (const auto& [i, c] : xls.formats) {
+      if (c == code) index = i;
+      next = std::max(next, i + 1);
+    }
+    if (index < 0) xls.formats[index = next] = code;
+    x.format = index;
+  }
+  x.font = FontIndex(xls, GetFont(r));
+  s.xf = int(xls.xfs.size());
+  xls.xfs.push_back(x);
+  xls.styles.push_back(std::move(s));
+}
+
 }  // namespace
 
 FilePiece KeptFormula(const XlsCell& c) {
@@ -139,6 +271,7 @@ void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
                    sheet::Workbook& book) {
   FileParts& parts = book.KeptParts();
   Add(parts, kGlobals, xls.keptGlobals);
+  Add(parts, kNormalStyleExt, xls.normalStyleExt);
   // A name the workbook holds goes back as its record while its formula is the one it
   // was loaded with: the file's own tokens say it best (unions, relative areas).
   const std::vector<sheet::NameDefinition> held = book.Names();
@@ -153,6 +286,7 @@ void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
     b.unicodeString16(loaded).bytes(n.record.data(), n.record.size());
     parts.push_back({kName, b.data()});
   }
+  for (const XlsStyle& s : xls.styles) parts.push_back(StylePiece(xls, s));
   for (const XlsSupBook& s : xls.supBooks) {
     RecordBuilder b;
     b.u8(s.self ? 0 : s.addIn ? 1 : 2).u16(std::uint16_t(s.addInNames.size()));
@@ -183,6 +317,8 @@ void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
     Add(sp, kTail, xs.keptTail);
     Add(sp, kWindow2, xs.window2);
     if (xs.visibility) sp.push_back({kVisibility, {std::uint8_t(xs.visibility)}});
+    for (const XlsCell& c : xs.cells)
+      if (!c.runs.empty() && c.kind == XlsKind::Text) sp.push_back(RichTextPiece(xls, c));
     RecordBuilder origin;
     origin.u16(std::uint16_t(xs.fileEntry)).u16(std::uint16_t(xs.readIndex));
     origin.u32(book.GetSheet(int(i)).CellShifts());
@@ -193,6 +329,7 @@ void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
 void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls) {
   const FileParts& parts = book.KeptParts();
   xls.keptGlobals = Take(parts, kGlobals);
+  xls.normalStyleExt = Take(parts, kNormalStyleExt);
   // Names: the file's order, with the workbook's own names where they stood and new ones
   // after them.
   std::vector<XlsName> own = std::move(xls.names);
@@ -227,6 +364,8 @@ void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls) {
       std::string rest = RestOf(r);
       c.records.assign(rest.begin(), rest.end());
       xls.chartSheets.push_back(std::move(c));
+    } else if (p.Kind == kStyle) {
+      RestoreStyle(p, xls);
     } else if (p.Kind == kLost) {
       xls.lost.emplace_back(p.Bytes.begin(), p.Bytes.end());
     } else if (p.Kind == kName) {
@@ -273,7 +412,25 @@ void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls) {
       xs.cellsShifted = r.u32() != book.GetSheet(int(i)).CellShifts();
     }
     RestoreFormulas(sp, xs);
+    RestoreRichTexts(sp, xs, xls);
   }
+}
+
+void KeepPalette(const KeptPaletteInfo& palette, sheet::Workbook& book) {
+  RecordBuilder b;
+  for (std::uint32_t rgb : palette.rgb) b.u32(rgb);
+  b.bytes(palette.source.data(), palette.source.size());
+  book.KeptParts().push_back({kPalette, b.data()});
+}
+
+std::optional<KeptPaletteInfo> KeptPalette(const sheet::Workbook& book) {
+  const FilePiece* p = Find(book.KeptParts(), kPalette);
+  if (!p || p->Bytes.size() != 56 * 5) return std::nullopt;
+  Record r = Reader(*p);
+  KeptPaletteInfo palette{};
+  for (std::uint32_t& rgb : palette.rgb) rgb = r.u32();
+  for (std::uint8_t& from : palette.source) from = r.u8();
+  return palette;
 }
 
 void KeepOleEntries(const std::vector<OleEntry>& entries, sheet::Workbook& book) {

@@ -4,6 +4,9 @@
 // the names the workbook cannot calculate, the workbook records of the drawings and the
 // macro project, the other streams of the compound file, and what could not be kept.
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,15 @@ void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls);
 // The piece that keeps the formula of cell C, which the workbook holds as its value; saved
 // as that formula again while the cell keeps that value.
 sheet::FilePiece KeptFormula(const XlsCell& c);
+
+// The palette of the file the workbook was loaded from, when it was not the standard one:
+// its colours, and for each workbook colour the entry in use that it shows (0xFF: none).
+struct KeptPaletteInfo {
+  std::array<std::uint32_t, 56> rgb;
+  std::array<std::uint8_t, 56> source;
+};
+void KeepPalette(const KeptPaletteInfo& palette, sheet::Workbook& book);
+std::optional<KeptPaletteInfo> KeptPalette(const sheet::Workbook& book);
 
 void KeepOleEntries(const std::vector<OleEntry>& entries, sheet::Workbook& book);
 std::vector<OleEntry> KeptOleEntries(const sheet::Workbook& book);

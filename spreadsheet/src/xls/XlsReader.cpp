@@ -99,6 +99,10 @@ Reader::GlobalsRecordReader Reader::GlobalsReaderFor(std::uint16_t code) {
       return &Reader::readXf;
     case rec::kPalette:
       return &Reader::readPalette;
+    case rec::kStyle:
+      return &Reader::readStyle;
+    case rec::kStyleExt:
+      return &Reader::readStyleExt;
     case rec::kBoundSheet:
       return &Reader::readBoundSheet;
     case rec::kSst:
@@ -229,6 +233,7 @@ void Reader::readGlobals() {
     if (r.code == rec::kMsoDrawingGroup || r.code == rec::kObProj || r.code == rec::kCodeName ||
         r.code == rec::kOleSize)
       appendRaw(r, book_.keptGlobals);
+    if (r.code != rec::kStyle && r.code != rec::kStyleExt) lastStyle_ = LastStyle::None;
     GlobalsRecordReader reader = GlobalsReaderFor(r.code);
     if (!reader) continue;
     try {
@@ -330,6 +335,39 @@ void Reader::readFormat(Record& r) {
   }
 }
 
+void Reader::readStyle(Record& r) {
+  lastStyle_ = LastStyle::Dropped;
+  if (biff5_) return;
+  const std::uint16_t word = r.u16();
+  XlsStyle s;
+  s.xf = word & 0x0FFF;
+  s.builtIn = (word & 0x8000) != 0;
+  const std::size_t n = r.remaining();
+  const std::uint8_t* p = r.bytes(n);
+  // Normal is every workbook's own (the writer writes it); a style without a format is of
+  // no use.
+  if (s.builtIn && n >= 1 && p[0] == 0) {
+    lastStyle_ = LastStyle::Normal;
+    return;
+  }
+  if (std::size_t(s.xf) >= book_.xfs.size()) return;
+  s.record.assign(p, p + n);
+  book_.styles.push_back(std::move(s));
+  lastStyle_ = LastStyle::Kept;
+}
+
+void Reader::readStyleExt(Record& r) {
+  // It follows its STYLE record, or comes in a block of its own further on (some writers
+  // move them): then it goes back where it was.
+  if (lastStyle_ == LastStyle::Kept && book_.styles.back().ext.empty())
+    appendRaw(r, book_.styles.back().ext);
+  else if (lastStyle_ == LastStyle::Normal && book_.normalStyleExt.empty())
+    appendRaw(r, book_.normalStyleExt);
+  else if (lastStyle_ == LastStyle::None)
+    appendRaw(r, book_.keptGlobals);
+  lastStyle_ = LastStyle::None;
+}
+
 void Reader::readXf(Record& r) {
   if (book_.xfs.size() >= 0x10000) return;
   XlsXf x;
@@ -406,8 +444,13 @@ void Reader::readSst(Record& r) {
   r.skip(4);  // total count
   std::uint32_t unique = r.u32();
   sst_.reserve(std::min<std::size_t>(unique, r.remaining() / 3 + 1));
-  for (std::uint32_t i = 0; i < unique && r.remaining() > 0; ++i)
-    sst_.push_back(r.unicodeString16());
+  std::vector<std::pair<int, int>> runs;
+  for (std::uint32_t i = 0; i < unique && r.remaining() > 0; ++i) {
+    sst_.push_back(r.unicodeString16(runs));
+    // Font records are counted without the missing font 4.
+    for (auto& run : runs) run.second -= run.second >= 4 ? 1 : 0;
+    if (!runs.empty()) sstRuns_[i] = runs;
+  }
   if (sst_.size() < unique)
     warn("the shared string table holds " + std::to_string(sst_.size()) + " of " +
          std::to_string(unique) + " strings");

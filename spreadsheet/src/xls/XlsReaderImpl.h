@@ -96,6 +96,8 @@ class Reader {
   void readFormat(Record& r);
   void readXf(Record& r);
   void readPalette(Record& r);
+  void readStyle(Record& r);
+  void readStyleExt(Record& r);
   void readBoundSheet(Record& r);
   void readSst(Record& r);
   void readSupBook(Record& r);
@@ -145,11 +147,14 @@ class Reader {
   const Bytes& stream_;
   RecordCursor cursor_;
   bool biff5_ = false;  // an Excel 5 or 95 workbook
+  // Whether the record before was a STYLE record, kept or not (its STYLEEXT goes with it).
+  enum class LastStyle { None, Kept, Normal, Dropped } lastStyle_ = LastStyle::None;
   std::unique_ptr<CodePageText> codePage_ = std::make_unique<CodePageText>(1252);
   std::vector<std::string> sheetsInOrder_;  // names of all sheet entries, for Excel 5 formulas
   XlsBook book_;
   std::vector<SheetEntry> entries_;
   std::vector<std::string> sst_;
+  std::map<std::uint32_t, std::vector<std::pair<int, int>>> sstRuns_;  // of the rich texts
   std::vector<std::string> refSheets_;
   std::vector<std::pair<int, std::pair<int, int>>> xti_;  // supporting book, first, last sheet
   std::vector<bool> supbookSelf_;

@@ -170,6 +170,7 @@ void Reader::readLabelSst(Record& r, SheetState& s) {
     return;
   }
   SetText(*c, sst_[index]);
+  if (auto runs = sstRuns_.find(index); runs != sstRuns_.end()) c->runs = runs->second;
 }
 
 void Reader::readLabel(Record& r, SheetState& s) {

@@ -183,12 +183,21 @@ std::string Record::chars(std::size_t count, bool wide) {
 
 namespace {
 // Reads the flag byte and the optional rich-text and phonetic sizes, then the string.
-std::string ReadUnicodeBody(Record& r, std::size_t count) {
+std::string ReadUnicodeBody(Record& r, std::size_t count,
+                            std::vector<std::pair<int, int>>* runList = nullptr) {
   std::uint8_t flags = r.u8();
   std::size_t runs = (flags & 0x08) ? r.u16() : 0;
   std::size_t ext = (flags & 0x04) ? r.u32() : 0;
   std::string s = r.chars(count, (flags & 0x01) != 0);
-  r.skip(runs * 4);
+  if (runList) {
+    runList->clear();
+    for (std::size_t i = 0; i < runs; ++i) {
+      const int first = r.u16(), font = r.u16();
+      runList->emplace_back(first, font);
+    }
+  } else {
+    r.skip(runs * 4);
+  }
   r.skip(ext);
   return s;
 }
@@ -196,6 +205,9 @@ std::string ReadUnicodeBody(Record& r, std::size_t count) {
 
 std::string Record::unicodeString16() {
   return ReadUnicodeBody(*this, u16());
+}
+std::string Record::unicodeString16(std::vector<std::pair<int, int>>& runs) {
+  return ReadUnicodeBody(*this, u16(), &runs);
 }
 std::string Record::unicodeString8() {
   return ReadUnicodeBody(*this, u8());

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <tuple>
 
@@ -35,28 +37,92 @@ constexpr int kLocaleFormats[] = {5, 6, 7, 8, 41, 42, 43, 44};
 // For each palette entry of the file, the workbook's palette index that shows it: itself
 // for the standard palette, the nearest standard colour for a palette of the file's own.
 using PaletteMap = std::array<std::uint8_t, kPaletteSize>;
+using FilePalette = std::array<std::uint32_t, kPaletteSize>;
 
-PaletteMap MapPalette(const XlsBook& xls) {
+long ColourDistance(std::uint32_t a, std::uint32_t b) {
+  long d = 0;
+  for (int shift : {0, 8, 16}) {
+    const long diff = long((a >> shift) & 0xFF) - long((b >> shift) & 0xFF);
+    d += diff * diff;
+  }
+  return d;
+}
+
+PaletteMap MapPalette(const std::optional<FilePalette>& file) {
   PaletteMap map;
   const auto& standard = DefaultPalette();
   for (int i = 0; i < kPaletteSize; ++i) {
     map[std::size_t(i)] = std::uint8_t(i);
-    if (!xls.palette) continue;
-    std::uint32_t rgb = (*xls.palette)[std::size_t(i)];
+    if (!file) continue;
+    std::uint32_t rgb = (*file)[std::size_t(i)];
     if (rgb == standard[std::size_t(i)]) continue;
     long best = -1;
     for (int k = 0; k < kPaletteSize; ++k) {
-      auto part = [](std::uint32_t c, int shift) { return long((c >> shift) & 0xFF); };
-      long d = 0;
-      for (int shift : {0, 8, 16}) {
-        long diff = part(rgb, shift) - part(standard[std::size_t(k)], shift);
-        d += diff * diff;
-      }
+      const long d = ColourDistance(rgb, standard[std::size_t(k)]);
       if (best < 0 || d < best) best = d, map[std::size_t(i)] = std::uint8_t(k);
     }
   }
   return map;
 }
+
+// How a file's palette is shown: the workbook colour of each entry, which entry in use each
+// workbook colour shows (kNoEntry: none), and whether entries in use that differ show as one.
+constexpr std::uint8_t kNoEntry = 0xFF;
+struct PaletteUse {
+  PaletteMap shown;
+  std::array<std::uint8_t, kPaletteSize> source;
+  bool merged = false;
+};
+
+PaletteUse UsePalette(const XlsBook& xls) {
+  PaletteUse u{MapPalette(xls.palette), {}, false};
+  u.source.fill(kNoEntry);
+  auto use = [&](int icv) {
+    if (!xls.palette || icv < 8 || icv >= 64) return;
+    std::uint8_t& from = u.source[u.shown[std::size_t(icv - 8)]];
+    if (from == kNoEntry)
+      from = std::uint8_t(icv - 8);
+    else if ((*xls.palette)[from] != (*xls.palette)[std::size_t(icv - 8)])
+      u.merged = true;
+  };
+  for (const XlsFont& f : xls.fonts) use(f.color);
+  for (const XlsXf& x : xls.xfs) {
+    for (int e = 0; e < 4; ++e)
+      if (x.border[std::size_t(e)] != 0) use(x.borderColor[std::size_t(e)]);
+    if (x.pattern != 0) use(x.patternColor), use(x.patternBack);
+  }
+  return u;
+}
+
+// The file's colour index of each workbook colour, for a file written with PALETTE (the
+// palette a file was loaded with, or the standard one): the entry the workbook colour came
+// from, else the entry nearest to it.
+class FileColors {
+ public:
+  explicit FileColors(const detail::KeptPaletteInfo& kept) {
+    const PaletteMap shown = MapPalette(kept.rgb);
+    const auto& standard = DefaultPalette();
+    for (int k = 0; k < kPaletteSize; ++k) {
+      int index = kept.source[std::size_t(k)] < kPaletteSize ? kept.source[std::size_t(k)] : -1;
+      if (index < 0 && shown[std::size_t(k)] == k) index = k;
+      for (int j = 0; index < 0 && j < kPaletteSize; ++j)
+        if (shown[std::size_t(j)] == k) index = j;
+      long best = -1;
+      for (int j = 0; index < 0 && j < kPaletteSize; ++j) {
+        const long d = ColourDistance(kept.rgb[std::size_t(j)], standard[std::size_t(k)]);
+        if (best < 0 || d < best) best = d, index_[std::size_t(k)] = j;
+      }
+      if (index >= 0) index_[std::size_t(k)] = index;
+    }
+  }
+  int operator()(std::uint8_t color) const {
+    if (color < kPaletteSize) return index_[color] + 8;
+    return color == kColorWindow ? kFileWindow : kFileWindowText;
+  }
+
+ private:
+  std::array<int, kPaletteSize> index_{};
+};
 
 // Palette index of the workbook from a colour index of the file.
 std::uint8_t ModelColor(int icv, std::uint8_t automatic, const PaletteMap& palette) {
@@ -65,10 +131,6 @@ std::uint8_t ModelColor(int icv, std::uint8_t automatic, const PaletteMap& palet
   if (icv == kFileWindowText) return kColorWindowText;
   if (icv == kFileWindow) return kColorWindow;
   return automatic;
-}
-
-int FileColor(std::uint8_t color) {
-  return color <= kColorWindow ? color + 8 : kFileWindowText;
 }
 
 CellStyle StyleFromXf(const XlsBook& xls, const XlsXf& xf, const std::map<int, int>& formatMap,
@@ -261,22 +323,13 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
                   std::vector<bool>& namesDefined) {
   if (xls.sheets.empty()) throw XlsError("the workbook has no worksheets");
   warnings.insert(warnings.end(), xls.warnings.begin(), xls.warnings.end());
-  // Only colours in use count: some writers change palette entries nothing refers to.
-  auto changed = [&](int icv) {
-    return xls.palette && icv >= 8 && icv < 64 &&
-           (*xls.palette)[std::size_t(icv - 8)] != DefaultPalette()[std::size_t(icv - 8)];
-  };
-  bool ownColours = false;
-  for (const XlsFont& f : xls.fonts) ownColours |= changed(f.color);
-  for (const XlsXf& x : xls.xfs) {
-    for (int e = 0; e < 4; ++e)
-      ownColours |= x.border[std::size_t(e)] != 0 && changed(x.borderColor[std::size_t(e)]);
-    ownColours |= x.pattern != 0 && (changed(x.patternColor) || changed(x.patternBack));
-  }
-  if (ownColours)
+  // The file's palette is kept and written back; the workbook shows each colour with the
+  // nearest standard one. Two colours in use that show as one are saved as one.
+  const PaletteUse palette = UsePalette(xls);
+  if (palette.merged)
     warnings.push_back(
-        "the workbook's own colour palette is not kept; its colours are shown with the "
-        "nearest standard colours");
+        "some of the workbook's own colours look alike in the standard palette this "
+        "workbook shows and are saved as one colour");
   if (xls.date1904)
     warnings.push_back(
         "the workbook counts dates from 1904; its dates were moved to count from 1900 like "
@@ -308,8 +361,8 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
   std::vector<CellStyle> styles;
   styles.reserve(xls.xfs.size());
   const CellStyle base = book.DefaultStyle();
-  const PaletteMap palette = MapPalette(xls);
-  for (const XlsXf& xf : xls.xfs) styles.push_back(StyleFromXf(xls, xf, formatMap, palette, base));
+  for (const XlsXf& xf : xls.xfs)
+    styles.push_back(StyleFromXf(xls, xf, formatMap, palette.shown, base));
   std::vector<char> plain(styles.size());  // formats that leave a cell's style as it is
   for (std::size_t i = 0; i < styles.size(); ++i) plain[i] = styles[i] == base;
 
@@ -452,6 +505,8 @@ void WorkbookFromBook(const XlsBook& xls, Workbook& book, std::vector<std::strin
   std::vector<bool> namesDefined;
   FillWorkbook(xls, book, warnings, namesDefined);
   detail::KeepFileParts(xls, namesDefined, book);
+  if (xls.palette && *xls.palette != DefaultPalette())
+    detail::KeepPalette({*xls.palette, UsePalette(xls).source}, book);
   // Formulas that read themselves through others show #VALUE!; say where they are.
   if (auto circle = book.CircularReferences(); !circle.empty()) {
     std::string where;
@@ -479,7 +534,11 @@ XlsBook BookFromWorkbook(Workbook& book) {
   for (const NameDefinition& n : book.Names())
     xls.names.push_back({n.Name, n.Scope, n.Formula, {}});
   StyleGuard guard(book, false);
-  xls.palette = DefaultPalette();
+  detail::KeptPaletteInfo kept{DefaultPalette(), {}};
+  kept.source.fill(kNoEntry);
+  if (auto own = detail::KeptPalette(book)) kept = *own;
+  xls.palette = kept.rgb;
+  const FileColors FileColor(kept);
 
   // Number formats: the locale-dependent built-in ones and every custom one.
   const NumberFormats& formats = book.Formats();

@@ -80,8 +80,16 @@ std::vector<std::string> Writer::sheetNames() {
   return names;
 }
 
-std::uint32_t Writer::sstIndex(const std::string& s) {
+std::uint32_t Writer::sstIndex(const std::string& s, const std::vector<std::pair<int, int>>& runs) {
   ++sstTotal_;
+  if (!runs.empty()) {
+    auto [it, added] = richIndex_.try_emplace({s, runs}, std::uint32_t(sst_.size()));
+    if (added) {
+      sstRuns_[it->second] = &it->first.second;
+      sst_.push_back(&it->first.first);
+    }
+    return it->second;
+  }
   auto [it, added] = sstIndex_.try_emplace(s, std::uint32_t(sst_.size()));
   if (added) sst_.push_back(&it->first);
   return it->second;
@@ -168,6 +176,14 @@ void Writer::writeGlobals(Bytes& out, const std::vector<std::string>& names,
     RecordBuilder b;  // the built-in Normal style
     b.u16(0x8000).u8(0).u8(0xFF);
     Put(out, rec::kStyle, b);
+    out.insert(out.end(), book_.normalStyleExt.begin(), book_.normalStyleExt.end());
+  }
+  for (const XlsStyle& s : book_.styles) {
+    if (s.xf < 0 || std::size_t(s.xf) >= xfs->size()) continue;
+    RecordBuilder b;
+    b.u16(std::uint16_t(s.xf | (s.builtIn ? 0x8000 : 0))).bytes(s.record.data(), s.record.size());
+    Put(out, rec::kStyle, b);
+    out.insert(out.end(), s.ext.begin(), s.ext.end());
   }
   if (book_.palette) {
     RecordBuilder b;
@@ -298,11 +314,14 @@ void Writer::writeSst(Bytes& out) {
     std::u16string u = Utf8ToUtf16(*sst_[i]);
     bool wide = std::any_of(u.begin(), u.end(), [](char16_t c) { return c > 0xFF; });
     std::size_t unit = wide ? 2 : 1;
-    if (cur.size() + 3 + (u.empty() ? 0 : unit) > kMaxRecordData) flush();
+    auto rich = sstRuns_.find(std::uint32_t(i));
+    const std::vector<std::pair<int, int>>* runs = rich != sstRuns_.end() ? rich->second : nullptr;
+    if (cur.size() + 3 + (runs ? 2 : 0) + (u.empty() ? 0 : unit) > kMaxRecordData) flush();
     if (i % kBucket == 0)
       index.push_back({std::uint32_t(out.size() + 4 + cur.size()), std::uint16_t(4 + cur.size())});
     put16(std::uint16_t(u.size()));
-    put(wide ? 1 : 0);
+    put(std::uint8_t((wide ? 0x01 : 0) | (runs ? 0x08 : 0)));
+    if (runs) put16(std::uint16_t(runs->size()));
     std::size_t done = 0;
     while (done < u.size()) {
       std::size_t n = std::min((kMaxRecordData - cur.size()) / unit, u.size() - done);
@@ -318,6 +337,12 @@ void Writer::writeSst(Bytes& out) {
           put(std::uint8_t(u[k]));
       }
       done += n;
+    }
+    // The runs go on in the next record without a flag byte; a run is not split.
+    for (const auto& [first, font] : runs ? *runs : std::vector<std::pair<int, int>>{}) {
+      if (cur.size() + 4 > kMaxRecordData) flush();
+      put16(std::uint16_t(first));
+      put16(std::uint16_t(font >= 4 ? font + 1 : font));  // the file has no font 4
     }
   }
   flush();

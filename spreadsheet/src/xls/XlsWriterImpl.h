@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -115,7 +116,8 @@ class Writer {
   // Sheet names as Excel accepts them: 1 to 31 characters, none of []:*?/\ .
   std::vector<std::string> sheetNames();
 
-  std::uint32_t sstIndex(const std::string& s);
+  // A rich text (RUNS not empty) has an entry of its own for each set of runs.
+  std::uint32_t sstIndex(const std::string& s, const std::vector<std::pair<int, int>>& runs = {});
 
   int xfOf(const XlsCell& c) const { return c.xf >= 0 && std::size_t(c.xf) < xfCount_ ? c.xf : 15; }
 
@@ -155,6 +157,8 @@ class Writer {
   RecordBuilder scratch_;  // one cell record at a time, without an allocation each
   std::unordered_map<std::string, std::uint32_t> sstIndex_;
   std::vector<const std::string*> sst_;
+  std::map<std::pair<std::string, std::vector<std::pair<int, int>>>, std::uint32_t> richIndex_;
+  std::map<std::uint32_t, const std::vector<std::pair<int, int>>*> sstRuns_;
   std::uint32_t sstTotal_ = 0;
 };
 

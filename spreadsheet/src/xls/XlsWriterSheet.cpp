@@ -184,7 +184,7 @@ void Writer::writeValue(Bytes& out, const XlsCell& c, const XlsValue& v, const s
         warn(CellPlace(sheet, c.col, c.row) + ": text cut to 32767 characters");
         b.u32(sstIndex(CutText(v.text, kMaxCellText)));
       } else {
-        b.u32(sstIndex(v.text));
+        b.u32(sstIndex(v.text, c.runs));
       }
       Put(out, rec::kLabelSst, b);
       break;

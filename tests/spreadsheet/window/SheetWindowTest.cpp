@@ -421,6 +421,34 @@ class SheetWindowTest : public QObject {
     QCOMPARE(R.Shown(0, 0), QStringLiteral("Item"));
   }
 
+  // An encrypted file asks for its password until it opens or the user cancels; a cancel
+  // says nothing more and keeps the workbook.
+  void encryptedFileAsksForItsPassword() {
+    TRig R;
+    const QString Good = Fixtures + QStringLiteral("/xls/xlwt-basic.xls");
+    QVERIFY(R.Document.Open(Good));
+    R.Boxes.Prompts.clear();
+    R.Boxes.File = Fixtures + QStringLiteral("/xls/poi-xor-abc.xls");
+    R.Trigger("actOpenSpreadSheet");
+    const auto Cancelled = R.Boxes.Prompts;
+    QCOMPARE(Cancelled.size(), size_t(1));
+    QCOMPARE(Cancelled[0].Type, test::PromptRecorder::TPrompt::Password);
+    QCOMPARE(Cancelled[0].Text,
+             QStringLiteral("poi-xor-abc.xls is protected by a password.\nPassword:"));
+    QCOMPARE(R.Title(), Good);
+    QCOMPARE(R.Shown(0, 0), QStringLiteral("Item"));
+
+    R.Boxes.Prompts.clear();
+    R.Boxes.Passwords = {QStringLiteral("abd"), QStringLiteral("abc")};
+    R.Trigger("actOpenSpreadSheet");
+    QCOMPARE(R.Boxes.Prompts.size(), size_t(3));  // two passwords, then the warnings
+    QCOMPARE(R.Boxes.Prompts[1].Text,
+             QStringLiteral("The password does not open poi-xor-abc.xls.\nPassword:"));
+    QVERIFY(R.Boxes.Prompts[2].Text.contains(QStringLiteral("saved without encryption")));
+    QCOMPARE(R.Title(), R.Boxes.File);
+    QCOMPARE(R.Shown(0, 2), QStringLiteral("3"));
+  }
+
   void copyIsReadByGnumeric() {
     TRig R;
     QVERIFY(R.Document.Open(Fixtures + QStringLiteral("/xls/gnumeric-basic.xls")));

@@ -41,6 +41,9 @@ class UserPrompts {
   // caller asks for the name it will really write.
   virtual QString ChooseFile(TFileChoice Choice, const QString& Title, const QString& Filter,
                              const QString& Suffix, const QString& Start) = 0;
+  // A password typed by the user (shown as dots), such as the one that opens a file; false
+  // when the user cancelled.
+  virtual bool AskPassword(const QString& Title, const QString& Text, QString& Password) = 0;
 
   // Unsaved changes: pbSave, pbDiscard or pbCancel.
   TPromptButton AskSaveChanges(const QString& Title, const QString& Text) {
@@ -65,6 +68,7 @@ class DialogPrompts : public UserPrompts {
                     unsigned Buttons) override;
   QString ChooseFile(TFileChoice Choice, const QString& Title, const QString& Filter,
                      const QString& Suffix, const QString& Start) override;
+  bool AskPassword(const QString& Title, const QString& Text, QString& Password) override;
 
  private:
   QWidget* Owner() const;

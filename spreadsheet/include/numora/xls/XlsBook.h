@@ -121,6 +121,8 @@ struct XlsCell {
   // tokens as the file had them (2-byte count, tokens, extra data), written back as a
   // formula with the cell's value as its result.
   std::vector<std::uint8_t> keptTokens;
+  // A rich text: its formatting runs, (first character, index in fonts), each on to the next.
+  std::vector<std::pair<int, int>> runs;
 };
 
 struct XlsColInfo {
@@ -178,12 +180,24 @@ struct XlsChartSheet {
   std::vector<std::uint8_t> records;
 };
 
+// A cell style of the workbook other than Normal (built-in ones such as Comma or Hyperlink,
+// and the user's own): its style format and its record, with the STYLEEXT record that
+// follows it in newer files, carried through.
+struct XlsStyle {
+  int xf = 0;  // the style format, in xfs
+  bool builtIn = false;
+  std::vector<std::uint8_t> record;  // the STYLE record after its format index
+  std::vector<std::uint8_t> ext;     // the STYLEEXT record that follows it, whole
+};
+
 struct XlsBook {
   std::vector<XlsSheet> sheets;
   std::vector<XlsChartSheet> chartSheets;  // written after the worksheets
   std::vector<XlsFont> fonts;
   std::map<int, std::string> formats;  // custom number formats by index
   std::vector<XlsXf> xfs;
+  std::vector<XlsStyle> styles;
+  std::vector<std::uint8_t> normalStyleExt;              // the STYLEEXT record of Normal, whole
   std::optional<std::array<std::uint32_t, 56>> palette;  // 0xRRGGBB for indices 8 to 63
   bool date1904 = false;
   bool showTabs = true;

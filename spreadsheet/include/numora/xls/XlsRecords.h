@@ -101,6 +101,7 @@ enum : std::uint16_t {
   kWindow2 = 0x023E,
   kRk = 0x027E,
   kStyle = 0x0293,
+  kStyleExt = 0x0892,
   kFormat = 0x041E,
   kShrFmla = 0x04BC,
   kBof = 0x0809,
@@ -186,6 +187,8 @@ class Record {
   // Unicode strings with a 2-byte or 1-byte character count (rich text and phonetic
   // data are skipped).
   std::string unicodeString16();
+  // The same, with the formatting runs of a rich text: (first character, font record).
+  std::string unicodeString16(std::vector<std::pair<int, int>>& runs);
   std::string unicodeString8();
   // Where a fault lies in the stream, for messages.
   std::int64_t where() const;

@@ -96,7 +96,10 @@ class SheetDocument : public QObject {
  private:
   class TObserver;
   void Changed(const sheet::ChangeNotice& Notice);
-  bool Load(const QString& File, std::vector<std::string>& Warnings, QString& Error);
+  // False with Error empty when the user cancelled the password an encrypted file asked for
+  // (asked only when AskPassword).
+  bool Load(const QString& File, std::vector<std::string>& Warnings, QString& Error,
+            bool AskPassword = true);
   bool WriteTo(const QString& Target, const QString& Shown);
   void SetFile(const QString& File);
   void TellWarnings(const QString& Text, const std::vector<std::string>& Warnings);
