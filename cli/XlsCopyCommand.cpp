@@ -22,27 +22,17 @@ void PrintAll(const char* stage, const std::vector<std::string>& warnings) {
 
 }  // namespace
 
-int XlsCopy(const std::vector<std::string>& args) {
-  std::vector<std::string> files;
+int XlsCopy(const std::string& in, const std::string& out, std::optional<std::string> password) {
   xls::LoadOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--password" && i + 1 < args.size()) {
-      options.password = args[++i];
-      // "-" reads it from the first line of standard input, out of sight of other users.
-      if (*options.password == "-") {
-        std::string line;
-        std::getline(std::cin, line);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        options.password = line;
-      }
-    } else {
-      files.push_back(args[i]);
-    }
+  // "-" reads it from the first line of standard input, out of sight of other users.
+  if (password == "-") {
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    password = line;
   }
-  if (files.size() != 2) {
-    std::fprintf(stderr, "usage: numora-cli xls copy IN.xls OUT.xls [--password TEXT]\n");
-    return 1;
-  }
+  options.password = password;
+  const std::vector<std::string> files = {in, out};
   sheet::Workbook book;
   try {
     PrintAll("open", xls::LoadWorkbook(files[0], book, options));
