@@ -25,7 +25,7 @@ run() {
 # Words beginning with a dash: numbers, formulas, keys and values, with or without "--".
 run negative-formula 0 -3 "" eval "-(x+y)" 1 2
 run negative-letter 0 -1 "" eval -x 1 2
-run negative-letter-verbose 0 undefined "undefined: division by zero" eval --verbose -1/x 0 0
+run negative-letter-verbose 0 undefined "undefined: logarithm" eval --verbose "-ln(x)" 0 0
 run negative-after-mark 0 -1 "" eval -- -x 1 2
 run negative-coordinates 0 -0.5 "" eval "x*y" -.5 1
 run short-verbose 0 undefined "undefined: division by zero" eval -v 1/x 0 0
