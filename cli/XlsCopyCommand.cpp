@@ -7,6 +7,7 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "numora/Workbook.h"
 #include "numora/xls/XlsWorkbook.h"
@@ -32,18 +33,17 @@ int XlsCopy(const std::string& in, const std::string& out, std::optional<std::st
     password = line;
   }
   options.password = password;
-  const std::vector<std::string> files = {in, out};
   sheet::Workbook book;
   try {
-    PrintAll("open", xls::LoadWorkbook(files[0], book, options));
+    PrintAll("open", xls::LoadWorkbook(in, book, options));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "numora-cli xls copy: cannot open %s: %s\n", files[0].c_str(), e.what());
+    std::fprintf(stderr, "numora-cli xls copy: cannot open %s: %s\n", in.c_str(), e.what());
     return 1;
   }
   try {
-    PrintAll("save", xls::SaveWorkbook(files[1], book));
+    PrintAll("save", xls::SaveWorkbook(out, book));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "numora-cli xls copy: cannot save %s: %s\n", files[1].c_str(), e.what());
+    std::fprintf(stderr, "numora-cli xls copy: cannot save %s: %s\n", out.c_str(), e.what());
     return 1;
   }
   return 0;
