@@ -20,6 +20,7 @@
 
 #include "HeaderPainter.h"
 #include "SelectionSummary.h"
+#include "SheetEditCommands.h"
 #include "SheetFormatting.h"
 #include "SheetKeys.h"
 #include "SheetTableModel.h"
@@ -75,6 +76,7 @@ SheetWindow::SheetWindow(SheetDocument& Document, QWidget* Parent)
   new SheetKeys(*this);
   new SelectionSummary(*this);
   new SheetTabsMenu(*this);
+  new SheetEditCommands(*this);
   RebuildTabs();
 
   auto On = [this](const char* Name, auto Handler) {
