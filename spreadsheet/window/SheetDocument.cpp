@@ -22,8 +22,8 @@ namespace {
 const QString kTitle = QStringLiteral("Numora Spreadsheet");
 const QString kFilter = QStringLiteral("Microsoft Excel 97 and later (*.xls)");
 const QString kCsvFilter = QStringLiteral("Text CSV (*.csv)");
-const QString kOpenFilter = QStringLiteral("Spreadsheets (*.xls *.csv);;") + kFilter +
-                            QStringLiteral(";;") + kCsvFilter;
+const QString kOpenFilter =
+    QStringLiteral("Spreadsheets (*.xls *.csv);;") + kFilter + QStringLiteral(";;") + kCsvFilter;
 
 std::string LocalPath(const QString& File) {
   return QFile::encodeName(File).toStdString();
