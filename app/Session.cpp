@@ -28,6 +28,7 @@ void Session::SetCalculatorWindow(QWidget* CalcWindow) {
 SheetWindow& Session::Sheet() {
   if (!FSheet) {
     FSheet = new SheetWindow(*FDocument, FCalcWindow);
+    FSheet->SetSettingsStore(&FData->StoreCtrl);
   }
   return *FSheet;
 }

@@ -18,7 +18,7 @@ constexpr int kHandle = 6;  // pixels
 }
 
 FillHandle::FillHandle(SheetView& View, TFill Fill)
-    : QWidget(&View), FView(View), FFill(std::move(Fill)) {
+    : QWidget(View.viewport()), FView(View), FFill(std::move(Fill)) {
   setObjectName(QStringLiteral("FillHandle"));
   setAccessibleName(QStringLiteral("Fill handle"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -26,8 +26,13 @@ FillHandle::FillHandle(SheetView& View, TFill Fill)
   setFocusPolicy(Qt::NoFocus);
   FView.viewport()->installEventFilter(this);
   FView.viewport()->setMouseTracking(true);
-  setGeometry(FView.viewport()->geometry());
-  auto Repaint = [this] { update(); };
+  setGeometry(FView.viewport()->rect());
+  // A scroll moves the viewport's children with its pixels: the handle stays over the
+  // whole viewport and is drawn again where the corner now is.
+  auto Repaint = [this] {
+    setGeometry(FView.viewport()->rect());
+    Refresh();
+  };
   connect(FView.horizontalScrollBar(), &QScrollBar::valueChanged, this, Repaint);
   connect(FView.verticalScrollBar(), &QScrollBar::valueChanged, this, Repaint);
   connect(FView.horizontalHeader(), &QHeaderView::sectionResized, this, Repaint);
@@ -55,6 +60,34 @@ QRect FillHandle::HandleRect() const {
   if (!Corner.isValid() || !FView.viewport()->rect().intersects(Corner)) return {};
   const QPoint At = Corner.bottomRight() + QPoint(1, 1);
   return QRect(At.x() - kHandle / 2, At.y() - kHandle / 2, kHandle, kHandle);
+}
+
+// Repaints where the handle and the drag's outline were and where they are now, not the
+// whole grid.
+void FillHandle::Refresh() {
+  const QRect Now = HandleRect().adjusted(-2, -2, 2, 2).united(Outline());
+  update(FPainted.united(Now));
+  FPainted = Now;
+}
+
+QRect FillHandle::Outline() const {
+  if (!FDragging || FCount <= 0) return {};
+  Rect Target = FSource;
+  switch (FDirection) {
+    case FillDirection::Down:
+      Target.Bottom += FCount;
+      break;
+    case FillDirection::Up:
+      Target.Top -= FCount;
+      break;
+    case FillDirection::Right:
+      Target.Right += FCount;
+      break;
+    case FillDirection::Left:
+      Target.Left -= FCount;
+      break;
+  }
+  return CellsRect(Target).adjusted(-1, -1, 1, 1);
 }
 
 void FillHandle::paintEvent(QPaintEvent*) {
@@ -100,14 +133,14 @@ void FillHandle::Track(const QPoint& At) {
     FDirection = Down > 0 ? FillDirection::Down : FillDirection::Up;
   else
     FDirection = Right > 0 ? FillDirection::Right : FillDirection::Left;
-  update();
+  Refresh();
 }
 
 bool FillHandle::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched != FView.viewport()) return QWidget::eventFilter(Watched, Event);
   switch (Event->type()) {
     case QEvent::Resize:
-      setGeometry(FView.viewport()->geometry());
+      setGeometry(FView.viewport()->rect());
       break;
     case QEvent::MouseButtonPress: {
       auto* M = static_cast<QMouseEvent*>(Event);
@@ -135,7 +168,7 @@ bool FillHandle::eventFilter(QObject* Watched, QEvent* Event) {
       if (!FDragging) break;
       Track(static_cast<QMouseEvent*>(Event)->position().toPoint());
       FDragging = false;
-      update();
+      Refresh();
       if (FCount > 0) FFill(FSource, FDirection, FCount);
       return true;
     }

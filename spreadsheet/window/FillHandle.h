@@ -17,7 +17,8 @@ class FillHandle : public QWidget {
   Q_OBJECT
  public:
   using TFill = std::function<void(const sheet::Rect& Source, sheet::FillDirection, int Count)>;
-  // Lies over View's cells; Fill does the filling when the handle is let go.
+  // Lies over View's cells (a child of its viewport, so that it is part of what the grid
+  // shows); Fill does the filling when the handle is let go.
   FillHandle(SheetView& View, TFill Fill);
 
   // The handle's square in the grid's viewport coordinates; empty when the corner is out
@@ -32,6 +33,9 @@ class FillHandle : public QWidget {
   sheet::Rect Selection() const;
   QRect CellsRect(const sheet::Rect& R) const;
   void Track(const QPoint& At);
+  void Refresh();
+  // The dashed outline of the cells a drag will fill, or empty.
+  QRect Outline() const;
 
   SheetView& FView;
   TFill FFill;
@@ -39,6 +43,7 @@ class FillHandle : public QWidget {
   sheet::Rect FSource;
   sheet::FillDirection FDirection = sheet::FillDirection::Down;
   int FCount = 0;
+  QRect FPainted;  // what the handle and the outline covered when last drawn
 };
 
 }  // namespace numora

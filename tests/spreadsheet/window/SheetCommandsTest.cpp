@@ -2,24 +2,25 @@
 // fill handle dragged with the mouse, Edit > Fill > Series and Data > Sort.
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include <QClipboard>
-#include <QFile>
-#include <QMimeData>
 
 #include "../../../spreadsheet/window/CsvOptionsDialog.h"
 #include "../../../spreadsheet/window/FillHandle.h"
 #include "../../../spreadsheet/window/FindReplaceDialog.h"
+#include "../../../spreadsheet/window/RecentFilesMenu.h"
 #include "../../../spreadsheet/window/SeriesDialog.h"
 #include "../../../spreadsheet/window/SheetEditCommands.h"
 #include "../../../spreadsheet/window/SortDialog.h"
 #include "SheetRig.h"
+#include "numora/NmStoreCtrl.h"
 
 using namespace numora;
 using namespace numora::sheet;
@@ -263,6 +264,48 @@ class SheetCommandsTest : public QObject {
     R.Click(5, 0);
     R.Key(Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(R.S().GetCell(6, 1).Value().Number, 10.0);
+  }
+
+  // Files opened or saved are listed newest first, kept in the settings file for the next
+  // start; a file that is gone leaves the list when chosen.
+  void recentFilesInTheFileMenu() {
+    QTemporaryDir Settings;
+    const std::filesystem::path Ini = Settings.filePath(QStringLiteral("numora.ini")).toStdString();
+    QStringList Saved;
+    {
+      TSheetRig R;
+      TNmStoreCtrl Store(Ini);
+      R.W().SetSettingsStore(&Store);
+      Commands(R).SetDialogRunner([](QDialog&) { return true; });  // the CSV separator
+      QVERIFY(!R.W().RecentFiles()->Menu()->menuAction()->isEnabled());
+      for (const char* Name : {"a.xls", "b.xls", "c.csv"}) {
+        Put(R, 0, 0, Name);
+        R.Boxes.File = R.Dir.filePath(QString::fromLatin1(Name));
+        R.Trigger("actSaveSpeadSheet");
+        Saved << R.Boxes.File;
+      }
+      QCOMPARE(R.W().RecentFiles()->Files(), (QStringList{Saved[2], Saved[1], Saved[0]}));
+      const QList<QAction*> Items = R.W().RecentFiles()->Menu()->actions();
+      QCOMPARE(Items.size(), 3);
+      QCOMPARE(Items[0]->text(), QStringLiteral("&1 c.csv"));
+      QVERIFY(InMenu(R.W().Menu(QStringLiteral("FileMenu")), Items[2]));
+      QCOMPARE(QString::fromStdString(TNmStoreCtrl(Ini).ReadString("SheetRecent2", "")), Saved[1]);
+
+      // The next start: the list comes back and its items open their files.
+      TSheetRig Next;
+      TNmStoreCtrl Again(Ini);
+      Next.W().SetSettingsStore(&Again);
+      QCOMPARE(Next.W().RecentFiles()->Files(), R.W().RecentFiles()->Files());
+      Next.W().RecentFiles()->Menu()->actions()[2]->trigger();
+      QCOMPARE(Next.W().Document().FileName(), Saved[0]);
+      QCOMPARE(Next.W().RecentFiles()->Files().first(), Saved[0]);
+      QVERIFY(QFile::remove(Saved[1]));
+      const size_t Asked = Next.Asked();
+      Next.W().RecentFiles()->OpenRecent(2);  // b.xls, now third
+      QCOMPARE(Next.Asked(), Asked + 1);
+      QCOMPARE(Next.W().RecentFiles()->Files(), (QStringList{Saved[0], Saved[2]}));
+      QCOMPARE(Next.W().Document().FileName(), Saved[0]);
+    }
   }
 };
 

@@ -25,9 +25,11 @@ class QToolBar;
 
 namespace numora {
 
+class RecentFilesMenu;
 class SheetFormatting;
 class SheetTableModel;
 class SheetView;
+class TNmStoreCtrl;
 class UndoListMenu;
 
 class SheetWindow : public QMainWindow {
@@ -59,6 +61,9 @@ class SheetWindow : public QMainWindow {
   QAction* AddAction(const char* Name, const QString& Caption, const QString& Hint,
                      const QKeySequence& Shortcut = {}, bool Checkable = false,
                      bool Checked = false);
+  // The settings file that keeps the recent files list (null: kept nowhere).
+  void SetSettingsStore(TNmStoreCtrl* Store);
+  RecentFilesMenu* RecentFiles() const { return FRecentFiles; }
   // Tells the user an error.
   void ReportError(const QString& Text);
   UserPrompts& Prompts() { return FDocument.Prompts(); }
@@ -143,6 +148,7 @@ class SheetWindow : public QMainWindow {
   UndoListMenu* FUndoMenu;
   UndoListMenu* FRedoMenu;
   SheetFormatting* FFormatting;
+  RecentFilesMenu* FRecentFiles;
   std::map<QString, QAction*> FActions;
   std::vector<QAction*> FNotWhileEditing;
 
