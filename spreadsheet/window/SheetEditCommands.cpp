@@ -1,6 +1,7 @@
 #include "SheetEditCommands.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -66,6 +67,22 @@ SheetEditCommands::SheetEditCommands(SheetWindow& Window)
   }
   if (QMenu* FillMenu = W.Menu(QStringLiteral("FillMenu"))) FillMenu->addAction(Series);
   if (QMenu* View = W.Menu(QStringLiteral("ViewMenu"))) {
+    // View > Zoom: the grid at a chosen size; Ctrl+wheel steps it by 10 %.
+    QMenu* Zoom = View->addMenu(QStringLiteral("&Zoom"));
+    Zoom->setObjectName(QStringLiteral("ZoomMenu"));
+    auto* Group = new QActionGroup(Zoom);
+    for (int Percent : {50, 75, 100, 125, 150, 200}) {
+      QAction* A = Zoom->addAction(QStringLiteral("%1 %").arg(Percent));
+      A->setObjectName(QStringLiteral("actZoom%1").arg(Percent));
+      A->setCheckable(true);
+      A->setChecked(Percent == 100);
+      Group->addAction(A);
+      connect(A, &QAction::triggered, this, [this, Percent] { FWindow.View()->SetZoom(Percent); });
+    }
+    connect(Zoom, &QMenu::aboutToShow, this, [this, Zoom] {
+      for (QAction* A : Zoom->actions())
+        A->setChecked(A->objectName() == QStringLiteral("actZoom%1").arg(FWindow.View()->Zoom()));
+    });
     auto* Data = new QMenu(QStringLiteral("&Data"), &W);
     Data->setObjectName(QStringLiteral("DataMenu"));
     Data->addAction(Sort);

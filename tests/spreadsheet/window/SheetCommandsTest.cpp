@@ -5,12 +5,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWheelEvent>
 
 #include "../../../spreadsheet/window/CsvOptionsDialog.h"
 #include "../../../spreadsheet/window/FillHandle.h"
@@ -306,6 +308,32 @@ class SheetCommandsTest : public QObject {
       QCOMPARE(Next.W().RecentFiles()->Files(), (QStringList{Saved[0], Saved[2]}));
       QCOMPARE(Next.W().Document().FileName(), Saved[0]);
     }
+  }
+
+  // View > Zoom and Ctrl+wheel draw the grid larger or smaller; the sheet's sizes stay.
+  void zoomFromTheMenuAndTheWheel() {
+    TSheetRig R;
+    R.S().SetColumnWidth(1, 80);
+    Put(R, 0, 0, "zoomed");
+    QHeaderView* H = R.View().horizontalHeader();
+    QCOMPARE(H->sectionSize(1), 80);
+    QVERIFY(InMenu(R.W().Menu(QStringLiteral("ViewMenu")),
+                   R.W().findChild<QAction*>(QStringLiteral("actZoom200"))));
+    R.W().findChild<QAction*>(QStringLiteral("actZoom200"))->trigger();
+    QCOMPARE(R.View().Zoom(), 200);
+    QCOMPARE(H->sectionSize(1), 160);
+    QCOMPARE(R.View().verticalHeader()->sectionSize(0), 2 * Sheet::kDefaultRowHeight);
+    QCOMPARE(R.View().Painter().Font(R.S().GetCell(0, 0).Style()).pixelSize(), 27);  // 10 pt
+    // Resized by hand while zoomed, the column keeps its size at 100 %.
+    H->resizeSection(1, 100);
+    QCOMPARE(R.S().ColumnWidth(1), 50);
+    QPoint At = R.CellCentre(2, 2);
+    QWheelEvent Down(At, R.View().viewport()->mapToGlobal(At), QPoint(), QPoint(0, -240),
+                     Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(R.View().viewport(), &Down);
+    QCOMPARE(R.View().Zoom(), 180);
+    QCOMPARE(H->sectionSize(1), 90);
+    QCOMPARE(R.S().ColumnWidth(1), 50);
   }
 };
 
