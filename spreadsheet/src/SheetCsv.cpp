@@ -2,12 +2,33 @@
 
 #include "numora/SheetCsv.h"
 
+#include <algorithm>
+
 #include "numora/NmLocale.h"
 
 namespace numora::sheet {
 
 char LocaleCsvSeparator() {
   return DecimalSeparator() == "," ? ';' : ',';
+}
+
+char GuessCsvSeparator(std::string_view text) {
+  int comma = 0, semicolon = 0, tab = 0;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\n' || c == '\r') break;
+    comma += c == ',';
+    semicolon += c == ';';
+    tab += c == '\t';
+  }
+  const char locale = LocaleCsvSeparator();
+  const int best = std::max({comma, semicolon, tab});
+  if (best == 0) return locale;
+  const int localeCount = locale == ',' ? comma : locale == ';' ? semicolon : tab;
+  if (localeCount == best) return locale;
+  return best == comma ? ',' : best == semicolon ? ';' : '\t';
 }
 
 std::vector<std::vector<std::string>> ParseCsv(std::string_view text, char separator) {

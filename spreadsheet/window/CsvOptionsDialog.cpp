@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
@@ -37,6 +38,15 @@ CsvOptionsDialog::CsvOptionsDialog(const QString& File, bool Saving, QWidget* Pa
   FOther->setAccessibleName(QStringLiteral("Other separator"));
   FOther->setMaxLength(1);
   FOther->setEnabled(false);
+  if (!Saving) {
+    // Opening: the separator the file's first line seems to use.
+    QFile In(File);
+    if (In.open(QIODevice::ReadOnly)) {
+      const QByteArray Head = In.read(64 * 1024);
+      const char Guess = sheet::GuessCsvSeparator(std::string_view(Head.constData(), Head.size()));
+      if (Guess != Locale) FBox->setCurrentIndex(FBox->findData(int(Guess)));
+    }
+  }
   auto* Form = new QFormLayout;
   Form->addRow(QStringLiteral("&Separator:"), FBox);
   Form->addRow(QStringLiteral("&Other:"), FOther);

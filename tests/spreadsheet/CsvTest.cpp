@@ -42,6 +42,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"5\" disk,x", ',', {{"5\" disk", "x"}}},
                       ParseCase{"\"open", ',', {{"open"}}}));
 
+TEST(CsvGuess, TheFirstLinesCommonestSeparatorOutsideQuotes) {
+  const char locale = LocaleCsvSeparator();
+  EXPECT_EQ(GuessCsvSeparator("a;b;c\n1,5;2,5;3\n"), ';');
+  EXPECT_EQ(GuessCsvSeparator("\"x;y;z\",b,c\n"), ',');
+  EXPECT_EQ(GuessCsvSeparator("a\tb\tc\n"), '\t');
+  EXPECT_EQ(GuessCsvSeparator("single\n1,2,3;4;5;6\n"), locale);  // nothing on the first line
+  EXPECT_EQ(GuessCsvSeparator("a,b;c\n"), locale);                // a tie
+}
+
 TEST(CsvWriting, QuotesOnlyWhereNeededAndReadsBack) {
   const Rows rows{{"a", "b,c", "say \"hi\""}, {" lead", "two\nlines", ""}, {"1.5", "Ünï"}};
   const std::string text = CsvText(rows, ',');

@@ -13,6 +13,10 @@ namespace numora::sheet {
 // The separator of the locale's lists: ";" where numbers use a decimal comma, else ",".
 char LocaleCsvSeparator();
 
+// The separator the first line of CSV text most likely uses: the one of comma, semicolon
+// and tab found most often outside quotes (the locale's on a tie or when none is found).
+char GuessCsvSeparator(std::string_view text);
+
 // The rows and fields of CSV text; a leading byte order mark is skipped, lines end in LF,
 // CRLF or CR, and a last line without an end counts.
 std::vector<std::vector<std::string>> ParseCsv(std::string_view text, char separator);

@@ -210,14 +210,17 @@ class SheetCommandsTest : public QObject {
       F.write("Item;Price\n\"Tea; green\";1.5\nCake;=2*2\n");
     }
     char Chosen = ';';
+    std::optional<char> Offered;
     Commands(R).SetDialogRunner([&](QDialog& D) {
       auto* C = qobject_cast<CsvOptionsDialog*>(&D);
       if (!C) return false;
+      if (!Offered) Offered = C->Separator();  // guessed from the file's first line
       C->SeparatorBox()->setCurrentIndex(C->SeparatorBox()->findData(int(Chosen)));
       return C->OkButton()->isEnabled();
     });
     R.Boxes.File = In;
     R.Trigger("actOpenSpreadSheet");
+    QCOMPARE(Offered, std::optional<char>(';'));
     QCOMPARE(R.S().Name(), std::string("prices"));
     QCOMPARE(Text(R, 0, 1), QStringLiteral("Tea; green"));
     QCOMPARE(R.S().GetCell(1, 1).Value().Number, 1.5);
