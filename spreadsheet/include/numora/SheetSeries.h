@@ -7,7 +7,7 @@
 // - numbers with an equal step between them go on by that step (1, 2 -> 3, 4); a single
 //   number, or numbers without one step, are copied;
 // - a single date goes on by one day; dates on the same day of different months go on by
-//   months (Jan 31 -> Feb 29 -> Mar 31 keeps to the month's last day as it can);
+//   months, a day the month lacks becoming its last (Jan 31, Feb 29 -> Mar 31, Apr 30);
 // - day and month names (Mon, Monday, Jan, January; in any case) go on by their step
 //   (one for a single name), round the week or the year;
 // - a text ending in a whole number ("Item 9", "Q1") goes on in that number;

@@ -49,6 +49,18 @@ bool InMenu(QMenu* M, QAction* A) {
   return false;
 }
 
+// Every control a user can reach is named for a screen reader.
+bool AllNamed(QWidget& D) {
+  for (QWidget* W : D.findChildren<QWidget*>())
+    if ((qobject_cast<QAbstractButton*>(W) || qobject_cast<QLineEdit*>(W) ||
+         qobject_cast<QComboBox*>(W)) &&
+        W->accessibleName().isEmpty()) {
+      qWarning() << "unnamed:" << W->metaObject()->className() << W->objectName();
+      return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 class SheetCommandsTest : public QObject {
@@ -98,11 +110,7 @@ class SheetCommandsTest : public QObject {
     R.Key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(Text(R, 0, 0), QStringLiteral("Apple pie"));
     QCOMPARE(Text(R, 0, 5), QStringLiteral("APPLE"));
-    // Every control is named.
-    for (QWidget* W : D->findChildren<QWidget*>())
-      if (qobject_cast<QAbstractButton*>(W) || qobject_cast<QLineEdit*>(W) ||
-          qobject_cast<QComboBox*>(W))
-        QVERIFY2(!W->accessibleName().isEmpty(), qPrintable(W->objectName()));
+    QVERIFY(AllNamed(*D));
   }
 
   void replaceOneCellAtATime() {
@@ -158,8 +166,8 @@ class SheetCommandsTest : public QObject {
     bool Shown = false;
     Commands(R).SetDialogRunner([&](QDialog& D) {
       auto* S = qobject_cast<SeriesDialog*>(&D);
-      Shown = S != nullptr;
-      if (!S) return false;
+      Shown = S != nullptr && AllNamed(*S);
+      if (!Shown) return false;
       if (!S->ColumnsButton()->isChecked()) return false;
       S->TypeBox()->setCurrentIndex(S->TypeBox()->findText(QStringLiteral("Growth")));
       S->StepEdit()->setText(QStringLiteral("3"));
@@ -184,7 +192,7 @@ class SheetCommandsTest : public QObject {
                    R.W().Action(QStringLiteral("actSortDialog"))));
     Commands(R).SetDialogRunner([&](QDialog& D) {
       auto* S = qobject_cast<SortDialog*>(&D);
-      if (!S || !S->HeaderCheck()->isChecked()) return false;
+      if (!S || !AllNamed(*S) || !S->HeaderCheck()->isChecked()) return false;
       if (S->KeyColumn(0)->itemText(1) != QStringLiteral("Sales")) return false;
       S->KeyColumn(0)->setCurrentIndex(0);  // City
       S->KeyColumn(1)->setCurrentIndex(S->KeyColumn(1)->findText(QStringLiteral("Sales")));
@@ -213,7 +221,7 @@ class SheetCommandsTest : public QObject {
     std::optional<char> Offered;
     Commands(R).SetDialogRunner([&](QDialog& D) {
       auto* C = qobject_cast<CsvOptionsDialog*>(&D);
-      if (!C) return false;
+      if (!C || !AllNamed(*C)) return false;
       if (!Offered) Offered = C->Separator();  // guessed from the file's first line
       C->SeparatorBox()->setCurrentIndex(C->SeparatorBox()->findData(int(Chosen)));
       return C->OkButton()->isEnabled();
