@@ -300,6 +300,13 @@ void Workbook::BeginUpdate() {
   ++state_->UpdateDepth;
 }
 
+void Workbook::BeginUpdate(std::string_view description) {
+  BookState& b = *state_;
+  // Only the outermost batch names the entry; an inner one joins it.
+  if (b.UpdateDepth == 0 && !b.Open) b.Open = Action{std::string(description), {}};
+  ++b.UpdateDepth;
+}
+
 void Workbook::EndUpdate() {
   BookState& b = *state_;
   if (b.UpdateDepth == 0) return;

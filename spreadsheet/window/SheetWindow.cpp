@@ -19,7 +19,9 @@
 #include <QToolBar>
 
 #include "HeaderPainter.h"
+#include "RecentFilesMenu.h"
 #include "SelectionSummary.h"
+#include "SheetEditCommands.h"
 #include "SheetFormatting.h"
 #include "SheetKeys.h"
 #include "SheetTableModel.h"
@@ -77,6 +79,8 @@ SheetWindow::SheetWindow(SheetDocument& Document, QWidget* Parent)
   new SheetKeys(*this);
   new SelectionSummary(*this);
   new SheetTabsMenu(*this);
+  new SheetEditCommands(*this);
+  FRecentFiles = new RecentFilesMenu(*this);
   RebuildTabs();
 
   auto On = [this](const char* Name, auto Handler) {
@@ -173,6 +177,10 @@ SheetWindow::~SheetWindow() {
   // The model leaves the workbook's observers; the workbook stays with the document.
   delete FView;
   delete FModel;
+}
+
+void SheetWindow::SetSettingsStore(TNmStoreCtrl* Store) {
+  FRecentFiles->SetStore(Store);
 }
 
 void SheetWindow::ShowInFront() {

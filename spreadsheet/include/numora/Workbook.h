@@ -302,6 +302,8 @@ class Workbook {
   // Batches: notices and recalculation wait for the outermost EndUpdate, and the actions
   // done inside become one entry of the history (described by the first of them).
   void BeginUpdate();
+  // A batch whose actions become one history entry with this description ("Replace").
+  void BeginUpdate(std::string_view description);
   void EndUpdate();
   bool InUpdate() const;
 
@@ -340,6 +342,9 @@ class Workbook {
 class UpdateBatch {
  public:
   explicit UpdateBatch(Workbook& book) : book_(book) { book_.BeginUpdate(); }
+  UpdateBatch(Workbook& book, std::string_view description) : book_(book) {
+    book_.BeginUpdate(description);
+  }
   ~UpdateBatch() { book_.EndUpdate(); }
   UpdateBatch(const UpdateBatch&) = delete;
   UpdateBatch& operator=(const UpdateBatch&) = delete;

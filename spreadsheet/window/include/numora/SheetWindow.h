@@ -25,10 +25,12 @@ class QToolBar;
 
 namespace numora {
 
+class RecentFilesMenu;
 class SheetFormatting;
 class SheetTableModel;
 class SheetTools;
 class SheetView;
+class TNmStoreCtrl;
 class UndoListMenu;
 
 class SheetWindow : public QMainWindow {
@@ -60,6 +62,9 @@ class SheetWindow : public QMainWindow {
   QAction* AddAction(const char* Name, const QString& Caption, const QString& Hint,
                      const QKeySequence& Shortcut = {}, bool Checkable = false,
                      bool Checked = false);
+  // The settings file that keeps the recent files list (null: kept nowhere).
+  void SetSettingsStore(TNmStoreCtrl* Store);
+  RecentFilesMenu* RecentFiles() const { return FRecentFiles; }
   // Tells the user an error.
   void ReportError(const QString& Text);
   UserPrompts& Prompts() { return FDocument.Prompts(); }
@@ -147,6 +152,7 @@ class SheetWindow : public QMainWindow {
   UndoListMenu* FRedoMenu;
   SheetFormatting* FFormatting;
   SheetTools* FTools;
+  RecentFilesMenu* FRecentFiles;
   std::map<QString, QAction*> FActions;
   std::vector<QAction*> FNotWhileEditing;
 
