@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QToolBar>
+#include <QWindow>
+#include <algorithm>
 
 #include "HeaderPainter.h"
 #include "RecentFilesMenu.h"
@@ -352,6 +354,11 @@ void SheetWindow::CommitCellEdit() {
 }
 
 bool SheetWindow::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::Expose && parentWidget() &&
+      Watched == parentWidget()->windowHandle() && parentWidget()->windowHandle()->isExposed()) {
+    Watched->removeEventFilter(this);
+    PlaceBesideCalculator();
+  }
   if (Watched == FCellEdit && Event->type() == QEvent::FocusOut) CommitCellEdit();
   if (Watched == FCellEdit && Event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape && FCellEditPending) {
@@ -414,12 +421,38 @@ void SheetWindow::Redo(int Count) {
 
 void SheetWindow::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
-  // Right of the calculator (the parent) when the screen has room for both.
-  if (!parentWidget()) return;
+  // Placed once, at its first showing; after that it stays where the user put it. A
+  // calculator not yet on the screen (a workbook opened as the program starts) has no
+  // place to go by: the window waits for it.
+  if (FPlaced || !parentWidget()) return;
+  FPlaced = true;
+  QWindow* Calc = parentWidget()->windowHandle();
+  if (Calc && !Calc->isExposed())
+    Calc->installEventFilter(this);
+  else
+    PlaceBesideCalculator();
+}
+
+void SheetWindow::PlaceBesideCalculator() {
+  const QScreen* Screen = parentWidget()->screen() ? parentWidget()->screen() : screen();
+  if (!Screen) return;
+  // Beside the calculator, right or else left, where the screen has room; on a screen too
+  // small for both, over it, but never with the title bar off the screen.
+  const QRect Area = Screen->availableGeometry();
   const QRect Calc = parentWidget()->frameGeometry();
-  const QScreen* Screen = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (Screen && Screen->geometry().width() >= Calc.x() + Calc.width() + frameGeometry().width())
-    move(Calc.x() + Calc.width(), Calc.y());
+  // The window manager frames this window after it is placed: its frame is taken to be the
+  // calculator's, and the window is placed by its inside.
+  const QRect Inside = parentWidget()->geometry();
+  const QMargins Margins(Inside.left() - Calc.left(), Inside.top() - Calc.top(),
+                         Calc.right() - Inside.right(), Calc.bottom() - Inside.bottom());
+  QRect Frame = geometry().marginsAdded(Margins);
+  if (Calc.right() + Frame.width() <= Area.right())
+    Frame.moveTopLeft(QPoint(Calc.right() + 1, Calc.top()));
+  else if (Calc.left() - Frame.width() >= Area.left())
+    Frame.moveTopRight(QPoint(Calc.left() - 1, Calc.top()));
+  Frame.moveLeft(std::max(Area.left(), std::min(Frame.left(), Area.right() + 1 - Frame.width())));
+  Frame.moveTop(std::max(Area.top(), std::min(Frame.top(), Area.bottom() + 1 - Frame.height())));
+  setGeometry(Frame.marginsRemoved(Margins));
 }
 
 // The window lives until the program ends: an accepted close only hides it. A workbook

@@ -101,6 +101,7 @@ class SheetWindow : public QMainWindow {
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
+  void PlaceBesideCalculator();
   class TObserver;
 
   // Building (SheetWindowLayout.cpp).
@@ -157,6 +158,7 @@ class SheetWindow : public QMainWindow {
   std::vector<QAction*> FNotWhileEditing;
 
   bool FUpdating = false;
+  bool FPlaced = false;  // placed beside the calculator at its first showing
   bool FCellEditing = false;
   bool FCellEditPending = false;
   std::unique_ptr<QPrinter> FPrinter;
