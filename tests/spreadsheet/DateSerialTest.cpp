@@ -40,7 +40,9 @@ TEST(DateSerial, MatchesTheReferenceDatesBothWays) {
     EXPECT_EQ(SerialOf(c.Year, c.Month, c.Day), c.Serial);
     double exact = -1;
     EXPECT_EQ(ExactSerialOf(c.Year, c.Month, c.Day, exact), c.Day != 0);
-    if (c.Day != 0) EXPECT_EQ(exact, c.Serial);
+    if (c.Day != 0) {
+      EXPECT_EQ(exact, c.Serial);
+    }
   }
   EXPECT_EQ(kLastDateSerial, 2958465);
 }
