@@ -382,5 +382,58 @@ print(s.merged_cells, s.cell_value(1, 0), s.cell_value(1, 1), s.cell_value(1, 2)
   EXPECT_EQ(s.GetCell(2, 1).DisplayText(), "6");
 }
 
+// Sheet visibility: xlwt writes a hidden and a very hidden sheet, we load them as such, the
+// user's changes are what is saved, and xlrd reads the flags back.
+TEST(XlsPeers, SheetVisibilityRoundTrips) {
+  if (!test::HavePythonModule("xlwt") || !test::HavePythonModule("xlrd"))
+    GTEST_SKIP() << "python3-xlwt or python3-xlrd is not installed";
+  test::TempDir dir;
+  const std::string in = dir.file("in.xls"), out = dir.file("out.xls");
+  std::ofstream(dir.file("make.py")) << R"PY(import sys, xlwt
+w = xlwt.Workbook()
+for name, visibility in (("Shown", 0), ("Hidden", 1), ("Deep", 2), ("Last", 0)):
+    s = w.add_sheet(name)
+    s.visibility = visibility
+    s.write(0, 0, name)
+w.save(sys.argv[1])
+)PY";
+  std::ofstream(dir.file("read.py")) << R"PY(import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1])
+print(" ".join("%s=%d" % (s.name, s.visibility) for s in b.sheets()))
+)PY";
+  auto xlrdSees = [&](const std::string& path) {
+    int status = 0;
+    std::string seen =
+        test::Run(std::string(test::kPython) + " " + dir.file("read.py") + " " + path, &status);
+    EXPECT_EQ(status, 0);
+    return seen;
+  };
+  int status = 0;
+  test::Run(std::string(test::kPython) + " " + dir.file("make.py") + " " + in, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(xlrdSees(in), "Shown=0 Hidden=1 Deep=2 Last=0\n");
+
+  Workbook book;
+  for (const std::string& w : LoadWorkbook(in, book))
+    EXPECT_EQ(w.find("hidden"), std::string::npos) << w;
+  ASSERT_EQ(book.SheetCount(), 4);
+  const SheetVisibility loaded[] = {SheetVisibility::Visible, SheetVisibility::Hidden,
+                                    SheetVisibility::VeryHidden, SheetVisibility::Visible};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(book.GetSheet(i).Visibility(), loaded[i]) << i;
+  EXPECT_EQ(book.GetSheet(1).GetCell(0, 0).DisplayText(), "Hidden");  // contents are kept
+
+  // Unchanged, the flags go back as they came; changed, the model's flags are saved.
+  SaveWorkbook(out, book);
+  EXPECT_EQ(xlrdSees(out), "Shown=0 Hidden=1 Deep=2 Last=0\n");
+  book.GetSheet(1).SetVisibility(SheetVisibility::Visible);
+  book.GetSheet(0).SetVisibility(SheetVisibility::Hidden);
+  book.GetSheet(3).SetVisibility(SheetVisibility::VeryHidden);
+  SaveWorkbook(out, book);
+  EXPECT_EQ(xlrdSees(out), "Shown=1 Hidden=0 Deep=2 Last=2\n");
+  Workbook again;
+  LoadWorkbook(out, again);
+  EXPECT_EQ(again.ActiveSheetIndex(), 1);  // the only visible sheet
+}
+
 }  // namespace
 }  // namespace numora::xls

@@ -122,6 +122,10 @@ class Cell {
   int row_;
 };
 
+// Whether a sheet has a tab, as the file's flag stores it: a hidden sheet is offered by
+// Unhide, a very hidden one only by a program that sets it back.
+enum class SheetVisibility : uint8_t { Visible = 0, Hidden = 1, VeryHidden = 2 };
+
 class Sheet {
  public:
   ~Sheet();
@@ -142,6 +146,11 @@ class Sheet {
   int UsedRows() const;
   bool ShowGrid() const;
   void SetShowGrid(bool show);
+  // Hidden sheets still calculate and are read by formulas; they only show no tab. One
+  // undoable action; throws SheetError when it would hide the last visible sheet. Hiding
+  // the active sheet activates the nearest visible one.
+  SheetVisibility Visibility() const;
+  void SetVisibility(SheetVisibility visibility);
 
   // Sizes in pixels at 96 dpi; 0 means the sheet's default.
   static constexpr int kDefaultColumnWidth = 64;
@@ -257,7 +266,7 @@ class Workbook {
   Sheet& GetSheet(int index);
   const Sheet& GetSheet(int index) const;
   Sheet& AppendSheet(std::string_view name = {});  // default "SheetN"
-  void DeleteSheet(int index);
+  void DeleteSheet(int index);  // SheetError for the last sheet or the last visible one
   void RenameSheet(int index, std::string_view name);  // SheetError for a clash or bad name
   int FindSheet(std::string_view name) const;          // -1 when absent (case-insensitive)
   // name itself when no sheet has it, else name cut to leave room for " (2)", " (3)", ...

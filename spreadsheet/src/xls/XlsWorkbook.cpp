@@ -374,9 +374,6 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
     } catch (const std::exception& e) {
       warnings.push_back("sheet '" + xs.name + "' is named '" + sheet.Name() + "': " + e.what());
     }
-    if (xs.hidden)
-      warnings.push_back("sheet '" + xs.name +
-                         "' is hidden in the file; it is shown here and stays hidden when saved");
     sheet.SetShowGrid(xs.showGrid);
   }
 
@@ -496,6 +493,20 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
   book.SetActiveSheet(xls.activeSheet >= 0 && std::size_t(xls.activeSheet) < xls.sheets.size()
                           ? xls.activeSheet
                           : 0);
+  // Hidden once all sheets are there: the model keeps one sheet visible, and hiding the
+  // active sheet moves on to a visible one.
+  for (std::size_t si = 0; si < xls.sheets.size(); ++si) {
+    const int v = xls.sheets[si].visibility;
+    if (v == 0) continue;
+    try {
+      // 3 is no state Excel writes; the sheet stays within reach of Unhide.
+      book.GetSheet(int(si)).SetVisibility(v == 2 ? SheetVisibility::VeryHidden
+                                                  : SheetVisibility::Hidden);
+    } catch (const SheetError&) {
+      warnings.push_back("sheet '" + xls.sheets[si].name +
+                         "' is hidden in the file like every other sheet; it is shown here");
+    }
+  }
   book.ClearHistory();
 }
 
@@ -607,6 +618,7 @@ XlsBook BookFromWorkbook(Workbook& book) {
     XlsSheet xs;
     xs.name = sheet.Name();
     xs.showGrid = sheet.ShowGrid();
+    xs.visibility = int(sheet.Visibility());
     xs.showHeaders = book.ShowHeaders();
     xs.showFormulas = book.ShowFormulas();
     xs.defaultRowHeightTwips = RowHeightToTwips(Sheet::kDefaultRowHeight);
