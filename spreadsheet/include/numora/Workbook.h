@@ -108,7 +108,7 @@ class Cell {
   void SetAlign(HAlign align);
   void SetFormat(int formatIndex);
   void SetFontName(std::string_view name);
-  void SetFontSize(int points);
+  void SetFontSize(double points);  // 1 to 409, to a twentieth of a point
   void SetFontStyle(uint8_t styleBits);
   void SetFontColor(uint8_t color);
   void SetEdge(EdgeSide side, LineStyle style, uint8_t color = kColorBlack);
@@ -170,7 +170,7 @@ class Sheet {
   // lower than the default); rows sized by hand are left alone.
   void FitRowHeights(int first, int last);
   // The height a row needs for a font of that many points (17 pixels for 10 points).
-  static int RowHeightForFont(int points);
+  static int RowHeightForFont(double points);
   bool IsColumnHidden(int col) const;
   bool IsRowHidden(int row) const;
   void HideColumns(int first, int last, bool hide);

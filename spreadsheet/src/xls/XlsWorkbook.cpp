@@ -144,7 +144,7 @@ CellStyle StyleFromXf(const XlsBook& xls, const XlsXf& xf, const std::map<int, i
   if (xf.font >= 0 && std::size_t(xf.font) < xls.fonts.size()) {
     const XlsFont& f = xls.fonts[std::size_t(xf.font)];
     s.FontName = f.name;
-    s.FontSize = std::uint16_t(std::clamp((f.heightTwips + 10) / 20, 1, 409));
+    s.FontTwips = std::uint16_t(std::clamp(f.heightTwips, 20, 409 * 20));
     s.FontStyle = std::uint8_t((f.bold ? fsBold : 0) | (f.italic ? fsItalic : 0) |
                                (f.underline ? fsUnderline : 0) | (f.strikeout ? fsStrikeOut : 0));
     s.FontColor = ModelColor(f.color, kColorBlack, palette);
@@ -560,7 +560,7 @@ XlsBook BookFromWorkbook(Workbook& book) {
   auto fontOf = [&](const CellStyle& s) {
     XlsFont f;
     f.name = s.FontName;
-    f.heightTwips = s.FontSize * 20;
+    f.heightTwips = s.FontTwips;
     f.bold = s.FontStyle & fsBold;
     f.italic = s.FontStyle & fsItalic;
     f.underline = (s.FontStyle & fsUnderline) ? 1 : 0;
