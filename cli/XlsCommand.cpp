@@ -156,7 +156,7 @@ int Dump(const std::string& path) {
       w.Key("align").Int(int(s.Align));
       w.Key("font").BeginObject();
       w.Key("name").String(s.FontName);
-      w.Key("size").Int(s.FontSize);
+      w.Key("size").Number(s.FontPoints());
       w.Key("bold").Bool(s.FontStyle & fsBold);
       w.Key("italic").Bool(s.FontStyle & fsItalic);
       w.Key("underline").Bool(s.FontStyle & fsUnderline);

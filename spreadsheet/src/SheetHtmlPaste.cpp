@@ -389,7 +389,7 @@ Rect PasteHtmlTable(Sheet& sheet, int col, int row, const HtmlTable& table) {
     }
     CellStyle s = target.Style();
     s.FontStyle = c.FontStyle;
-    if (c.FontSize) s.FontSize = *c.FontSize;
+    if (c.FontSize) s.FontTwips = static_cast<uint16_t>(*c.FontSize * 20);
     if (c.Color) s.FontColor = NearestPaletteColor(*c.Color);
     if (c.Background) {
       s.BrushBackground = NearestPaletteColor(*c.Background);

@@ -270,6 +270,8 @@ void SheetWindow::RebuildTabs() {
       FTabs->setTabText(I, Name);
     else
       FTabs->addTab(Name);
+    // Tab I stays sheet I; a hidden sheet's tab is only out of sight.
+    FTabs->setTabVisible(I, FBook->GetSheet(I).Visibility() == sheet::SheetVisibility::Visible);
   }
   FTabs->setCurrentIndex(FBook->ActiveSheetIndex());
   FUpdating = false;
@@ -389,7 +391,11 @@ void SheetWindow::DeleteCurrentSheet() {
     return;
   }
   if (Prompts().Confirm(QStringLiteral("Please Confirm"), QStringLiteral("Delete Current Sheet?")))
-    FBook->DeleteSheet(FBook->ActiveSheetIndex());
+    try {
+      FBook->DeleteSheet(FBook->ActiveSheetIndex());
+    } catch (const std::exception& E) {
+      ReportError(QString::fromUtf8(E.what()));  // the last visible sheet
+    }
 }
 
 void SheetWindow::SelectAll() {

@@ -61,7 +61,7 @@ TEST(HtmlPaste, GnumericRangeKeepsValuesAndLooks) {
   }
   const CellStyle head = s.GetCell(1, 2).Style();
   EXPECT_TRUE(head.FontStyle & fsBold);
-  EXPECT_EQ(head.FontSize, 12);
+  EXPECT_EQ(head.FontPoints(), 12);
   EXPECT_EQ(head.Align, HAlign::Center);
   const CellStyle rent = s.GetCell(1, 3).Style();
   EXPECT_TRUE(rent.FontStyle & fsItalic);
@@ -103,7 +103,7 @@ TEST(HtmlPaste, LibreOfficeValuesAndFormatsWin) {
   EXPECT_EQ(s.GetCell(1, 0).Style().FontStyle, fsItalic | fsUnderline);
   EXPECT_EQ(s.GetCell(0, 1).Style().FontColor, NearestPaletteColor(0x0000FF));
   EXPECT_EQ(s.GetCell(0, 2).Style().FontStyle, fsStrikeOut);
-  EXPECT_EQ(s.GetCell(0, 2).Style().FontSize, 14);
+  EXPECT_EQ(s.GetCell(0, 2).Style().FontPoints(), 14);
   EXPECT_EQ(s.GetCell(1, 3).Style().BrushBackground, kColorYellow);
   EXPECT_TRUE(s.GetCell(0, 3).IsEmpty());
 }
