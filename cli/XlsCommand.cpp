@@ -50,19 +50,7 @@ std::string NumberText(double v) {
 }
 
 std::string KindName(const Cell& cell, const CellValue& v) {
-  if (cell.IsFormula()) return "formula";
-  switch (v.Kind) {
-    case ValueKind::Number:
-      return "number";
-    case ValueKind::Text:
-      return "text";
-    case ValueKind::Boolean:
-      return "boolean";
-    case ValueKind::Error:
-      return "error";
-    default:
-      return "empty";
-  }
+  return cell.IsFormula() ? "formula" : ValueKindName(v);
 }
 
 void WriteValue(JsonWriter& w, const CellValue& v) {

@@ -348,4 +348,19 @@ void BuildWorkbookFromJson(std::string_view json, Workbook& book) {
   for (std::size_t si = 0; si < sheets->size(); ++si) BuildSheet(book, int(si), (*sheets)[si]);
 }
 
+const char* ValueKindName(const sheet::CellValue& v) {
+  switch (v.Kind) {
+    case sheet::ValueKind::Number:
+      return "number";
+    case sheet::ValueKind::Text:
+      return "text";
+    case sheet::ValueKind::Boolean:
+      return "boolean";
+    case sheet::ValueKind::Error:
+      return "error";
+    default:
+      return "empty";
+  }
+}
+
 }  // namespace numora::cli

@@ -70,48 +70,38 @@ void FillHandle::Refresh() {
   FPainted = Now;
 }
 
-QRect FillHandle::Outline() const {
-  if (!FDragging || FCount <= 0) return {};
-  Rect Target = FSource;
+// The source and the cells the drag would fill.
+Rect FillHandle::Target() const {
+  Rect R = FSource;
   switch (FDirection) {
     case FillDirection::Down:
-      Target.Bottom += FCount;
+      R.Bottom += FCount;
       break;
     case FillDirection::Up:
-      Target.Top -= FCount;
+      R.Top -= FCount;
       break;
     case FillDirection::Right:
-      Target.Right += FCount;
+      R.Right += FCount;
       break;
     case FillDirection::Left:
-      Target.Left -= FCount;
+      R.Left -= FCount;
       break;
   }
-  return CellsRect(Target).adjusted(-1, -1, 1, 1);
+  return R;
+}
+
+QRect FillHandle::Outline() const {
+  if (!FDragging || FCount <= 0) return {};
+  return CellsRect(Target()).adjusted(-1, -1, 1, 1);
 }
 
 void FillHandle::paintEvent(QPaintEvent*) {
   QPainter P(this);
   const QColor Ink = palette().color(QPalette::Highlight).darker(130);
   if (FDragging && FCount > 0) {
-    Rect Target = FSource;
-    switch (FDirection) {
-      case FillDirection::Down:
-        Target.Bottom += FCount;
-        break;
-      case FillDirection::Up:
-        Target.Top -= FCount;
-        break;
-      case FillDirection::Right:
-        Target.Right += FCount;
-        break;
-      case FillDirection::Left:
-        Target.Left -= FCount;
-        break;
-    }
     P.setPen(QPen(Ink, 1, Qt::DashLine));
     P.setBrush(Qt::NoBrush);
-    P.drawRect(CellsRect(Target).adjusted(0, 0, -1, -1));
+    P.drawRect(CellsRect(Target()).adjusted(0, 0, -1, -1));
   }
   const QRect H = HandleRect();
   if (H.isEmpty()) return;

@@ -36,6 +36,7 @@ class FillHandle : public QWidget {
   void Refresh();
   // The dashed outline of the cells a drag will fill, or empty.
   QRect Outline() const;
+  sheet::Rect Target() const;
 
   SheetView& FView;
   TFill FFill;
