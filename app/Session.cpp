@@ -29,6 +29,7 @@ SheetWindow& Session::Sheet() {
   if (!FSheet) {
     FSheet = new SheetWindow(*FDocument, FCalcWindow);
     if (FSheetSetUp) FSheetSetUp(*FSheet);
+    FSheet->SetSettingsStore(&FData->StoreCtrl);
   }
   return *FSheet;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Json.h"
+#include "XlsJson.h"
 #include "numora/Workbook.h"
 #include "numora/WorkbookCheck.h"
 #include "numora/xls/XlsWorkbook.h"
@@ -19,23 +20,8 @@ using namespace numora::sheet;
 
 constexpr int kAgree = 0, kDiffer = 1, kUnreadable = 2;
 
-const char* KindText(const CellValue& v) {
-  switch (v.Kind) {
-    case ValueKind::Number:
-      return "number";
-    case ValueKind::Text:
-      return "text";
-    case ValueKind::Boolean:
-      return "boolean";
-    case ValueKind::Error:
-      return "error";
-    default:
-      return "empty";
-  }
-}
-
 void WriteValue(JsonWriter& w, const CellValue& v) {
-  w.BeginObject().Key("kind").String(KindText(v)).Key("value");
+  w.BeginObject().Key("kind").String(ValueKindName(v)).Key("value");
   switch (v.Kind) {
     case ValueKind::Number:
       w.Number(v.Number);

@@ -52,19 +52,7 @@ std::string NumberText(double v) {
 }
 
 std::string KindName(const Cell& cell, const CellValue& v) {
-  if (cell.IsFormula()) return "formula";
-  switch (v.Kind) {
-    case ValueKind::Number:
-      return "number";
-    case ValueKind::Text:
-      return "text";
-    case ValueKind::Boolean:
-      return "boolean";
-    case ValueKind::Error:
-      return "error";
-    default:
-      return "empty";
-  }
+  return cell.IsFormula() ? "formula" : ValueKindName(v);
 }
 
 void WriteValue(JsonWriter& w, const CellValue& v) {
@@ -158,7 +146,7 @@ int Dump(const std::string& path) {
       w.Key("align").Int(int(s.Align));
       w.Key("font").BeginObject();
       w.Key("name").String(s.FontName);
-      w.Key("size").Int(s.FontSize);
+      w.Key("size").Number(s.FontPoints());
       w.Key("bold").Bool(s.FontStyle & fsBold);
       w.Key("italic").Bool(s.FontStyle & fsItalic);
       w.Key("underline").Bool(s.FontStyle & fsUnderline);

@@ -96,6 +96,11 @@ bool BoolOf(const Json& v, const char* what) {
   return v.get<bool>();
 }
 
+double NumberOf(const Json& v, const char* what) {
+  if (!v.is_number()) Bad(std::string("\"") + what + "\" must be a number");
+  return v.get<double>();
+}
+
 int IntOf(const Json& v, const char* what) {
   const double d = v.is_number() ? v.get<double>() : 0.5;
   if (d != std::floor(d)) Bad(std::string("\"") + what + "\" must be a whole number");
@@ -168,7 +173,7 @@ void ApplyStyle(Workbook& book, Cell& cell, const Json& c) {
   if (const Json* font = Find(c, "font")) {
     if (const Json* v = Find(*font, "name")) s.FontName = TextOf(*v, "name");
     if (const Json* v = Find(*font, "size"))
-      s.FontSize = std::uint16_t(std::clamp(IntOf(*v, "size"), 1, 409));
+      s.FontTwips = std::uint16_t(std::lround(std::clamp(NumberOf(*v, "size"), 1.0, 409.0) * 20));
     auto bit = [&](const char* key, std::uint8_t mask) {
       if (const Json* v = Find(*font, key))
         s.FontStyle = BoolOf(*v, key) ? (s.FontStyle | mask) : (s.FontStyle & ~mask);
@@ -341,6 +346,21 @@ void BuildWorkbookFromJson(std::string_view json, Workbook& book) {
     }
   }
   for (std::size_t si = 0; si < sheets->size(); ++si) BuildSheet(book, int(si), (*sheets)[si]);
+}
+
+const char* ValueKindName(const sheet::CellValue& v) {
+  switch (v.Kind) {
+    case sheet::ValueKind::Number:
+      return "number";
+    case sheet::ValueKind::Text:
+      return "text";
+    case sheet::ValueKind::Boolean:
+      return "boolean";
+    case sheet::ValueKind::Error:
+      return "error";
+    default:
+      return "empty";
+  }
 }
 
 }  // namespace numora::cli

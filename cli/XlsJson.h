@@ -20,4 +20,7 @@ struct JsonInputError : std::runtime_error {
 // Throws JsonInputError.
 void BuildWorkbookFromJson(std::string_view json, sheet::Workbook& book);
 
+// A value's kind as the JSON of `xls dump` and `xls check` names it.
+const char* ValueKindName(const sheet::CellValue& v);
+
 }  // namespace numora::cli

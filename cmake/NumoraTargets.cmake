@@ -54,7 +54,7 @@ function(numora_add_fuzzer target)
 endfunction()
 
 # numora_add_qtest(<target> SOURCES ... LIBS ... [XVFB]): a Qt Test program for a window,
-# on the offscreen platform, or under xvfb-run where it needs OpenGL.
+# on the offscreen platform, or on a private X server where it needs OpenGL.
 function(numora_add_qtest target)
   cmake_parse_arguments(ARG "XVFB" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -63,11 +63,8 @@ function(numora_add_qtest target)
   target_compile_definitions(${target} PRIVATE
     NUMORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   if(ARG_XVFB)
-    # The display search starts from a number taken from the process id: two xvfb-run
-    # started at once from the same number can pick the same display.
     add_test(NAME ${target}
-      COMMAND sh -c "exec xvfb-run -a -n $((100 + $$ % 5000)) -s '-screen 0 1280x1024x24' \"$0\""
-              $<TARGET_FILE:${target}>)
+      COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with-xserver.sh $<TARGET_FILE:${target}>)
     set(env "NUMORA_SILENT=1;LC_ALL=C.UTF-8")
     if(NUMORA_SANITIZE)
       # The OpenGL driver is unloaded before the leak check runs, which then sees its caches

@@ -11,58 +11,9 @@
 #include "numora/NmFiles.h"
 #include "numora/NmLocale.h"
 #include "numora/NmNumText.h"
+#include "numora/NmUtf8.h"
 
 namespace numora {
-namespace {
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
-bool IsUtf8(std::string_view S) {
-  size_t I = 0;
-  while (I < S.size()) {
-    const unsigned char C = static_cast<unsigned char>(S[I]);
-    size_t Length;
-    uint32_t Min;
-    if (C < 0x80) {
-      ++I;
-      continue;
-    } else if (C >= 0xC2 && C <= 0xDF) {
-      Length = 2, Min = 0x80;
-    } else if (C >= 0xE0 && C <= 0xEF) {
-      Length = 3, Min = 0x800;
-    } else if (C >= 0xF0 && C <= 0xF4) {
-      Length = 4, Min = 0x10000;
-    } else {
-      return false;
-    }
-    if (I + Length > S.size()) return false;
-    uint32_t Code = C & (0xFF >> (Length + 1));
-    for (size_t K = 1; K < Length; ++K) {
-      const unsigned char Next = static_cast<unsigned char>(S[I + K]);
-      if ((Next & 0xC0) != 0x80) return false;
-      Code = (Code << 6) | (Next & 0x3F);
-    }
-    if (Code < Min || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) return false;
-    I += Length;
-  }
-  return true;
-}
-
-std::string Latin1ToUtf8(std::string_view S) {
-  std::string Out;
-  Out.reserve(S.size() * 2);
-  for (char Ch : S) {
-    const unsigned char C = static_cast<unsigned char>(Ch);
-    if (C < 0x80) {
-      Out += Ch;
-    } else {
-      Out += static_cast<char>(0xC0 | (C >> 6));
-      Out += static_cast<char>(0x80 | (C & 0x3F));
-    }
-  }
-  return Out;
-}
-
-}  // namespace
 
 namespace {
 

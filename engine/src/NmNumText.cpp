@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "numora/NmLocale.h"
+#include "numora/NmUtf8.h"
 
 namespace numora {
 
@@ -23,15 +24,11 @@ constexpr int kSignificantDigits = 18;
 
 // ---- characters of UTF-8 text -------------------------------------------------------
 
-bool IsContinuationByte(char C) {
-  return (static_cast<unsigned char>(C) & 0xC0) == 0x80;
-}
-
 // Byte offset where each character starts, plus the text's length as a sentinel.
 std::vector<size_t> CharStarts(std::string_view S) {
   std::vector<size_t> Starts;
   for (size_t I = 0; I < S.size(); ++I)
-    if (I == 0 || !IsContinuationByte(S[I])) Starts.push_back(I);
+    if (I == 0 || !IsUtf8Continuation(S[I])) Starts.push_back(I);
   Starts.push_back(S.size());
   return Starts;
 }

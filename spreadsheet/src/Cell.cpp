@@ -288,10 +288,10 @@ void Cell::SetFontName(std::string_view name) {
   sheet_->ModifyStyles(CellRect(col_, row_), [&n](CellStyle& s, int, int) { s.FontName = n; });
 }
 
-void Cell::SetFontSize(int points) {
-  int p = std::clamp(points, 1, 409);
+void Cell::SetFontSize(double points) {
+  const auto twips = static_cast<uint16_t>(std::lround(std::clamp(points, 1.0, 409.0) * 20));
   sheet_->ModifyStyles(CellRect(col_, row_),
-                       [p](CellStyle& s, int, int) { s.FontSize = static_cast<uint16_t>(p); });
+                       [twips](CellStyle& s, int, int) { s.FontTwips = twips; });
 }
 
 void Cell::SetFontStyle(uint8_t styleBits) {

@@ -158,7 +158,7 @@ size_t StyleHash::operator()(const CellStyle& s) const {
   auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
   mix(static_cast<size_t>(s.Align) | static_cast<size_t>(s.VerticalAlign) << 4 |
       static_cast<size_t>(s.WordWrap) << 8 | static_cast<size_t>(s.Format) << 16);
-  mix(static_cast<size_t>(s.FontSize) | static_cast<size_t>(s.FontStyle) << 16 |
+  mix(static_cast<size_t>(s.FontTwips) | static_cast<size_t>(s.FontStyle) << 16 |
       static_cast<size_t>(s.FontColor) << 24);
   for (const Edge& e : s.Edges) mix(static_cast<size_t>(e.Style) << 8 | e.Color);
   mix(static_cast<size_t>(s.BrushBackground) | static_cast<size_t>(s.BrushForeground) << 8 |

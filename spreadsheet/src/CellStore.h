@@ -87,6 +87,7 @@ struct SheetData {
   std::vector<uint32_t> FreeFormulas;
   Rect Selection{0, 0, 0, 0};
   bool ShowGrid = true;
+  SheetVisibility Visibility = SheetVisibility::Visible;
   std::vector<uint16_t> ColumnWidths;  // empty or kMaxColumns, 0 = default
   uint16_t DefaultColumnWidth = 0;     // 0 = Sheet::kDefaultColumnWidth
   std::vector<uint8_t> ColumnHidden;   // empty or kMaxColumns

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "NumberFormatSections.h"
+#include "numora/DateSerial.h"
 #include "numora/NmLocale.h"
 #include "numora/NumberFormat.h"
 
@@ -38,28 +39,11 @@ DateParts SplitSerial(double serial, int subDigits) {
   p.Hour = static_cast<int>(whole / 3600);
   p.Minute = static_cast<int>(whole / 60 % 60);
   p.Second = static_cast<int>(whole % 60);
-  long long d = static_cast<long long>(days);
-  if (d == 60) {  // the 29 February 1900 spreadsheets have always counted
-    p.Year = 1900;
-    p.Month = 2;
-    p.Day = 29;
-    p.Weekday = 3;
-    return p;
-  }
-  if (d < 60) d += 1;  // serials before it are one day off the proleptic calendar
-  // Days from 1899-12-30 to a civil date (algorithm of H. Hinnant).
-  long long z = d - 25569 + 719468;  // 25569 = serial of 1970-01-01
-  long long era = (z >= 0 ? z : z - 146096) / 146097;
-  long long doe = z - era * 146097;
-  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long long y = yoe + era * 400;
-  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  long long mp = (5 * doy + 2) / 153;
-  p.Day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  p.Month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  p.Year = static_cast<int>(y + (p.Month <= 2));
-  long long unixDays = d - 25569;
-  p.Weekday = static_cast<int>(((unixDays % 7) + 7 + 4) % 7);  // 0 Sunday
+  CivilDate date = DateOf(days);
+  p.Year = date.Year;
+  p.Month = date.Month;
+  p.Day = date.Day;
+  p.Weekday = DayOfWeek(days);
   return p;
 }
 
@@ -85,8 +69,7 @@ std::string RenderDate(const Section& sec, double serial) {
     if (k.Kind == Tok::Date && (k.Text == "am/pm" || k.Text == "a/p")) twelve = true;
   }
   // Before 1900 or after 9999-12-31 there is no date to show.
-  constexpr double kDayAfterLastDate = 2958466;
-  if (!(serial >= 0 && serial < kDayAfterLastDate)) return std::string(11, '#');
+  if (!(serial >= 0 && serial < kLastDateSerial + 1)) return std::string(11, '#');
   DateParts p = SplitSerial(serial, subDigits);
   std::string out;
   for (size_t i = 0; i < t.size(); ++i) {

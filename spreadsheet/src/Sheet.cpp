@@ -223,9 +223,9 @@ bool Sheet::IsRowHeightManual(int row) const {
   return stored != 0 && !(stored & kAutoHeight);
 }
 
-int Sheet::RowHeightForFont(int points) {
+int Sheet::RowHeightForFont(double points) {
   // 1.275 times the font's size in pixels at 96 dpi: the spacing Excel gives Arial.
-  return static_cast<int>(std::ceil(std::max(points, 1) * 96.0 / 72.0 * 1.275 - 1e-9));
+  return static_cast<int>(std::ceil(std::max(points, 1.0) * 96.0 / 72.0 * 1.275 - 1e-9));
 }
 
 void Sheet::FitRowHeights(int first, int last) {
@@ -239,14 +239,14 @@ void Sheet::FitRowHeights(int first, int last) {
   const BookState& book = *book_->state_;
   for (int row = first; row <= last; ++row) {
     if (IsRowHeightManual(row)) continue;
-    int points = book.Styles[data_->BaseStyle(0, row)].FontSize;
+    int twips = book.Styles[data_->BaseStyle(0, row)].FontTwips;
     for (size_t c = 0; row <= lastStored && c < data_->Columns.size(); ++c) {
       const Column& col = data_->Columns[c];
       auto it = std::lower_bound(col.Cells.begin(), col.Cells.end(), uint32_t(row), RowLess);
       if (it != col.Cells.end() && it->Row == uint32_t(row))
-        points = std::max<int>(points, book.Styles[it->Style].FontSize);
+        twips = std::max<int>(twips, book.Styles[it->Style].FontTwips);
     }
-    SetAutoRowHeight(row, std::max(kDefaultRowHeight, RowHeightForFont(points)));
+    SetAutoRowHeight(row, std::max(kDefaultRowHeight, RowHeightForFont(twips / 20.0)));
   }
 }
 

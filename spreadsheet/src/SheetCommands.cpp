@@ -51,7 +51,7 @@ void ApplyCellFormat(Sheet& sheet, const Rect& selection, uint8_t flags, HAlign 
       selection,
       [&](CellStyle& s, int, int) {
         if (flags & cfFontName) s.FontName = name;
-        if (flags & cfFontSize) s.FontSize = static_cast<uint16_t>(fontSize);
+        if (flags & cfFontSize) s.FontTwips = static_cast<uint16_t>(fontSize * 20);
         if (flags & cfAlign) s.Align = align;
         static constexpr std::pair<uint8_t, uint8_t> bits[] = {{cfBold, fsBold},
                                                                {cfItalic, fsItalic},

@@ -136,6 +136,7 @@ void Sheet::ClearSheet() {
   SheetData fresh;
   fresh.Name = data_->Name;
   fresh.ShowGrid = data_->ShowGrid;
+  fresh.Visibility = data_->Visibility;
   fresh.ColumnWidths = std::move(data_->ColumnWidths);
   fresh.DefaultColumnWidth = data_->DefaultColumnWidth;
   fresh.ColumnHidden = std::move(data_->ColumnHidden);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SheetInternal.h"
+#include "numora/DateSerial.h"
 #include "numora/NumberFormat.h"
 
 namespace numora::sheet {
@@ -50,35 +51,6 @@ std::vector<std::string> Split(const std::string& s, char sep) {
     }
   }
   return parts;
-}
-
-bool Leap(int y) {
-  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-// Days from 1970-01-01 to a civil date (algorithm of H. Hinnant).
-long long DaysFromCivil(long long y, int m, int d) {
-  y -= m <= 2;
-  long long era = (y >= 0 ? y : y - 399) / 400;
-  long long yoe = y - era * 400;
-  long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-bool Serial(int y, int m, int d, double& serial) {
-  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (y < 1900 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-  if (y == 1900 && m == 2 && d == 29) {
-    serial = 60;
-    return true;
-  }
-  int last = kDays[m - 1] + (m == 2 && Leap(y) ? 1 : 0);
-  if (d > last) return false;
-  long long s = DaysFromCivil(y, m, d) + 25569;  // 25569 = serial of 1970-01-01
-  if (s < 61) s -= 1;                            // before the fictitious 29 February 1900
-  serial = static_cast<double>(s);
-  return true;
 }
 
 // "h:mm" or "h:mm:ss" as a fraction of a day; `code` gets its format.
@@ -132,7 +104,7 @@ bool Date(const std::string& s, double& serial, std::string& code) {
     if (parts[static_cast<size_t>(mi)].size() > 2) return false;
     m = std::stoi(parts[static_cast<size_t>(mi)]);
   }
-  if (!Serial(y, m, std::stoi(ds), serial)) return false;
+  if (!ExactSerialOf(y, m, std::stoi(ds), serial)) return false;
   // The format shows the date the way it was typed.
   std::string field[3];
   field[yi] = ys.size() == 4 ? "yyyy" : "yy";

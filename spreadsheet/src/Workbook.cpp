@@ -60,7 +60,54 @@ struct NameSnapshot : Snapshot {
   }
 };
 
+// A sheet hidden or shown, with the active sheet of the moment.
+struct VisibilitySnapshot : Snapshot {
+  int Index;
+  SheetVisibility Visibility;
+  int Active;
+  VisibilitySnapshot(BookState& book, int index)
+      : Index(index), Visibility(book.Data(index).Visibility), Active(book.Active) {}
+  void Swap(BookState& book) override {
+    std::swap(book.Data(Index).Visibility, Visibility);
+    std::swap(book.Active, Active);
+    book.Notify(chSheets | chActiveSheet, Index, Rect{0, 0, -1, -1});
+  }
+};
+
+// The visible sheet nearest after index, else before it; -1 when none but index is.
+int NearestVisible(const BookState& book, int index) {
+  const int count = static_cast<int>(book.Sheets.size());
+  for (int i = index + 1; i < count; ++i)
+    if (book.Sheets[size_t(i)]->Visibility() == SheetVisibility::Visible) return i;
+  for (int i = index - 1; i >= 0; --i)
+    if (book.Sheets[size_t(i)]->Visibility() == SheetVisibility::Visible) return i;
+  return -1;
+}
+
 }  // namespace
+
+SheetVisibility Sheet::Visibility() const {
+  return data_->Visibility;
+}
+
+void Sheet::SetVisibility(SheetVisibility visibility) {
+  if (visibility != SheetVisibility::Visible && visibility != SheetVisibility::Hidden &&
+      visibility != SheetVisibility::VeryHidden)
+    throw SheetError("No such sheet visibility");
+  if (visibility == data_->Visibility) return;
+  BookState& book = *book_->state_;
+  const int index = Index();
+  const int other = NearestVisible(book, index);
+  if (visibility != SheetVisibility::Visible && data_->Visibility == SheetVisibility::Visible &&
+      other < 0)
+    throw SheetError("A workbook must keep at least one visible sheet");
+  book.Record(visibility == SheetVisibility::Visible ? "Unhide sheet" : "Hide sheet",
+              std::make_unique<VisibilitySnapshot>(book, index));
+  data_->Visibility = visibility;
+  if (visibility != SheetVisibility::Visible && book.Active == index) book.Active = other;
+  book.Notify(chSheets | chActiveSheet, index, Rect{0, 0, -1, -1});
+  book.AfterEdit();
+}
 
 Workbook::Workbook() : state_(std::make_unique<BookState>(this)) {
   state_->Sheets.push_back(std::unique_ptr<Sheet>(new Sheet(*this, "Sheet1")));
@@ -146,6 +193,9 @@ Sheet& Workbook::AppendSheet(std::string_view name) {
 void Workbook::DeleteSheet(int index) {
   GetSheet(index);
   if (SheetCount() < 2) throw SheetError("The workbook must keep at least one sheet");
+  if (GetSheet(index).Visibility() == SheetVisibility::Visible &&
+      NearestVisible(*state_, index) < 0)
+    throw SheetError("A workbook must keep at least one visible sheet");
   auto change = std::make_unique<SheetListSnapshot>(*state_, index, true);
   change->Swap(*state_);
   state_->Record("Delete sheet", std::move(change));
@@ -155,6 +205,9 @@ void Workbook::DeleteSheet(int index) {
   } else if (state_->ClipSheet > index) {
     --state_->ClipSheet;
   }
+  // The sheet shown after it is a visible one (undo brings the former active sheet back).
+  if (ActiveSheet().Visibility() != SheetVisibility::Visible)
+    state_->Active = NearestVisible(*state_, state_->Active);
   state_->AfterEdit();
 }
 
@@ -298,6 +351,13 @@ const NumberFormats& Workbook::Formats() const {
 
 void Workbook::BeginUpdate() {
   ++state_->UpdateDepth;
+}
+
+void Workbook::BeginUpdate(std::string_view description) {
+  BookState& b = *state_;
+  // Only the outermost batch names the entry; an inner one joins it.
+  if (b.UpdateDepth == 0 && !b.Open) b.Open = Action{std::string(description), {}};
+  ++b.UpdateDepth;
 }
 
 void Workbook::EndUpdate() {

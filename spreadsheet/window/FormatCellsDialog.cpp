@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <cmath>
 #include <stdexcept>
 
 #include "numora/NumberFormat.h"
@@ -189,7 +190,7 @@ FormatCellsDialog::FormatCellsDialog(Workbook& Book, QWidget* Parent)
   FVAlign->setCurrentIndex(int(FStart.VerticalAlign));
   FWrap->setChecked(FStart.WordWrap);
   FFont->setEditText(QString::fromStdString(FStart.FontName));
-  FSize->setValue(FStart.FontSize);
+  FSize->setValue(int(std::lround(FStart.FontPoints())));
   for (int I = 0; I < 4; ++I) FStyles[I]->setChecked(FStart.FontStyle & (1 << I));
   FFontColor->setCurrentIndex(std::max(0, FFontColor->findData(int(FStart.FontColor))));
   FFill->setCurrentIndex(
@@ -259,7 +260,9 @@ void FormatCellsDialog::Apply() {
     if (VAlignNew != FStart.VerticalAlign) St.VerticalAlign = VAlignNew;
     if (FWrap->isChecked() != FStart.WordWrap) St.WordWrap = FWrap->isChecked();
     if (FontName != FStart.FontName) St.FontName = FontName;
-    if (FSize->value() != FStart.FontSize) St.FontSize = uint16_t(FSize->value());
+    // A half-point size stays unless another size is chosen.
+    if (FSize->value() != int(std::lround(FStart.FontPoints())))
+      St.FontTwips = uint16_t(FSize->value() * 20);
     St.FontStyle = uint8_t((St.FontStyle & ~ChangedBits) | (StyleBits & ChangedBits));
     if (FontColor != FStart.FontColor) St.FontColor = uint8_t(FontColor);
     if (FillChanged) {

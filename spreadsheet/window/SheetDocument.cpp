@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "numora/NmFiles.h"
+#include "numora/SheetCsv.h"
 #include "numora/UserPrompts.h"
 #include "numora/xls/XlsError.h"
 #include "numora/xls/XlsOle.h"
@@ -21,6 +22,9 @@ namespace {
 
 const QString kTitle = QStringLiteral("Numora Spreadsheet");
 const QString kFilter = QStringLiteral("Microsoft Excel 97 and later (*.xls)");
+const QString kCsvFilter = QStringLiteral("Text CSV (*.csv)");
+const QString kOpenFilter =
+    QStringLiteral("Spreadsheets (*.xls *.csv);;") + kFilter + QStringLiteral(";;") + kCsvFilter;
 
 std::string LocalPath(const QString& File) {
   return QFile::encodeName(File).toStdString();
@@ -87,6 +91,38 @@ void SheetDocument::SetFile(const QString& File) {
   emit StateChanged();
 }
 
+bool SheetDocument::IsCsv(const QString& File) {
+  return QFileInfo(File).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<char> SheetDocument::AskCsv(const QString& File, bool Saving) {
+  if (!FAskCsv) return sheet::LocaleCsvSeparator();
+  return FAskCsv(File, Saving);
+}
+
+// One sheet named after the file, its cells read as typed; no history.
+bool SheetDocument::LoadCsv(const QString& File, QString& Error) {
+  QFile In(File);
+  if (!In.open(QIODevice::ReadOnly)) {
+    Error = In.errorString();
+    return false;
+  }
+  const QByteArray Bytes = In.readAll();
+  const bool Recording = FBook->Recording();
+  FBook->SetRecording(false);
+  FBook->Reset();
+  ReadCsvInto(FBook->ActiveSheet(), std::string_view(Bytes.constData(), Bytes.size()),
+              FCsvSeparator);
+  try {
+    FBook->RenameSheet(0, FBook->UniqueSheetName(QFileInfo(File).completeBaseName().toStdString()));
+  } catch (const SheetError&) {
+    // A file name no sheet may have: the sheet keeps "Sheet1".
+  }
+  FBook->SetRecording(Recording);
+  FBook->ClearHistory();
+  return true;
+}
+
 bool SheetDocument::Load(const QString& File, std::vector<std::string>& Warnings, QString& Error,
                          bool AskPassword) {
   FLoading = true;
@@ -96,7 +132,11 @@ bool SheetDocument::Load(const QString& File, std::vector<std::string>& Warnings
   for (;;) {
     try {
       Saved.clear();
-      Warnings = xls::LoadWorkbook(LocalPath(File), *FBook, Options);
+      if (IsCsv(File)) {
+        LoadCsv(File, Error);
+      } else {
+        Warnings = xls::LoadWorkbook(LocalPath(File), *FBook, Options);
+      }
       FSaved = std::move(Saved);
       FSavedMoved = false;
     } catch (const xls::XlsPasswordNeeded& E) {
@@ -191,6 +231,11 @@ bool SheetDocument::New() {
 // The current workbook stays when the file cannot be read.
 bool SheetDocument::Open(const QString& File) {
   if (!MayReplace(QStringLiteral("opening %1").arg(QFileInfo(File).fileName()))) return false;
+  if (IsCsv(File)) {
+    const std::optional<char> Separator = AskCsv(File, false);
+    if (!Separator) return false;
+    FCsvSeparator = *Separator;
+  }
   std::vector<std::string> Warnings;
   QString Error;
   const bool Loaded = Load(File, Warnings, Error);
@@ -214,7 +259,7 @@ bool SheetDocument::Open(const QString& File) {
 
 bool SheetDocument::ChooseAndOpen() {
   const QString Start = IsScratch() ? QString() : QFileInfo(FFileName).absolutePath();
-  const QString File = FPrompts.ChooseFile(TFileChoice::Open, QStringLiteral("Open"), kFilter,
+  const QString File = FPrompts.ChooseFile(TFileChoice::Open, QStringLiteral("Open"), kOpenFilter,
                                            QStringLiteral("xls"), Start);
   return !File.isEmpty() && Open(File);
 }
@@ -262,10 +307,17 @@ bool SheetDocument::WriteTo(const QString& Target, const QString& Shown) {
   std::vector<std::string> Warnings;
   std::string Error;
   try {
-    const xls::Bytes Bytes = xls::MakeCompoundFile(xls::SaveWorkbookStream(*FBook, Warnings));
-    Error = ReplaceUserFile(
-        LocalPath(Target),
-        std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
+    if (IsCsv(Target)) {
+      Error = ReplaceUserFile(LocalPath(Target), SheetAsCsv(FBook->ActiveSheet(), FCsvSeparator));
+      if (FBook->SheetCount() > 1)
+        Warnings.push_back("A CSV file holds one sheet: only \"" + FBook->ActiveSheet().Name() +
+                           "\" was saved");
+    } else {
+      const xls::Bytes Bytes = xls::MakeCompoundFile(xls::SaveWorkbookStream(*FBook, Warnings));
+      Error = ReplaceUserFile(
+          LocalPath(Target),
+          std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
+    }
   } catch (const std::exception& E) {
     Error = E.what();
   }
@@ -290,14 +342,16 @@ bool SheetDocument::Save() {
 
 QString SheetDocument::XlsName(const QString& File) {
   const QFileInfo Info(File);
-  if (Info.suffix().compare(QStringLiteral("xls"), Qt::CaseInsensitive) == 0) return File;
+  if (Info.suffix().compare(QStringLiteral("xls"), Qt::CaseInsensitive) == 0 || IsCsv(File))
+    return File;
   const QString Base =
       Info.completeBaseName().isEmpty() ? Info.fileName() : Info.completeBaseName();
   return Info.dir().filePath(Base + QStringLiteral(".xls"));
 }
 
 bool SheetDocument::ChooseAndSaveAs() {
-  const QString File = FPrompts.ChooseFile(TFileChoice::Save, QStringLiteral("Save As"), kFilter,
+  const QString File = FPrompts.ChooseFile(TFileChoice::Save, QStringLiteral("Save As"),
+                                           kFilter + QStringLiteral(";;") + kCsvFilter,
                                            QStringLiteral("xls"), FFileName);
   return !File.isEmpty() && SaveAs(File);
 }
@@ -312,6 +366,11 @@ bool SheetDocument::SaveAs(const QString& File) {
           kTitle,
           QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(Native(Target))))
     return false;
+  if (IsCsv(Target)) {
+    const std::optional<char> Separator = AskCsv(Target, true);
+    if (!Separator) return false;
+    FCsvSeparator = *Separator;
+  }
   if (!WriteTo(Target, QFileInfo(Target).fileName())) return false;
   FFileName = Target;
   FModified = false;

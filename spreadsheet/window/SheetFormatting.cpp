@@ -453,7 +453,7 @@ void SheetFormatting::SyncControls() {
         std::pair{"actUnderline", fsUnderline}, std::pair{"actStrikeOut", fsStrikeOut}})
     FWindow.Action(QString::fromLatin1(Name))->setChecked(Style.FontStyle & Bit);
   FFont->setEditText(QString::fromStdString(Style.FontName));
-  FSize->setEditText(QString::number(Style.FontSize));
+  FSize->setEditText(QString::number(Style.FontPoints()));
   FSyncing = false;
 }
 

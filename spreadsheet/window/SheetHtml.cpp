@@ -39,7 +39,7 @@ const char* CssLine(LineStyle S) {
 QString Css(const CellStyle& S, const SheetPainter& P, int FormatColor, bool Number) {
   QStringList Parts;
   Parts << QStringLiteral("font-family:'%1'").arg(QString::fromStdString(S.FontName));
-  Parts << QStringLiteral("font-size:%1pt").arg(S.FontSize);
+  Parts << QStringLiteral("font-size:%1pt").arg(S.FontPoints());
   if (S.FontStyle & fsBold) Parts << QStringLiteral("font-weight:bold");
   if (S.FontStyle & fsItalic) Parts << QStringLiteral("font-style:italic");
   QStringList Decoration;

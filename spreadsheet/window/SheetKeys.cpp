@@ -70,8 +70,13 @@ void SheetKeys::Fill(bool Down) {
 
 void SheetKeys::StepSheet(int Step) {
   Workbook& Book = FWindow.Book();
-  const int To = Book.ActiveSheetIndex() + Step;
-  if (To >= 0 && To < Book.SheetCount()) Book.SetActiveSheet(To);
+  // Hidden sheets have no tab to step onto.
+  for (int To = Book.ActiveSheetIndex() + Step; To >= 0 && To < Book.SheetCount(); To += Step) {
+    if (Book.GetSheet(To).Visibility() == sheet::SheetVisibility::Visible) {
+      Book.SetActiveSheet(To);
+      return;
+    }
+  }
 }
 
 }  // namespace numora

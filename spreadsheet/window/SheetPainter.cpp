@@ -73,14 +73,14 @@ const QColor& SheetPainter::CachedColor(int Index) {
 const SheetPainter::TFont& SheetPainter::CachedFont(const CellStyle& Style) {
   std::string Key = Style.FontName;
   Key += char(Style.FontStyle);
-  Key += std::to_string(Style.FontSize);
+  Key += std::to_string(Style.FontTwips);
   auto It = FFonts.find(Key);
   if (It != FFonts.end()) return It->second;
   QFont F(QString::fromStdString(Style.FontName));
   // Cell sizes are pixels at 96 dpi: the font's size in those pixels keeps text and cells in
   // proportion on every screen and printer.
-  F.setPixelSize(
-      std::max(1, int(std::lround((Style.FontSize > 0 ? Style.FontSize : 10) * 96.0 / 72.0))));
+  F.setPixelSize(std::max(
+      1, int(std::lround((Style.FontTwips > 0 ? Style.FontPoints() : 10) * 96.0 / 72.0 * FScale))));
   F.setBold(Style.FontStyle & fsBold);
   F.setItalic(Style.FontStyle & fsItalic);
   F.setUnderline(Style.FontStyle & fsUnderline);
@@ -102,6 +102,12 @@ const SheetPainter::TFont& SheetPainter::CachedFont(const CellStyle& Style) {
     }
   }
   return Made;
+}
+
+void SheetPainter::SetScale(double Scale) {
+  if (Scale == FScale) return;
+  FScale = Scale;
+  FFonts.clear();
 }
 
 const QFont& SheetPainter::Font(const CellStyle& Style) {

@@ -32,6 +32,9 @@ class SheetPainter {
   QColor Color(int Index) const;
   // The cell font of a style.
   const QFont& Font(const sheet::CellStyle& Style);
+  // Texts drawn Scale times their size (the grid's zoom; 1 on paper).
+  void SetScale(double Scale);
+  double Scale() const { return FScale; }
 
   // Fill and text of one cell (or merged area) in R, the text kept inside R; Text replaces
   // the cell's own shown text when given (the edit bar's text while it is typed).
@@ -103,6 +106,7 @@ class SheetPainter {
 
   QPalette FPalette;
   std::unordered_map<std::string, TFont> FFonts;
+  double FScale = 1.0;
   std::vector<QColor> FColors;
   long FPainted = 0;
   // Cells whose right grid line a running text covers.

@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 
 #include "numora/SheetWindow.h"
+#include "numora/Workbook.h"
 
 namespace numora {
 
@@ -40,6 +42,53 @@ SheetTabsMenu::SheetTabsMenu(SheetWindow& Window)
     });
   }
 
+  FAskSheet = [this](const QStringList& Hidden) {
+    bool Ok = false;
+    const QString Name = QInputDialog::getItem(
+        &FWindow, QStringLiteral("Unhide"), QStringLiteral("Unhide sheet:"), Hidden, 0, false, &Ok);
+    return Ok ? Name : QString();
+  };
+  QAction* Hide = FWindow.AddAction("actHideSheet", QStringLiteral("&Hide"),
+                                    QStringLiteral("Hide the active sheet"));
+  connect(Hide, &QAction::triggered, this,
+          [this] { HideSheet(FWindow.Book().ActiveSheetIndex()); });
+  QAction* Unhide = FWindow.AddAction("actUnhideSheet", QStringLiteral("&Unhide..."),
+                                      QStringLiteral("Show a hidden sheet"));
+  connect(Unhide, &QAction::triggered, this, [this] { UnhideSheet(); });
+  auto HasHidden = [this] {
+    const sheet::Workbook& Book = FWindow.Book();
+    for (int I = 0; I < Book.SheetCount(); ++I)
+      if (Book.GetSheet(I).Visibility() == sheet::SheetVisibility::Hidden) return true;
+    return false;
+  };
+  FMenu->addSeparator();
+  QAction* HideTab = FMenu->addAction(QStringLiteral("&Hide"));
+  HideTab->setObjectName(QStringLiteral("actHideSheetTab"));
+  connect(HideTab, &QAction::triggered, this, [this] { HideSheet(FMenuSheet); });
+  FMenu->addAction(Unhide);
+  connect(FMenu, &QMenu::aboutToShow, this,
+          [Unhide, HasHidden] { Unhide->setEnabled(HasHidden()); });
+  // Format > Sheet; the Format menu is made here unless the window has one already.
+  QMenu* Format = FWindow.Menu(QStringLiteral("FormatMenu"));
+  if (!Format) {
+    Format = new QMenu(QStringLiteral("F&ormat"), &FWindow);
+    Format->setObjectName(QStringLiteral("FormatMenu"));
+    QMenuBar* Bar = FWindow.menuBar();
+    const QList<QAction*> Menus = Bar->actions();
+    QAction* Before = nullptr;  // the menu after View, so Format follows it
+    if (QMenu* View = FWindow.Menu(QStringLiteral("ViewMenu"))) {
+      const qsizetype At = Menus.indexOf(View->menuAction());
+      if (At >= 0 && At + 1 < Menus.size()) Before = Menus[At + 1];
+    }
+    Bar->insertMenu(Before, Format);
+  }
+  QMenu* SheetMenu = Format->addMenu(QStringLiteral("&Sheet"));
+  SheetMenu->setObjectName(QStringLiteral("FormatSheetMenu"));
+  SheetMenu->addAction(Hide);
+  SheetMenu->addAction(Unhide);
+  connect(SheetMenu, &QMenu::aboutToShow, this,
+          [Unhide, HasHidden] { Unhide->setEnabled(HasHidden()); });
+
   QTabBar* Tabs = FWindow.SheetTabs();
   connect(Tabs, &QTabBar::tabBarDoubleClicked, this, [this](int Index) {
     if (Index >= 0) RenameSheet(Index);
@@ -62,6 +111,31 @@ void SheetTabsMenu::RenameSheet(int Index) {
   } catch (const std::exception& E) {
     FWindow.ReportError(QString::fromUtf8(E.what()));
   }
+}
+
+void SheetTabsMenu::HideSheet(int Index) {
+  sheet::Workbook& Book = FWindow.Book();
+  if (Index < 0 || Index >= Book.SheetCount()) Index = Book.ActiveSheetIndex();
+  try {
+    Book.GetSheet(Index).SetVisibility(sheet::SheetVisibility::Hidden);
+  } catch (const std::exception& E) {
+    FWindow.ReportError(QString::fromUtf8(E.what()));
+  }
+}
+
+void SheetTabsMenu::UnhideSheet() {
+  sheet::Workbook& Book = FWindow.Book();
+  QStringList Hidden;  // very hidden sheets are not offered
+  for (int I = 0; I < Book.SheetCount(); ++I)
+    if (Book.GetSheet(I).Visibility() == sheet::SheetVisibility::Hidden)
+      Hidden << QString::fromStdString(Book.GetSheet(I).Name());
+  if (Hidden.isEmpty()) return;
+  const QString Name = FAskSheet(Hidden);
+  const int Index = Name.isEmpty() ? -1 : Book.FindSheet(Name.toStdString());
+  if (Index < 0 || Book.GetSheet(Index).Visibility() != sheet::SheetVisibility::Hidden) return;
+  sheet::UpdateBatch Batch(Book);
+  Book.GetSheet(Index).SetVisibility(sheet::SheetVisibility::Visible);
+  Book.SetActiveSheet(Index);
 }
 
 }  // namespace numora

@@ -1,9 +1,10 @@
 #pragma once
 // The sheet tabs as users handle them: a double click renames a sheet, the context menu
-// renames, inserts and deletes.
+// renames, inserts, deletes, hides and unhides; Format > Sheet hides and unhides too.
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QMenu;
@@ -23,6 +24,14 @@ class SheetTabsMenu : public QObject {
   void SetNameAsker(TAskName Ask) { FAskName = std::move(Ask); }
   // Renames sheet Index as the user names it; a clash or a bad name is told.
   void RenameSheet(int Index);
+  // Asks which of the hidden sheets to show (a list unless replaced); empty is Cancel.
+  using TAskSheet = std::function<QString(const QStringList& Hidden)>;
+  void SetSheetAsker(TAskSheet Ask) { FAskSheet = std::move(Ask); }
+  // Hides sheet Index (the active one when out of range); hiding the last visible sheet is
+  // told.
+  void HideSheet(int Index);
+  // Shows the hidden sheet the user picks and makes it the active one.
+  void UnhideSheet();
   QMenu* Menu() const { return FMenu; }
 
  private:
@@ -30,6 +39,7 @@ class SheetTabsMenu : public QObject {
   QMenu* FMenu;
   int FMenuSheet = -1;
   TAskName FAskName;
+  TAskSheet FAskSheet;
 };
 
 }  // namespace numora

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "SheetAccessible.h"
@@ -71,16 +72,16 @@ SheetView::SheetView(SheetTableModel& Model, QWidget* Parent)
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int Col, int, int Size) {
     if (FSyncing) return;
     FSyncing = true;
-    FModel.ActiveSheet().SetColumnWidth(Col, Size);
+    FModel.ActiveSheet().SetColumnWidth(Col, Unzoomed(Size));
     FSyncing = false;
-    emit ColumnResizing(Size);
+    emit ColumnResizing(Unzoomed(Size));
   });
   connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int Row, int, int Size) {
     if (FSyncing) return;
     FSyncing = true;
-    FModel.ActiveSheet().SetRowHeight(Row, Size);
+    FModel.ActiveSheet().SetRowHeight(Row, Unzoomed(Size));
     FSyncing = false;
-    emit RowResizing(Size);
+    emit RowResizing(Unzoomed(Size));
   });
   // The item view's own fit measures through the delegate; the sheet's texts are measured
   // as they are painted.
@@ -101,7 +102,27 @@ void SheetView::FitColumn(int Col) {
     Widest = std::max(Widest, FPainter->FullTextWidth(S.GetCell(Col, Row)));
   }
   // The text's margins: 2 pixels before it, 3 after.
-  if (Widest > 0) S.SetColumnWidth(Col, std::min(Widest + 5, 2000));
+  if (Widest > 0) S.SetColumnWidth(Col, std::min(Unzoomed(Widest) + 5, 2000));
+}
+
+void SheetView::SetZoom(int Percent) {
+  Percent = std::clamp(Percent, 10, 400);
+  if (Percent == FZoom) return;
+  FZoom = Percent;
+  FPainter->SetScale(FZoom / 100.0);
+  ApplyLayout();
+  emit ZoomChanged(FZoom);
+}
+
+void SheetView::wheelEvent(QWheelEvent* Event) {
+  if (!(Event->modifiers() & Qt::ControlModifier)) {
+    QTableView::wheelEvent(Event);
+    return;
+  }
+  // One notch is 10 %, as in the peers.
+  const int Steps = Event->angleDelta().y() / 120;
+  if (Steps != 0) SetZoom((FZoom / 10 + Steps) * 10);
+  Event->accept();
 }
 
 SheetView::~SheetView() = default;
@@ -112,17 +133,17 @@ void SheetView::ApplyLayout() {
   Sheet& S = FModel.ActiveSheet();
   QHeaderView* H = horizontalHeader();
   QHeaderView* V = verticalHeader();
-  H->setDefaultSectionSize(S.DefaultColumnWidth());
-  V->setDefaultSectionSize(Sheet::kDefaultRowHeight);
+  H->setDefaultSectionSize(Zoomed(S.DefaultColumnWidth()));
+  V->setDefaultSectionSize(Zoomed(Sheet::kDefaultRowHeight));
   for (int Col = 0; Col < kMaxColumns; ++Col) {
-    if (H->sectionSize(Col) != S.ColumnWidth(Col) && !S.IsColumnHidden(Col))
-      H->resizeSection(Col, S.ColumnWidth(Col));
+    if (H->sectionSize(Col) != Zoomed(S.ColumnWidth(Col)) && !S.IsColumnHidden(Col))
+      H->resizeSection(Col, Zoomed(S.ColumnWidth(Col)));
     if (H->isSectionHidden(Col) != S.IsColumnHidden(Col))
       H->setSectionHidden(Col, S.IsColumnHidden(Col));
   }
   for (int Row = 0; Row < kMaxRows; ++Row) {
-    if (V->sectionSize(Row) != S.RowHeight(Row) && !S.IsRowHidden(Row))
-      V->resizeSection(Row, S.RowHeight(Row));
+    if (V->sectionSize(Row) != Zoomed(S.RowHeight(Row)) && !S.IsRowHidden(Row))
+      V->resizeSection(Row, Zoomed(S.RowHeight(Row)));
     if (V->isSectionHidden(Row) != S.IsRowHidden(Row)) V->setSectionHidden(Row, S.IsRowHidden(Row));
   }
   clearSpans();

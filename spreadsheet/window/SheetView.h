@@ -5,6 +5,7 @@
 
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -50,6 +51,9 @@ class SheetView : public QTableView {
   // A column as wide as its widest shown text (a double click on its header's edge); a
   // column with nothing in it keeps its width.
   void FitColumn(int Col);
+  // The grid drawn at Percent of its size (10 to 400): cells, their texts, not the headers.
+  void SetZoom(int Percent);
+  int Zoom() const { return FZoom; }
   // The view's selection from the active sheet's.
   void ApplySheetSelection();
   // The cell editor is open.
@@ -68,6 +72,7 @@ class SheetView : public QTableView {
   void RowResizing(int Size);
   void ContextMenuAt(const QPoint& GlobalPos);
   void MouseReleased();
+  void ZoomChanged(int Percent);
 
  protected:
   void paintEvent(QPaintEvent* Event) override;
@@ -78,6 +83,8 @@ class SheetView : public QTableView {
   bool edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) override;
   void contextMenuEvent(QContextMenuEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
+  // Ctrl+wheel zooms.
+  void wheelEvent(QWheelEvent* Event) override;
   void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
   void dataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight,
                    const QList<int>& Roles = QList<int>()) override;
@@ -95,6 +102,10 @@ class SheetView : public QTableView {
   std::unique_ptr<SheetPainter> FPainter;
   SheetDelegate* FDelegate;
   bool FSyncing = false;
+  int FZoom = 100;
+  // Sheet pixels on the zoomed screen and back.
+  int Zoomed(int Pixels) const { return std::max(1, int(std::lround(Pixels * FZoom / 100.0))); }
+  int Unzoomed(int Pixels) const { return std::max(1, int(std::lround(Pixels * 100.0 / FZoom))); }
   QRect FFrame;  // the frame as last painted
   std::set<sheet::CellPos> FMarked;
   // Enter after a row typed with Tab goes back to the column the row began in.

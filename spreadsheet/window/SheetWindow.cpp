@@ -17,9 +17,13 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QToolBar>
+#include <QWindow>
+#include <algorithm>
 
 #include "HeaderPainter.h"
+#include "RecentFilesMenu.h"
 #include "SelectionSummary.h"
+#include "SheetEditCommands.h"
 #include "SheetFormatting.h"
 #include "SheetKeys.h"
 #include "SheetTableModel.h"
@@ -77,6 +81,8 @@ SheetWindow::SheetWindow(SheetDocument& Document, QWidget* Parent)
   new SheetKeys(*this);
   new SelectionSummary(*this);
   new SheetTabsMenu(*this);
+  new SheetEditCommands(*this);
+  FRecentFiles = new RecentFilesMenu(*this);
   RebuildTabs();
 
   auto On = [this](const char* Name, auto Handler) {
@@ -175,6 +181,10 @@ SheetWindow::~SheetWindow() {
   delete FModel;
 }
 
+void SheetWindow::SetSettingsStore(TNmStoreCtrl* Store) {
+  FRecentFiles->SetStore(Store);
+}
+
 void SheetWindow::ShowInFront() {
   show();
   raise();
@@ -260,6 +270,8 @@ void SheetWindow::RebuildTabs() {
       FTabs->setTabText(I, Name);
     else
       FTabs->addTab(Name);
+    // Tab I stays sheet I; a hidden sheet's tab is only out of sight.
+    FTabs->setTabVisible(I, FBook->GetSheet(I).Visibility() == sheet::SheetVisibility::Visible);
   }
   FTabs->setCurrentIndex(FBook->ActiveSheetIndex());
   FUpdating = false;
@@ -344,6 +356,11 @@ void SheetWindow::CommitCellEdit() {
 }
 
 bool SheetWindow::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::Expose && parentWidget() &&
+      Watched == parentWidget()->windowHandle() && parentWidget()->windowHandle()->isExposed()) {
+    Watched->removeEventFilter(this);
+    PlaceBesideCalculator();
+  }
   if (Watched == FCellEdit && Event->type() == QEvent::FocusOut) CommitCellEdit();
   if (Watched == FCellEdit && Event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape && FCellEditPending) {
@@ -374,7 +391,11 @@ void SheetWindow::DeleteCurrentSheet() {
     return;
   }
   if (Prompts().Confirm(QStringLiteral("Please Confirm"), QStringLiteral("Delete Current Sheet?")))
-    FBook->DeleteSheet(FBook->ActiveSheetIndex());
+    try {
+      FBook->DeleteSheet(FBook->ActiveSheetIndex());
+    } catch (const std::exception& E) {
+      ReportError(QString::fromUtf8(E.what()));  // the last visible sheet
+    }
 }
 
 void SheetWindow::SelectAll() {
@@ -406,12 +427,38 @@ void SheetWindow::Redo(int Count) {
 
 void SheetWindow::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
-  // Right of the calculator (the parent) when the screen has room for both.
-  if (!parentWidget()) return;
+  // Placed once, at its first showing; after that it stays where the user put it. A
+  // calculator not yet on the screen (a workbook opened as the program starts) has no
+  // place to go by: the window waits for it.
+  if (FPlaced || !parentWidget()) return;
+  FPlaced = true;
+  QWindow* Calc = parentWidget()->windowHandle();
+  if (Calc && !Calc->isExposed())
+    Calc->installEventFilter(this);
+  else
+    PlaceBesideCalculator();
+}
+
+void SheetWindow::PlaceBesideCalculator() {
+  const QScreen* Screen = parentWidget()->screen() ? parentWidget()->screen() : screen();
+  if (!Screen) return;
+  // Beside the calculator, right or else left, where the screen has room; on a screen too
+  // small for both, over it, but never with the title bar off the screen.
+  const QRect Area = Screen->availableGeometry();
   const QRect Calc = parentWidget()->frameGeometry();
-  const QScreen* Screen = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (Screen && Screen->geometry().width() >= Calc.x() + Calc.width() + frameGeometry().width())
-    move(Calc.x() + Calc.width(), Calc.y());
+  // The window manager frames this window after it is placed: its frame is taken to be the
+  // calculator's, and the window is placed by its inside.
+  const QRect Inside = parentWidget()->geometry();
+  const QMargins Margins(Inside.left() - Calc.left(), Inside.top() - Calc.top(),
+                         Calc.right() - Inside.right(), Calc.bottom() - Inside.bottom());
+  QRect Frame = geometry().marginsAdded(Margins);
+  if (Calc.right() + Frame.width() <= Area.right())
+    Frame.moveTopLeft(QPoint(Calc.right() + 1, Calc.top()));
+  else if (Calc.left() - Frame.width() >= Area.left())
+    Frame.moveTopRight(QPoint(Calc.left() - 1, Calc.top()));
+  Frame.moveLeft(std::max(Area.left(), std::min(Frame.left(), Area.right() + 1 - Frame.width())));
+  Frame.moveTop(std::max(Area.top(), std::min(Frame.top(), Area.bottom() + 1 - Frame.height())));
+  setGeometry(Frame.marginsRemoved(Margins));
 }
 
 // The window lives until the program ends: an accepted close only hides it. A workbook

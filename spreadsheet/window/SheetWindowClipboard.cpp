@@ -10,6 +10,7 @@
 #include "SheetHtml.h"
 #include "SheetTableModel.h"
 #include "SheetView.h"
+#include "numora/SheetHtmlPaste.h"
 #include "numora/SheetWindow.h"
 
 namespace numora {
@@ -34,7 +35,7 @@ void SheetWindow::CopySelection(bool Cut) {
 void SheetWindow::PasteClipboard() {
   CommitCellEdit();
   const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
-  if (!Data || !Data->hasText()) return;
+  if (!Data || (!Data->hasText() && !Data->hasHtml())) return;
   Sheet& S = FBook->ActiveSheet();
   const Rect R = Selection();
   std::string Text = Data->text().toStdString();
@@ -44,6 +45,15 @@ void SheetWindow::PasteClipboard() {
       S.Paste(R);
       return;
     }
+    // Another spreadsheet's cells come with their values and looks in an HTML table.
+    if (Data->hasHtml()) {
+      const HtmlTable Table = ReadHtmlTable(Data->html().toStdString());
+      if (!Table.empty()) {
+        S.SetSelection(PasteHtmlTable(S, R.Left, R.Top, Table));
+        return;
+      }
+    }
+    if (Text.empty()) return;
     // One line (other programs end even a single cell with a line break) is the active
     // cell's text; anything else is a block of cells from the active cell on.
     std::string Line = Text;

@@ -9,7 +9,8 @@ every control that can take the focus, when the tape's lines are not read as the
 or when the value display is not read as the value it shows.
 
 Run under an X server and a D-Bus session of its own, as ctest does:
-  xvfb-run -a dbus-run-session -- /usr/bin/python3 a11y_check.py build/app/numora
+  tests/support/with-xserver.sh dbus-run-session -- /usr/bin/python3 \
+    tests/calculator/a11y_check.py build/app/numora
 """
 
 import os

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # numora-cli xls plot: a block of a workbook drawn as a surface into a PNG without a window
-# (OpenGL under xvfb-run): an 800 x 600 picture that is not blank, with and without the x
+# (OpenGL on a private X server): an 800 x 600 picture that is not blank, with and without the x
 # and y of the first row and column; blocks that are no surface and wrong ranges refused.
 set -u
 cli=$1
@@ -12,7 +12,8 @@ check() {  # name, then a command that must succeed
   local name=$1; shift
   if "$@"; then pass=$((pass + 1)); else echo "FAIL: $name"; fail=$((fail + 1)); fi
 }
-run() { xvfb-run -a -s '-screen 0 1280x1024x24' "$cli" "$@"; }
+with_x=$(dirname "$0")/../support/with-xserver.sh
+run() { "$with_x" "$cli" "$@"; }
 
 $py - "$tmp/grid.xls" <<'PY'
 import sys, xlwt

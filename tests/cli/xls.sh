@@ -71,7 +71,7 @@ cat > "$tmp/in.json" <<'JSON'
   {"ref": "B1", "input": "=SUM(B2:B4)", "format": 4},
   {"ref": "B2", "input": "1.5"}, {"ref": "B3", "input": "2.25", "fill": 5},
   {"ref": "B4", "input": "=Other!A1*2", "borders": {"bottom": 6}},
-  {"ref": "C1", "input": "caf\u00e9, \"quoted\""},
+  {"ref": "C1", "input": "caf\u00e9, \"quoted\"", "font": {"size": 10.5}},
   {"ref": "D3", "input": "\ud83d\ude00 \ud83d\u0041"},
   {"ref": "E3", "input": "=0.1+0.2"}, {"ref": "E4", "input": "=-0*1"}, {"ref": "E5", "input": "=1/3"}],
   "merges": ["D1:E2"], "hidden_cols": ["F"], "hidden_rows": [7], "col_widths": {"A": 100}},
@@ -99,6 +99,7 @@ assert (0, 2, 3, 5) in s.merged_cells, s.merged_cells
 assert s.colinfo_map[5].hidden and s.rowinfo_map[6].hidden
 f = b.font_list[b.xf_list[s.cell_xf_index(0, 0)].font_index]
 assert f.bold and f.height == 280
+assert b.font_list[b.xf_list[s.cell_xf_index(0, 2)].font_index].height == 210  # 10.5 points
 assert b.xf_list[s.cell_xf_index(0, 1)].format_key == 4
 PY
 

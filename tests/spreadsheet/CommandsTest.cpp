@@ -132,11 +132,11 @@ TEST(CellFormat, BoldLeavesItalicAndSizeApplies) {
   ApplyCellFormat(s, sel, cfFontSize | cfFontName | cfAlign, HAlign::Justify, 0, "Tahoma", 20);
   for (int r = 0; r < 2; ++r) {
     CellStyle st = s.GetCell(0, r).Style();
-    EXPECT_EQ(st.FontSize, 20);
+    EXPECT_EQ(st.FontPoints(), 20);
     EXPECT_EQ(st.FontName, "Tahoma");
     EXPECT_EQ(st.Align, HAlign::Justify);
   }
-  EXPECT_EQ(s.GetCell(1, 0).Style().FontSize, book.DefaultStyle().FontSize);
+  EXPECT_EQ(s.GetCell(1, 0).Style().FontTwips, book.DefaultStyle().FontTwips);
   EXPECT_EQ(book.UndoList().size(), 5u);
 }
 

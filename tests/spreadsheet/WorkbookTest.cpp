@@ -159,6 +159,40 @@ TEST(Sheets, AppendDeleteRenameAndCount) {
   EXPECT_EQ(book.UndoList(), (std::vector<std::string>{"Add sheet"}));
 }
 
+// Hidden sheets keep calculating; one sheet always stays visible, and the active sheet is
+// always a visible one.
+TEST(Sheets, HiddenSheets) {
+  Workbook book;
+  book.SetSheetCount(3);
+  book.GetSheet(2).GetCell(0, 0).SetText("=Sheet2!A1*2");
+  book.ClearHistory();
+  book.SetActiveSheet(1);
+  book.GetSheet(1).SetVisibility(SheetVisibility::Hidden);
+  EXPECT_EQ(book.ActiveSheetIndex(), 2);  // the next visible sheet
+  book.GetSheet(1).GetCell(0, 0).SetText("21");
+  EXPECT_EQ(book.GetSheet(2).GetCell(0, 0).DisplayText(), "42");
+  book.GetSheet(2).SetVisibility(SheetVisibility::VeryHidden);
+  EXPECT_EQ(book.ActiveSheetIndex(), 0);  // none after it: the one before
+  EXPECT_THROW(book.GetSheet(0).SetVisibility(SheetVisibility::Hidden), SheetError);
+  EXPECT_THROW(book.DeleteSheet(0), SheetError);  // the last visible one
+  EXPECT_THROW(book.GetSheet(0).SetVisibility(SheetVisibility(3)), SheetError);
+  book.GetSheet(1).ClearSheet();
+  EXPECT_EQ(book.GetSheet(1).Visibility(), SheetVisibility::Hidden);
+  book.Undo();  // the clearing
+  ASSERT_EQ(book.UndoList().front(), "Hide sheet");
+  book.Undo();
+  EXPECT_EQ(book.GetSheet(2).Visibility(), SheetVisibility::Visible);
+  EXPECT_EQ(book.ActiveSheetIndex(), 2);
+  book.Redo();
+  EXPECT_EQ(book.GetSheet(2).Visibility(), SheetVisibility::VeryHidden);
+  EXPECT_EQ(book.ActiveSheetIndex(), 0);
+  // Deleting the active sheet never leaves a hidden one active.
+  book.GetSheet(2).SetVisibility(SheetVisibility::Visible);
+  book.SetActiveSheet(0);
+  book.DeleteSheet(0);
+  EXPECT_EQ(book.GetSheet(book.ActiveSheetIndex()).Name(), "Sheet3");
+}
+
 TEST(Sheets, FlagsAndLayout) {
   Workbook book;
   Sheet& s = book.GetSheet(0);

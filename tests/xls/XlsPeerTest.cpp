@@ -115,7 +115,7 @@ TEST(XlsPeers, XlrdReadsWhatWeWrite) {
           return;
       }
       CellStyle st = cell.Style();
-      expected.push_back("font\t" + head + st.FontName + "\t" + std::to_string(st.FontSize * 20) +
+      expected.push_back("font\t" + head + st.FontName + "\t" + std::to_string(st.FontTwips) +
                          "\t" + std::to_string((st.FontStyle & fsBold) != 0) + "\t" +
                          std::to_string((st.FontStyle & fsItalic) != 0) + "\t" +
                          std::to_string((st.FontStyle & fsUnderline) != 0) + "\t" +
@@ -380,6 +380,108 @@ print(s.merged_cells, s.cell_value(1, 0), s.cell_value(1, 1), s.cell_value(1, 2)
   EXPECT_TRUE(s.MergedAreas().empty());
   EXPECT_EQ(s.GetCell(0, 1).DisplayText(), "covered text");
   EXPECT_EQ(s.GetCell(2, 1).DisplayText(), "6");
+}
+
+// Sheet visibility: xlwt writes a hidden and a very hidden sheet, we load them as such, the
+// user's changes are what is saved, and xlrd reads the flags back.
+TEST(XlsPeers, SheetVisibilityRoundTrips) {
+  if (!test::HavePythonModule("xlwt") || !test::HavePythonModule("xlrd"))
+    GTEST_SKIP() << "python3-xlwt or python3-xlrd is not installed";
+  test::TempDir dir;
+  const std::string in = dir.file("in.xls"), out = dir.file("out.xls");
+  std::ofstream(dir.file("make.py")) << R"PY(import sys, xlwt
+w = xlwt.Workbook()
+for name, visibility in (("Shown", 0), ("Hidden", 1), ("Deep", 2), ("Last", 0)):
+    s = w.add_sheet(name)
+    s.visibility = visibility
+    s.write(0, 0, name)
+w.save(sys.argv[1])
+)PY";
+  std::ofstream(dir.file("read.py")) << R"PY(import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1])
+print(" ".join("%s=%d" % (s.name, s.visibility) for s in b.sheets()))
+)PY";
+  auto xlrdSees = [&](const std::string& path) {
+    int status = 0;
+    std::string seen =
+        test::Run(std::string(test::kPython) + " " + dir.file("read.py") + " " + path, &status);
+    EXPECT_EQ(status, 0);
+    return seen;
+  };
+  int status = 0;
+  test::Run(std::string(test::kPython) + " " + dir.file("make.py") + " " + in, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(xlrdSees(in), "Shown=0 Hidden=1 Deep=2 Last=0\n");
+
+  Workbook book;
+  for (const std::string& w : LoadWorkbook(in, book))
+    EXPECT_EQ(w.find("hidden"), std::string::npos) << w;
+  ASSERT_EQ(book.SheetCount(), 4);
+  const SheetVisibility loaded[] = {SheetVisibility::Visible, SheetVisibility::Hidden,
+                                    SheetVisibility::VeryHidden, SheetVisibility::Visible};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(book.GetSheet(i).Visibility(), loaded[i]) << i;
+  EXPECT_EQ(book.GetSheet(1).GetCell(0, 0).DisplayText(), "Hidden");  // contents are kept
+
+  // Unchanged, the flags go back as they came; changed, the model's flags are saved.
+  SaveWorkbook(out, book);
+  EXPECT_EQ(xlrdSees(out), "Shown=0 Hidden=1 Deep=2 Last=0\n");
+  book.GetSheet(1).SetVisibility(SheetVisibility::Visible);
+  book.GetSheet(0).SetVisibility(SheetVisibility::Hidden);
+  book.GetSheet(3).SetVisibility(SheetVisibility::VeryHidden);
+  SaveWorkbook(out, book);
+  EXPECT_EQ(xlrdSees(out), "Shown=1 Hidden=0 Deep=2 Last=2\n");
+  Workbook again;
+  LoadWorkbook(out, again);
+  EXPECT_EQ(again.ActiveSheetIndex(), 1);  // the only visible sheet
+}
+
+// Half-point font sizes: xlwt writes 5.5 and 10.5 points, we load them as such, and xlrd
+// reads back the same heights from what we save, also for sizes set in the model.
+TEST(XlsPeers, HalfPointFontSizesRoundTrip) {
+  if (!test::HavePythonModule("xlwt") || !test::HavePythonModule("xlrd"))
+    GTEST_SKIP() << "python3-xlwt or python3-xlrd is not installed";
+  test::TempDir dir;
+  const std::string in = dir.file("in.xls"), out = dir.file("out.xls");
+  std::ofstream(dir.file("make.py")) << R"PY(import sys, xlwt
+w = xlwt.Workbook()
+s = w.add_sheet("Sizes")
+for row, twips in enumerate((110, 210, 240)):
+    style = xlwt.XFStyle()
+    style.font.height = twips
+    s.write(row, 0, twips / 20.0, style)
+w.save(sys.argv[1])
+)PY";
+  std::ofstream(dir.file("read.py")) << R"PY(import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(0)
+for r in range(s.nrows):
+    for c in range(s.ncols):
+        print("%s%d %d" % ("AB"[c], r + 1, b.font_list[b.xf_list[s.cell_xf_index(r, c)].font_index].height))
+)PY";
+  auto xlrdSees = [&](const std::string& path) {
+    int status = 0;
+    std::string seen =
+        test::Run(std::string(test::kPython) + " " + dir.file("read.py") + " " + path, &status);
+    EXPECT_EQ(status, 0);
+    return seen;
+  };
+  int status = 0;
+  test::Run(std::string(test::kPython) + " " + dir.file("make.py") + " " + in, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(xlrdSees(in), "A1 110\nA2 210\nA3 240\n");
+
+  Workbook book;
+  LoadWorkbook(in, book);
+  Sheet& s = book.GetSheet(0);
+  EXPECT_EQ(s.GetCell(0, 0).Style().FontPoints(), 5.5);
+  EXPECT_EQ(s.GetCell(0, 1).Style().FontPoints(), 10.5);
+  EXPECT_EQ(s.GetCell(0, 2).Style().FontPoints(), 12);
+  for (int row = 0; row < 3; ++row) {
+    s.GetCell(1, row).SetValue(CellValue::FromNumber(row));
+    s.GetCell(1, row).SetFontSize(row == 0 ? 10.5 : row == 1 ? 5.5 : 8.25);
+  }
+  SaveWorkbook(out, book);
+  EXPECT_EQ(xlrdSees(out), "A1 110\nB1 210\nA2 210\nB2 110\nA3 240\nB3 165\n");
 }
 
 }  // namespace

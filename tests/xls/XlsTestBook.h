@@ -35,7 +35,7 @@ inline void MakeStyledBook(Workbook& book) {
   CellStyle st = styled.Style();
   st.Align = HAlign::Right;
   st.FontName = "Courier New";
-  st.FontSize = 14;
+  st.FontTwips = 14 * 20;
   st.FontStyle = fsBold | fsItalic | fsUnderline | fsStrikeOut;
   st.FontColor = 5;
   st.Edges[esLeft].Style = LineStyle::Thin;

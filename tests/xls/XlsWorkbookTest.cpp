@@ -23,7 +23,7 @@ using test::Fixture;
 std::string StyleText(const CellStyle& s) {
   std::string t = "align " + std::to_string(int(s.Align)) + " valign " +
                   std::to_string(int(s.VerticalAlign)) + " wrap " + std::to_string(s.WordWrap) +
-                  " font " + s.FontName + " " + std::to_string(s.FontSize) + " style " +
+                  " font " + s.FontName + " " + std::to_string(s.FontTwips) + " style " +
                   std::to_string(s.FontStyle) + " color " + std::to_string(s.FontColor) + " edges";
   for (const Edge& e : s.Edges)
     t += " " + std::to_string(int(e.Style)) + "/" + std::to_string(e.Color);
@@ -81,7 +81,7 @@ TEST_P(XlsFixtureValues, RecalculatedValuesMatchThePeer) {
   EXPECT_EQ(s.MergedAreas()[0], (Rect{0, 14, 2, 15}));
   CellStyle a1 = s.GetCell(0, 0).Style();
   EXPECT_EQ(a1.FontStyle & fsBold, fsBold);
-  EXPECT_EQ(a1.FontSize, 12);
+  EXPECT_EQ(a1.FontPoints(), 12);
   EXPECT_EQ(a1.Align, HAlign::Center);
   CellStyle a2 = s.GetCell(0, 1).Style();
   EXPECT_EQ(a2.FontStyle & fsItalic, fsItalic);

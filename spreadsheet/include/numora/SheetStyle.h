@@ -136,13 +136,14 @@ struct CellStyle {
   bool WordWrap = false;
   uint16_t Format = 0;  // index in the workbook's NumberFormats
   std::string FontName = "Arial";
-  uint16_t FontSize = 10;  // points
-  uint8_t FontStyle = 0;   // FontStyleBits
+  uint16_t FontTwips = 200;  // the size in twentieths of a point, as Excel 97 stores it
+  uint8_t FontStyle = 0;     // FontStyleBits
   uint8_t FontColor = kColorBlack;
   std::array<Edge, 4> Edges{};  // indexed by EdgeSide
   uint8_t BrushBackground = kColorWindow;
   uint8_t BrushForeground = kColorWindow;
   uint8_t Fill = fsNone;  // FillStyle or an Excel 97 pattern number
+  double FontPoints() const { return FontTwips / 20.0; }
   bool operator==(const CellStyle&) const = default;
 };
 

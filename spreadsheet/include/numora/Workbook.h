@@ -108,7 +108,7 @@ class Cell {
   void SetAlign(HAlign align);
   void SetFormat(int formatIndex);
   void SetFontName(std::string_view name);
-  void SetFontSize(int points);
+  void SetFontSize(double points);  // 1 to 409, to a twentieth of a point
   void SetFontStyle(uint8_t styleBits);
   void SetFontColor(uint8_t color);
   void SetEdge(EdgeSide side, LineStyle style, uint8_t color = kColorBlack);
@@ -121,6 +121,10 @@ class Cell {
   int col_;
   int row_;
 };
+
+// Whether a sheet has a tab, as the file's flag stores it: a hidden sheet is offered by
+// Unhide, a very hidden one only by a program that sets it back.
+enum class SheetVisibility : uint8_t { Visible = 0, Hidden = 1, VeryHidden = 2 };
 
 class Sheet {
  public:
@@ -142,6 +146,11 @@ class Sheet {
   int UsedRows() const;
   bool ShowGrid() const;
   void SetShowGrid(bool show);
+  // Hidden sheets still calculate and are read by formulas; they only show no tab. One
+  // undoable action; throws SheetError when it would hide the last visible sheet. Hiding
+  // the active sheet activates the nearest visible one.
+  SheetVisibility Visibility() const;
+  void SetVisibility(SheetVisibility visibility);
 
   // Sizes in pixels at 96 dpi; 0 means the sheet's default.
   static constexpr int kDefaultColumnWidth = 64;
@@ -161,7 +170,7 @@ class Sheet {
   // lower than the default); rows sized by hand are left alone.
   void FitRowHeights(int first, int last);
   // The height a row needs for a font of that many points (17 pixels for 10 points).
-  static int RowHeightForFont(int points);
+  static int RowHeightForFont(double points);
   bool IsColumnHidden(int col) const;
   bool IsRowHidden(int row) const;
   void HideColumns(int first, int last, bool hide);
@@ -257,7 +266,7 @@ class Workbook {
   Sheet& GetSheet(int index);
   const Sheet& GetSheet(int index) const;
   Sheet& AppendSheet(std::string_view name = {});  // default "SheetN"
-  void DeleteSheet(int index);
+  void DeleteSheet(int index);  // SheetError for the last sheet or the last visible one
   void RenameSheet(int index, std::string_view name);  // SheetError for a clash or bad name
   int FindSheet(std::string_view name) const;          // -1 when absent (case-insensitive)
   // name itself when no sheet has it, else name cut to leave room for " (2)", " (3)", ...
@@ -302,6 +311,8 @@ class Workbook {
   // Batches: notices and recalculation wait for the outermost EndUpdate, and the actions
   // done inside become one entry of the history (described by the first of them).
   void BeginUpdate();
+  // A batch whose actions become one history entry with this description ("Replace").
+  void BeginUpdate(std::string_view description);
   void EndUpdate();
   bool InUpdate() const;
 
@@ -340,6 +351,9 @@ class Workbook {
 class UpdateBatch {
  public:
   explicit UpdateBatch(Workbook& book) : book_(book) { book_.BeginUpdate(); }
+  UpdateBatch(Workbook& book, std::string_view description) : book_(book) {
+    book_.BeginUpdate(description);
+  }
   ~UpdateBatch() { book_.EndUpdate(); }
   UpdateBatch(const UpdateBatch&) = delete;
   UpdateBatch& operator=(const UpdateBatch&) = delete;

@@ -1,55 +1,24 @@
-// Dates and times as day serials of the 1900 system (DateSerial.h), with the Analysis
+// Dates and times as day serials of the 1900 system (numora/DateSerial.h), with the Analysis
 // ToolPak's EDATE, EOMONTH, NETWORKDAYS, WORKDAY, WEEKNUM and YEARFRAC.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <set>
 
 #include "SheetInternal.h"
-#include "formula/DateSerial.h"
 #include "formula/FunctionTable.h"
 #include "formula/Functions.h"
 #include "formula/UnicodeText.h"
+#include "numora/DateSerial.h"
 
 namespace numora::sheet::formula {
 
 namespace {
 
-constexpr double kLastSerial = 2958465;  // 9999-12-31
-
-long long DaysFromCivil(long long y, int m, int d) {
-  y -= m <= 2;
-  long long era = (y >= 0 ? y : y - 399) / 400;
-  long long yoe = y - era * 400;
-  long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-CivilDate CivilFromDays(long long z) {
-  z += 719468;
-  long long era = (z >= 0 ? z : z - 146096) / 146097;
-  long long doe = z - era * 146097;
-  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long long y = yoe + era * 400;
-  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  long long mp = (5 * doy + 2) / 153;
-  int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return {static_cast<int>(y + (m <= 2)), m, d};
-}
-
-const long long kEpoch = DaysFromCivil(1899, 12, 31);
-
-bool Leap(int y) {
-  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
 // A date argument: a serial's whole days, 0 to 9999-12-31.
 double Serial(Evaluator& ev, const Val& v) {
   double s = std::floor(ev.Num(v));
-  if (s < 0 || s > kLastSerial) Fail(ErrorCode::Num);
+  if (s < 0 || s > kLastDateSerial) Fail(ErrorCode::Num);
   return s;
 }
 
@@ -75,7 +44,7 @@ double AddMonths(double start, double months, bool endOfMonth) {
   int y = static_cast<int>(total / 12), m = static_cast<int>(total % 12) + 1;
   int dim = DaysInMonth(y, m);
   double s = SerialOf(y, m, endOfMonth ? dim : std::min(d.Day, dim));
-  if (s < 0 || s > kLastSerial || y < 1900) Fail(ErrorCode::Num);
+  if (s < 0 || s > kLastDateSerial || y < 1900) Fail(ErrorCode::Num);
   return s;
 }
 
@@ -114,37 +83,6 @@ double Days360(CivilDate a, CivilDate b, bool european, bool lastOfFebruaryUS) {
 
 }  // namespace
 
-// ---- serials ----
-
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && (Leap(year) || year == 1900)) return 29;
-  return kDays[month - 1];
-}
-
-double SerialOf(int year, int month, int day) {
-  long long total = static_cast<long long>(year) * 12 + (month - 1);
-  long long y = total >= 0 ? total / 12 : (total - 11) / 12;
-  int m = static_cast<int>(total - y * 12) + 1;
-  long long first = DaysFromCivil(y, m, 1) - kEpoch;  // 1900-01-01 is 1
-  if (first >= 60) ++first;                           // the 29th of February 1900
-  return static_cast<double>(first + day - 1);
-}
-
-CivilDate DateOf(double serial) {
-  long long s = static_cast<long long>(std::floor(serial));
-  if (s == 0) return {1900, 1, 0};
-  if (s == 60) return {1900, 2, 29};
-  return CivilFromDays(kEpoch + (s > 60 ? s - 1 : s));
-}
-
-int DayOfWeek(double serial) {
-  // Serial 1 is a Sunday as the 1900 system counts (the missing leap day shifts January
-  // and February 1900 by one).
-  long long s = static_cast<long long>(std::floor(serial));
-  return static_cast<int>(((s + 6) % 7 + 7) % 7);
-}
-
 // ---- functions ----
 
 Val FnDate(Evaluator& ev, const Args& a) {
@@ -153,7 +91,7 @@ Val FnDate(Evaluator& ev, const Args& a) {
   if (y < 1900) y += 1900;
   if (std::fabs(m) > 1e6 || std::fabs(d) > 1e8) Fail(ErrorCode::Num);
   double s = SerialOf(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d));
-  if (s < 0 || s > kLastSerial) Fail(ErrorCode::Num);
+  if (s < 0 || s > kLastDateSerial) Fail(ErrorCode::Num);
   return Val::Number(s);
 }
 Val FnTime(Evaluator& ev, const Args& a) {
@@ -268,7 +206,7 @@ Val FnWorkday(Evaluator& ev, const Args& a) {
   double step = n < 0 ? -1 : 1;
   for (double left = std::fabs(n); left > 0;) {
     d += step;
-    if (d < 0 || d > kLastSerial) Fail(ErrorCode::Num);
+    if (d < 0 || d > kLastDateSerial) Fail(ErrorCode::Num);
     if (!Weekend(d) && !off.count(d)) --left;
   }
   return Val::Number(d);
@@ -316,11 +254,11 @@ Val FnYearfrac(Evaluator& ev, const Args& a) {
       if (withinYear) {
         bool leapDay = false;
         if (y.Year == x.Year) {
-          leapDay = Leap(x.Year);
+          leapDay = IsLeapYear(x.Year);
         } else {
           // A 29th of February between the two dates.
-          leapDay = (Leap(x.Year) && (x.Month < 3)) ||
-                    (Leap(y.Year) && (y.Month > 2 || (y.Month == 2 && y.Day == 29)));
+          leapDay = (IsLeapYear(x.Year) && (x.Month < 3)) ||
+                    (IsLeapYear(y.Year) && (y.Month > 2 || (y.Month == 2 && y.Day == 29)));
         }
         return Val::Number((e - s) / (leapDay ? 366.0 : 365.0));
       }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "numora/NmUtf8.h"
+
 namespace numora::sheet::formula {
 
 namespace {
@@ -19,10 +21,6 @@ std::string ToUtf8(const icu::UnicodeString& u) {
 
 icu::UnicodeString FromUtf8(std::string_view s) {
   return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-}
-
-bool Continuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 // Case-folded characters, one string each, for pattern matching.
@@ -124,7 +122,7 @@ int CompareTextNoCase(std::string_view a, std::string_view b) {
 
 size_t Utf8Length(std::string_view s) {
   size_t n = 0;
-  for (char c : s) n += !Continuation(c);
+  for (char c : s) n += !IsUtf8Continuation(c);
   return n;
 }
 
@@ -132,7 +130,7 @@ size_t Utf8Offset(std::string_view s, size_t chars) {
   size_t i = 0;
   for (; i < s.size() && chars > 0; --chars) {
     ++i;
-    while (i < s.size() && Continuation(s[i])) ++i;
+    while (i < s.size() && IsUtf8Continuation(s[i])) ++i;
   }
   return i;
 }
@@ -141,7 +139,7 @@ std::vector<std::string> Utf8Characters(std::string_view s) {
   std::vector<std::string> out;
   for (size_t i = 0; i < s.size();) {
     size_t j = i + 1;
-    while (j < s.size() && Continuation(s[j])) ++j;
+    while (j < s.size() && IsUtf8Continuation(s[j])) ++j;
     out.emplace_back(s.substr(i, j - i));
     i = j;
   }

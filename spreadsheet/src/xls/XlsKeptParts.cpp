@@ -17,7 +17,6 @@ constexpr const char* kObjects = "xls.objects";
 constexpr const char* kView = "xls.view";
 constexpr const char* kTail = "xls.tail";
 constexpr const char* kWindow2 = "xls.window2";
-constexpr const char* kVisibility = "xls.visibility";
 constexpr const char* kGlobals = "xls.globals";
 constexpr const char* kName = "xls.name";
 constexpr const char* kSupBook = "xls.supbook";
@@ -316,7 +315,6 @@ void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
     Add(sp, kView, xs.keptView);
     Add(sp, kTail, xs.keptTail);
     Add(sp, kWindow2, xs.window2);
-    if (xs.visibility) sp.push_back({kVisibility, {std::uint8_t(xs.visibility)}});
     for (const XlsCell& c : xs.cells)
       if (!c.runs.empty() && c.kind == XlsKind::Text) sp.push_back(RichTextPiece(xls, c));
     RecordBuilder origin;
@@ -402,9 +400,6 @@ void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls) {
     xs.keptView = Take(sp, kView);
     xs.keptTail = Take(sp, kTail);
     xs.window2 = Take(sp, kWindow2);
-    std::vector<std::uint8_t> visibility = Take(sp, kVisibility);
-    xs.visibility = visibility.empty() ? 0 : visibility[0];
-    xs.hidden = xs.visibility != 0;
     if (const FilePiece* origin = Find(sp, kOrigin); origin && origin->Bytes.size() == 8) {
       Record r = Reader(*origin);
       xs.fileEntry = std::int16_t(r.u16());

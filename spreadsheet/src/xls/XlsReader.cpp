@@ -430,7 +430,6 @@ void Reader::readBoundSheet(Record& r) {
   SheetEntry e;
   e.offset = r.u32();
   e.visibility = r.u8() & 0x03;
-  e.hidden = e.visibility != 0;
   e.type = r.u8();
   e.name = text8(r);
   if (entries_.size() >= kMaxSheets)
@@ -612,7 +611,6 @@ void Reader::readSheet(const SheetEntry& e) {
   SheetState s;
   s.entry = &e;
   s.sheet.name = e.name;
-  s.sheet.hidden = e.hidden;
   s.sheet.visibility = e.visibility;
   s.sheet.fileEntry = int(&e - entries_.data());
   s.sheet.readIndex = int(book_.sheets.size());

@@ -21,8 +21,7 @@ namespace numora::xls::detail {
 
 struct SheetEntry {
   std::uint32_t offset = 0;
-  int type = 0;  // 0 worksheet, 2 chart, 1 or 6 macros
-  bool hidden = false;
+  int type = 0;        // 0 worksheet, 2 chart, 1 or 6 macros
   int visibility = 0;  // 0 shown, 1 hidden, 2 very hidden
   std::string name;
 };

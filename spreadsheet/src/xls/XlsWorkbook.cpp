@@ -144,7 +144,7 @@ CellStyle StyleFromXf(const XlsBook& xls, const XlsXf& xf, const std::map<int, i
   if (xf.font >= 0 && std::size_t(xf.font) < xls.fonts.size()) {
     const XlsFont& f = xls.fonts[std::size_t(xf.font)];
     s.FontName = f.name;
-    s.FontSize = std::uint16_t(std::clamp((f.heightTwips + 10) / 20, 1, 409));
+    s.FontTwips = std::uint16_t(std::clamp(f.heightTwips, 20, 409 * 20));
     s.FontStyle = std::uint8_t((f.bold ? fsBold : 0) | (f.italic ? fsItalic : 0) |
                                (f.underline ? fsUnderline : 0) | (f.strikeout ? fsStrikeOut : 0));
     s.FontColor = ModelColor(f.color, kColorBlack, palette);
@@ -374,9 +374,6 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
     } catch (const std::exception& e) {
       warnings.push_back("sheet '" + xs.name + "' is named '" + sheet.Name() + "': " + e.what());
     }
-    if (xs.hidden)
-      warnings.push_back("sheet '" + xs.name +
-                         "' is hidden in the file; it is shown here and stays hidden when saved");
     sheet.SetShowGrid(xs.showGrid);
   }
 
@@ -496,6 +493,20 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
   book.SetActiveSheet(xls.activeSheet >= 0 && std::size_t(xls.activeSheet) < xls.sheets.size()
                           ? xls.activeSheet
                           : 0);
+  // Hidden once all sheets are there: the model keeps one sheet visible, and hiding the
+  // active sheet moves on to a visible one.
+  for (std::size_t si = 0; si < xls.sheets.size(); ++si) {
+    const int v = xls.sheets[si].visibility;
+    if (v == 0) continue;
+    try {
+      // 3 is no state Excel writes; the sheet stays within reach of Unhide.
+      book.GetSheet(int(si)).SetVisibility(v == 2 ? SheetVisibility::VeryHidden
+                                                  : SheetVisibility::Hidden);
+    } catch (const SheetError&) {
+      warnings.push_back("sheet '" + xls.sheets[si].name +
+                         "' is hidden in the file like every other sheet; it is shown here");
+    }
+  }
   book.ClearHistory();
 }
 
@@ -549,7 +560,7 @@ XlsBook BookFromWorkbook(Workbook& book) {
   auto fontOf = [&](const CellStyle& s) {
     XlsFont f;
     f.name = s.FontName;
-    f.heightTwips = s.FontSize * 20;
+    f.heightTwips = s.FontTwips;
     f.bold = s.FontStyle & fsBold;
     f.italic = s.FontStyle & fsItalic;
     f.underline = (s.FontStyle & fsUnderline) ? 1 : 0;
@@ -607,6 +618,7 @@ XlsBook BookFromWorkbook(Workbook& book) {
     XlsSheet xs;
     xs.name = sheet.Name();
     xs.showGrid = sheet.ShowGrid();
+    xs.visibility = int(sheet.Visibility());
     xs.showHeaders = book.ShowHeaders();
     xs.showFormulas = book.ShowFormulas();
     xs.defaultRowHeightTwips = RowHeightToTwips(Sheet::kDefaultRowHeight);

@@ -196,12 +196,7 @@ void Writer::writeGlobals(Bytes& out, const std::vector<std::string>& names,
   for (std::size_t i = 0; i < names.size(); ++i) {
     RecordBuilder b;
     const XlsSheet& sheet = book_.sheets[i];
-    b.u32(0)
-        .u8(std::uint8_t(sheet.visibility ? sheet.visibility
-                         : sheet.hidden   ? 1
-                                          : 0))
-        .u8(0)
-        .unicodeString8(names[i]);
+    b.u32(0).u8(std::uint8_t(sheet.visibility)).u8(0).unicodeString8(names[i]);
     boundSheetAt.push_back(out.size() + 4);
     Put(out, rec::kBoundSheet, b);
   }

@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (!IsReplayableTapeLine(Lines, Keys, I)) continue;
     ++Replays;
     const TNmTapeReplay R = ReplayTapeEdit(Lines, Keys, I, "7");
-    if (R.Refused.empty() &&
-        (R.Block.First + R.Block.Count > Lines.size() || R.Block.Lines.size() != R.Block.Keys.size()))
+    if (R.Refused.empty() && (R.Block.First + R.Block.Count > Lines.size() ||
+                              R.Block.Lines.size() != R.Block.Keys.size()))
       __builtin_trap();
   }
   return 0;

@@ -223,7 +223,7 @@ class SheetDisplayTest : public QObject {
     Size->setCurrentText(QStringLiteral("20"));
     QTest::keyClick(Size, Qt::Key_Return);
     QCoreApplication::processEvents();
-    QCOMPARE(R.S().GetCell(0, 3).Style().FontSize, 20);
+    QCOMPARE(R.S().GetCell(0, 3).Style().FontPoints(), 20.0);
     QCOMPARE(R.S().RowHeight(1), 40);
     QCOMPARE(R.S().RowHeight(3), 34);  // 20 points at 96 dpi, as Excel spaces Arial
     QCOMPARE(R.View().rowHeight(3), 34);
@@ -231,7 +231,7 @@ class SheetDisplayTest : public QObject {
     Size->setCurrentText(QStringLiteral("10"));
     QTest::keyClick(Size, Qt::Key_Return);
     QCoreApplication::processEvents();
-    QCOMPARE(R.S().GetCell(0, 3).Style().FontSize, 10);
+    QCOMPARE(R.S().GetCell(0, 3).Style().FontPoints(), 10.0);
     QCOMPARE(R.S().RowHeight(3), sheet::Sheet::kDefaultRowHeight);
   }
 

@@ -344,8 +344,8 @@ class SheetFormattingTest : public QObject {
     QTest::keyClicks(Box->lineEdit(), Typed);
     QTest::keyClick(Box->lineEdit(), Qt::Key_Return);
     for (int C = 0; C <= 1; ++C)
-      for (int Row = 0; Row <= 1; ++Row) QCOMPARE(int(R.At(C, Row).Style().FontSize), Size);
-    QCOMPARE(R.At(2, 2).Style().FontSize, uint16_t(10));
+      for (int Row = 0; Row <= 1; ++Row) QCOMPARE(int(R.At(C, Row).Style().FontPoints()), Size);
+    QCOMPARE(R.At(2, 2).Style().FontPoints(), 10.0);
   }
 
   void sizeListChoiceMakesCellsThatHigh() {
@@ -357,9 +357,27 @@ class SheetFormattingTest : public QObject {
     QCOMPARE(Box->count(), 16);
     Box->setCurrentIndex(Index);
     emit Box->textActivated(Box->currentText());
-    QCOMPARE(R.At(0, 0).Style().FontSize, uint16_t(20));
+    QCOMPARE(R.At(0, 0).Style().FontPoints(), 20.0);
     // Drawn 20 points high: 20 / 72 inch at the sheet's 96 pixels an inch.
     QCOMPARE(R.W().View()->Painter().Font(R.At(0, 0).Style()).pixelSize(), 27);
+  }
+
+  // A half-point size (as files hold them) is shown as it is, drawn at its size and kept
+  // by a Format Cells that changes something else.
+  void halfPointSizesAreShownAndKept() {
+    TRig R;
+    R.At(0, 0).SetFontSize(10.5);
+    R.Select(Rect{0, 0, 0, 0});
+    QCOMPARE(R.F().SizeBox()->currentText(), QStringLiteral("10.5"));
+    QCOMPARE(R.W().View()->Painter().Font(R.At(0, 0).Style()).pixelSize(), 14);  // 10.5 * 4 / 3
+    R.F().SetFormatRunner([&](FormatCellsDialog& D) {
+      [&] { QCOMPARE(D.SizeBox()->value(), 11); }();  // the nearest whole size
+      D.StyleBox(fsBold)->click();
+      return true;
+    });
+    R.Trigger("actFormatCells");
+    QCOMPARE(R.At(0, 0).Style().FontStyle, uint8_t(fsBold));
+    QCOMPARE(R.At(0, 0).Style().FontPoints(), 10.5);
   }
 
   void fontBoxSetsTheFontName() {
@@ -588,7 +606,7 @@ class SheetFormattingTest : public QObject {
     QCOMPARE(QString::fromStdString(R.At(1, 1).DisplayText()), QStringLiteral("200.00%"));
     QCOMPARE(R.At(1, 1).Style().FontStyle, uint8_t(fsBold | fsItalic));  // italic kept
     QCOMPARE(R.At(1, 2).Style().Align, HAlign::Right);                   // untouched
-    QCOMPARE(R.At(0, 2).Style().FontSize, uint16_t(14));
+    QCOMPARE(R.At(0, 2).Style().FontPoints(), 14.0);
     QCOMPARE(R.At(0, 2).Style().BrushBackground, uint8_t(5));
     QCOMPARE(R.At(0, 0).Style().Edges[esTop].Style, LineStyle::Thin);
     QCOMPARE(R.At(1, 2).Style().Edges[esRight].Style, LineStyle::Thin);

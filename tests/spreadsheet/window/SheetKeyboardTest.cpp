@@ -230,9 +230,74 @@ class SheetKeyboardTest : public QObject {
     for (QAction* A : Menu->actions())
       if (!A->isSeparator()) Texts << A->text();
     QCOMPARE(Texts, (QStringList{QStringLiteral("&Rename..."), QStringLiteral("&Insert Sheet"),
-                                 QStringLiteral("&Delete Sheet")}));
+                                 QStringLiteral("&Delete Sheet"), QStringLiteral("&Hide"),
+                                 QStringLiteral("&Unhide...")}));
     Menu->findChild<QAction*>(QStringLiteral("actInsertSheetTab"))->trigger();
     QCOMPARE(R.W().Book().SheetCount(), 3);
+  }
+
+  // Format > Sheet > Hide takes the active sheet's tab away; Unhide... offers the hidden
+  // sheets but not the very hidden ones; Ctrl+PgDn steps over hidden sheets.
+  void hiddenSheetsHaveNoTab() {
+    TSheetRig R;
+    sheet::Workbook& Book = R.W().Book();
+    Book.SetSheetCount(4);
+    Book.GetSheet(3).SetVisibility(sheet::SheetVisibility::VeryHidden);
+    auto* TabsMenu = R.W().findChild<SheetTabsMenu*>();
+    QVERIFY(TabsMenu);
+    QStringList Offered;
+    QString Answer;
+    TabsMenu->SetSheetAsker([&](const QStringList& Hidden) {
+      Offered = Hidden;
+      return Answer;
+    });
+    QTabBar* Tabs = R.W().SheetTabs();
+    QVERIFY(!Tabs->isTabVisible(3));
+    QMenu* SheetMenu = R.W().Menu(QStringLiteral("FormatSheetMenu"));
+    QVERIFY(SheetMenu);
+    QCOMPARE(SheetMenu->parent(), R.W().Menu(QStringLiteral("FormatMenu")));
+    QAction* Hide = SheetMenu->actions().value(0);
+    QAction* Unhide = SheetMenu->actions().value(1);
+    QVERIFY(Hide && Unhide);
+    QCOMPARE(Hide->text(), QStringLiteral("&Hide"));
+    emit SheetMenu->aboutToShow();
+    QVERIFY(!Unhide->isEnabled());  // only a very hidden sheet
+
+    Book.SetActiveSheet(1);
+    Hide->trigger();
+    QCOMPARE(Book.GetSheet(1).Visibility(), sheet::SheetVisibility::Hidden);
+    QVERIFY(!Tabs->isTabVisible(1));
+    QCOMPARE(Book.ActiveSheetIndex(), 2);
+    QCOMPARE(Tabs->currentIndex(), 2);
+    R.Key(Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(Book.ActiveSheetIndex(), 0);  // past the hidden Sheet2
+    R.Key(Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(Book.ActiveSheetIndex(), 2);
+    R.Key(Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(Book.ActiveSheetIndex(), 2);  // the very hidden Sheet4 is no step either
+
+    // The last visible sheet stays: told, nothing changes.
+    Book.SetActiveSheet(0);
+    Hide->trigger();
+    QCOMPARE(Book.ActiveSheetIndex(), 2);
+    const size_t Told = R.Asked();
+    Hide->trigger();
+    QCOMPARE(R.Asked(), Told + 1);
+    QCOMPARE(Book.GetSheet(2).Visibility(), sheet::SheetVisibility::Visible);
+
+    emit SheetMenu->aboutToShow();
+    QVERIFY(Unhide->isEnabled());
+    Answer.clear();  // Cancel
+    Unhide->trigger();
+    QCOMPARE(Offered, (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Sheet2")}));
+    QVERIFY(!Tabs->isTabVisible(1));
+    Answer = QStringLiteral("Sheet2");
+    Unhide->trigger();
+    QCOMPARE(Book.GetSheet(1).Visibility(), sheet::SheetVisibility::Visible);
+    QVERIFY(Tabs->isTabVisible(1));
+    QCOMPARE(Book.ActiveSheetIndex(), 1);
+    QCOMPARE(Tabs->currentIndex(), 1);
+    QVERIFY(!Tabs->isTabVisible(3));
   }
 
   void refusedFormulaStaysInItsEditor() {

@@ -142,7 +142,6 @@ struct XlsRowInfo {
 
 struct XlsSheet {
   std::string name;
-  bool hidden = false;
   std::vector<XlsCell> cells;  // row-major order
   std::vector<XlsColInfo> cols;
   std::map<int, XlsRowInfo> rows;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "numora/NmUtf8.h"  // texts of records: Utf8ToUtf16, AppendUtf16AsUtf8
 #include "numora/xls/XlsError.h"
 #include "numora/xls/XlsOle.h"
 
@@ -246,11 +247,5 @@ void AppendStringRecord(Bytes& stream, std::uint16_t code, const std::string& ut
 
 // The little-endian IEEE double at P (8 bytes).
 double DoubleAt(const std::uint8_t* p);
-
-// UTF-8 and UTF-16 code units; invalid sequences become U+FFFD.
-std::u16string Utf8ToUtf16(const std::string& s);
-void AppendUtf8(std::string& out, char32_t c);
-// Appends UTF-16 code units as UTF-8, joining surrogate pairs; a lone surrogate is U+FFFD.
-void AppendUtf16AsUtf8(std::string& out, std::u16string_view units);
 
 }  // namespace numora::xls

@@ -11,7 +11,9 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,8 +70,15 @@ class SheetDocument : public QObject {
   // Saves under File with its extension replaced by ".xls" (XlsName); asks before
   // replacing an existing file of that name. The workbook then belongs to that file.
   bool SaveAs(const QString& File);
-  // The name SaveAs writes for File: "report.v2" gives "report.xls".
+  // The name SaveAs writes for File: "report.v2" gives "report.xls"; a CSV name stays.
   static QString XlsName(const QString& File);
+  // Files ending in .csv are comma-separated text: Open reads them into one sheet,
+  // Save writes the active sheet's cells as shown. Their separator is asked for through
+  // the asker when set (the window's dialog; empty answer is Cancel), else the locale's.
+  static bool IsCsv(const QString& File);
+  using TCsvAsker = std::function<std::optional<char>(const QString& File, bool Saving)>;
+  void SetCsvAsker(TCsvAsker Ask) { FAskCsv = std::move(Ask); }
+  char CsvSeparator() const { return FCsvSeparator; }
   // The scratch workbook into Default.xls (as the program ends); warnings are told.
   bool SaveDefault();
   // Back to what the file holds, dropping the changes (asks nothing).
@@ -100,6 +109,8 @@ class SheetDocument : public QObject {
   // (asked only when AskPassword).
   bool Load(const QString& File, std::vector<std::string>& Warnings, QString& Error,
             bool AskPassword = true);
+  bool LoadCsv(const QString& File, QString& Error);
+  std::optional<char> AskCsv(const QString& File, bool Saving);
   bool WriteTo(const QString& Target, const QString& Shown);
   void SetFile(const QString& File);
   void TellWarnings(const QString& Text, const std::vector<std::string>& Warnings);
@@ -116,6 +127,8 @@ class SheetDocument : public QObject {
   bool FStarted = false;
   bool FDefaultDamaged = false;  // Default.xls could not be read
   unsigned long FChanges = 0;
+  TCsvAsker FAskCsv;
+  char FCsvSeparator = ',';
 };
 
 }  // namespace numora

@@ -25,10 +25,12 @@ class QToolBar;
 
 namespace numora {
 
+class RecentFilesMenu;
 class SheetFormatting;
 class SheetTableModel;
 class SheetTools;
 class SheetView;
+class TNmStoreCtrl;
 class UndoListMenu;
 
 class SheetWindow : public QMainWindow {
@@ -60,6 +62,9 @@ class SheetWindow : public QMainWindow {
   QAction* AddAction(const char* Name, const QString& Caption, const QString& Hint,
                      const QKeySequence& Shortcut = {}, bool Checkable = false,
                      bool Checked = false);
+  // The settings file that keeps the recent files list (null: kept nowhere).
+  void SetSettingsStore(TNmStoreCtrl* Store);
+  RecentFilesMenu* RecentFiles() const { return FRecentFiles; }
   // Tells the user an error.
   void ReportError(const QString& Text);
   UserPrompts& Prompts() { return FDocument.Prompts(); }
@@ -96,6 +101,7 @@ class SheetWindow : public QMainWindow {
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
+  void PlaceBesideCalculator();
   class TObserver;
 
   // Building (SheetWindowLayout.cpp).
@@ -147,10 +153,12 @@ class SheetWindow : public QMainWindow {
   UndoListMenu* FRedoMenu;
   SheetFormatting* FFormatting;
   SheetTools* FTools;
+  RecentFilesMenu* FRecentFiles;
   std::map<QString, QAction*> FActions;
   std::vector<QAction*> FNotWhileEditing;
 
   bool FUpdating = false;
+  bool FPlaced = false;  // placed beside the calculator at its first showing
   bool FCellEditing = false;
   bool FCellEditPending = false;
   std::unique_ptr<QPrinter> FPrinter;
