@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -42,6 +43,12 @@ void AddText(CLI::App& Command, const char* Name, const char* ValueName,
 // A positional argument read as text.
 void AddArgument(CLI::App& Command, const char* Name, std::optional<std::string>& Value,
                  const char* Help, bool Required);
+// Any number of positional arguments read as text, in order.
+void AddArguments(CLI::App& Command, const char* Name, std::vector<std::string>& Values,
+                  const char* Help);
+// Word as the command line gave it (words that begin with a dash are marked while parsing,
+// so that they are read as arguments rather than as unknown options).
+std::string Unmarked(std::string Word);
 
 // Shared by the subcommands for their arguments and failures.
 // Prints Message on standard error; returns the failure status 1.

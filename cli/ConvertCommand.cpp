@@ -137,13 +137,10 @@ int RunUnits(const std::optional<std::string>& TypeName) {
   return 0;
 }
 
-// Negative values such as -40 are arguments, not options (CLI11 takes a dash and a digit
-// as a number).
 void SetUpConvert(CLI::App& Parent) {
   CLI::App& Command = AddCommand(Parent, "convert", "convert VALUE TYPE FROM TO",
                                  "Converts a value from one unit of a type to another.", 2);
   static std::optional<std::string> Value, Type, From, To;
-  Value = Type = From = To = std::nullopt;  // the program may be set up again (see main.cpp)
   AddArgument(Command, "VALUE", Value, "the value, as the conversion window reads it", true);
   AddArgument(Command, "TYPE", Type, "the unit type (numora-cli units lists them)", true);
   AddArgument(Command, "FROM", From, "the unit of VALUE (numora-cli units TYPE lists them)", true);
@@ -155,7 +152,6 @@ void SetUpUnits(CLI::App& Parent) {
   CLI::App& Command =
       AddCommand(Parent, "units", "units [TYPE]", "Lists the unit types, or the units of one.", 2);
   static std::optional<std::string> Type;
-  Type = std::nullopt;  // the program may be set up again (see main.cpp)
   AddArgument(Command, "TYPE", Type, "the unit type whose units to list", false);
   OnRun(Command, [] { return RunUnits(Type); });
 }

@@ -139,7 +139,6 @@ void SetUp(CLI::App& Parent) {
                  "[-1, 1] x [-1, 1]; \"undefined\" where it has no value.",
                  2);
   static EvalArgs a;
-  a = {};  // the program may be set up again (see main.cpp)
   Command.add_flag("-v,--verbose", a.verbose, "say on standard error why a value is undefined");
   AddText(Command, "--grid", "N", a.grid,
           "the grid's points a side, 1 to 100000: prints the points, how many are undefined, "

@@ -61,7 +61,6 @@ void SetUp(CLI::App& Parent) {
                                  "it with its value as JSON; or finds the fraction of a value.",
                                  1);
   static FractionArgs A;
-  A = {};  // the program may be set up again (see main.cpp)
   AddArgument(Command, "TEXT", A.Text, "the mixed fraction, as one argument", false);
   AddText(Command, "--value", "X", A.Value, "the value whose fraction to find (instead of TEXT)");
   AddText(Command, "--decimals", "D", A.Decimals,

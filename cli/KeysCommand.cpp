@@ -250,7 +250,6 @@ void SetUp(CLI::App& Parent) {
       2);
   Command.positionals_at_end();
   static TKeysArgs Args;
-  Args = {};  // the program may be set up again (see main.cpp)
   TKeysOptions& O = Args.Options;
   AddText(Command, "--decimals", "N", Args.Decimals, "the decimals shown, 0 to 255 (default 2)");
   Command.add_flag_function(
@@ -272,11 +271,9 @@ void SetUp(CLI::App& Parent) {
   AddText(Command, "--thousands-sep", "C", Args.ThousandsSep,
           "the thousands separator (default ,)");
   Command.add_flag("--json", O.Json, "the whole state as JSON: display, memory, tape, trail...");
-  Command
-      .add_option("KEY", Args.Keys,
-                  "a number (typed digit by digit), an operator, a function, a constant or a "
-                  "memory key; dec:N sets the decimals, value:X and text:T enter a value")
-      ->type_name("");
+  AddArguments(Command, "KEY", Args.Keys,
+               "a number (typed digit by digit), an operator, a function, a constant or a "
+               "memory key; dec:N sets the decimals, value:X and text:T enter a value");
   OnRun(Command, [] { return RunKeys(Args); });
 }
 

@@ -71,7 +71,6 @@ void SetUp(CLI::App& Parent) {
                                  "schedule, as exact amounts in JSON.",
                                  1);
   static LoanArgs A;
-  A = {};  // the program may be set up again (see main.cpp)
   AddText(Command, "--periods", "N", A.Periods, "the number of payments", true);
   AddText(Command, "--rate", "R", A.Rate, "the interest rate per period (0.005 is 0.5%)", true);
   AddText(Command, "--principal", "P", A.Principal, "the amount borrowed", true);

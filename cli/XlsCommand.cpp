@@ -254,7 +254,6 @@ struct XlsArgs {
 void SetUp(CLI::App& parent) {
   CLI::App& xls = AddCommand(parent, "xls", kUsage, "Excel 97 workbooks; sheets count from 0.", 1);
   static XlsArgs a;
-  a = {};  // the program may be set up again (see main.cpp)
   const char* sheetHelp = "the sheet, counted from 0 (default the first)";
 
   CLI::App& dump = AddCommand(xls, "dump", "xls dump FILE.xls",

@@ -37,7 +37,12 @@ int XlsCopy(const std::string& in, const std::string& out, std::optional<std::st
   try {
     PrintAll("open", xls::LoadWorkbook(in, book, options));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "numora-cli xls copy: cannot open %s: %s\n", in.c_str(), e.what());
+    // The reader names the file itself when it cannot open it at all.
+    const std::string why = e.what();
+    if (why.starts_with("cannot open "))
+      std::fprintf(stderr, "numora-cli xls copy: %s\n", why.c_str());
+    else
+      std::fprintf(stderr, "numora-cli xls copy: cannot open %s: %s\n", in.c_str(), why.c_str());
     return 1;
   }
   try {

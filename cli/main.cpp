@@ -106,9 +106,28 @@ int UsageError(const CLI::App& Command, const std::string& Reason) {
   return Text.usageStatus;
 }
 
+// A word such as "-x", "-5" or "-(x+y)": CLI11 reads a dash and a letter or sign as a short
+// option, but this program's only short options are -h and -v. Such words reach CLI11 behind
+// a mark no command line holds, as arguments or option values, and the mark is taken off
+// where each value is stored (Unmarked).
+constexpr char DashMark = '\x1f';
+
+bool LooksLikeShortOption(const std::string& Word) {
+  return Word.size() > 1 && Word[0] == '-' && Word[1] != '-' && Word != "-h" && Word != "-v";
+}
+
+std::vector<std::string> Marked(std::vector<std::string> Args) {
+  for (std::string& Word : Args) {
+    if (Word == "--") break;  // after it every word is an argument already
+    if (LooksLikeShortOption(Word)) Word.insert(Word.begin(), DashMark);
+  }
+  return Args;
+}
+
 // CLI11's parse failures in this program's words.
 std::string Reason(const CLI::ParseError& Error) {
-  const std::string What = Error.what();
+  std::string What = Error.what();
+  std::erase(What, DashMark);
   // "--decimals: 1 required TEXT missing": an option at the end without its value.
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&Error) &&
       What.find(" required ") != std::string::npos && What.ends_with(" missing"))
@@ -120,22 +139,12 @@ std::string Reason(const CLI::ParseError& Error) {
 std::vector<std::string> Unexpected(const CLI::App& App) {
   std::vector<std::string> Out;
   for (const std::string& Arg : App.remaining(true))
-    if (Arg != "--") Out.push_back(Arg);
+    if (Arg != "--") Out.push_back(Unmarked(Arg));
   return Out;
 }
 
-// A word such as "-x" or "-(x+y)": CLI11 reads a dash and a letter or sign as a short
-// option, but this program's only short options are -h and -v.
-bool LooksLikeShortOption(const std::string& Word) {
-  return Word.size() > 1 && Word[0] == '-' && Word[1] != '-';
-}
-
-// Sets the program up and runs the command line Args (without the program's name). Where
-// the line cannot be taken because a word such as "-x" read as an unknown option, it is
-// run once more with "--" in front of that word, which makes it an argument as it always
-// was: `eval -sin(x) 1 2`, `convert -.5 ...`, `keys -x` (an unknown key).
-int RunProgram(std::vector<std::string> Args, bool MayRetry) {
-  Commands().clear();
+// Sets the program up and runs the command line Args (without the program's name).
+int RunProgram(const std::vector<std::string>& Args) {
   CLI::App Program(
       "Numora Pro's calculation libraries from a terminal: the calculator engine, "
       "unit conversion, mixed fractions, home loans, the 3D plotter's formulas and "
@@ -169,8 +178,8 @@ int RunProgram(std::vector<std::string> Args, bool MayRetry) {
 
   std::optional<std::string> Failure;  // why the line cannot be taken
   try {
-    std::vector<std::string> Reversed(Args.rbegin(), Args.rend());  // as CLI11 takes them
-    Program.parse(Reversed);
+    const std::vector<std::string> Words = Marked(Args);
+    Program.parse(std::vector<std::string>(Words.rbegin(), Words.rend()));  // as CLI11 takes them
   } catch (const CLI::CallForHelp& Help) {
     return Program.exit(Help);
   } catch (const CLI::ParseError& Error) {
@@ -178,15 +187,6 @@ int RunProgram(std::vector<std::string> Args, bool MayRetry) {
   }
   CLI::App& Command = Innermost(Program);
   const std::vector<std::string> Extra = Unexpected(Program);
-  if (MayRetry && (Failure || !Extra.empty())) {
-    for (const std::string& Word : Extra) {
-      if (!LooksLikeShortOption(Word)) continue;
-      const auto At = std::find(Args.begin(), Args.end(), Word);
-      if (std::find(Args.begin(), At, "--") != At) break;
-      Args.insert(At, "--");
-      return RunProgram(std::move(Args), false);
-    }
-  }
   if (Failure) return UsageError(Command, *Failure);
   if (&Command == &Program) {
     if (Version && Extra.empty()) {
@@ -232,7 +232,7 @@ void AddText(CLI::App& Command, const char* Name, const char* ValueName,
              std::optional<std::string>& Value, const char* Help, bool Required) {
   Command
       .add_option_function<std::string>(
-          Name, [&Value](const std::string& V) { Value = V; }, Help)
+          Name, [&Value](const std::string& V) { Value = Unmarked(V); }, Help)
       ->option_text(ValueName)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
       ->required(Required);
@@ -242,8 +242,26 @@ void AddArgument(CLI::App& Command, const char* Name, std::optional<std::string>
                  const char* Help, bool Required) {
   Command
       .add_option_function<std::string>(
-          Name, [&Value](const std::string& V) { Value = V; }, Help)
+          Name, [&Value](const std::string& V) { Value = Unmarked(V); }, Help)
       ->required(Required);
+}
+
+void AddArguments(CLI::App& Command, const char* Name, std::vector<std::string>& Values,
+                  const char* Help) {
+  Command
+      .add_option_function<std::vector<std::string>>(
+          Name,
+          [&Values](const std::vector<std::string>& Words) {
+            Values.clear();
+            for (const std::string& Word : Words) Values.push_back(Unmarked(Word));
+          },
+          Help)
+      ->type_name("");
+}
+
+std::string Unmarked(std::string Word) {
+  if (!Word.empty() && Word.front() == DashMark) Word.erase(Word.begin());
+  return Word;
 }
 
 int Fail(const std::string& Message) {
@@ -268,5 +286,5 @@ std::optional<uint32_t> ReadWholeNumber(std::string_view S, uint32_t Max) {
 }  // namespace numora::cli
 
 int main(int argc, char** argv) {
-  return numora::cli::RunProgram(std::vector<std::string>(argv + 1, argv + argc), true);
+  return numora::cli::RunProgram(std::vector<std::string>(argv + 1, argv + argc));
 }

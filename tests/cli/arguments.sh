@@ -35,6 +35,10 @@ run dash-first-key 2 "" "unknown key '-x'" keys -x
 run keys-after-mark 0 3.00 "" keys -- 1 + 2 =
 run option-after-key-is-a-key 2 "" "unknown key '--degrees'" keys 1 --degrees
 run minus-key-first 0 -3.00 "" keys - 3 =
+run option-after-dash-word 0 undefined "undefined: logarithm" eval "-ln(x)" 0 0 --verbose
+run dash-option-value 0 '{"whole":0,"numerator":3,"denominator":4,"negative":true,"text":"-3/4","reduced":"-3/4","value":"-0.75"}' "" \
+  fraction --value -0.75
+run dash-password 1 "" "cannot open a.xls" xls copy a.xls b.xls --password -x
 
 # Options anywhere among the arguments, joined by "=", the last one given winning.
 run options-joined 0 '{"payment":"1010.000000","total_interest":"10.000000","total_paid":"1010.000000"}' "" \
