@@ -1,9 +1,11 @@
 // numora-cli convert and units: unit conversion through the same convertors the
 // conversion window uses, and the type and unit names it offers.
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +17,6 @@
 
 namespace numora::cli {
 namespace {
-
-constexpr const char* ConvertUsage = "convert VALUE TYPE FROM TO";
-constexpr const char* UnitsUsage = "units [TYPE]";
 
 // Case folding for matching names: ASCII and the accented capitals of Latin-1 (UTF-8
 // C3 80 to C3 9E), enough for "RÉAUMUR" to find "Réaumur".
@@ -88,11 +87,6 @@ std::vector<std::string> UnitNames(const TNmBaseConvertor& Convertor) {
   return Names;
 }
 
-int Usage(const char* Line) {
-  std::fprintf(stderr, "usage: numora-cli %s\n", Line);
-  return 2;
-}
-
 // The window index of a type name, or -1 after explaining the miss on standard error.
 int FindType(const std::string& Name) {
   const std::vector<std::string> Names = TypeNames();
@@ -111,19 +105,19 @@ int FindUnit(const std::vector<std::string>& Names, int Type, const std::string&
   return Index;
 }
 
-int RunConvert(const std::vector<std::string>& Args) {
-  if (Args.size() != 4) return Usage(ConvertUsage);
-  const int Type = FindType(Args[1]);
+int RunConvert(const std::string& Value, const std::string& TypeName, const std::string& FromName,
+               const std::string& ToName) {
+  const int Type = FindType(TypeName);
   if (Type < 0) return 2;
   const auto Convertor = CreateConvertor(Type);
   const std::vector<std::string> Names = UnitNames(*Convertor);
-  const int From = FindUnit(Names, Type, Args[2]);
-  const int To = FindUnit(Names, Type, Args[3]);
+  const int From = FindUnit(Names, Type, FromName);
+  const int To = FindUnit(Names, Type, ToName);
   if (From < 0 || To < 0) return 2;
   // A number beyond the range is refused, never converted as 0.
-  if (IsValueTextOutOfRange(Args[0])) return Fail("Number out of range");
+  if (IsValueTextOutOfRange(Value)) return Fail("Number out of range");
   try {
-    Convertor->SetInputs(ParseValue(Args[0]), From, To);
+    Convertor->SetInputs(ParseValue(Value), From, To);
   } catch (const std::exception& E) {
     return Fail(E.what());
   }
@@ -131,22 +125,40 @@ int RunConvert(const std::vector<std::string>& Args) {
   return 0;
 }
 
-int RunUnits(const std::vector<std::string>& Args) {
-  if (Args.size() > 1) return Usage(UnitsUsage);
-  if (Args.empty()) {
+int RunUnits(const std::optional<std::string>& TypeName) {
+  if (!TypeName) {
     for (const std::string& Name : TypeNames()) std::printf("%s\n", Name.c_str());
     return 0;
   }
-  const int Type = FindType(Args[0]);
+  const int Type = FindType(*TypeName);
   if (Type < 0) return 2;
   for (const std::string& Name : UnitNames(*CreateConvertor(Type)))
     std::printf("%s\n", Name.c_str());
   return 0;
 }
 
+void SetUpConvert(CLI::App& Parent) {
+  CLI::App& Command = AddCommand(Parent, "convert", "convert VALUE TYPE FROM TO",
+                                 "Converts a value from one unit of a type to another.", 2);
+  static std::optional<std::string> Value, Type, From, To;
+  AddArgument(Command, "VALUE", Value, "the value, as the conversion window reads it", true);
+  AddArgument(Command, "TYPE", Type, "the unit type (numora-cli units lists them)", true);
+  AddArgument(Command, "FROM", From, "the unit of VALUE (numora-cli units TYPE lists them)", true);
+  AddArgument(Command, "TO", To, "the unit to convert to", true);
+  OnRun(Command, [] { return RunConvert(*Value, *Type, *From, *To); });
+}
+
+void SetUpUnits(CLI::App& Parent) {
+  CLI::App& Command =
+      AddCommand(Parent, "units", "units [TYPE]", "Lists the unit types, or the units of one.", 2);
+  static std::optional<std::string> Type;
+  AddArgument(Command, "TYPE", Type, "the unit type whose units to list", false);
+  OnRun(Command, [] { return RunUnits(Type); });
+}
+
 }  // namespace
 
-NUMORA_CLI_COMMAND(convert, "convert", ConvertUsage, RunConvert);
-NUMORA_CLI_COMMAND(units, "units", UnitsUsage, RunUnits);
+NUMORA_CLI_COMMAND(convert, "convert", SetUpConvert);
+NUMORA_CLI_COMMAND(units, "units", SetUpUnits);
 
 }  // namespace numora::cli

@@ -1,7 +1,9 @@
 // numora-cli eval: compiles a plotter formula and evaluates it at one point or over a grid.
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,7 @@ namespace numora::cli {
 
 namespace {
 
-const char* kUsage =
-    "eval [--verbose] EXPR X Y [Z] | eval --grid N EXPR   (plotter formula; \"undefined\" where "
-    "it has no value)";
+const char* kUsage = "eval [--verbose] EXPR X Y [Z] | eval --grid N EXPR";
 
 std::string Digits21(extended v) {
   char text[64];
@@ -83,32 +83,31 @@ int EvalGrid(TExpress& e, int n) {
   return 0;
 }
 
-int Eval(const std::vector<std::string>& given) {
-  // --verbose says why a value is undefined; it may stand anywhere.
-  std::vector<std::string> args;
-  bool verbose = false;
-  for (const std::string& arg : given) {
-    if (arg == "--verbose" || arg == "-v")
-      verbose = true;
-    else
-      args.push_back(arg);
-  }
-  const bool grid = !args.empty() && args[0] == "--grid";
-  if (grid ? args.size() != 3 : (args.size() != 3 && args.size() != 4)) {
-    std::fprintf(stderr, "usage: numora-cli %s\n", kUsage);
-    return 2;
-  }
+struct EvalArgs {
+  bool verbose = false;  // says why a value is undefined
+  std::optional<std::string> grid, expr, x, y, z;
+};
+
+int Usage() {
+  std::fprintf(stderr, "usage: numora-cli %s\n", kUsage);
+  return 2;
+}
+
+int Eval(const EvalArgs& a) {
+  const bool grid = a.grid.has_value();
+  if (grid ? a.x.has_value() : !a.y.has_value()) return Usage();
   int n = 0;
   extended point[3] = {0, 0, 0};
-  if (grid && !ReadCount(args[1], &n)) return 2;
+  if (grid && !ReadCount(*a.grid, &n)) return 2;
   if (!grid) {
     const char* names[] = {"X", "Y", "Z"};
-    for (size_t i = 1; i < args.size(); ++i)
-      if (!ReadArgument(args[i], names[i - 1], &point[i - 1])) return 2;
+    const std::optional<std::string>* given[] = {&a.x, &a.y, &a.z};
+    for (size_t i = 0; i < 3; ++i)
+      if (*given[i] && !ReadArgument(**given[i], names[i], &point[i])) return 2;
   }
   TExpress e;
   try {
-    e.SetExpression(grid ? args[2] : args[0]);
+    e.SetExpression(*a.expr);
   } catch (const EExpressError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
@@ -122,7 +121,7 @@ int Eval(const std::vector<std::string>& given) {
     } else {
       // No value there (1/x at 0): not an error of the command.
       std::printf("undefined\n");
-      if (verbose) std::fprintf(stderr, "undefined: %s\n", ExprUndefinedText(why));
+      if (a.verbose) std::fprintf(stderr, "undefined: %s\n", ExprUndefinedText(why));
     }
   } catch (const EMathError& error) {
     std::fprintf(stderr, "%s\n", error.what());
@@ -131,8 +130,28 @@ int Eval(const std::vector<std::string>& given) {
   return 0;
 }
 
+// A formula that starts with a dash and a letter or bracket ("-x", "-(x+y)") reads as an
+// option: it goes after "--" (numora-cli eval -- -x 1 2). A dash and a digit is a number.
+void SetUp(CLI::App& Parent) {
+  CLI::App& Command =
+      AddCommand(Parent, "eval", kUsage,
+                 "Evaluates a plotter formula at one point, or over an N by N grid of "
+                 "[-1, 1] x [-1, 1]; \"undefined\" where it has no value.",
+                 2);
+  static EvalArgs a;
+  Command.add_flag("-v,--verbose", a.verbose, "say on standard error why a value is undefined");
+  AddText(Command, "--grid", "N", a.grid,
+          "the grid's points a side, 1 to 100000: prints the points, how many are undefined, "
+          "and the sum, minimum and maximum of the others as JSON");
+  AddArgument(Command, "EXPR", a.expr, "the formula, in x, y and z", true);
+  AddArgument(Command, "X", a.x, "the point's x (not with --grid)", false);
+  AddArgument(Command, "Y", a.y, "its y", false);
+  AddArgument(Command, "Z", a.z, "its z, 0 if not given", false);
+  OnRun(Command, [] { return Eval(a); });
+}
+
 }  // namespace
 
-NUMORA_CLI_COMMAND(eval, "eval", kUsage, Eval);
+NUMORA_CLI_COMMAND(eval, "eval", SetUp);
 
 }  // namespace numora::cli

@@ -1,10 +1,10 @@
 // numora-cli fraction: reads a mixed fraction, or turns a value into one, and prints it.
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "CliCommand.h"
 #include "Json.h"
@@ -30,26 +30,17 @@ std::string Describe(TFraction F) {
   return W.str();
 }
 
-int Run(const std::vector<std::string>& Args) {
-  std::optional<std::string> Text, Value;
+struct FractionArgs {
+  std::optional<std::string> Text, Value, Decimals;
+};
+
+int Run(const FractionArgs& A) {
+  const std::optional<std::string>&Text = A.Text, &Value = A.Value;
   uint8_t Decimals = 9;
-  for (size_t I = 0; I < Args.size(); ++I) {
-    const std::string& A = Args[I];
-    if (A == "--value" || A == "--decimals") {
-      if (I + 1 == Args.size()) return Fail(A + " needs a value; usage: " + Usage);
-      const std::string& Next = Args[++I];
-      if (A == "--value") {
-        Value = Next;
-      } else if (const auto D = ReadWholeNumber(Next, UINT8_MAX)) {
-        Decimals = static_cast<uint8_t>(*D);
-      } else {
-        return Fail("--decimals needs a whole number from 0 to 255, not '" + Next + "'");
-      }
-    } else if (!Text) {
-      Text = A;
-    } else {
-      return Fail("unexpected argument '" + A + "'; usage: " + Usage);
-    }
+  if (A.Decimals) {
+    const auto D = ReadWholeNumber(*A.Decimals, UINT8_MAX);
+    if (!D) return Fail("--decimals needs a whole number from 0 to 255, not '" + *A.Decimals + "'");
+    Decimals = static_cast<uint8_t>(*D);
   }
   if (Text.has_value() == Value.has_value()) return Fail(std::string("usage: ") + Usage);
   try {
@@ -62,8 +53,23 @@ int Run(const std::vector<std::string>& Args) {
   }
 }
 
+// A negative fraction such as -3/4 is an argument: CLI11 takes a dash and a digit as a
+// number, as it does for --value -0.5.
+void SetUp(CLI::App& Parent) {
+  CLI::App& Command = AddCommand(Parent, "fraction", Usage,
+                                 "Reads a mixed fraction such as \"12 6/8\", reduces it and prints "
+                                 "it with its value as JSON; or finds the fraction of a value.",
+                                 1);
+  static FractionArgs A;
+  AddArgument(Command, "TEXT", A.Text, "the mixed fraction, as one argument", false);
+  AddText(Command, "--value", "X", A.Value, "the value whose fraction to find (instead of TEXT)");
+  AddText(Command, "--decimals", "D", A.Decimals,
+          "the decimals of X that count, 0 to 255 (default 9)");
+  OnRun(Command, [] { return Run(A); });
+}
+
 }  // namespace
 
-NUMORA_CLI_COMMAND(fraction, "fraction", Usage, Run);
+NUMORA_CLI_COMMAND(fraction, "fraction", SetUp);
 
 }  // namespace numora::cli

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -123,64 +124,34 @@ int OptionError(const std::string& Message) {
   return 2;
 }
 
-// Reads the options in front of the keys; returns the index of the first key, or -1.
-int ReadOptions(const std::vector<std::string>& Args, TKeysOptions& Options) {
-  struct TFlag {
-    const char* Name;
-    bool TKeysOptions::*Field;
-    bool Value;
-  };
-  static const TFlag Flags[] = {
-      {"--degrees", &TKeysOptions::Degrees, true},
-      {"--gradians", &TKeysOptions::UseGradians, true},
-      {"--strip-zeros", &TKeysOptions::StripZeros, true},
-      {"--json", &TKeysOptions::Json, true},
-  };
-  size_t I = 0;
-  for (; I < Args.size() && Args[I].rfind("--", 0) == 0; ++I) {
-    const std::string& Arg = Args[I];
-    bool Known = false;
-    for (const TFlag& Flag : Flags) {
-      if (Arg == Flag.Name) {
-        Options.*Flag.Field = Flag.Value;
-        Known = true;
-      }
-    }
-    struct TEngineFlag {
-      const char* Name;
-      bool TNmEngineSettings::*Field;
-      bool Value;
-    };
-    static const TEngineFlag EngineFlags[] = {
-        {"--immediate", &TNmEngineSettings::UsePrefix, false},
-        {"--no-grouping", &TNmEngineSettings::UseThousandsSep, false},
-        {"--lakh", &TNmEngineSettings::UseLakhFormatting, true},
-        {"--no-memory-history", &TNmEngineSettings::UseMemoryHistory, false},
-    };
-    for (const TEngineFlag& Flag : EngineFlags) {
-      if (Arg == Flag.Name) {
-        Options.Engine.*Flag.Field = Flag.Value;
-        Known = true;
-      }
-    }
-    if (Known) continue;
-    if (Arg != "--decimals" && Arg != "--decimal-sep" && Arg != "--thousands-sep")
-      return OptionError("unknown option '" + Arg + "'"), -1;
-    if (I + 1 >= Args.size()) return OptionError(Arg + " needs a value"), -1;
-    const std::string& Value = Args[++I];
-    if (Arg == "--decimals") {
-      const auto N = ReadByte(Value);
-      if (!N) return OptionError("--decimals needs a number from 0 to 255"), -1;
-      Options.Decimals = *N;
-    } else if (!GoodSeparator(Value)) {
-      return OptionError(Arg + " needs one character that is not a digit, sign or E"), -1;
-    } else {
-      (Arg == "--decimal-sep" ? Options.Separators.Decimal : Options.Separators.Thousands) = Value;
-    }
+// The options as given, before they are checked.
+struct TKeysArgs {
+  TKeysOptions Options;
+  std::optional<std::string> Decimals, DecimalSep, ThousandsSep;
+  std::vector<std::string> Keys;
+};
+
+// Checks the options' values into Args.Options; false after saying what is wrong.
+bool ReadOptions(TKeysArgs& Args) {
+  TKeysOptions& Options = Args.Options;
+  if (Args.Decimals) {
+    const auto N = ReadByte(*Args.Decimals);
+    if (!N) return OptionError("--decimals needs a number from 0 to 255"), false;
+    Options.Decimals = *N;
+  }
+  const std::pair<const char*, const std::optional<std::string>*> Separators[] = {
+      {"--decimal-sep", &Args.DecimalSep}, {"--thousands-sep", &Args.ThousandsSep}};
+  for (const auto& [Name, Value] : Separators) {
+    if (!*Value) continue;
+    if (!GoodSeparator(**Value))
+      return OptionError(std::string(Name) + " needs one character that is not a digit, sign or E"),
+             false;
+    (Value == &Args.DecimalSep ? Options.Separators.Decimal : Options.Separators.Thousands) =
+        **Value;
   }
   if (Options.Separators.Decimal == Options.Separators.Thousands)
-    return OptionError("the decimal and thousands separators must differ"), -1;
-  return static_cast<int>(I);
+    return OptionError("the decimal and thousands separators must differ"), false;
+  return true;
 }
 
 class TKeysSession {
@@ -233,17 +204,16 @@ class TKeysSession {
   std::vector<std::string> Tape;
 };
 
-int RunKeys(const std::vector<std::string>& Args) {
-  TKeysOptions Options;
-  const int First = ReadOptions(Args, Options);
-  if (First < 0) return 2;
+int RunKeys(TKeysArgs& Args) {
+  if (!ReadOptions(Args)) return 2;
+  const TKeysOptions& Options = Args.Options;
   const TNmSeparators Separators = Options.Separators;
   SetLocaleHook([Separators] { return Separators; });
   TKeysSession Session(Options);
 
-  if (static_cast<size_t>(First) < Args.size()) {
+  if (!Args.Keys.empty()) {
     std::vector<TKeyStep> Steps;
-    if (!ReadSteps({Args.begin() + First, Args.end()}, Steps)) return 2;
+    if (!ReadSteps(Args.Keys, Steps)) return 2;
     Session.Perform(Steps);
     Session.Print();
     return 0;
@@ -266,12 +236,49 @@ int RunKeys(const std::vector<std::string>& Args) {
   return 0;
 }
 
+// Options stand in front of the keys: from the first key on every word is a key, so that
+// "-", "+/-" or a key that looks like an option is pressed, never read as an option (a key
+// may also follow "--"). A word such as "-" or "-5" is never an option.
+void SetUp(CLI::App& Parent) {
+  CLI::App& Command = AddCommand(
+      Parent, "keys",
+      "keys [--decimals N] [--immediate] [--degrees] [--gradians] [--no-grouping] [--lakh] "
+      "[--no-memory-history] [--strip-zeros] [--decimal-sep C] [--thousands-sep C] [--json] "
+      "[KEY ...]",
+      "Presses the calculator's keys and prints the display after the last one; without keys, "
+      "reads them line by line from standard input and prints the display after each line.",
+      2);
+  Command.positionals_at_end();
+  static TKeysArgs Args;
+  TKeysOptions& O = Args.Options;
+  AddText(Command, "--decimals", "N", Args.Decimals, "the decimals shown, 0 to 255 (default 2)");
+  Command.add_flag_function(
+      "--immediate", [](std::int64_t) { Args.Options.Engine.UsePrefix = false; },
+      "functions act on the value shown (sqrt after 9) instead of the value typed next");
+  Command.add_flag("--degrees", O.Degrees, "angles in degrees (default radians)");
+  Command.add_flag("--gradians", O.UseGradians, "the angle key offers gradians too");
+  Command.add_flag_function(
+      "--no-grouping", [](std::int64_t) { Args.Options.Engine.UseThousandsSep = false; },
+      "no thousands separators");
+  Command.add_flag_function(
+      "--lakh", [](std::int64_t) { Args.Options.Engine.UseLakhFormatting = true; },
+      "group as lakhs and crores (1,23,45,678)");
+  Command.add_flag_function(
+      "--no-memory-history", [](std::int64_t) { Args.Options.Engine.UseMemoryHistory = false; },
+      "memory keys leave no line on the tape");
+  Command.add_flag("--strip-zeros", O.StripZeros, "no trailing zeros after the decimal point");
+  AddText(Command, "--decimal-sep", "C", Args.DecimalSep, "the decimal separator (default .)");
+  AddText(Command, "--thousands-sep", "C", Args.ThousandsSep,
+          "the thousands separator (default ,)");
+  Command.add_flag("--json", O.Json, "the whole state as JSON: display, memory, tape, trail...");
+  AddArguments(Command, "KEY", Args.Keys,
+               "a number (typed digit by digit), an operator, a function, a constant or a "
+               "memory key; dec:N sets the decimals, value:X and text:T enter a value");
+  OnRun(Command, [] { return RunKeys(Args); });
+}
+
 }  // namespace
 
-NUMORA_CLI_COMMAND(keys, "keys",
-                   "keys [--decimals N] [--immediate] [--degrees] [--gradians] [--no-grouping] "
-                   "[--lakh] [--no-memory-history] [--strip-zeros] [--decimal-sep C] "
-                   "[--thousands-sep C] [--json] [KEY ...]",
-                   RunKeys);
+NUMORA_CLI_COMMAND(keys, "keys", SetUp);
 
 }  // namespace numora::cli

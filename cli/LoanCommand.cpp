@@ -1,10 +1,10 @@
 // numora-cli loan: the level payment of a loan, its totals and optionally its schedule.
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "CliCommand.h"
 #include "Json.h"
@@ -32,26 +32,15 @@ void Amounts(JsonWriter& W, const char* Key, const TNmLongCurrVector& V) {
   W.EndArray();
 }
 
-int Run(const std::vector<std::string>& Args) {
+struct LoanArgs {
   std::optional<std::string> Periods, Rate, Principal;
   bool Schedule = false;
-  for (size_t I = 0; I < Args.size(); ++I) {
-    const std::string& A = Args[I];
-    std::optional<std::string>* Slot = A == "--periods"     ? &Periods
-                                       : A == "--rate"      ? &Rate
-                                       : A == "--principal" ? &Principal
-                                                            : nullptr;
-    if (A == "--schedule") {
-      Schedule = true;
-    } else if (!Slot) {
-      return Fail("unexpected argument '" + A + "'; usage: " + Usage);
-    } else if (I + 1 == Args.size()) {
-      return Fail(A + " needs a value; usage: " + Usage);
-    } else {
-      *Slot = Args[++I];
-    }
-  }
-  if (!Periods || !Rate || !Principal) return Fail(std::string("usage: ") + Usage);
+};
+
+int Run(const LoanArgs& Args) {
+  const std::optional<std::string>&Periods = Args.Periods, &Rate = Args.Rate,
+        &Principal = Args.Principal;
+  const bool Schedule = Args.Schedule;
   const std::optional<uint32_t> N = ReadWholeNumber(*Periods, UINT32_MAX);
   if (!N)
     return Fail("--periods needs a whole number from 0 to 4294967295, not '" + *Periods + "'");
@@ -76,8 +65,21 @@ int Run(const std::vector<std::string>& Args) {
   }
 }
 
+void SetUp(CLI::App& Parent) {
+  CLI::App& Command = AddCommand(Parent, "loan", Usage,
+                                 "The level payment of a loan, its totals and optionally its "
+                                 "schedule, as exact amounts in JSON.",
+                                 1);
+  static LoanArgs A;
+  AddText(Command, "--periods", "N", A.Periods, "the number of payments", true);
+  AddText(Command, "--rate", "R", A.Rate, "the interest rate per period (0.005 is 0.5%)", true);
+  AddText(Command, "--principal", "P", A.Principal, "the amount borrowed", true);
+  Command.add_flag("--schedule", A.Schedule, "the interest and balance of every period too");
+  OnRun(Command, [] { return Run(A); });
+}
+
 }  // namespace
 
-NUMORA_CLI_COMMAND(loan, "loan", Usage, Run);
+NUMORA_CLI_COMMAND(loan, "loan", SetUp);
 
 }  // namespace numora::cli

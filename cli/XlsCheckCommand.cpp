@@ -97,31 +97,15 @@ void PrintText(const CheckReport& r) {
 
 }  // namespace
 
-int XlsCheck(const std::vector<std::string>& args) {
-  std::string path;
+int XlsCheck(const std::string& path, const std::optional<std::string>& sheetText, bool json) {
   int sheet = -1;
-  bool json = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--json") {
-      json = true;
-    } else if (a == "--sheet" && i + 1 < args.size()) {
-      const std::string& n = args[++i];
-      auto r = std::from_chars(n.data(), n.data() + n.size(), sheet);
-      if (r.ec != std::errc() || r.ptr != n.data() + n.size() || sheet < 0) {
-        std::fprintf(stderr, "numora-cli xls check: --sheet needs a number, not '%s'\n", n.c_str());
-        return kUnreadable;
-      }
-    } else if (path.empty() && !a.starts_with("--")) {
-      path = a;
-    } else {
-      std::fprintf(stderr, "usage: numora-cli xls check BOOK.xls [--sheet N] [--json]\n");
+  if (sheetText) {
+    const std::string& n = *sheetText;
+    auto r = std::from_chars(n.data(), n.data() + n.size(), sheet);
+    if (r.ec != std::errc() || r.ptr != n.data() + n.size() || sheet < 0) {
+      std::fprintf(stderr, "numora-cli xls check: --sheet needs a number, not '%s'\n", n.c_str());
       return kUnreadable;
     }
-  }
-  if (path.empty()) {
-    std::fprintf(stderr, "usage: numora-cli xls check BOOK.xls [--sheet N] [--json]\n");
-    return kUnreadable;
   }
   Workbook book;
   std::vector<SavedResult> saved;

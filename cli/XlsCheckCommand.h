@@ -3,12 +3,12 @@
 // value differs from the value saved in the file. Exit status 0 when all agree, 1 when some
 // differ, 2 when the file cannot be read (or the arguments are wrong).
 
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace numora::cli {
 
-// ARGS are those after "check"; returns the exit status.
-int XlsCheck(const std::vector<std::string>& args);
+// SHEET as given after --sheet (all sheets without it); returns the exit status.
+int XlsCheck(const std::string& path, const std::optional<std::string>& sheetText, bool json);
 
 }  // namespace numora::cli

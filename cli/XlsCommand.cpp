@@ -1,15 +1,18 @@
 // numora-cli xls: Excel 97 workbooks seen from the terminal: dump one as JSON, build one
 // from JSON, print a sheet's recalculated values as CSV.
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,8 +37,7 @@ using namespace numora::sheet;
 const char* kUsage =
     "xls dump FILE.xls | xls build OUT.xls < JSON | xls csv FILE.xls [--sheet N] | "
     "xls copy IN.xls OUT.xls [--password TEXT] | xls pdf FILE.xls OUT.pdf [--sheet N] | "
-    "xls check FILE.xls [--sheet N] [--json] | xls plot FILE.xls RANGE OUT.png  "
-    "(Excel 97 workbooks; sheets count from 0)";
+    "xls check FILE.xls [--sheet N] [--json] | xls plot FILE.xls RANGE OUT.png";
 
 struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -223,40 +225,104 @@ int Csv(const std::string& path, int sheetIndex) {
   return 0;
 }
 
-int Run(const std::vector<std::string>& args) {
+// The verbs that fail by exception: the message on standard error, exit status 1.
+int Guarded(const std::function<int()>& verb) {
   try {
-    if (!args.empty() && args[0] == "copy") return XlsCopy({args.begin() + 1, args.end()});
-    if (!args.empty() && args[0] == "check") return XlsCheck({args.begin() + 1, args.end()});
-    if (!args.empty() && args[0] == "plot") {
-      if (!XlsPlotVerb) throw Failure("this numora-cli was built without the windows: no plot");
-      return XlsPlotVerb(args);
-    }
-    if (!args.empty() && args[0] == "pdf") {
-      if (!XlsPdfVerb) throw Failure("this numora-cli was built without the windows: no pdf");
-      return XlsPdfVerb(args);
-    }
-    if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
-    if (args.size() == 2 && args[0] == "build") return Build(args[1]);
-    if ((args.size() == 2 || args.size() == 4) && args[0] == "csv") {
-      int sheet = 0;
-      if (args.size() == 4) {
-        if (args[2] != "--sheet") throw Failure("unknown option '" + args[2] + "'");
-        auto r = std::from_chars(args[3].data(), args[3].data() + args[3].size(), sheet);
-        if (r.ec != std::errc() || r.ptr != args[3].data() + args[3].size())
-          throw Failure("--sheet needs a number, not '" + args[3] + "'");
-      }
-      return Csv(args[1], sheet);
-    }
-    std::fprintf(stderr, "usage: numora-cli %s\n", kUsage);
-    return 1;
+    return verb();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "numora-cli xls: %s\n", e.what());
     return 1;
   }
 }
 
+int ReadSheet(const std::optional<std::string>& text) {
+  int sheet = 0;
+  if (!text) return sheet;
+  const std::string& n = *text;
+  auto r = std::from_chars(n.data(), n.data() + n.size(), sheet);
+  if (r.ec != std::errc() || r.ptr != n.data() + n.size())
+    throw Failure("--sheet needs a number, not '" + n + "'");
+  return sheet;
+}
+
+// The arguments of every verb, filled by the parse.
+struct XlsArgs {
+  std::optional<std::string> file, out, sheet, password, range;
+  bool json = false;
+};
+
+void SetUp(CLI::App& parent) {
+  CLI::App& xls = AddCommand(parent, "xls", kUsage, "Excel 97 workbooks; sheets count from 0.", 1);
+  static XlsArgs a;
+  const char* sheetHelp = "the sheet, counted from 0 (default the first)";
+
+  CLI::App& dump = AddCommand(xls, "dump", "xls dump FILE.xls",
+                              "Prints a workbook's cells, styles and layout as JSON.", 1);
+  AddArgument(dump, "FILE.xls", a.file, "the workbook", true);
+  OnRun(dump, [] { return Guarded([] { return Dump(*a.file); }); });
+
+  CLI::App& build = AddCommand(
+      xls, "build", "xls build OUT.xls < JSON",
+      "Writes a workbook from the JSON that xls dump prints, read from standard input.", 1);
+  AddArgument(build, "OUT.xls", a.out, "the workbook to write", true);
+  OnRun(build, [] { return Guarded([] { return Build(*a.out); }); });
+
+  CLI::App& csv = AddCommand(xls, "csv", "xls csv FILE.xls [--sheet N]",
+                             "Prints a sheet's recalculated values as CSV.", 1);
+  AddArgument(csv, "FILE.xls", a.file, "the workbook", true);
+  AddText(csv, "--sheet", "N", a.sheet, sheetHelp);
+  OnRun(csv, [] { return Guarded([] { return Csv(*a.file, ReadSheet(a.sheet)); }); });
+
+  // A password that starts with a dash is given as --password=TEXT, or on standard input.
+  CLI::App& copy = AddCommand(xls, "copy", "xls copy IN.xls OUT.xls [--password TEXT]",
+                              "Opens a workbook and saves it again as the spreadsheet window "
+                              "does, printing every warning of either side.",
+                              1);
+  AddArgument(copy, "IN.xls", a.file, "the workbook to open", true);
+  AddArgument(copy, "OUT.xls", a.out, "the workbook to write", true);
+  AddText(copy, "--password", "TEXT", a.password,
+          "the password of an encrypted workbook; - reads it from the first line of standard "
+          "input");
+  OnRun(copy, [] { return XlsCopy(*a.file, *a.out, a.password); });
+
+  CLI::App& pdf =
+      AddCommand(xls, "pdf", "xls pdf FILE.xls OUT.pdf [--sheet N]",
+                 "Prints a sheet to a PDF file as the spreadsheet window prints it.", 1);
+  AddArgument(pdf, "FILE.xls", a.file, "the workbook", true);
+  AddArgument(pdf, "OUT.pdf", a.out, "the PDF file to write", true);
+  AddText(pdf, "--sheet", "N", a.sheet, sheetHelp);
+  OnRun(pdf, [] {
+    if (!XlsPdfVerb)
+      return Fail("numora-cli xls: this numora-cli was built without the windows: no pdf");
+    return XlsPdfVerb(*a.file, *a.out, a.sheet);
+  });
+
+  CLI::App& check = AddCommand(
+      xls, "check", "xls check FILE.xls [--sheet N] [--json]",
+      "Lists the formulas whose recalculated value differs from the value saved in the file; "
+      "exits with 0 when all agree, 1 when some differ, 2 when the file cannot be read.",
+      2);
+  AddArgument(check, "FILE.xls", a.file, "the workbook", true);
+  AddText(check, "--sheet", "N", a.sheet, "the sheet, counted from 0 (default all)");
+  check.add_flag("--json", a.json, "the findings as JSON");
+  OnRun(check, [] { return XlsCheck(*a.file, a.sheet, a.json); });
+
+  CLI::App& plot = AddCommand(xls, "plot", "xls plot FILE.xls RANGE OUT.png",
+                              "Draws a block of numbers as the 3D plot draws a surface, into an "
+                              "800 x 600 picture; needs a display (xvfb-run) for OpenGL.",
+                              1);
+  AddArgument(plot, "FILE.xls", a.file, "the workbook", true);
+  AddArgument(plot, "RANGE", a.range, "the block, such as B2:F9 or Data!B2:F9", true);
+  AddArgument(plot, "OUT.png", a.out, "the picture: PNG, JPEG or BMP by its extension", true);
+  OnRun(plot, [] {
+    if (!XlsPlotVerb)
+      return Fail("numora-cli xls: this numora-cli was built without the windows: no plot");
+    return XlsPlotVerb(*a.file, *a.range, *a.out);
+  });
+}
+
 }  // namespace
 
-NUMORA_CLI_COMMAND(xls, "xls", kUsage, Run);
+NUMORA_CLI_COMMAND(xls, "xls", SetUp);
 
 }  // namespace numora::cli

@@ -7,6 +7,7 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "numora/Workbook.h"
 #include "numora/xls/XlsWorkbook.h"
@@ -22,38 +23,32 @@ void PrintAll(const char* stage, const std::vector<std::string>& warnings) {
 
 }  // namespace
 
-int XlsCopy(const std::vector<std::string>& args) {
-  std::vector<std::string> files;
+int XlsCopy(const std::string& in, const std::string& out, std::optional<std::string> password) {
   xls::LoadOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--password" && i + 1 < args.size()) {
-      options.password = args[++i];
-      // "-" reads it from the first line of standard input, out of sight of other users.
-      if (*options.password == "-") {
-        std::string line;
-        std::getline(std::cin, line);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        options.password = line;
-      }
-    } else {
-      files.push_back(args[i]);
-    }
+  // "-" reads it from the first line of standard input, out of sight of other users.
+  if (password == "-") {
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    password = line;
   }
-  if (files.size() != 2) {
-    std::fprintf(stderr, "usage: numora-cli xls copy IN.xls OUT.xls [--password TEXT]\n");
-    return 1;
-  }
+  options.password = password;
   sheet::Workbook book;
   try {
-    PrintAll("open", xls::LoadWorkbook(files[0], book, options));
+    PrintAll("open", xls::LoadWorkbook(in, book, options));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "numora-cli xls copy: cannot open %s: %s\n", files[0].c_str(), e.what());
+    // The reader names the file itself when it cannot open it at all.
+    const std::string why = e.what();
+    if (why.starts_with("cannot open "))
+      std::fprintf(stderr, "numora-cli xls copy: %s\n", why.c_str());
+    else
+      std::fprintf(stderr, "numora-cli xls copy: cannot open %s: %s\n", in.c_str(), why.c_str());
     return 1;
   }
   try {
-    PrintAll("save", xls::SaveWorkbook(files[1], book));
+    PrintAll("save", xls::SaveWorkbook(out, book));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "numora-cli xls copy: cannot save %s: %s\n", files[1].c_str(), e.what());
+    std::fprintf(stderr, "numora-cli xls copy: cannot save %s: %s\n", out.c_str(), e.what());
     return 1;
   }
   return 0;

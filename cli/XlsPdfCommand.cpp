@@ -19,17 +19,14 @@
 namespace numora::cli {
 namespace {
 
-int Pdf(const std::vector<std::string>& Args) {
-  if (Args.size() != 3 && Args.size() != 5) {
-    std::fprintf(stderr, "usage: numora-cli xls pdf FILE.xls OUT.pdf [--sheet N]\n");
-    return 1;
-  }
+int Pdf(const std::string& BookPath, const std::string& PdfPath,
+        const std::optional<std::string>& SheetText) {
   int SheetIndex = 0;
-  if (Args.size() == 5) {
-    if (Args[3] != "--sheet") return Fail("numora-cli xls: unknown option '" + Args[3] + "'");
-    auto R = std::from_chars(Args[4].data(), Args[4].data() + Args[4].size(), SheetIndex);
-    if (R.ec != std::errc() || R.ptr != Args[4].data() + Args[4].size())
-      return Fail("numora-cli xls: --sheet needs a number, not '" + Args[4] + "'");
+  if (SheetText) {
+    const std::string& N = *SheetText;
+    auto R = std::from_chars(N.data(), N.data() + N.size(), SheetIndex);
+    if (R.ec != std::errc() || R.ptr != N.data() + N.size())
+      return Fail("numora-cli xls: --sheet needs a number, not '" + N + "'");
   }
   // Fonts and painting need a GUI application, but no screen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -41,7 +38,7 @@ int Pdf(const std::vector<std::string>& Args) {
 
   sheet::Workbook Book;
   try {
-    for (const std::string& W : xls::LoadWorkbook(Args[1], Book))
+    for (const std::string& W : xls::LoadWorkbook(BookPath, Book))
       std::fprintf(stderr, "numora-cli xls: warning: %s\n", W.c_str());
   } catch (const std::exception& E) {
     return Fail(std::string("numora-cli xls: ") + E.what());
@@ -52,9 +49,9 @@ int Pdf(const std::vector<std::string>& Args) {
   sheet::Sheet& S = Book.GetSheet(SheetIndex);
 
   // The PDF replaces the file only when it is whole.
-  QSaveFile File(QString::fromStdString(Args[2]));
+  QSaveFile File(QString::fromStdString(PdfPath));
   if (!File.open(QIODevice::WriteOnly))
-    return Fail("numora-cli xls: cannot write '" + Args[2] +
+    return Fail("numora-cli xls: cannot write '" + PdfPath +
                 "': " + File.errorString().toStdString());
   int Pages = 0;
   {
@@ -67,7 +64,7 @@ int Pdf(const std::vector<std::string>& Args) {
       return Fail("numora-cli xls: the PDF could not be drawn");
   }
   if (!File.commit())
-    return Fail("numora-cli xls: cannot write '" + Args[2] +
+    return Fail("numora-cli xls: cannot write '" + PdfPath +
                 "': " + File.errorString().toStdString());
   std::printf("%d page%s\n", Pages, Pages == 1 ? "" : "s");
   return 0;

@@ -2,15 +2,18 @@
 // `numora-cli xls pdf` is built only with the windows (it prints through their page
 // painter); its source sets this hook when it is linked in.
 
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace numora::cli {
 
-// Runs `xls pdf ...` (args from "pdf" on); null when numora-cli has no windows.
-using XlsVerbFn = int (*)(const std::vector<std::string>& args);
-inline XlsVerbFn XlsPdfVerb = nullptr;
-// Runs `xls plot ...` (args from "plot" on): draws a range through the plot window's surface.
-inline XlsVerbFn XlsPlotVerb = nullptr;
+// Runs `xls pdf BOOK PDF [--sheet N]` (SHEET as given); null when numora-cli has no windows.
+using XlsPdfFn = int (*)(const std::string& book, const std::string& pdf,
+                         const std::optional<std::string>& sheet);
+inline XlsPdfFn XlsPdfVerb = nullptr;
+// Runs `xls plot BOOK RANGE PICTURE`: draws a range through the plot window's surface.
+using XlsPlotFn = int (*)(const std::string& book, const std::string& range,
+                          const std::string& picture);
+inline XlsPlotFn XlsPlotVerb = nullptr;
 
 }  // namespace numora::cli

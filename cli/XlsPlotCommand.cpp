@@ -25,20 +25,16 @@ namespace {
 constexpr int kWidth = 800, kHeight = 600;  // the picture's size
 constexpr float kTurnX = 30, kTurnZ = 30;   // degrees, from straight on
 
-int Plot(const std::vector<std::string>& Args) {
-  if (Args.size() != 4) {
-    std::fprintf(stderr, "usage: numora-cli xls plot FILE.xls RANGE OUT.png\n");
-    return 1;
-  }
+int Plot(const std::string& BookPath, const std::string& RangeText, const std::string& Picture) {
   sheet::Workbook Book;
   try {
-    xls::LoadWorkbook(Args[1], Book);
+    xls::LoadWorkbook(BookPath, Book);
   } catch (const std::exception& E) {
-    return Fail("numora-cli xls plot: " + Args[1] + ": " + E.what());
+    return Fail("numora-cli xls plot: " + BookPath + ": " + E.what());
   }
-  const auto Range = sheet::ParseSheetRange(Book, Args[2]);
+  const auto Range = sheet::ParseSheetRange(Book, RangeText);
   if (!Range)
-    return Fail("numora-cli xls plot: '" + Args[2] +
+    return Fail("numora-cli xls plot: '" + RangeText +
                 "' is no block of the workbook (such as B2:F9 or Data!B2:F9)");
   sheet::Sheet& S = Book.GetSheet(Range->Sheet);
   const sheet::RangeGrid Grid = sheet::GridFromRange(S, Range->Area);
@@ -75,9 +71,9 @@ int Plot(const std::vector<std::string>& Args) {
   // Turned a little, so that a still picture shows the surface's relief.
   Window.Panel->View.Turn(kTurnX, kTurnZ);
   Window.Panel->update();
-  const QString Written = Window.SavePictureAs(QString::fromStdString(Args[3]));
+  const QString Written = Window.SavePictureAs(QString::fromStdString(Picture));
   Window.hide();
-  if (Written.isEmpty()) return Fail("numora-cli xls plot: cannot write '" + Args[3] + "'");
+  if (Written.isEmpty()) return Fail("numora-cli xls plot: cannot write '" + Picture + "'");
   std::printf("%s: %zu x %zu points%s, %lld gaps\n", Written.toStdString().c_str(), Grid.X.size(),
               Grid.Y.size(), Grid.Headers ? " (x and y from the first row and column)" : "",
               static_cast<long long>(Grid.Gaps));

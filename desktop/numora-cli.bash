@@ -1,5 +1,5 @@
-# bash completion for numora-cli. The commands and their options come from
-# `numora-cli help`, unit types and units from `numora-cli units`, so both stay in step
+# bash completion for numora-cli. The commands and their options come from the synopses
+# `numora-cli help` lists, unit types and units from `numora-cli units`, so both stay in step
 # with the program. Needs no bash-completion helpers.
 
 # Offers the lines of $1 that begin with the word being completed, quoted for the shell
@@ -42,8 +42,10 @@ _numora_cli() {
   local plain
   plain=$(_numora_cli_dequote "$cur")
 
+  # The synopses: the lines under "commands:" indented by two spaces (their summaries are
+  # indented further).
   local usage
-  usage=$("$prog" help 2>/dev/null | sed -n 's/^  //p')
+  usage=$("$prog" help 2>/dev/null | sed -n '/^commands:/,$ s/^  \([a-z]\)/\1/p')
   if ((COMP_CWORD == 1)); then
     local commands
     commands=$(printf '%s\n' "$usage" | cut -d' ' -f1)

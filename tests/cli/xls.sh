@@ -168,6 +168,12 @@ expect_error() {  # name, expected text, command...
   else echo "FAIL: $name (status $status: $err)"; fail=$((fail + 1)); fi
 }
 expect_error "missing file" "cannot open" "$cli" xls dump "$tmp/none.xls"
+# The file named once, with the system's reason: by dump and csv, and by copy.
+check "a missing file is named once" test "$("$cli" xls csv "$tmp/none.xls" 2>&1)" = \
+  "numora-cli xls: cannot open $tmp/none.xls: No such file or directory"
+check "a missing file is named once by copy" \
+  test "$("$cli" xls copy "$tmp/none.xls" "$tmp/out.xls" 2>&1)" = \
+  "numora-cli xls copy: cannot open $tmp/none.xls: No such file or directory"
 echo "plain text" > "$tmp/text.xls"
 expect_error "not a workbook" "not an Excel 97 workbook" "$cli" xls csv "$tmp/text.xls"
 expect_error "no such sheet" "has no sheet 5" "$cli" xls csv "$fixtures/xlwt-basic.xls" --sheet 5

@@ -139,7 +139,12 @@ Bytes ReadWorkbookStream(const std::string& path, std::vector<OleEntry>* others)
   InitGsf();
   GError* err = nullptr;
   GRef<GsfInput> input(gsf_input_stdio_new(path.c_str(), &err));
-  if (!input) throw XlsError("cannot open " + path + ": " + TakeMessage(err, "unknown error"));
+  if (!input) {
+    // GLib's message starts with the file's name, which ours already gives.
+    std::string why = TakeMessage(err, "unknown error");
+    if (why.starts_with(path + ": ")) why.erase(0, path.size() + 2);
+    throw XlsError("cannot open " + path + ": " + why);
+  }
   return ReadFromInput(input.get(), others);
 }
 
