@@ -38,7 +38,7 @@ Tools::Tools(Session& S, ICalcLink& Calc, QWidget* CalcWindow)
   S.SetSheetSetUp([State](SheetWindow& Sheet) {
     Sheet.Tools()->SetPlotOpener(
         [State](QWidget* Parent, const sheet::RangeGrid& Grid, const QString& Title) {
-          PlotWindow Plot(State->Data, State->Calc, Parent);
+          PlotWindow Plot(State->Data, State->Calc, State->Shared.Prompts(), Parent);
           if (Plot.ShowSamples(Grid.X, Grid.Y, Grid.Z, Title)) Plot.exec();
         });
   });
@@ -74,7 +74,7 @@ std::function<void()> Tools::Opener(TNmTool Tool) {
       // Modal, created for each opening: its settings are read now and written as it goes;
       // a picked point's z can go to the calculator.
       return [&S] {
-        PlotWindow Plot(S.Data, S.Calc, S.CalcWindow);
+        PlotWindow Plot(S.Data, S.Calc, S.Shared.Prompts(), S.CalcWindow);
         Plot.exec();
       };
   }

@@ -25,6 +25,22 @@ namespace {
 constexpr int kWidth = 800, kHeight = 600;  // the picture's size
 constexpr float kTurnX = 30, kTurnZ = 30;   // degrees, from straight on
 
+// What the window would tell the user goes to standard error; nothing is asked.
+class TerminalPrompts : public UserPrompts {
+ public:
+  void Message(TMessageKind, const QString&, const QString& Text, const QString&) override {
+    std::fprintf(stderr, "numora-cli xls plot: %s\n", Text.trimmed().toStdString().c_str());
+  }
+  TPromptButton Ask(TMessageKind, const QString&, const QString&, unsigned Buttons) override {
+    return (Buttons & pbCancel) ? pbCancel : pbNo;
+  }
+  QString ChooseFile(TFileChoice, const QString&, const QString&, const QString&,
+                     const QString&) override {
+    return {};
+  }
+  bool AskPassword(const QString&, const QString&, QString&) override { return false; }
+};
+
 int Plot(const std::string& BookPath, const std::string& RangeText, const std::string& Picture) {
   sheet::Workbook Book;
   try {
@@ -55,7 +71,8 @@ int Plot(const std::string& BookPath, const std::string& RangeText, const std::s
   // they are. The look: the surface filled and outlined, with its axes.
   QTemporaryDir Folder;
   DataModule Data(Folder.path());
-  PlotWindow Window(Data);
+  TerminalPrompts Prompts;
+  PlotWindow Window(Data, Prompts);
   Window.DrawModeCombo->setCurrentIndex(2);
   Window.ShowAxisCheck->setChecked(true);
   Window.setAttribute(Qt::WA_DontShowOnScreen);

@@ -85,7 +85,8 @@ void BM_PlotRedraw(benchmark::State& State) {
   const int Side = static_cast<int>(State.range(0));
   QTemporaryDir Folder;
   numora::DataModule Data(Folder.path());
-  numora::PlotWindow Window(Data);
+  numora::DialogPrompts Prompts;
+  numora::PlotWindow Window(Data, Prompts);
   Window.FuncEdit->setText(QString::fromLatin1(Formula));
   Window.SmoothCheck->setChecked(true);
   Window.HideShadowsCheck->setChecked(false);

@@ -115,7 +115,8 @@ void CalcWindow::ShowOptionsDialog() {
     if (Dialog.exec() == QDialog::Accepted) {
       TNmCalcOptions Chosen = Dialog.Options();
       if (Chosen.DisplayFontName == "Symbol") {
-        Dialog.ShowError(QStringLiteral("Cannot use Symbol for Calc Font"));
+        FPrompts.Message(TMessageKind::Error, Dialog.windowTitle(),
+                         QStringLiteral("Cannot use Symbol for Calc Font"));
         Chosen.DisplayFontName = Current.DisplayFontName;
         Chosen.DisplayFontSize = Current.DisplayFontSize;
       }

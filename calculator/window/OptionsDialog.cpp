@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -288,11 +287,6 @@ int OptionsDialog::ThousSepIndex() const {
 
 void OptionsDialog::SetThousSepIndex(int Index) {
   if (QAbstractButton* B = ThousSepRG->button(Index)) B->setChecked(true);
-}
-
-void OptionsDialog::ShowError(const QString& Message) {
-  QMessageBox Box(QMessageBox::Critical, windowTitle(), Message, QMessageBox::Ok, this);
-  Box.exec();
 }
 
 void OptionsDialog::ShowLooks(const TNmCalcOptions& O) {

@@ -30,9 +30,6 @@ class OptionsDialog : public QDialog {
   // The options as the dialog shows them; what it does not show comes from SetOptions.
   TNmCalcOptions Options() const;
 
-  // The error box with an OK button.
-  void ShowError(const QString& Message);
-
  protected:
   void changeEvent(QEvent* Event) override;
 

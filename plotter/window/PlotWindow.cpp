@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -80,13 +78,14 @@ QString ValueText(extended V) {
 
 }  // namespace
 
-PlotWindow::PlotWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent)
-    : PlotWindow(Data, Parent) {
+PlotWindow::PlotWindow(DataModule& Data, ICalcLink& Calc, UserPrompts& Prompts, QWidget* Parent)
+    : PlotWindow(Data, Prompts, Parent) {
   FCalc = &Calc;
   ShowInfo();
 }
 
-PlotWindow::PlotWindow(DataModule& Data, QWidget* Parent) : QDialog(Parent), FData(Data) {
+PlotWindow::PlotWindow(DataModule& Data, UserPrompts& Prompts, QWidget* Parent)
+    : QDialog(Parent), FData(Data), FPrompts(Prompts) {
   setObjectName(QStringLiteral("PlotWindow"));
   setWindowTitle(QStringLiteral("3D Plot"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -399,7 +398,7 @@ void PlotWindow::ComputeMesh(TExprCode& Code) {
   if (Fault && FOpening)
     FOpeningError = QString::fromStdString(*Fault);
   else if (Fault)
-    ShowMessage(QStringLiteral("Error"), QString::fromStdString(*Fault), QMessageBox::Critical);
+    ShowMessage(TMessageKind::Error, QStringLiteral("Error"), QString::fromStdString(*Fault));
 }
 
 void PlotWindow::ShowRanges() {
@@ -521,13 +520,11 @@ void PlotWindow::ShowStandardError(const QString& Message) {
     FOpeningError = Message;
     return;
   }
-  ShowMessage(QStringLiteral("Numora Pro"), Message, QMessageBox::Critical);
+  ShowMessage(TMessageKind::Error, QStringLiteral("Numora Pro"), Message);
 }
 
-void PlotWindow::ShowMessage(const QString& Title, const QString& Message, int Icon) {
-  QMessageBox Box(static_cast<QMessageBox::Icon>(Icon), Title, Message, QMessageBox::Ok, this);
-  Box.setObjectName(QStringLiteral("MessageBox"));
-  Box.exec();
+void PlotWindow::ShowMessage(TMessageKind Kind, const QString& Title, const QString& Message) {
+  FPrompts.Message(Kind, Title, Message);
 }
 
 bool PlotWindow::eventFilter(QObject* Watched, QEvent* Event) {

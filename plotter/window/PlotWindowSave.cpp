@@ -1,10 +1,8 @@
 // The plot window's pictures: the panel's pixels as PNG, BMP or JPEG by the name's
 // extension, and the projected mesh as PDF or SVG.
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -48,32 +46,28 @@ QImage PlotWindow::Picture() {
 
 void PlotWindow::SaveImage() {
   if (!FImageUpdated) {
-    ShowMessage(QStringLiteral("Numora Pro"), QStringLiteral("You have to update the image first!"),
-                QMessageBox::NoIcon);
+    ShowMessage(TMessageKind::Information, QStringLiteral("Numora Pro"),
+                QStringLiteral("You have to update the image first!"));
     return;
   }
   const QImage Image = Picture();
   ++FSaveCounter;
-  QFileDialog Dialog(this, QStringLiteral("Save graph as"));
-  Dialog.setObjectName(QStringLiteral("SaveDialog"));
-  Dialog.setAcceptMode(QFileDialog::AcceptSave);
   // The format follows the name's extension; a bitmap unless the name says otherwise.
-  Dialog.setNameFilters({QStringLiteral(" BMP files (*.bmp)"), QStringLiteral("PNG files (*.png)"),
-                         QStringLiteral("JPEG files (*.jpg *.jpeg)"),
-                         QStringLiteral("PDF of the mesh (*.pdf)"),
-                         QStringLiteral("SVG of the mesh (*.svg)")});
-  Dialog.setDefaultSuffix(QStringLiteral("bmp"));
-  connect(&Dialog, &QFileDialog::filterSelected, &Dialog, [&Dialog](const QString& Filter) {
-    const int Star = Filter.indexOf(QStringLiteral("*."));
-    if (Star >= 0) Dialog.setDefaultSuffix(Filter.mid(Star + 2, 3));
-  });
-  Dialog.selectFile(QStringLiteral("3DGraph%1").arg(FSaveCounter));
-  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) {
+  QString Name = FPrompts.ChooseFile(
+      TFileChoice::Save, QStringLiteral("Save graph as"),
+      QStringLiteral(" BMP files (*.bmp);;PNG files (*.png);;JPEG files (*.jpg *.jpeg);;"
+                     "PDF of the mesh (*.pdf);;SVG of the mesh (*.svg)"),
+      QStringLiteral("bmp"), QStringLiteral("3DGraph%1").arg(FSaveCounter));
+  const QString Format = Name.isEmpty() ? QString() : SaveFormat(&Name);
+  // Asked about the name really written, which an unknown extension turns into ".bmp".
+  if (Name.isEmpty() ||
+      (QFileInfo::exists(Name) &&
+       !FPrompts.Confirm(QStringLiteral("Save graph as"),
+                         QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                             .arg(QFileInfo(Name).fileName())))) {
     --FSaveCounter;  // the same number is proposed next time
     return;
   }
-  QString Name = Dialog.selectedFiles().first();
-  const QString Format = SaveFormat(&Name);
   // The picture is the one shown when Save was pressed.
   bool Saved;
   if (Format == QLatin1String("PDF") || Format == QLatin1String("SVG")) {
@@ -84,8 +78,8 @@ void PlotWindow::SaveImage() {
             File.commit();
   }
   if (!Saved) {
-    ShowMessage(QStringLiteral("Numora Pro"), QStringLiteral("The image could not be saved!"),
-                QMessageBox::NoIcon);
+    ShowMessage(TMessageKind::Error, QStringLiteral("Numora Pro"),
+                QStringLiteral("The image could not be saved!"));
   }
 }
 

@@ -235,6 +235,20 @@ class CalcOptionsTest : public QObject {
     QCOMPARE(D->Display(), QStringLiteral("12345678.00"));
   }
 
+  void symbolIsRefusedAsTheCalculatorFont() {
+    D->Stop();
+    QVERIFY(WriteText(D->IniPath(), "[Defaults]\nDispFont=Symbol\n"));
+    D->Start();
+    OnModal(QStringLiteral("OptionsDialog"), [](QDialog& Dialog) {
+      QTest::mouseClick(Child<QPushButton>(Dialog, "OkBtn"), Qt::LeftButton);
+    });
+    D->Click("OptionsBtn");
+    const auto Said = D->Recorder().Messages();
+    QCOMPARE(Said.size(), size_t(1));
+    QCOMPARE(Said[0].Text, QStringLiteral("Cannot use Symbol for Calc Font"));
+    QVERIFY(Said[0].Kind == TMessageKind::Error);
+  }
+
   void colorComboKeepsAnyValue() {
     TNmColorCombo Combo;
     for (TNmColor C : {clAqua, cl3DLight, TNmColor(0x00ABCDEF), TNmColor(0xFF000063)}) {

@@ -29,7 +29,7 @@ class PlotSelectionTest : public QObject {
     std::unique_ptr<PlotWindow> Plot;
     // As the program opens it, shown here rather than run modally so the test can look.
     R.W().Tools()->SetPlotOpener([&](QWidget* Parent, const RangeGrid& Grid, const QString& T) {
-      Plot = std::make_unique<PlotWindow>(Data, Parent);
+      Plot = std::make_unique<PlotWindow>(Data, R.Boxes, Parent);
       Plot->ShowAxisCheck->setChecked(true);
       if (!Plot->ShowSamples(Grid.X, Grid.Y, Grid.Z, T)) return;
       Plot->show();

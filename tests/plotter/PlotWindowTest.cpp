@@ -1,5 +1,5 @@
 // The plot window and the equation editor driven as a user drives them, on a real OpenGL
-// surface (run under xvfb-run: Mesa's software renderer): the grid's edge cases, the
+// surface (on a private X server: Mesa's software renderer): the grid's edge cases, the
 // options, the mouse, the wheel and the keys, saving, the editor, the settings, picking a
 // point, and pixels of the drawn surface.
 
@@ -8,13 +8,10 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -26,6 +23,7 @@
 #include <set>
 
 #include "CalcLinkRecorder.h"
+#include "PromptRecorder.h"
 #include "numora/DataModule.h"
 #include "numora/EquationEditor.h"
 #include "numora/PlotView.h"
@@ -56,29 +54,9 @@ void OnNextModal(std::function<void(T*)> Act) {
   Poll->start(20);
 }
 
-// Closes the next message box, keeping its text in Text.
-void AnswerMessage(QString* Text) {
-  OnNextModal<QMessageBox>([Text](QMessageBox* Box) {
-    *Text = Box->text();
-    Box->button(QMessageBox::Ok)->click();
-  });
-}
-
 // Clicks a check box on its box, as a user does (its middle may lie beyond its caption).
 void Click(QCheckBox* Box) {
   QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(8, Box->height() / 2));
-}
-
-// Fills in the file name of the file dialog and presses its Save button.
-void TypeFileName(QFileDialog* Dialog, const QString& Name) {
-  auto* Edit = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-  auto* Buttons = Dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-  QVERIFY(Edit && Buttons);
-  Edit->setText(Name);
-  QAbstractButton* Save = Buttons->button(QDialogButtonBox::Save);
-  if (!Save) Save = Buttons->button(QDialogButtonBox::Open);
-  QVERIFY(Save);
-  QTest::mouseClick(Save, Qt::LeftButton);
 }
 
 QPushButton* EditorButton(EquationEditor* E, const QString& Caption) {
@@ -94,9 +72,17 @@ class PlotWindowTest : public QObject {
 
   std::unique_ptr<QTemporaryDir> Folder;
   std::unique_ptr<DataModule> Data;
+  std::unique_ptr<test::PromptRecorder> Prompts;  // the user: what was said, the file names
+
+  // The last message shown, taken off the record.
+  QString LastMessage() {
+    const auto Said = Prompts->Messages();
+    Prompts->Prompts.clear();
+    return Said.empty() ? QString() : Said.back().Text;
+  }
 
   std::unique_ptr<PlotWindow> Open() {
-    auto W = std::make_unique<PlotWindow>(*Data);
+    auto W = std::make_unique<PlotWindow>(*Data, *Prompts);
     W->show();
     if (!QTest::qWaitForWindowExposed(W.get())) qWarning("plot window not exposed");
     return W;
@@ -137,6 +123,7 @@ class PlotWindowTest : public QObject {
   void init() {
     Folder = std::make_unique<QTemporaryDir>();
     Data = std::make_unique<DataModule>(Folder->path());
+    Prompts = std::make_unique<test::PromptRecorder>();
   }
   void cleanup() {
     Data.reset();
@@ -253,43 +240,29 @@ class PlotWindowTest : public QObject {
       auto Bad = Open();
       QVERIFY(!Bad->ImageUpdated());
       QVERIFY(Bad->InfoLabel->text().contains(QStringLiteral("Invalid syntax")));
-      QString Message;
-      AnswerMessage(&Message);
+      QVERIFY(Prompts->Messages().empty());
       Bad->SaveBtn->click();
-      QCOMPARE(Message, QStringLiteral("You have to update the image first!"));
+      QCOMPARE(LastMessage(), QStringLiteral("You have to update the image first!"));
       QCOMPARE(Bad->SaveCounter(), 0);
+      QVERIFY(Prompts->FileDialogs.isEmpty());
       Bad->FuncEdit->setText(QStringLiteral("x^3-y^3"));
     }
-    QString Message;
 
     auto W = Open();
-    const QString Target = Folder->filePath(QStringLiteral("surface"));
-    QString Proposed;
-    OnNextModal<QFileDialog>([&](QFileDialog* D) {
-      Proposed = QFileInfo(D->selectedFiles().value(0)).completeBaseName();
-      QCOMPARE(D->windowTitle(), QStringLiteral("Save graph as"));
-      TypeFileName(D, Target);
-    });
-    W->SaveBtn->click();
-    QCOMPARE(Proposed, QStringLiteral("3DGraph1"));
-    OnNextModal<QFileDialog>([&](QFileDialog* D) {
-      Proposed = QFileInfo(D->selectedFiles().value(0)).completeBaseName();
-      D->reject();
-    });
-    W->SaveBtn->click();
-    QCOMPARE(Proposed, QStringLiteral("3DGraph2"));
-    OnNextModal<QFileDialog>([&](QFileDialog* D) {
-      Proposed = QFileInfo(D->selectedFiles().value(0)).completeBaseName();
-      D->reject();
-    });
-    W->SaveBtn->click();
-    QCOMPARE(Proposed, QStringLiteral("3DGraph2"));
+    // Saved, then two cancelled dialogs: the number is given back each time.
+    Prompts->Files = {Folder->filePath(QStringLiteral("surface")), QString(), QString()};
+    for (int I = 0; I < 3; ++I) W->SaveBtn->click();
+    QCOMPARE(Prompts->FileDialogs, QStringList(3, QStringLiteral("Save graph as")));
+    QCOMPARE(Prompts->FileStarts,
+             QStringList({QStringLiteral("3DGraph1"), QStringLiteral("3DGraph2"),
+                          QStringLiteral("3DGraph2")}));
 
     // No extension: a bitmap, ".bmp"; the picture is the panel less 5 pixels right and bottom.
     const QString Saved = Folder->filePath(QStringLiteral("surface.bmp"));
     QFile File(Saved);
     QVERIFY(File.open(QIODevice::ReadOnly));
     QCOMPARE(File.read(2), QByteArray("BM"));
+    File.close();
     const QImage Read(Saved, "BMP");
     const QImage Shown = W->Panel->grabFramebuffer();
     QCOMPARE(Read.size(), Shown.size() - QSize(5, 5));
@@ -298,16 +271,32 @@ class PlotWindowTest : public QObject {
       for (int X = 0; X < Read.width(); ++X) Colours.insert(Read.pixel(X, Y) & 0xFFFFFF);
     QVERIFY(Colours.size() > 10);
     QCOMPARE(Read.pixel(10, 10), Shown.pixel(10, 10));
+    QVERIFY(Prompts->Questions().empty());
+
+    // The file written is asked about before it is replaced, under the name really written
+    // (".gif" is no format of ours: surface.bmp again). No keeps it and the number.
+    QVERIFY(QFile::resize(Saved, 10));
+    Prompts->Files = {Folder->filePath(QStringLiteral("surface.gif"))};
+    Prompts->Answers = {pbNo};
+    W->SaveBtn->click();
+    QCOMPARE(Prompts->Questions().size(), size_t(1));
+    QVERIFY(Prompts->Questions()[0].Text.startsWith(QStringLiteral("surface.bmp already exists")));
+    QCOMPARE(QFileInfo(Saved).size(), 10);
+    QCOMPARE(W->SaveCounter(), 1);
+    QVERIFY(!QFileInfo::exists(Folder->filePath(QStringLiteral("surface.gif"))));
+    Prompts->Files = {Saved};
+    Prompts->Answers = {pbYes};
+    W->SaveBtn->click();
+    QCOMPARE(Prompts->Questions().size(), size_t(2));
+    QVERIFY(QFileInfo(Saved).size() > 1000);
+    QCOMPARE(W->SaveCounter(), 2);
 
     // A name that cannot be written: the message.
     // (No file can be made in /proc, not even by root.)
-    OnNextModal<QFileDialog>([&](QFileDialog* D) {
-      AnswerMessage(&Message);
-      TypeFileName(D, QStringLiteral("/proc/plot.png"));
-    });
-    Message.clear();
+    Prompts->Prompts.clear();
+    Prompts->Files = {QStringLiteral("/proc/plot.png")};
     W->SaveBtn->click();
-    QCOMPARE(Message, QStringLiteral("The image could not be saved!"));
+    QCOMPARE(LastMessage(), QStringLiteral("The image could not be saved!"));
   }
 
   void EditorComposesTheFormula() {
@@ -378,28 +367,22 @@ class PlotWindowTest : public QObject {
 
   void AFormulaThatDoesNotCompileKeepsTheEditorOpen() {
     auto W = Open();
-    QString First, Second;
+    QString First;
     bool StillOpen = false;
     OnNextModal<EquationEditor>([&](EquationEditor* E) {
       E->Expr->setText(QStringLiteral("2x"));
-      OnNextModal<QMessageBox>([&, E](QMessageBox* Box) {
-        First = Box->text();
-        Box->button(QMessageBox::Ok)->click();
-        // Back in the editor, which is still open with the text: cancel it.
-        QTimer::singleShot(50, E, [&, E] {
-          StillOpen = E->isVisible() && E->Expr->text() == QStringLiteral("2x");
-          AnswerMessage(&Second);
-          E->CancelBtn->click();
-        });
-      });
       E->OkBtn->click();
+      // Told, and back in the editor, which is still open with the text: cancel it.
+      First = LastMessage();
+      StillOpen = E->isVisible() && E->Expr->text() == QStringLiteral("2x");
+      E->CancelBtn->click();
     });
     W->EditBtn->click();
     QCOMPARE(First, QStringLiteral(" Invalid syntax !"));
     QVERIFY(StillOpen);
     // The window's own update after the editor meets the same text and says so again; the
     // surface drawn at the opening stays.
-    QCOMPARE(Second, QStringLiteral(" Invalid syntax !"));
+    QCOMPARE(LastMessage(), QStringLiteral(" Invalid syntax !"));
     QCOMPARE(W->FuncEdit->text(), QStringLiteral("2x"));
     QCOMPARE(W->Mesh().At(20, 0), 2.0f);  // x^3 - y^3 at (1, -1)
   }
@@ -408,22 +391,19 @@ class PlotWindowTest : public QObject {
     auto W = Open();
     W->UpdateBtn->click();
     W->IncXSpin->setValue(0);
-    QString Message;
-    AnswerMessage(&Message);
     QVERIFY(!W->UpdateImage());
-    QCOMPARE(Message, QStringLiteral("X step must be greater than 0 (it is 0)."));
+    QCOMPARE(LastMessage(), QStringLiteral("X step must be greater than 0 (it is 0)."));
     W->IncXSpin->setValue(10);
     W->MinYSpin->setValue(100000);
-    AnswerMessage(&Message);
     QVERIFY(!W->UpdateImage());
-    QVERIFY(Message.startsWith(QStringLiteral("The grid of 21 x 2000001 points is too large")));
+    QVERIFY(
+        LastMessage().startsWith(QStringLiteral("The grid of 21 x 2000001 points is too large")));
     QCOMPARE(W->Mesh().Rows(), 21);  // the old mesh stays
 
     W->MinYSpin->setValue(1);
     W->FuncEdit->setText(QStringLiteral("exp(heav(x-0.15)*100000)"));
-    AnswerMessage(&Message);
     QVERIFY(W->UpdateImage());
-    QCOMPARE(Message, QStringLiteral("Floating point overflow"));
+    QCOMPARE(LastMessage(), QStringLiteral("Floating point overflow"));
     QVERIFY(W->ImageUpdated());
     QCOMPARE(W->Mesh().Computed(), 12 * 21);
     QCOMPARE(W->Mesh().At(0, 0), 1.0f);
@@ -681,7 +661,7 @@ class PlotWindowTest : public QObject {
   void ClickingTheSurfaceShowsAPointAndSendsZ() {
     WriteSettings("CK1=0\nCK2=0\nCK3=1\nColor1=255\nColor2=0\n");
     test::CalcLinkRecorder Calc;
-    auto W = std::make_unique<PlotWindow>(*Data, Calc);
+    auto W = std::make_unique<PlotWindow>(*Data, Calc, *Prompts);
     W->show();
     QVERIFY(QTest::qWaitForWindowExposed(W.get()));
     QVERIFY(!W->SendBtn->isEnabled());

@@ -21,6 +21,7 @@ class PromptRecorder : public UserPrompts {
   };
   std::vector<TPrompt> Prompts;  // messages, questions and password prompts
   QStringList FileDialogs;       // the titles of the file dialogs shown
+  QStringList FileStarts;        // the file or folder each of them started at
 
   // Questions take the next queued answer, else Answer. An answer the question does not
   // offer counts in Unexpected and answers Cancel (or the last button), as closing the box.
@@ -50,8 +51,9 @@ class PromptRecorder : public UserPrompts {
     return (Buttons & pbCancel) ? pbCancel : pbNo;
   }
   QString ChooseFile(TFileChoice, const QString& Title, const QString&, const QString&,
-                     const QString&) override {
+                     const QString& Start) override {
     FileDialogs << Title;
+    FileStarts << Start;
     if (Files.empty()) return File;
     const QString F = Files.front();
     Files.pop_front();

@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace numora {
 
@@ -70,6 +71,13 @@ QString DialogPrompts::ChooseFile(TFileChoice Choice, const QString& Title, cons
   QFileDialog Dialog(Owner(), Title);
   Dialog.setNameFilter(Filter);
   Dialog.setDefaultSuffix(Suffix);
+  // A name typed without an extension takes the one of the type chosen in the dialog.
+  QObject::connect(&Dialog, &QFileDialog::filterSelected, &Dialog, [&Dialog](const QString& F) {
+    const qsizetype Star = F.indexOf(QStringLiteral("*."));
+    if (Star < 0) return;
+    const qsizetype End = F.indexOf(QRegularExpression(QStringLiteral("[ )]")), Star);
+    Dialog.setDefaultSuffix(F.mid(Star + 2, End < 0 ? -1 : End - Star - 2));
+  });
   Dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   Dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   // The caller asks before replacing, about the name it will really write.

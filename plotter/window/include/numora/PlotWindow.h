@@ -16,6 +16,7 @@
 #include "numora/NmColors.h"
 #include "numora/PlotMesh.h"
 #include "numora/PlotScene.h"
+#include "numora/UserPrompts.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -35,9 +36,9 @@ class TExpress;
 class PlotWindow : public QDialog {
   Q_OBJECT
  public:
-  explicit PlotWindow(DataModule& Data, QWidget* Parent = nullptr);
+  PlotWindow(DataModule& Data, UserPrompts& Prompts, QWidget* Parent = nullptr);
   // With the calculator's link, a picked point's z can be entered in the calculator.
-  PlotWindow(DataModule& Data, ICalcLink& Calc, QWidget* Parent = nullptr);
+  PlotWindow(DataModule& Data, ICalcLink& Calc, UserPrompts& Prompts, QWidget* Parent = nullptr);
   ~PlotWindow() override;
 
   PlotView* Panel;
@@ -103,10 +104,11 @@ class PlotWindow : public QDialog {
   void ShowRanges();
   void ShowInfo();
   void ShowStandardError(const QString& Message);
-  void ShowMessage(const QString& Title, const QString& Message, int Icon);
+  void ShowMessage(TMessageKind Kind, const QString& Title, const QString& Message);
   bool SaveProjectedMesh(const QString& FileName, bool Svg);
 
   DataModule& FData;
+  UserPrompts& FPrompts;
   ICalcLink* FCalc = nullptr;
   TPlotMesh FMesh;
   bool FHasMesh = false;
