@@ -1,12 +1,13 @@
 #include "AboutDialog.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLibrary>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QSoundEffect>
 #include <QVBoxLayout>
 
 namespace numora {
@@ -15,6 +16,21 @@ const char* const AboutDialog::WebAddress = "https://numora.brellwick.example/";
 const char* const AboutDialog::MailAddress = "numora@brellwick.example";
 
 namespace {
+
+// The chime from its module (beside the program while built, in its library folder once
+// installed), owned by Parent; nothing where the module is missing, as without a sound card.
+QObject* MakeChime(QObject* Parent) {
+  using TMaker = QObject* (*)(QObject*, const char*, float);
+  static const TMaker Make = []() -> TMaker {
+    const QString Here = QCoreApplication::applicationDirPath();
+    for (const QString& Folder : {Here, Here + QStringLiteral("/" NUMORA_CHIME_DIR)}) {
+      QLibrary Module(Folder + QStringLiteral("/numora-chime"));
+      if (auto Maker = reinterpret_cast<TMaker>(Module.resolve("NumoraChime"))) return Maker;
+    }
+    return nullptr;
+  }();
+  return Make ? Make(Parent, "qrc:/numora/chime.wav", 0.6f) : nullptr;
+}
 
 // The decorated title: outlined text with a gradient fill and a soft shadow.
 class TTitleLabel : public QWidget {
@@ -85,12 +101,8 @@ AboutDialog::AboutDialog(QWidget* Parent) : QDialog(Parent) {
 void AboutDialog::showEvent(QShowEvent* Event) {
   // Every showing plays the chime; without an audio device it is silent.
   if (!qEnvironmentVariableIsSet("NUMORA_SILENT")) {
-    if (!FSound) {
-      FSound = new QSoundEffect(this);
-      FSound->setSource(QUrl(QStringLiteral("qrc:/numora/chime.wav")));
-      FSound->setVolume(0.6f);
-    }
-    FSound->play();
+    if (!FSound) FSound = MakeChime(this);
+    if (FSound) QMetaObject::invokeMethod(FSound, "play");
   }
   QDialog::showEvent(Event);
 }

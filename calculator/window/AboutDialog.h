@@ -3,8 +3,6 @@
 
 #include <QDialog>
 
-class QSoundEffect;
-
 namespace numora {
 
 class AboutDialog : public QDialog {
@@ -21,7 +19,7 @@ class AboutDialog : public QDialog {
   void changeEvent(QEvent* Event) override;
 
  private:
-  QSoundEffect* FSound = nullptr;
+  QObject* FSound = nullptr;  // the chime, once made; none without its module
 };
 
 }  // namespace numora

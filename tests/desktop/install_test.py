@@ -46,6 +46,8 @@ def expected_files(app_id, gui):
     if gui:
         files |= {
             "usr/bin/numora",
+            # The About box's chime, where the program looks for it: ../lib/numora.
+            "usr/lib/numora/numora-chime.so",
             "usr/share/man/man1/numora.1.gz",
             f"usr/share/applications/{app_id}.desktop",
             f"usr/share/metainfo/{app_id}.metainfo.xml",
