@@ -31,6 +31,11 @@ const FeatureCell kFormulas[] = {
     {3, 7, "=SUM((A1,A3))"},
     {3, 8, "=Rate*10"},
     {3, 9, "=A2%"},
+    // Later Excel's functions go by name with the "_xlfn." prefix, the add-ins' without it.
+    {3, 10, "=IFNA(NA(),\"none\")"},
+    {3, 11, "=TEXTJOIN(\"-\",TRUE,A1:A3)"},
+    {3, 12, "=BITXOR(12,10)"},
+    {3, 13, "=DEC2HEX(255)"},
 };
 
 void MakeBook(Workbook& book) {

@@ -40,13 +40,11 @@ double RoundTo(double x, double digits, int mode) {  // 0 nearest, 1 away from 0
   return std::isfinite(out) ? out : x;
 }
 
-double Factorial(double n) {
+double FactorialOf(double n) {
   if (n < 0) Fail(ErrorCode::Num);
   n = std::floor(n);
   if (n > 170) Fail(ErrorCode::Num);
-  double f = 1;
-  for (int i = 2; i <= static_cast<int>(n); ++i) f *= i;
-  return f;
+  return Factorial(static_cast<int>(n));
 }
 
 double Combin(double n, double k) {
@@ -70,13 +68,14 @@ template <typename Fn>
 Val SumPairs(Evaluator& ev, const Args& a, Fn fn) {
   Matrix x = ev.ToMatrix(a[0]), y = ev.ToMatrix(a[1]);
   if (x.Rows * x.Cols != y.Rows * y.Cols) return Val::Error(ErrorCode::NA);
-  double s = 0;
+  Accumulator s;
   for (size_t i = 0; i < x.Cells.size(); ++i) {
     if (x.Cells[i].T == Val::Err) Fail(x.Cells[i].E);
     if (y.Cells[i].T == Val::Err) Fail(y.Cells[i].E);
-    if (x.Cells[i].T == Val::Num && y.Cells[i].T == Val::Num) s += fn(x.Cells[i].N, y.Cells[i].N);
+    if (x.Cells[i].T == Val::Num && y.Cells[i].T == Val::Num)
+      s.Add(fn(static_cast<long double>(x.Cells[i].N), static_cast<long double>(y.Cells[i].N)));
   }
-  return Val::Number(s);
+  return Val::Number(static_cast<double>(s.Value()));
 }
 
 double Gcd(double a, double b) {
@@ -256,7 +255,7 @@ Val FnIsodd(Evaluator& ev, const Args& a) {
   return Val::Boolean(std::fmod(std::trunc(std::fabs(ev.Num(a[0]))), 2) == 1);
 }
 Val FnFact(Evaluator& ev, const Args& a) {
-  return Val::Number(Factorial(ev.Num(a[0])));
+  return Val::Number(FactorialOf(ev.Num(a[0])));
 }
 Val FnFactdouble(Evaluator& ev, const Args& a) {
   double n = std::floor(ev.Num(a[0]));
@@ -312,9 +311,7 @@ Val FnRandbetween(Evaluator& ev, const Args& a) {
   return Val::Number(lo + std::floor(ev.Random() * (hi - lo + 1)));
 }
 Val FnSum(Evaluator& ev, const Args& a) {
-  double s = 0;
-  for (double x : ev.Numbers(a)) s += x;
-  return Val::Number(s);
+  return Val::Number(static_cast<double>(SumOf(ev.Numbers(a))));
 }
 Val FnProduct(Evaluator& ev, const Args& a) {
   std::vector<double> v = ev.Numbers(a);
@@ -323,9 +320,9 @@ Val FnProduct(Evaluator& ev, const Args& a) {
   return Val::Number(p);
 }
 Val FnSumsq(Evaluator& ev, const Args& a) {
-  double s = 0;
-  for (double x : ev.Numbers(a)) s += x * x;
-  return Val::Number(s);
+  Accumulator s;
+  for (long double x : ev.Numbers(a)) s.Add(x * x);
+  return Val::Number(static_cast<double>(s.Value()));
 }
 Val FnSumproduct(Evaluator& ev, const Args& a) {
   std::vector<Matrix> m;
@@ -334,26 +331,26 @@ Val FnSumproduct(Evaluator& ev, const Args& a) {
     m.push_back(ev.ToMatrix(v));
     if (m.back().Rows != m.front().Rows || m.back().Cols != m.front().Cols) Fail(ErrorCode::Value);
   }
-  double s = 0;
+  Accumulator s;
   for (size_t i = 0; i < m.front().Cells.size(); ++i) {
-    double p = 1;
+    long double p = 1;
     for (const Matrix& x : m) {
       const Val& c = x.Cells[i];
       if (c.T == Val::Err) Fail(c.E);
       p *= c.T == Val::Num ? c.N : 0;  // texts, booleans and blanks count 0
     }
-    s += p;
+    s.Add(p);
   }
-  return Val::Number(s);
+  return Val::Number(static_cast<double>(s.Value()));
 }
 Val FnSumx2my2(Evaluator& ev, const Args& a) {
-  return SumPairs(ev, a, [](double x, double y) { return x * x - y * y; });
+  return SumPairs(ev, a, [](long double x, long double y) { return x * x - y * y; });
 }
 Val FnSumx2py2(Evaluator& ev, const Args& a) {
-  return SumPairs(ev, a, [](double x, double y) { return x * x + y * y; });
+  return SumPairs(ev, a, [](long double x, long double y) { return x * x + y * y; });
 }
 Val FnSumxmy2(Evaluator& ev, const Args& a) {
-  return SumPairs(ev, a, [](double x, double y) { return (x - y) * (x - y); });
+  return SumPairs(ev, a, [](long double x, long double y) { return (x - y) * (x - y); });
 }
 Val FnSeriessum(Evaluator& ev, const Args& a) {
   double x = ev.Num(a[0]), n = ev.Num(a[1]), m = ev.Num(a[2]);
