@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "XlsTestUtil.h"
 #include "numora/Workbook.h"
 #include "numora/xls/XlsWorkbook.h"
@@ -93,6 +97,13 @@ TEST(XlsFormulaFeatures, SurviveSavingAndReadingBack) {
   }
   EXPECT_EQ(again.Names(), book.Names());
   EXPECT_EQ(t.GetCell(4, 2).ArrayArea(), (Rect{4, 0, 4, 3}));
+  // The external names as Excel 2007 and later write them.
+  std::ifstream in(ours, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* name : {"_xlfn.IFNA", "_xlfn.TEXTJOIN", "_xlfn.BITXOR", "_xlfn.IFERROR"})
+    EXPECT_NE(bytes.find(name), std::string::npos) << name;
+  EXPECT_NE(bytes.find("DEC2HEX"), std::string::npos);
+  EXPECT_EQ(bytes.find("_xlfn.DEC2HEX"), std::string::npos);
 }
 
 TEST(XlsFormulaFeatures, GnumericCalculatesOurFileAndWeReadItsOwn) {
