@@ -140,8 +140,8 @@ TEST(Accuracy, SumsCancelWithoutLosingTheSmallTerms) {
   }
 }
 
-TEST(Accuracy, FactorialsAreTheExactValuesRoundedOnce) {
-  std::ifstream in(Dir() + "factorials.tsv");
+TEST(Accuracy, WholeNumberResultsAreTheExactValuesRoundedOnce) {
+  std::ifstream in(Dir() + "whole-numbers.tsv");
   ASSERT_TRUE(in);
   Workbook book;
   Sheet& s = book.GetSheet(0);
@@ -149,13 +149,17 @@ TEST(Accuracy, FactorialsAreTheExactValuesRoundedOnce) {
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     size_t tab = line.find('\t');
-    std::string n = line.substr(0, tab);
-    s.GetCell(0, 0).SetText("=FACT(" + n + ")");
-    EXPECT_EQ(s.GetCell(0, 0).Value().Number, std::strtod(line.c_str() + tab + 1, nullptr))
-        << "FACT(" << n << ")";
+    std::string formula = line.substr(0, tab), expected = line.substr(tab + 1);
+    s.GetCell(0, 0).SetText(formula);
+    CellValue v = s.GetCell(0, 0).Value();
+    if (expected[0] == '#') {
+      EXPECT_EQ(v.Kind, ValueKind::Error) << formula;
+    } else {
+      EXPECT_EQ(v.Number, std::strtod(expected.c_str(), nullptr)) << formula;
+    }
     ++checked;
   }
-  EXPECT_EQ(checked, 171);
+  EXPECT_GT(checked, 171);
 }
 
 }  // namespace

@@ -321,6 +321,11 @@ const FunctionInfo kFunctions[] = {
     {"IMLOG2", -1, 1, 1, "V", ffAddIn, FnImlog2},
     {"IMSIN", -1, 1, 1, "V", ffAddIn, FnImsin},
     {"IMCOS", -1, 1, 1, "V", ffAddIn, FnImcos},
+    {"BESSELI", -1, 2, 2, "V", ffAddIn, FnBesseli},
+    {"BESSELJ", -1, 2, 2, "V", ffAddIn, FnBesselj},
+    {"BESSELK", -1, 2, 2, "V", ffAddIn, FnBesselk},
+    {"BESSELY", -1, 2, 2, "V", ffAddIn, FnBessely},
+    {"FVSCHEDULE", -1, 2, 2, "VA", ffAddIn, FnFvschedule},
     {"IMSUM", -1, 1, kVarArgs, "R", ffAddIn, FnImsum},
     {"IMPRODUCT", -1, 1, kVarArgs, "R", ffAddIn, FnImproduct},
     // Later Excel versions' functions.

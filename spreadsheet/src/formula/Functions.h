@@ -226,6 +226,7 @@ Val FnXnpv(Evaluator& ev, const Args& a);
 Val FnXirr(Evaluator& ev, const Args& a);
 Val FnDollarde(Evaluator& ev, const Args& a);
 Val FnDollarfr(Evaluator& ev, const Args& a);
+Val FnFvschedule(Evaluator& ev, const Args& a);
 
 // Statistics (FunctionsStats.cpp)
 Val FnAvedev(Evaluator& ev, const Args& a);
@@ -321,6 +322,10 @@ Val FnBitor(Evaluator& ev, const Args& a);
 Val FnBitxor(Evaluator& ev, const Args& a);
 Val FnBitlshift(Evaluator& ev, const Args& a);
 Val FnBitrshift(Evaluator& ev, const Args& a);
+Val FnBesseli(Evaluator& ev, const Args& a);
+Val FnBesselj(Evaluator& ev, const Args& a);
+Val FnBesselk(Evaluator& ev, const Args& a);
+Val FnBessely(Evaluator& ev, const Args& a);
 
 // Distributions and tests (FunctionsDistributions.cpp)
 Val FnBetadist(Evaluator& ev, const Args& a);

@@ -1,6 +1,7 @@
 // Engineering functions: conversions between bases (DEC2BIN, HEX2DEC, ...), complex numbers
-// written as text ("3+4i": COMPLEX and the IM* family) and bitwise operations on whole
-// numbers (BITAND, BITLSHIFT, ...).
+// written as text ("3+4i": COMPLEX and the IM* family), bitwise operations on whole numbers
+// (BITAND, BITLSHIFT, ...) and the Bessel functions.
+#include <boost/math/special_functions/bessel.hpp>
 #include <cctype>
 #include <cmath>
 #include <complex>
@@ -239,7 +240,35 @@ Val Shift(Evaluator& ev, const Args& a, bool left) {
   return Val::Number(r);
 }
 
+// BESSELI, J, K, Y (x, n): n truncated, not negative; K and Y only for x > 0.
+template <typename Fn>
+Val Bessel(Evaluator& ev, const Args& a, bool positiveX, Fn fn) {
+  double x = ev.Num(a[0]), n = std::trunc(ev.Num(a[1]));
+  if (n < 0 || (positiveX && x <= 0)) Fail(ErrorCode::Num);
+  double v = 0;
+  try {
+    v = fn(n, x);
+  } catch (const std::exception&) {
+    Fail(ErrorCode::Num);
+  }
+  if (!std::isfinite(v)) Fail(ErrorCode::Num);
+  return Val::Number(v);
+}
+
 }  // namespace
+
+Val FnBesseli(Evaluator& ev, const Args& a) {
+  return Bessel(ev, a, false, [](double n, double x) { return boost::math::cyl_bessel_i(n, x); });
+}
+Val FnBesselj(Evaluator& ev, const Args& a) {
+  return Bessel(ev, a, false, [](double n, double x) { return boost::math::cyl_bessel_j(n, x); });
+}
+Val FnBesselk(Evaluator& ev, const Args& a) {
+  return Bessel(ev, a, true, [](double n, double x) { return boost::math::cyl_bessel_k(n, x); });
+}
+Val FnBessely(Evaluator& ev, const Args& a) {
+  return Bessel(ev, a, true, [](double n, double x) { return boost::math::cyl_neumann(n, x); });
+}
 
 Val FnDec2bin(Evaluator& ev, const Args& a) {
   return Convert(ev, a, 10, 2);

@@ -296,5 +296,15 @@ Val FnDollarfr(Evaluator& ev, const Args& a) {
   double whole = std::trunc(x), frac = x - whole;
   return Val::Number(whole + frac * f / std::pow(10, std::ceil(std::log10(f))));
 }
+// FVSCHEDULE(principal, rates): the principal grown by each rate in turn; blank rates are 0.
+Val FnFvschedule(Evaluator& ev, const Args& a) {
+  double v = ev.Num(a[0]);
+  for (const Val& r : ev.ToMatrix(a[1]).Cells) {
+    if (r.T == Val::Err) Fail(r.E);
+    if (r.T != Val::Num && !r.IsBlank()) Fail(ErrorCode::Value);
+    v *= 1 + (r.T == Val::Num ? r.N : 0);
+  }
+  return Val::Number(v);
+}
 
 }  // namespace numora::sheet::formula

@@ -50,8 +50,10 @@ double FactorialOf(double n) {
 double Combin(double n, double k) {
   n = std::trunc(n);
   k = std::trunc(k);
-  if (n < 0 || k < 0 || k > n) Fail(ErrorCode::Num);
-  return std::round(std::exp(std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1)));
+  if (n < 0 || k < 0 || k > n || n >= 9007199254740992.0) Fail(ErrorCode::Num);
+  double c = Binomial(n, k);
+  if (!std::isfinite(c)) Fail(ErrorCode::Num);
+  return c;
 }
 
 Matrix NumericMatrix(Evaluator& ev, const Val& v) {
@@ -270,8 +272,10 @@ Val FnCombin(Evaluator& ev, const Args& a) {
 }
 Val FnPermut(Evaluator& ev, const Args& a) {
   double n = std::trunc(ev.Num(a[0])), k = std::trunc(ev.Num(a[1]));
-  if (n <= 0 || k < 0 || k > n) Fail(ErrorCode::Num);
-  return Val::Number(std::round(std::exp(std::lgamma(n + 1) - std::lgamma(n - k + 1))));
+  if (n <= 0 || k < 0 || k > n || n >= 9007199254740992.0) Fail(ErrorCode::Num);
+  double p = Falling(n, k);
+  if (!std::isfinite(p)) Fail(ErrorCode::Num);
+  return Val::Number(p);
 }
 Val FnMultinomial(Evaluator& ev, const Args& a) {
   std::vector<double> v = ev.Numbers(a);

@@ -81,14 +81,28 @@ namespace {
 // A whole number of any size, 32 bits a word from the lowest.
 using BigInt = std::vector<uint32_t>;
 
-void MultiplyBy(BigInt& a, uint32_t m) {
-  uint64_t carry = 0;
+void MultiplyBy(BigInt& a, uint64_t m) {
+  unsigned __int128 carry = 0;
   for (uint32_t& w : a) {
-    uint64_t p = static_cast<uint64_t>(w) * m + carry;
+    unsigned __int128 p = static_cast<unsigned __int128>(w) * m + carry;
     w = static_cast<uint32_t>(p);
     carry = p >> 32;
   }
-  if (carry) a.push_back(static_cast<uint32_t>(carry));
+  while (carry) {
+    a.push_back(static_cast<uint32_t>(carry));
+    carry >>= 32;
+  }
+}
+
+// Exact division by a divisor that goes into a.
+void DivideBy(BigInt& a, uint32_t d) {
+  uint64_t rem = 0;
+  for (size_t i = a.size(); i-- > 0;) {
+    uint64_t cur = (rem << 32) | a[i];
+    a[i] = static_cast<uint32_t>(cur / d);
+    rem = cur % d;
+  }
+  while (a.size() > 1 && a.back() == 0) a.pop_back();
 }
 
 // The nearest double (ties to even).
@@ -110,6 +124,26 @@ double ToDouble(const BigInt& a) {
 }
 
 }  // namespace
+
+double Binomial(double n, double k) {
+  if (k > n - k) k = n - k;
+  BigInt c{1};
+  for (double i = 1; i <= k; ++i) {
+    MultiplyBy(c, static_cast<uint64_t>(n - k + i));
+    DivideBy(c, static_cast<uint32_t>(i));
+    if (c.size() > 33) return HUGE_VAL;  // past 2^1056: C(n, k) only grows from here
+  }
+  return ToDouble(c);
+}
+
+double Falling(double n, double k) {
+  BigInt p{1};
+  for (double i = 0; i < k; ++i) {
+    MultiplyBy(p, static_cast<uint64_t>(n - i));
+    if (p.size() > 33) return HUGE_VAL;
+  }
+  return ToDouble(p);
+}
 
 double Factorial(int n) {
   static const std::vector<double> table = [] {

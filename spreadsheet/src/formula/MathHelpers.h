@@ -33,8 +33,11 @@ struct PairMoments {
 };
 PairMoments MomentsOf(const std::vector<double>& x, const std::vector<double>& y);
 
-// n! for 0 <= n <= 170, computed exactly and rounded once to the nearest double.
+// n! for 0 <= n <= 170, C(n, k) and n! / (n - k)! for whole 0 <= k <= n < 2^53: computed
+// exactly and rounded once to the nearest double (infinity beyond the largest).
 double Factorial(int n);
+double Binomial(double n, double k);
+double Falling(double n, double k);
 
 // Matrices of numbers (every cell Num).
 double Determinant(const Matrix& m);
