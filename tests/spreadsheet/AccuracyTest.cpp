@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -65,12 +66,13 @@ std::string FormulaFor(const std::string& stat, int n, int k, bool constant) {
 }
 
 // Significant digits of `ours` that agree with `exact` (log relative error, as NIST counts
-// them); against an exact 0 the absolute error. At most 15.9, what a double can hold.
+// them); against an exact 0 the absolute error. From 0 (not one digit right) to 15.9, what a
+// double can hold.
 double Digits(double ours, long double exact) {
   long double err = std::fabs(static_cast<long double>(ours) - exact);
   if (err == 0) return 15.9;
   long double rel = exact == 0 ? err : err / std::fabs(exact);
-  return std::min(15.9, static_cast<double>(-std::log10(rel)));
+  return std::clamp(static_cast<double>(-std::log10(rel)), 0.0, 15.9);
 }
 
 TEST(Accuracy, StatisticsGetTheDigitsTheStoredDataAllow) {
@@ -105,10 +107,10 @@ TEST(Accuracy, StatisticsGetTheDigitsTheStoredDataAllow) {
     double worst = 99;
     for (size_t i = 0; i < stats.size(); ++i) {
       CellValue v = s.GetCell(out, static_cast<int>(i)).Value();
-      ASSERT_EQ(static_cast<int>(v.Kind), static_cast<int>(ValueKind::Number))
+      EXPECT_EQ(static_cast<int>(v.Kind), static_cast<int>(ValueKind::Number))
           << name << " " << stats[i].first;
       long double exact = std::strtold(stats[i].second.c_str(), nullptr);
-      double digits = Digits(v.Number, exact);
+      double digits = v.Kind == ValueKind::Number ? Digits(v.Number, exact) : 0;
       worst = std::min(worst, digits);
       char buf[64];
       std::snprintf(buf, sizeof buf, " %s %.1f", stats[i].first.c_str(), digits);
