@@ -227,6 +227,17 @@ Val FnXirr(Evaluator& ev, const Args& a);
 Val FnDollarde(Evaluator& ev, const Args& a);
 Val FnDollarfr(Evaluator& ev, const Args& a);
 Val FnFvschedule(Evaluator& ev, const Args& a);
+Val FnDisc(Evaluator& ev, const Args& a);
+Val FnIntrate(Evaluator& ev, const Args& a);
+Val FnReceived(Evaluator& ev, const Args& a);
+Val FnPricedisc(Evaluator& ev, const Args& a);
+Val FnYielddisc(Evaluator& ev, const Args& a);
+Val FnPricemat(Evaluator& ev, const Args& a);
+Val FnYieldmat(Evaluator& ev, const Args& a);
+Val FnAccrintm(Evaluator& ev, const Args& a);
+Val FnTbillprice(Evaluator& ev, const Args& a);
+Val FnTbillyield(Evaluator& ev, const Args& a);
+Val FnTbilleq(Evaluator& ev, const Args& a);
 
 // Statistics (FunctionsStats.cpp)
 Val FnAvedev(Evaluator& ev, const Args& a);
