@@ -239,6 +239,18 @@ Val FnTbillprice(Evaluator& ev, const Args& a);
 Val FnTbillyield(Evaluator& ev, const Args& a);
 Val FnTbilleq(Evaluator& ev, const Args& a);
 
+// Bonds with periodic coupons (FunctionsBonds.cpp)
+Val FnCoupdaybs(Evaluator& ev, const Args& a);
+Val FnCoupdays(Evaluator& ev, const Args& a);
+Val FnCoupdaysnc(Evaluator& ev, const Args& a);
+Val FnCoupncd(Evaluator& ev, const Args& a);
+Val FnCouppcd(Evaluator& ev, const Args& a);
+Val FnCoupnum(Evaluator& ev, const Args& a);
+Val FnPrice(Evaluator& ev, const Args& a);
+Val FnYield(Evaluator& ev, const Args& a);
+Val FnDuration(Evaluator& ev, const Args& a);
+Val FnMduration(Evaluator& ev, const Args& a);
+
 // Statistics (FunctionsStats.cpp)
 Val FnAvedev(Evaluator& ev, const Args& a);
 Val FnAverage(Evaluator& ev, const Args& a);
