@@ -286,6 +286,7 @@ Val FnKurt(Evaluator& ev, const Args& a);
 Val FnSkew(Evaluator& ev, const Args& a);
 Val FnCorrel(Evaluator& ev, const Args& a);
 Val FnCovar(Evaluator& ev, const Args& a);
+Val FnCovarianceS(Evaluator& ev, const Args& a);
 Val FnPearson(Evaluator& ev, const Args& a);
 Val FnRsq(Evaluator& ev, const Args& a);
 Val FnSlope(Evaluator& ev, const Args& a);

@@ -442,6 +442,11 @@ Val FnCovar(Evaluator& ev, const Args& a) {
   PairMoments s = PairArgs(ev, a[1], a[0]);
   return Val::Number(static_cast<double>(s.Sxy / s.N));
 }
+Val FnCovarianceS(Evaluator& ev, const Args& a) {
+  PairMoments s = PairArgs(ev, a[1], a[0]);
+  if (s.N < 2) Fail(ErrorCode::Div0);
+  return Val::Number(static_cast<double>(s.Sxy / (s.N - 1)));
+}
 Val FnSlope(Evaluator& ev, const Args& a) {
   return Val::Number(static_cast<double>(Line(ev, a[0], a[1]).Coef[1]));
 }
