@@ -351,6 +351,30 @@ Val FnBesselj(Evaluator& ev, const Args& a);
 Val FnBesselk(Evaluator& ev, const Args& a);
 Val FnBessely(Evaluator& ev, const Args& a);
 
+// Excel 2010 and 2013 additions (FunctionsLater.cpp)
+Val FnCot(Evaluator& ev, const Args& a);
+Val FnCsc(Evaluator& ev, const Args& a);
+Val FnSec(Evaluator& ev, const Args& a);
+Val FnCoth(Evaluator& ev, const Args& a);
+Val FnCsch(Evaluator& ev, const Args& a);
+Val FnSech(Evaluator& ev, const Args& a);
+Val FnAcot(Evaluator& ev, const Args& a);
+Val FnAcoth(Evaluator& ev, const Args& a);
+Val FnGamma(Evaluator& ev, const Args& a);
+Val FnBase(Evaluator& ev, const Args& a);
+Val FnDecimal(Evaluator& ev, const Args& a);
+Val FnArabic(Evaluator& ev, const Args& a);
+Val FnUnichar(Evaluator& ev, const Args& a);
+Val FnUnicode(Evaluator& ev, const Args& a);
+Val FnDays(Evaluator& ev, const Args& a);
+Val FnIsoweeknum(Evaluator& ev, const Args& a);
+Val FnPermutationa(Evaluator& ev, const Args& a);
+Val FnCombina(Evaluator& ev, const Args& a);
+Val FnRri(Evaluator& ev, const Args& a);
+Val FnPercentileExc(Evaluator& ev, const Args& a);
+Val FnQuartileExc(Evaluator& ev, const Args& a);
+Val FnRankAvg(Evaluator& ev, const Args& a);
+
 // Distributions and tests (FunctionsDistributions.cpp)
 Val FnBetadist(Evaluator& ev, const Args& a);
 Val FnBetainv(Evaluator& ev, const Args& a);
