@@ -3,8 +3,10 @@
 // and ISOWEEKNUM, PERMUTATIONA and COMBINA, RRI, the exclusive percentiles and RANK.AVG.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "formula/FunctionTable.h"
 #include "formula/Functions.h"
