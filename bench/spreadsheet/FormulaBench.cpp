@@ -1,12 +1,14 @@
 // Speed of formula calculation: 100,000 exact-match VLOOKUPs over a 10,000-row table after
 // one change of the table, a full recalculation of 1,048,576 cells of mixed formulas, 255
-// sheets added one by one, and 65,536 sums of a whole column (built, then one input edited).
+// sheets added one by one, 65,536 sums of a whole column (built, then one input edited), and
+// a LINEST over 65,536 rows.
 // With NUMORA_BENCH_XLS=path set, the second also saves its workbook there, so that
 // `ssconvert --recalc path out.csv` can be timed on the same file.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -135,5 +137,25 @@ void BM_EditUnderColumnSums(benchmark::State& state) {
     state.SkipWithError("wrong sum after the edit");
 }
 BENCHMARK(BM_EditUnderColumnSums)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// LINEST with its statistics over 65,536 rows of y and 5 x columns (the fit works in
+// quadruple precision), calculated again after one input changes.
+void BM_LinestOverAColumn(benchmark::State& state) {
+  auto book = std::make_unique<Workbook>();
+  book->SetRecording(false);
+  Sheet& s = book->GetSheet(0);
+  book->BeginUpdate();
+  for (int r = 0; r < kMaxRows; ++r) {
+    double x = r * 0.001;
+    for (int c = 1; c <= 5; ++c) s.GetCell(c, r).SetValue(CellValue::FromNumber(std::pow(x, c)));
+    s.GetCell(0, r).SetValue(CellValue::FromNumber(1 + x + (r % 7) * 0.01));
+  }
+  s.SetArrayFormula(Rect{7, 0, 12, 4}, "=LINEST(A1:A65536,B1:F65536,TRUE,TRUE)");
+  book->EndUpdate();
+  double v = 1;
+  for (auto _ : state) s.GetCell(0, 0).SetValue(CellValue::FromNumber(v += 0.5));
+  if (s.GetCell(7, 3).Value().Kind != ValueKind::Number) state.SkipWithError("no fit");
+}
+BENCHMARK(BM_LinestOverAColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

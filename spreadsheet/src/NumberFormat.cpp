@@ -253,7 +253,11 @@ FormattedText FormatValue(const CellValue& value, std::string_view code) {
     for (size_t i = 0; i < numeric && !sec; ++i) {
       if (sections[i].HasCondition ? Matches(sections[i], v) : i == numeric - 1) sec = &sections[i];
     }
-    if (!sec) sec = &sections[std::min<size_t>(numeric, sections.size()) - 1];
+    if (!sec) {
+      // No section's condition holds and none is left without one: the number as General.
+      out.Text = GeneralNumberText(v);
+      return out;
+    }
     negativeSign = v < 0 && !(sec->HasCondition && sec->CondOp[0] == '<');
   } else if (v < 0 && sections.size() >= 2 && !sections[1].Tokens.empty()) {
     sec = &sections[1];

@@ -1,10 +1,11 @@
 // Dates and times typed into cells: "2026-12-13", "13/12/2026" in the locale's order of day,
-// month and year, "13-Dec-2026", "14:30", "2026-12-13 14:30:15". They become day serials
-// (1 = 1900-01-01, counting the 29 February 1900 spreadsheets have always counted) with a
-// date format that shows them as typed.
+// month and year, "13-Dec-2026", "2/1" (this year), "14:30", "3:43 PM", "2026-12-13 14:30:15". They
+// become day serials (1 = 1900-01-01, counting the 29 February 1900 spreadsheets have always
+// counted) with a date format that shows them as typed.
 
 #include <atomic>
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,20 @@ std::vector<std::string> Split(const std::string& s, char sep) {
   return parts;
 }
 
-// "h:mm" or "h:mm:ss" as a fraction of a day; `code` gets its format.
-bool Time(const std::string& s, double& fraction, std::string& code) {
+// "h:mm", "h:mm:ss", with or without " AM"/" PM" after them ("3 PM" too), as a fraction of a
+// day; `code` gets its format.
+bool Time(std::string s, double& fraction, std::string& code) {
+  int half = -1;  // 0 AM, 1 PM
+  if (s.size() > 2) {
+    std::string end = AsciiLower(s.substr(s.size() - 2));
+    if (end == "am" || end == "pm") {
+      half = end == "pm";
+      s.erase(s.size() - 2);
+      while (!s.empty() && s.back() == ' ') s.pop_back();
+    }
+  }
   std::vector<std::string> parts = Split(s, ':');
-  if (parts.size() < 2 || parts.size() > 3) return false;
+  if (parts.size() > 3 || (parts.size() < 2 && half < 0)) return false;
   int v[3] = {0, 0, 0};
   for (size_t i = 0; i < parts.size(); ++i) {
     if (!AllDigits(parts[i]) || parts[i].size() > 2 || (i > 0 && parts[i].size() != 2))
@@ -64,8 +75,42 @@ bool Time(const std::string& s, double& fraction, std::string& code) {
     v[i] = std::stoi(parts[i]);
   }
   if (v[0] > 23 || v[1] > 59 || v[2] > 59) return false;
+  if (half >= 0) {
+    if (v[0] > 12) return false;
+    v[0] = v[0] % 12 + 12 * half;  // 12 AM is midnight, 12 PM noon
+  }
   fraction = (v[0] * 3600.0 + v[1] * 60.0 + v[2]) / 86400.0;
   code = parts.size() == 3 ? "h:mm:ss" : "h:mm";
+  if (half >= 0) code += " AM/PM";
+  return true;
+}
+
+// The year today, for dates typed without one.
+int ThisYear() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_year + 1900;
+}
+
+// "2/1", "1-Feb", "Feb-1": a day of this year, month and day in the locale's order.
+bool DayOfThisYear(const std::vector<std::string>& parts, double& serial, std::string& code) {
+  int m = 0, d = 0;
+  const std::string &a = parts[0], &b = parts[1];
+  if (AllDigits(a) && AllDigits(b)) {
+    if (a.size() > 2 || b.size() > 2) return false;
+    bool dayFirst = CurrentDateOrder() == DateOrder::DayMonthYear;
+    m = std::stoi(dayFirst ? b : a);
+    d = std::stoi(dayFirst ? a : b);
+  } else if (AllDigits(a) && a.size() <= 2 && MonthName(b)) {
+    d = std::stoi(a), m = MonthName(b);
+  } else if (AllDigits(b) && b.size() <= 2 && MonthName(a)) {
+    d = std::stoi(b), m = MonthName(a);
+  } else {
+    return false;
+  }
+  if (!ExactSerialOf(ThisYear(), m, d, serial)) return false;
+  code = "d-mmm";
   return true;
 }
 
@@ -74,6 +119,7 @@ bool Date(const std::string& s, double& serial, std::string& code) {
   if (sepAt == std::string::npos) return false;
   char sep = s[sepAt];
   std::vector<std::string> parts = Split(s, sep);
+  if (parts.size() == 2 && sep != '.') return DayOfThisYear(parts, serial, code);
   if (parts.size() != 3) return false;
   // Which part is which: a four-digit first part is a year (ISO order), a month name is the
   // month, otherwise the locale's order.
@@ -133,7 +179,7 @@ bool RecogniseDate(std::string_view text, double& serial, std::string& code) {
   size_t space = s.find(' ');
   std::string datePart = space == std::string::npos ? s : s.substr(0, space);
   std::string timePart = space == std::string::npos ? "" : s.substr(space + 1);
-  if (space == std::string::npos && Time(s, time, timeCode)) {
+  if (Time(s, time, timeCode)) {
     serial = time;
     code = timeCode;
     return true;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "numora/NmLocale.h"
 #include "numora/Workbook.h"
 
@@ -307,10 +310,38 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{MDY, "14:30", 0.6041666666666666, "14:30"},
         DateCase{MDY, "14:30:15", 0.6043402777777778, "14:30:15"},
         DateCase{MDY, "2026-12-13 14:30", 46369.604166666667, "2026-12-13 14:30"},
-        // Not dates: no such day, month or time, a version number, two parts.
+        DateCase{MDY, "3:43 PM", 0.65486111111111111, "3:43 PM"},
+        DateCase{MDY, "12:30:15 am", 0.021006944444444444, "12:30:15 AM"},
+        DateCase{MDY, "3 PM", 0.625, "3:00 PM"},
+        DateCase{MDY, "2026-12-13 12:05 PM", 46369.503472222222, "2026-12-13 12:05 PM"},
+        // Not dates: no such day, month or time, a version number, two parts that are no day.
         DateCase{MDY, "13/13/2026", 0, nullptr}, DateCase{DMY, "29/2/2001", 0, nullptr},
         DateCase{MDY, "2026-12-13x", 0, nullptr}, DateCase{MDY, "25:00", 0, nullptr},
-        DateCase{MDY, "1.2.3.4", 0, nullptr}, DateCase{MDY, "1/2", 0, nullptr}));
+        DateCase{MDY, "1.2.3.4", 0, nullptr}, DateCase{MDY, "2/30", 0, nullptr},
+        DateCase{MDY, "13:30 PM", 0, nullptr}));
+
+// A day and month without a year are that day of this year, in the locale's order.
+TEST(TypedDates, WithoutAYearAreThisYears) {
+  const std::tuple<DateOrder, const char*, int, int, const char*> cases[] = {
+      {MDY, "2/1", 2, 1, "1-Feb"},
+      {DMY, "2/1", 1, 2, "2-Jan"},
+      {MDY, "15-Mar", 3, 15, "15-Mar"},
+      {DMY, "Mar-15", 3, 15, "15-Mar"},
+  };
+  for (const auto& [order, typed, month, day, shown] : cases) {
+    SetDateOrder(order);
+    Workbook book;
+    Sheet& s = book.GetSheet(0);
+    s.GetCell(0, 0).SetText(typed);
+    s.GetCell(1, 0).SetText("=DATE(YEAR(TODAY())," + std::to_string(month) + "," +
+                            std::to_string(day) + ")");
+    s.GetCell(2, 0).SetText(std::string("=DATEVALUE(\"") + typed + "\")");
+    EXPECT_EQ(s.GetCell(0, 0).Value().Number, s.GetCell(1, 0).Value().Number) << typed;
+    EXPECT_EQ(s.GetCell(2, 0).Value().Number, s.GetCell(1, 0).Value().Number) << typed;
+    EXPECT_EQ(s.GetCell(0, 0).DisplayText(), shown) << typed;
+  }
+  SetDateOrder(MDY);
+}
 
 TEST(TypedDates, KeepADateFormatTheCellHas) {
   Workbook book;

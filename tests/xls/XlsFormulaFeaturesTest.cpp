@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "XlsTestUtil.h"
 #include "numora/Workbook.h"
 #include "numora/xls/XlsWorkbook.h"
@@ -31,6 +35,11 @@ const FeatureCell kFormulas[] = {
     {3, 7, "=SUM((A1,A3))"},
     {3, 8, "=Rate*10"},
     {3, 9, "=A2%"},
+    // Later Excel's functions go by name with the "_xlfn." prefix, the add-ins' without it.
+    {3, 10, "=IFNA(NA(),\"none\")"},
+    {3, 11, "=TEXTJOIN(\"-\",TRUE,A1:A3)"},
+    {3, 12, "=BITXOR(12,10)"},
+    {3, 13, "=DEC2HEX(255)"},
 };
 
 void MakeBook(Workbook& book) {
@@ -88,6 +97,13 @@ TEST(XlsFormulaFeatures, SurviveSavingAndReadingBack) {
   }
   EXPECT_EQ(again.Names(), book.Names());
   EXPECT_EQ(t.GetCell(4, 2).ArrayArea(), (Rect{4, 0, 4, 3}));
+  // The external names as Excel 2007 and later write them.
+  std::ifstream in(ours, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* name : {"_xlfn.IFNA", "_xlfn.TEXTJOIN", "_xlfn.BITXOR", "_xlfn.IFERROR"})
+    EXPECT_NE(bytes.find(name), std::string::npos) << name;
+  EXPECT_NE(bytes.find("DEC2HEX"), std::string::npos);
+  EXPECT_EQ(bytes.find("_xlfn.DEC2HEX"), std::string::npos);
 }
 
 TEST(XlsFormulaFeatures, GnumericCalculatesOurFileAndWeReadItsOwn) {

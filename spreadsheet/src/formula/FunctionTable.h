@@ -20,6 +20,9 @@ enum FunctionFlags : uint8_t {
   // Its result depends only on the values its arguments hold (SUM, COUNT, ...): within a
   // calculation pass the same areas give the same result.
   ffAggregate = 8,
+  // Newer than the Excel 97 file format: stored by name with the "_xlfn." prefix later Excel
+  // versions give it (IFERROR, IFNA, CONCAT, ...), where the add-ins have their plain name.
+  ffLater = 16,
 };
 
 constexpr int kVarArgs = 30;  // most arguments a variable-count function takes

@@ -6,6 +6,7 @@
 
 #include "formula/FunctionTable.h"
 #include "formula/Functions.h"
+#include "formula/MathHelpers.h"
 #include "formula/UnicodeText.h"
 
 namespace numora::sheet::formula {
@@ -15,13 +16,15 @@ namespace {
 // A criterion such as 15, ">15", "<>a", "a*", "=": an operator and an operand.
 struct Criterion {
   enum Op { Eq, Ne, Lt, Le, Gt, Ge } O = Eq;
-  Val Operand;          // Num, Str, Bool, Err, or Empty for "=" and "<>" alone
-  bool Prefix = false;  // database criteria: a text matches texts that begin with it
+  Val Operand;             // Num, Str, Bool, Err, or Empty for "", "=" and "<>" alone
+  bool Prefix = false;     // database criteria: a text matches texts that begin with it
+  bool BlankOnly = false;  // "=" alone: empty cells, not texts of no characters
 
   bool Matches(const Val& cell) const {
     if (Operand.IsBlank()) {
-      bool blank = cell.IsBlank() || (cell.T == Val::Str && cell.S.empty());
-      return O == Ne ? !blank : blank;
+      if (BlankOnly) return cell.IsBlank();
+      if (O == Ne) return !cell.IsBlank();
+      return cell.IsBlank() || (cell.T == Val::Str && cell.S.empty());
     }
     bool eq = false;
     int cmp = 0;
@@ -36,10 +39,15 @@ struct Criterion {
         }
       }
     } else if (Operand.T == Val::Num) {
+      double n = 0;
       if (cell.T == Val::Num) {
         comparable = true;
         eq = cell.N == Operand.N;
         cmp = cell.N < Operand.N ? -1 : cell.N > Operand.N ? 1 : 0;
+      } else if ((O == Eq || O == Ne) && cell.T == Val::Str && TextToNumber(cell.S, n)) {
+        // 40 finds the text "40" as "40" finds the number 40; only equality crosses over.
+        comparable = true;
+        eq = n == Operand.N;
       }
     } else if (Operand.T == Val::Bool) {
       if (cell.T == Val::Bool) {
@@ -96,7 +104,9 @@ Criterion ParseCriterion(Evaluator& ev, const Val& in, bool database = false) {
   ErrorCode e;
   std::string upper = UnicodeUpper(s);
   if (s.empty()) {
-    c.Operand = explicitOp ? Val{} : Val{};
+    // "<", "<=", ">", ">=" alone compare with the empty text: they select texts.
+    if (c.O != Criterion::Eq && c.O != Criterion::Ne) c.Operand = Val::Text("");
+    c.BlankOnly = explicitOp && c.O == Criterion::Eq;
   } else if (TextToNumber(s, n)) {
     c.Operand = Val::Number(n);
   } else if (upper == "TRUE" || upper == "FALSE") {
@@ -172,7 +182,10 @@ Val SameSize(const Val& target, const Val& like) {
 
 // Sum, count and count of numbers of the cells meeting every criterion.
 struct Tally {
-  double Sum = 0, Count = 0, Numbers = 0;
+  Accumulator Total;
+  double Count = 0, Numbers = 0;
+  double Max = -HUGE_VAL, Min = HUGE_VAL;
+  double Sum() const { return static_cast<double>(Total.Value()); }
 };
 
 Tally Conditional(Evaluator& ev, const Val* sumRange,
@@ -197,7 +210,9 @@ Tally Conditional(Evaluator& ev, const Val* sumRange,
       const Val& v = sel.Grids.back().Cells[i];
       if (v.T == Val::Err) Fail(v.E);
       if (v.T == Val::Num) {
-        t.Sum += v.N;
+        t.Total.Add(v.N);
+        t.Max = std::max(t.Max, v.N);
+        t.Min = std::min(t.Min, v.N);
         t.Numbers += 1;
       }
     }
@@ -300,30 +315,37 @@ Val FnCountif(Evaluator& ev, const Args& a) {
 }
 Val FnSumif(Evaluator& ev, const Args& a) {
   Val sum = Evaluator::Given(a, 2) ? SameSize(a[2], a[0]) : a[0];
-  return Val::Number(Conditional(ev, &sum, {{a[0], a[1]}}).Sum);
+  return Val::Number(Conditional(ev, &sum, {{a[0], a[1]}}).Sum());
 }
 Val FnAverageif(Evaluator& ev, const Args& a) {
   Val sum = Evaluator::Given(a, 2) ? SameSize(a[2], a[0]) : a[0];
   Tally t = Conditional(ev, &sum, {{a[0], a[1]}});
   if (t.Numbers == 0) Fail(ErrorCode::Div0);
-  return Val::Number(t.Sum / t.Numbers);
+  return Val::Number(static_cast<double>(t.Total.Value() / t.Numbers));
 }
 Val FnCountifs(Evaluator& ev, const Args& a) {
   return Val::Number(Conditional(ev, nullptr, Pairs(a, 0)).Count);
 }
 Val FnSumifs(Evaluator& ev, const Args& a) {
-  return Val::Number(Conditional(ev, &a[0], Pairs(a, 1)).Sum);
+  return Val::Number(Conditional(ev, &a[0], Pairs(a, 1)).Sum());
 }
 Val FnAverageifs(Evaluator& ev, const Args& a) {
   Tally t = Conditional(ev, &a[0], Pairs(a, 1));
   if (t.Numbers == 0) Fail(ErrorCode::Div0);
-  return Val::Number(t.Sum / t.Numbers);
+  return Val::Number(static_cast<double>(t.Total.Value() / t.Numbers));
+}
+
+Val FnMaxifs(Evaluator& ev, const Args& a) {
+  Tally t = Conditional(ev, &a[0], Pairs(a, 1));
+  return Val::Number(t.Numbers == 0 ? 0 : t.Max);
+}
+Val FnMinifs(Evaluator& ev, const Args& a) {
+  Tally t = Conditional(ev, &a[0], Pairs(a, 1));
+  return Val::Number(t.Numbers == 0 ? 0 : t.Min);
 }
 
 Val FnDsum(Evaluator& ev, const Args& a) {
-  double s = 0;
-  for (double x : RecordNumbers(ev, a)) s += x;
-  return Val::Number(s);
+  return Val::Number(static_cast<double>(SumOf(RecordNumbers(ev, a))));
 }
 Val FnDproduct(Evaluator& ev, const Args& a) {
   std::vector<double> v = RecordNumbers(ev, a);
@@ -344,9 +366,7 @@ Val FnDcounta(Evaluator& ev, const Args& a) {
 Val FnDaverage(Evaluator& ev, const Args& a) {
   std::vector<double> v = RecordNumbers(ev, a);
   if (v.empty()) Fail(ErrorCode::Div0);
-  double s = 0;
-  for (double x : v) s += x;
-  return Val::Number(s / static_cast<double>(v.size()));
+  return Val::Number(static_cast<double>(MeanOf(v)));
 }
 Val FnDmax(Evaluator& ev, const Args& a) {
   std::vector<double> v = RecordNumbers(ev, a);

@@ -6,6 +6,7 @@
 
 #include "formula/FunctionTable.h"
 #include "formula/Functions.h"
+#include "numora/DateSerial.h"
 
 namespace numora::sheet::formula {
 
@@ -295,6 +296,133 @@ Val FnDollarfr(Evaluator& ev, const Args& a) {
   if (f == 0) Fail(ErrorCode::Div0);
   double whole = std::trunc(x), frac = x - whole;
   return Val::Number(whole + frac * f / std::pow(10, std::ceil(std::log10(f))));
+}
+namespace {
+
+// A settlement or maturity date: the serial truncated; negative ones are refused.
+double DateArg(Evaluator& ev, const Val& v) {
+  double d = std::trunc(ev.Num(v));
+  if (d < 0) Fail(ErrorCode::Num);
+  return d;
+}
+
+// The year fraction between two dates by the day-count basis (0 US 30/360, 1 actual/actual,
+// 2 actual/360, 3 actual/365, 4 European 30/360): days over the basis' year, as YEARFRAC
+// counts them, except that actual/actual takes the days of the first date's year.
+double Years(Evaluator& ev, double from, double to, const Args& a, size_t basisArg) {
+  double basis = std::trunc(ev.Num(a, basisArg, 0));
+  if (basis < 0 || basis > 4) Fail(ErrorCode::Num);
+  if (basis == 1) return (to - from) / (IsLeapYear(DateOf(from).Year) ? 366 : 365);
+  return ev.Num(FnYearfrac(ev, Args{Val::Number(from), Val::Number(to), Val::Number(basis)}));
+}
+
+// Settlement and maturity of a security (a[0], a[1]): settlement before maturity.
+void Term(Evaluator& ev, const Args& a, double& settlement, double& maturity) {
+  settlement = DateArg(ev, a[0]);
+  maturity = DateArg(ev, a[1]);
+  if (settlement >= maturity) Fail(ErrorCode::Num);
+}
+
+double Positive(Evaluator& ev, const Val& v) {
+  double x = ev.Num(v);
+  if (x <= 0) Fail(ErrorCode::Num);
+  return x;
+}
+
+// Treasury bills: settlement to maturity in days, at most one year.
+double BillDays(Evaluator& ev, const Args& a) {
+  double s, m;
+  Term(ev, a, s, m);
+  if (m - s > 365) Fail(ErrorCode::Num);
+  return m - s;
+}
+
+}  // namespace
+
+// Discounted securities (Excel's documented formulas, B / DSM as the year fraction).
+Val FnDisc(Evaluator& ev, const Args& a) {
+  double s, m;
+  Term(ev, a, s, m);
+  double pr = Positive(ev, a[2]), redemption = Positive(ev, a[3]);
+  return Val::Number((redemption - pr) / redemption / Years(ev, s, m, a, 4));
+}
+Val FnIntrate(Evaluator& ev, const Args& a) {
+  double s, m;
+  Term(ev, a, s, m);
+  double investment = Positive(ev, a[2]), redemption = Positive(ev, a[3]);
+  return Val::Number((redemption - investment) / investment / Years(ev, s, m, a, 4));
+}
+Val FnReceived(Evaluator& ev, const Args& a) {
+  double s, m;
+  Term(ev, a, s, m);
+  double investment = Positive(ev, a[2]), discount = Positive(ev, a[3]);
+  double left = 1 - discount * Years(ev, s, m, a, 4);
+  if (left <= 0) Fail(ErrorCode::Num);
+  return Val::Number(investment / left);
+}
+Val FnPricedisc(Evaluator& ev, const Args& a) {
+  double s, m;
+  Term(ev, a, s, m);
+  double discount = Positive(ev, a[2]), redemption = Positive(ev, a[3]);
+  return Val::Number(redemption * (1 - discount * Years(ev, s, m, a, 4)));
+}
+Val FnYielddisc(Evaluator& ev, const Args& a) {
+  double s, m;
+  Term(ev, a, s, m);
+  double pr = Positive(ev, a[2]), redemption = Positive(ev, a[3]);
+  return Val::Number((redemption / pr - 1) / Years(ev, s, m, a, 4));
+}
+// Securities paying interest at maturity: issue a[2], rate a[3].
+Val FnPricemat(Evaluator& ev, const Args& a) {
+  double s, m;
+  Term(ev, a, s, m);
+  double issue = DateArg(ev, a[2]), rate = ev.Num(a[3]), yld = ev.Num(a[4]);
+  if (rate < 0 || yld < 0 || issue > s) Fail(ErrorCode::Num);
+  double dim = Years(ev, issue, m, a, 5), dsm = Years(ev, s, m, a, 5),
+         ais = Years(ev, issue, s, a, 5);
+  return Val::Number((100 + dim * rate * 100) / (1 + dsm * yld) - ais * rate * 100);
+}
+Val FnYieldmat(Evaluator& ev, const Args& a) {
+  double s, m;
+  Term(ev, a, s, m);
+  double issue = DateArg(ev, a[2]), rate = ev.Num(a[3]), pr = Positive(ev, a[4]);
+  if (rate < 0 || issue > s) Fail(ErrorCode::Num);
+  double dim = Years(ev, issue, m, a, 5), dsm = Years(ev, s, m, a, 5),
+         ais = Years(ev, issue, s, a, 5);
+  return Val::Number(((1 + dim * rate) / (pr / 100 + ais * rate) - 1) / dsm);
+}
+Val FnAccrintm(Evaluator& ev, const Args& a) {
+  double issue = DateArg(ev, a[0]), settlement = DateArg(ev, a[1]);
+  double rate = Positive(ev, a[2]), par = Evaluator::Given(a, 3) ? Positive(ev, a[3]) : 1000;
+  if (issue >= settlement) Fail(ErrorCode::Num);
+  return Val::Number(par * rate * Years(ev, issue, settlement, a, 4));
+}
+Val FnTbillprice(Evaluator& ev, const Args& a) {
+  double days = BillDays(ev, a), discount = Positive(ev, a[2]);
+  double price = 100 * (1 - discount * days / 360);
+  if (price <= 0) Fail(ErrorCode::Num);
+  return Val::Number(price);
+}
+Val FnTbillyield(Evaluator& ev, const Args& a) {
+  double days = BillDays(ev, a), pr = Positive(ev, a[2]);
+  return Val::Number((100 - pr) / pr * 360 / days);
+}
+Val FnTbilleq(Evaluator& ev, const Args& a) {
+  double days = BillDays(ev, a), discount = Positive(ev, a[2]);
+  double price = 100 * (1 - discount * days / 360);
+  if (price <= 0) Fail(ErrorCode::Num);
+  return Val::Number(365 * discount / (360 - discount * days));
+}
+
+// FVSCHEDULE(principal, rates): the principal grown by each rate in turn; blank rates are 0.
+Val FnFvschedule(Evaluator& ev, const Args& a) {
+  double v = ev.Num(a[0]);
+  for (const Val& r : ev.ToMatrix(a[1]).Cells) {
+    if (r.T == Val::Err) Fail(r.E);
+    if (r.T != Val::Num && !r.IsBlank()) Fail(ErrorCode::Value);
+    v *= 1 + (r.T == Val::Num ? r.N : 0);
+  }
+  return Val::Number(v);
 }
 
 }  // namespace numora::sheet::formula

@@ -1,5 +1,5 @@
-// Logic (IF, AND, OR, NOT, IFERROR) and information about values and cells (IS*, TYPE,
-// ERROR.TYPE, N, NA, CELL, INFO).
+// Logic (IF, IFS, SWITCH, AND, OR, XOR, NOT, IFERROR, IFNA) and information about values and cells
+// (IS*, TYPE, ERROR.TYPE, N, NA, CELL, INFO).
 #include <cmath>
 
 #include "SheetInternal.h"
@@ -11,24 +11,28 @@ namespace numora::sheet::formula {
 
 namespace {
 
-// AND and OR: booleans and numbers count; texts and blanks in references are skipped, a
+enum class Logic { And, Or, Xor };
+
+// AND, OR and XOR: booleans and numbers count; texts and blanks in references are skipped, a
 // text argument is TRUE or FALSE or else #VALUE!; nothing to count is #VALUE!.
-Val Logical(Evaluator& ev, const Args& a, bool isAnd) {
+Val Logical(Evaluator& ev, const Args& a, Logic op) {
+  bool isAnd = op == Logic::And;
   bool acc = isAnd, any = false;
+  auto fold = [&](bool b) {
+    acc = op == Logic::And ? acc && b : op == Logic::Or ? acc || b : acc != b;
+  };
   ev.EachValue(a, [&](const Val& v, bool fromRef) {
     if (v.T == Val::Err) Fail(v.E);
     if (v.T == Val::Num || v.T == Val::Bool) {
-      bool b = v.N != 0;
-      acc = isAnd ? acc && b : acc || b;
+      fold(v.N != 0);
       any = true;
     } else if (!fromRef && v.T == Val::Str) {
       // A text argument: TRUE or FALSE, or a number ("1"), else #VALUE!.
       std::string u = UnicodeUpper(v.S);
-      bool b = u == "TRUE" || u == "FALSE" ? u == "TRUE" : ev.Num(v) != 0;
-      acc = isAnd ? acc && b : acc || b;
+      fold(u == "TRUE" || u == "FALSE" ? u == "TRUE" : ev.Num(v) != 0);
       any = true;
     } else if (!fromRef && v.T == Val::Omitted) {
-      acc = isAnd ? false : acc;  // a left-out argument is FALSE
+      fold(false);  // a left-out argument is FALSE
       any = true;
     }
   });
@@ -54,10 +58,44 @@ Val FnIferror(Evaluator& ev, const Args& a) {
   return a[0].T == Val::Ref ? a[0] : Blank0(v);
 }
 Val FnAnd(Evaluator& ev, const Args& a) {
-  return Logical(ev, a, true);
+  return Logical(ev, a, Logic::And);
 }
 Val FnOr(Evaluator& ev, const Args& a) {
-  return Logical(ev, a, false);
+  return Logical(ev, a, Logic::Or);
+}
+Val FnXor(Evaluator& ev, const Args& a) {
+  return Logical(ev, a, Logic::Xor);
+}
+Val FnIfna(Evaluator& ev, const Args& a) {
+  Val v = ev.Scalar(a[0]);
+  if (v.T == Val::Err && v.E == ErrorCode::NA) return Blank0(a[1]);
+  return a[0].T == Val::Ref ? a[0] : Blank0(v);
+}
+// IFS(test1, value1, test2, value2, ...): the value of the first true test; #N/A when none.
+Val FnIfs(Evaluator& ev, const Args& a) {
+  if (a.size() % 2 != 0) Fail(ErrorCode::NA);
+  for (size_t i = 0; i + 1 < a.size(); i += 2) {
+    if (ev.Bool(a[i])) return Blank0(a[i + 1]);
+  }
+  return Val::Error(ErrorCode::NA);
+}
+// SWITCH(value, match1, result1, ..., [default]): the result of the first match, equal as
+// the = operator finds it and of the same kind.
+Val FnSwitch(Evaluator& ev, const Args& a) {
+  Val v = ev.Scalar(a[0]);
+  if (v.T == Val::Err) return v;
+  size_t i = 1;
+  for (; i + 1 < a.size(); i += 2) {
+    Val m = ev.Scalar(a[i]);
+    if (m.T == Val::Err) return m;
+    bool sameKind =
+        (v.T == Val::Str) == (m.T == Val::Str) && (v.T == Val::Bool) == (m.T == Val::Bool);
+    if (sameKind &&
+        Evaluator::Compare(v.IsBlank() ? Val::Number(0) : v, m.IsBlank() ? Val::Number(0) : m) == 0)
+      return Blank0(a[i + 1]);
+  }
+  if (i < a.size()) return Blank0(a[i]);
+  return Val::Error(ErrorCode::NA);
 }
 Val FnNot(Evaluator& ev, const Args& a) {
   return Val::Boolean(!ev.Bool(a[0]));

@@ -40,20 +40,20 @@ double RoundTo(double x, double digits, int mode) {  // 0 nearest, 1 away from 0
   return std::isfinite(out) ? out : x;
 }
 
-double Factorial(double n) {
+double FactorialOf(double n) {
   if (n < 0) Fail(ErrorCode::Num);
   n = std::floor(n);
   if (n > 170) Fail(ErrorCode::Num);
-  double f = 1;
-  for (int i = 2; i <= static_cast<int>(n); ++i) f *= i;
-  return f;
+  return Factorial(static_cast<int>(n));
 }
 
 double Combin(double n, double k) {
   n = std::trunc(n);
   k = std::trunc(k);
-  if (n < 0 || k < 0 || k > n) Fail(ErrorCode::Num);
-  return std::round(std::exp(std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1)));
+  if (n < 0 || k < 0 || k > n || n >= 9007199254740992.0) Fail(ErrorCode::Num);
+  double c = Binomial(n, k);
+  if (!std::isfinite(c)) Fail(ErrorCode::Num);
+  return c;
 }
 
 Matrix NumericMatrix(Evaluator& ev, const Val& v) {
@@ -70,13 +70,14 @@ template <typename Fn>
 Val SumPairs(Evaluator& ev, const Args& a, Fn fn) {
   Matrix x = ev.ToMatrix(a[0]), y = ev.ToMatrix(a[1]);
   if (x.Rows * x.Cols != y.Rows * y.Cols) return Val::Error(ErrorCode::NA);
-  double s = 0;
+  Accumulator s;
   for (size_t i = 0; i < x.Cells.size(); ++i) {
     if (x.Cells[i].T == Val::Err) Fail(x.Cells[i].E);
     if (y.Cells[i].T == Val::Err) Fail(y.Cells[i].E);
-    if (x.Cells[i].T == Val::Num && y.Cells[i].T == Val::Num) s += fn(x.Cells[i].N, y.Cells[i].N);
+    if (x.Cells[i].T == Val::Num && y.Cells[i].T == Val::Num)
+      s.Add(fn(static_cast<long double>(x.Cells[i].N), static_cast<long double>(y.Cells[i].N)));
   }
-  return Val::Number(s);
+  return Val::Number(static_cast<double>(s.Value()));
 }
 
 double Gcd(double a, double b) {
@@ -256,7 +257,7 @@ Val FnIsodd(Evaluator& ev, const Args& a) {
   return Val::Boolean(std::fmod(std::trunc(std::fabs(ev.Num(a[0]))), 2) == 1);
 }
 Val FnFact(Evaluator& ev, const Args& a) {
-  return Val::Number(Factorial(ev.Num(a[0])));
+  return Val::Number(FactorialOf(ev.Num(a[0])));
 }
 Val FnFactdouble(Evaluator& ev, const Args& a) {
   double n = std::floor(ev.Num(a[0]));
@@ -271,8 +272,10 @@ Val FnCombin(Evaluator& ev, const Args& a) {
 }
 Val FnPermut(Evaluator& ev, const Args& a) {
   double n = std::trunc(ev.Num(a[0])), k = std::trunc(ev.Num(a[1]));
-  if (n <= 0 || k < 0 || k > n) Fail(ErrorCode::Num);
-  return Val::Number(std::round(std::exp(std::lgamma(n + 1) - std::lgamma(n - k + 1))));
+  if (n <= 0 || k < 0 || k > n || n >= 9007199254740992.0) Fail(ErrorCode::Num);
+  double p = Falling(n, k);
+  if (!std::isfinite(p)) Fail(ErrorCode::Num);
+  return Val::Number(p);
 }
 Val FnMultinomial(Evaluator& ev, const Args& a) {
   std::vector<double> v = ev.Numbers(a);
@@ -312,9 +315,7 @@ Val FnRandbetween(Evaluator& ev, const Args& a) {
   return Val::Number(lo + std::floor(ev.Random() * (hi - lo + 1)));
 }
 Val FnSum(Evaluator& ev, const Args& a) {
-  double s = 0;
-  for (double x : ev.Numbers(a)) s += x;
-  return Val::Number(s);
+  return Val::Number(static_cast<double>(SumOf(ev.Numbers(a))));
 }
 Val FnProduct(Evaluator& ev, const Args& a) {
   std::vector<double> v = ev.Numbers(a);
@@ -323,9 +324,9 @@ Val FnProduct(Evaluator& ev, const Args& a) {
   return Val::Number(p);
 }
 Val FnSumsq(Evaluator& ev, const Args& a) {
-  double s = 0;
-  for (double x : ev.Numbers(a)) s += x * x;
-  return Val::Number(s);
+  Accumulator s;
+  for (long double x : ev.Numbers(a)) s.Add(x * x);
+  return Val::Number(static_cast<double>(s.Value()));
 }
 Val FnSumproduct(Evaluator& ev, const Args& a) {
   std::vector<Matrix> m;
@@ -334,26 +335,26 @@ Val FnSumproduct(Evaluator& ev, const Args& a) {
     m.push_back(ev.ToMatrix(v));
     if (m.back().Rows != m.front().Rows || m.back().Cols != m.front().Cols) Fail(ErrorCode::Value);
   }
-  double s = 0;
+  Accumulator s;
   for (size_t i = 0; i < m.front().Cells.size(); ++i) {
-    double p = 1;
+    long double p = 1;
     for (const Matrix& x : m) {
       const Val& c = x.Cells[i];
       if (c.T == Val::Err) Fail(c.E);
       p *= c.T == Val::Num ? c.N : 0;  // texts, booleans and blanks count 0
     }
-    s += p;
+    s.Add(p);
   }
-  return Val::Number(s);
+  return Val::Number(static_cast<double>(s.Value()));
 }
 Val FnSumx2my2(Evaluator& ev, const Args& a) {
-  return SumPairs(ev, a, [](double x, double y) { return x * x - y * y; });
+  return SumPairs(ev, a, [](long double x, long double y) { return x * x - y * y; });
 }
 Val FnSumx2py2(Evaluator& ev, const Args& a) {
-  return SumPairs(ev, a, [](double x, double y) { return x * x + y * y; });
+  return SumPairs(ev, a, [](long double x, long double y) { return x * x + y * y; });
 }
 Val FnSumxmy2(Evaluator& ev, const Args& a) {
-  return SumPairs(ev, a, [](double x, double y) { return (x - y) * (x - y); });
+  return SumPairs(ev, a, [](long double x, long double y) { return (x - y) * (x - y); });
 }
 Val FnSeriessum(Evaluator& ev, const Args& a) {
   double x = ev.Num(a[0]), n = ev.Num(a[1]), m = ev.Num(a[2]);

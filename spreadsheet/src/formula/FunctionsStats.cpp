@@ -13,23 +13,19 @@ namespace numora::sheet::formula {
 namespace {
 
 double Mean(const std::vector<double>& v) {
-  double s = 0;
-  for (double x : v) s += x;
-  return s / static_cast<double>(v.size());
+  return static_cast<double>(MeanOf(v));
 }
 
 // Sum of squared deviations from the mean.
 double SumSquares(const std::vector<double>& v) {
-  double m = Mean(v), s = 0;
-  for (double x : v) s += (x - m) * (x - m);
-  return s;
+  return static_cast<double>(SquaredDeviations(v));
 }
 
 Val Variance(const std::vector<double>& v, bool sample, bool root) {
   size_t n = v.size();
   if (n < (sample ? 2u : 1u)) Fail(ErrorCode::Div0);
-  double var = SumSquares(v) / static_cast<double>(sample ? n - 1 : n);
-  return Val::Number(root ? std::sqrt(var) : var);
+  long double var = SquaredDeviations(v) / static_cast<long double>(sample ? n - 1 : n);
+  return Val::Number(static_cast<double>(root ? std::sqrt(var) : var));
 }
 
 std::vector<double> Sorted(std::vector<double> v) {
@@ -53,28 +49,24 @@ void Pairs(Evaluator& ev, const Val& a, const Val& b, std::vector<double>& x,
   }
 }
 
-struct PairStats {
-  double Sxx = 0, Syy = 0, Sxy = 0, MeanX = 0, MeanY = 0, N = 0;
-};
-
-PairStats Stats(const std::vector<double>& x, const std::vector<double>& y) {
-  PairStats s;
-  s.N = static_cast<double>(x.size());
-  if (x.empty()) Fail(ErrorCode::Div0);
-  s.MeanX = Mean(x);
-  s.MeanY = Mean(y);
-  for (size_t i = 0; i < x.size(); ++i) {
-    s.Sxx += (x[i] - s.MeanX) * (x[i] - s.MeanX);
-    s.Syy += (y[i] - s.MeanY) * (y[i] - s.MeanY);
-    s.Sxy += (x[i] - s.MeanX) * (y[i] - s.MeanY);
-  }
-  return s;
-}
-
-PairStats PairArgs(Evaluator& ev, const Val& ys, const Val& xs) {
+PairMoments PairArgs(Evaluator& ev, const Val& ys, const Val& xs) {
   std::vector<double> x, y;
   Pairs(ev, xs, ys, x, y);
-  return Stats(x, y);
+  if (x.empty()) Fail(ErrorCode::Div0);
+  return MomentsOf(x, y);
+}
+
+// The straight line through the pairs of SLOPE, INTERCEPT, STEYX and FORECAST: the same
+// fit as LINEST's.
+LeastSquares Line(Evaluator& ev, const Val& ys, const Val& xs) {
+  std::vector<double> x, y;
+  Pairs(ev, xs, ys, x, y);
+  // No line through points that all have the same x.
+  if (std::all_of(x.begin(), x.end(), [&](double v) { return v == x.front(); }))
+    Fail(ErrorCode::Div0);
+  LeastSquares fit;
+  if (!FitLeastSquares({x}, y, true, fit)) Fail(ErrorCode::Div0);
+  return fit;
 }
 
 double Percentile(const std::vector<double>& sorted, double p) {
@@ -144,8 +136,8 @@ Val Linest(Evaluator& ev, const Args& a, bool log) {
   if (!FitLeastSquares(xs, y, constant, fit)) Fail(ErrorCode::Num);
   int k = static_cast<int>(xs.size());
   Matrix out(stats ? 5 : 1, k + 1, Val::Error(ErrorCode::NA));
-  auto put = [&](int r, int c, double v) {
-    out.At(r, c) = Val::Number(log && r == 0 ? std::exp(v) : v);
+  auto put = [&](int r, int c, long double v) {
+    out.At(r, c) = Val::Number(static_cast<double>(log && r == 0 ? std::exp(v) : v));
   };
   // Coefficients in reverse order of the x columns, the constant last.
   for (int j = 0; j < k; ++j) put(0, j, fit.Coef[static_cast<size_t>(k - j)]);
@@ -183,9 +175,8 @@ Val Trend(Evaluator& ev, const Args& a, bool log) {
       nx.Cells[i] = Val::Number(static_cast<double>(i + 1));
   }
   auto predict = [&](const std::vector<double>& x) {
-    double v = fit.Coef[0];
-    for (size_t j = 0; j < k; ++j) v += fit.Coef[j + 1] * x[j];
-    return Val::Number(log ? std::exp(v) : v);
+    long double v = fit.Predict(x);
+    return Val::Number(static_cast<double>(log ? std::exp(v) : v));
   };
   if (k == 1) {
     Matrix out(nx.Rows, nx.Cols);
@@ -375,9 +366,10 @@ Val FnDevsq(Evaluator& ev, const Args& a) {
 Val FnAvedev(Evaluator& ev, const Args& a) {
   std::vector<double> v = ev.Numbers(a);
   if (v.empty()) Fail(ErrorCode::Num);
-  double m = Mean(v), s = 0;
-  for (double x : v) s += std::fabs(x - m);
-  return Val::Number(s / static_cast<double>(v.size()));
+  long double m = MeanOf(v);
+  Accumulator s;
+  for (double x : v) s.Add(std::fabs(x - m));
+  return Val::Number(static_cast<double>(s.Value() / static_cast<long double>(v.size())));
 }
 Val FnGeomean(Evaluator& ev, const Args& a) {
   std::vector<double> v = ev.Numbers(a);
@@ -434,43 +426,41 @@ Val FnFisherinv(Evaluator& ev, const Args& a) {
   return Val::Number(std::tanh(ev.Num(a[0])));
 }
 Val FnCorrel(Evaluator& ev, const Args& a) {
-  PairStats s = PairArgs(ev, a[1], a[0]);
+  PairMoments s = PairArgs(ev, a[1], a[0]);
   if (s.Sxx == 0 || s.Syy == 0) Fail(ErrorCode::Div0);
-  return Val::Number(s.Sxy / std::sqrt(s.Sxx * s.Syy));
+  return Val::Number(static_cast<double>(s.Sxy / std::sqrt(s.Sxx * s.Syy)));
 }
 Val FnPearson(Evaluator& ev, const Args& a) {
   return FnCorrel(ev, a);
 }
 Val FnRsq(Evaluator& ev, const Args& a) {
-  PairStats s = PairArgs(ev, a[0], a[1]);
+  PairMoments s = PairArgs(ev, a[0], a[1]);
   if (s.Sxx == 0 || s.Syy == 0) Fail(ErrorCode::Div0);
-  return Val::Number(s.Sxy * s.Sxy / (s.Sxx * s.Syy));
+  return Val::Number(static_cast<double>(s.Sxy * s.Sxy / (s.Sxx * s.Syy)));
 }
 Val FnCovar(Evaluator& ev, const Args& a) {
-  PairStats s = PairArgs(ev, a[1], a[0]);
-  return Val::Number(s.Sxy / s.N);
+  PairMoments s = PairArgs(ev, a[1], a[0]);
+  return Val::Number(static_cast<double>(s.Sxy / s.N));
+}
+Val FnCovarianceS(Evaluator& ev, const Args& a) {
+  PairMoments s = PairArgs(ev, a[1], a[0]);
+  if (s.N < 2) Fail(ErrorCode::Div0);
+  return Val::Number(static_cast<double>(s.Sxy / (s.N - 1)));
 }
 Val FnSlope(Evaluator& ev, const Args& a) {
-  PairStats s = PairArgs(ev, a[0], a[1]);
-  if (s.Sxx == 0) Fail(ErrorCode::Div0);
-  return Val::Number(s.Sxy / s.Sxx);
+  return Val::Number(static_cast<double>(Line(ev, a[0], a[1]).Coef[1]));
 }
 Val FnIntercept(Evaluator& ev, const Args& a) {
-  PairStats s = PairArgs(ev, a[0], a[1]);
-  if (s.Sxx == 0) Fail(ErrorCode::Div0);
-  return Val::Number(s.MeanY - s.Sxy / s.Sxx * s.MeanX);
+  return Val::Number(static_cast<double>(Line(ev, a[0], a[1]).Coef[0]));
 }
 Val FnSteyx(Evaluator& ev, const Args& a) {
-  PairStats s = PairArgs(ev, a[0], a[1]);
-  if (s.N < 3 || s.Sxx == 0) Fail(ErrorCode::Div0);
-  return Val::Number(std::sqrt((s.Syy - s.Sxy * s.Sxy / s.Sxx) / (s.N - 2)));
+  LeastSquares fit = Line(ev, a[0], a[1]);
+  if (fit.Df < 1) Fail(ErrorCode::Div0);
+  return Val::Number(fit.SeY);
 }
 Val FnForecast(Evaluator& ev, const Args& a) {
   double x = ev.Num(a[0]);
-  PairStats s = PairArgs(ev, a[1], a[2]);
-  if (s.Sxx == 0) Fail(ErrorCode::Div0);
-  double b = s.Sxy / s.Sxx;
-  return Val::Number(s.MeanY - b * s.MeanX + b * x);
+  return Val::Number(static_cast<double>(Line(ev, a[1], a[2]).Predict({x})));
 }
 Val FnFrequency(Evaluator& ev, const Args& a) {
   std::vector<double> data = Data(ev, a[0]), bins = Data(ev, a[1]);

@@ -173,6 +173,52 @@ Val FnConcatenate(Evaluator& ev, const Args& a) {
   for (const Val& v : a) out += ev.Str(v);
   return Text(out);
 }
+namespace {
+
+// The texts of CONCAT and TEXTJOIN: every value of every argument, ranges and arrays row by
+// row, empty cells as "".
+std::vector<std::string> Pieces(Evaluator& ev, const Args& a, size_t from) {
+  std::vector<std::string> out;
+  auto add = [&](const Val& v) {
+    if (v.T == Val::Err) Fail(v.E);
+    out.push_back(v.IsBlank() ? std::string() : ev.Str(v));
+  };
+  for (size_t i = from; i < a.size(); ++i) {
+    const Val& v = a[i];
+    if (v.T == Val::Ref) {
+      for (size_t k = 0; k < v.AreaCount(); ++k) {
+        for (const Val& c : ev.ToMatrix(Val::Reference(v.Area(k))).Cells) add(c);
+      }
+    } else if (v.T == Val::Array) {
+      for (const Val& c : v.A->Cells) add(c);
+    } else {
+      add(v);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Val FnConcat(Evaluator& ev, const Args& a) {
+  std::string out;
+  for (const std::string& s : Pieces(ev, a, 0)) out += s;
+  return Text(out);
+}
+Val FnTextjoin(Evaluator& ev, const Args& a) {
+  std::string delimiter = ev.Str(a[0]);
+  bool skipEmpty = ev.Bool(a[1]);
+  std::string out;
+  bool first = true;
+  for (const std::string& s : Pieces(ev, a, 2)) {
+    if (skipEmpty && s.empty()) continue;
+    if (!first) out += delimiter;
+    out += s;
+    first = false;
+    if (static_cast<double>(out.size()) > 4 * kMaxTextLength) Fail(ErrorCode::Value);
+  }
+  return Text(out);
+}
 Val FnT(Evaluator& ev, const Args& a) {
   Val v = ev.Scalar(a[0]);
   if (v.T == Val::Err) return v;

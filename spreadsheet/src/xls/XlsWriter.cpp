@@ -1,6 +1,7 @@
 // Writing a workbook as an Excel 97 file: the writer puts the globals, then each sheet.
 
 #include "XlsWriterImpl.h"
+#include "formula/FunctionTable.h"
 
 namespace numora::xls::writing {
 
@@ -55,12 +56,9 @@ Bytes Writer::write() {
     return global;
   };
   ctx.addInRef = [this](const std::string& function, int& ixti, int& index) {
-    // Functions newer than the file format carry the _xlfn. prefix Excel 2007 gives them.
-    static constexpr const char* kLater[] = {"IFERROR", "SUMIFS", "COUNTIFS", "AVERAGEIF",
-                                             "AVERAGEIFS"};
-    std::string stored = function;
-    for (const char* l : kLater)
-      if (function == l) stored = "_xlfn." + function;
+    // Functions newer than the file format carry the _xlfn. prefix later Excel gives them.
+    const sheet::formula::FunctionInfo* f = sheet::formula::FindFunction(function);
+    std::string stored = f && (f->Flags & sheet::formula::ffLater) ? "_xlfn." + function : function;
     auto it = std::find(addIns_.begin(), addIns_.end(), stored);
     if (it == addIns_.end()) it = addIns_.insert(addIns_.end(), stored);
     index = int(it - addIns_.begin()) + 1;

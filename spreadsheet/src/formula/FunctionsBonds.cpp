@@ -1,0 +1,169 @@
+// Securities that pay periodic coupons (the Analysis ToolPak's bond functions): the coupon
+// dates around a settlement date and the day counts between them (COUP*), price and yield
+// (PRICE, YIELD) and duration (DURATION, MDURATION).
+#include <cmath>
+
+#include "formula/FunctionTable.h"
+#include "formula/Functions.h"
+#include "numora/DateSerial.h"
+
+namespace numora::sheet::formula {
+
+namespace {
+
+// Settlement, maturity, frequency and basis of a bond, with the coupon dates around the
+// settlement: the one before (or on) it and the one after.
+struct Bond {
+  double Settlement = 0, Maturity = 0;
+  int Frequency = 1, Basis = 0;
+  double Previous = 0, Next = 0;
+  int Coupons = 0;  // coupon dates after the settlement, up to the maturity
+
+  // Days from a to b by the basis (30/360 US or European, else actual days).
+  double Days(Evaluator& ev, double a, double b) const {
+    if (Basis == 0 || Basis == 4)
+      return ev.Num(FnDays360(ev, Args{Val::Number(a), Val::Number(b), Val::Boolean(Basis == 4)}));
+    return b - a;
+  }
+  // Days of the coupon period holding the settlement.
+  double PeriodDays() const {
+    if (Basis == 1) return Next - Previous;
+    return (Basis == 3 ? 365.0 : 360.0) / Frequency;
+  }
+  double DaysBefore(Evaluator& ev) const { return Days(ev, Previous, Settlement); }
+  double DaysAfter(Evaluator& ev) const {
+    // On a 30/360 basis the rest of the period, so that the two parts make it whole.
+    if (Basis == 0 || Basis == 4) return PeriodDays() - DaysBefore(ev);
+    return Next - Settlement;
+  }
+};
+
+// The coupon date `back` periods before the maturity: the same day of the month (the last
+// day when the maturity falls on one).
+double CouponDate(const CivilDate& maturity, int monthsBack) {
+  bool endOfMonth = maturity.Day == DaysInMonth(maturity.Year, maturity.Month);
+  int months = maturity.Year * 12 + (maturity.Month - 1) - monthsBack;
+  int y = months / 12, m = months % 12 + 1;
+  int d = endOfMonth ? DaysInMonth(y, m) : std::min(maturity.Day, DaysInMonth(y, m));
+  return SerialOf(y, m, d);
+}
+
+// BOND(settlement, maturity, ..., frequency at `freqArg`, basis after it).
+Bond ReadBond(Evaluator& ev, const Args& a, size_t freqArg) {
+  Bond b;
+  b.Settlement = std::trunc(ev.Num(a[0]));
+  b.Maturity = std::trunc(ev.Num(a[1]));
+  double f = std::trunc(ev.Num(a[freqArg]));
+  double basis = std::trunc(ev.Num(a, freqArg + 1, 0));
+  if ((f != 1 && f != 2 && f != 4) || basis < 0 || basis > 4) Fail(ErrorCode::Num);
+  if (b.Settlement < 0 || b.Settlement >= b.Maturity) Fail(ErrorCode::Num);
+  b.Frequency = static_cast<int>(f);
+  b.Basis = static_cast<int>(basis);
+  CivilDate m = DateOf(b.Maturity);
+  int step = 12 / b.Frequency;
+  int n = 1;
+  while (CouponDate(m, n * step) > b.Settlement) ++n;
+  b.Coupons = n;
+  b.Previous = CouponDate(m, n * step);
+  b.Next = CouponDate(m, (n - 1) * step);
+  return b;
+}
+
+// Price per 100 of face value at a yield (Excel's documented formula).
+double Price(Evaluator& ev, const Bond& b, double rate, double yld, double redemption) {
+  double e = b.PeriodDays(), dsc = b.DaysAfter(ev), a = b.DaysBefore(ev);
+  double f = b.Frequency, coupon = 100 * rate / f;
+  if (b.Coupons == 1) return (redemption + coupon) / (1 + dsc / e * yld / f) - coupon * a / e;
+  double base = 1 + yld / f, p = redemption / std::pow(base, b.Coupons - 1 + dsc / e);
+  for (int k = 1; k <= b.Coupons; ++k) p += coupon / std::pow(base, k - 1 + dsc / e);
+  return p - coupon * a / e;
+}
+
+// Macaulay duration in years.
+double Duration(Evaluator& ev, const Bond& b, double rate, double yld) {
+  double e = b.PeriodDays(), dsc = b.DaysAfter(ev), f = b.Frequency;
+  double base = 1 + yld / f, weighted = 0, total = 0;
+  for (int k = 1; k <= b.Coupons; ++k) {
+    double t = k - 1 + dsc / e;
+    double flow = 100 * rate / f + (k == b.Coupons ? 100 : 0);
+    double pv = flow / std::pow(base, t);
+    weighted += t * pv;
+    total += pv;
+  }
+  if (total == 0) Fail(ErrorCode::Num);
+  return weighted / total / f;
+}
+
+double NonNegative(Evaluator& ev, const Val& v) {
+  double x = ev.Num(v);
+  if (x < 0) Fail(ErrorCode::Num);
+  return x;
+}
+
+}  // namespace
+
+Val FnCoupdaybs(Evaluator& ev, const Args& a) {
+  return Val::Number(ReadBond(ev, a, 2).DaysBefore(ev));
+}
+Val FnCoupdays(Evaluator& ev, const Args& a) {
+  return Val::Number(ReadBond(ev, a, 2).PeriodDays());
+}
+Val FnCoupdaysnc(Evaluator& ev, const Args& a) {
+  return Val::Number(ReadBond(ev, a, 2).DaysAfter(ev));
+}
+Val FnCoupncd(Evaluator& ev, const Args& a) {
+  return Val::Number(ReadBond(ev, a, 2).Next);
+}
+Val FnCouppcd(Evaluator& ev, const Args& a) {
+  return Val::Number(ReadBond(ev, a, 2).Previous);
+}
+Val FnCoupnum(Evaluator& ev, const Args& a) {
+  return Val::Number(ReadBond(ev, a, 2).Coupons);
+}
+
+// PRICE(settlement, maturity, rate, yld, redemption, frequency, [basis])
+Val FnPrice(Evaluator& ev, const Args& a) {
+  Bond b = ReadBond(ev, a, 5);
+  double rate = NonNegative(ev, a[2]), yld = NonNegative(ev, a[3]), redemption = ev.Num(a[4]);
+  if (redemption <= 0) Fail(ErrorCode::Num);
+  return Val::Number(Price(ev, b, rate, yld, redemption));
+}
+
+// YIELD(settlement, maturity, rate, pr, redemption, frequency, [basis]): the yield at which
+// PRICE gives pr, closed form for one coupon left, else by bisection and Newton steps.
+Val FnYield(Evaluator& ev, const Args& a) {
+  Bond b = ReadBond(ev, a, 5);
+  double rate = NonNegative(ev, a[2]), pr = ev.Num(a[3]), redemption = ev.Num(a[4]);
+  if (pr <= 0 || redemption <= 0) Fail(ErrorCode::Num);
+  double f = b.Frequency;
+  if (b.Coupons == 1) {
+    double e = b.PeriodDays(), dsr = b.DaysAfter(ev), ae = b.DaysBefore(ev) / e;
+    double paid = pr / 100 + ae * rate / f;
+    return Val::Number((redemption / 100 + rate / f - paid) / paid * f * e / dsr);
+  }
+  // Price falls as the yield rises: bracket the root, then narrow it.
+  double lo = 0, hi = 1;
+  if (Price(ev, b, rate, lo, redemption) < pr) lo = -f + 1e-9;
+  while (Price(ev, b, rate, hi, redemption) > pr) {
+    hi *= 2;
+    if (hi > 1e6) Fail(ErrorCode::Num);
+  }
+  for (int i = 0; i < 200 && hi - lo > 1e-15 * std::max(1.0, std::fabs(hi)); ++i) {
+    double mid = (lo + hi) / 2;
+    (Price(ev, b, rate, mid, redemption) > pr ? lo : hi) = mid;
+  }
+  return Val::Number((lo + hi) / 2);
+}
+
+// DURATION(settlement, maturity, coupon, yld, frequency, [basis]) and MDURATION.
+Val FnDuration(Evaluator& ev, const Args& a) {
+  Bond b = ReadBond(ev, a, 4);
+  return Val::Number(Duration(ev, b, NonNegative(ev, a[2]), NonNegative(ev, a[3])));
+}
+Val FnMduration(Evaluator& ev, const Args& a) {
+  Bond b = ReadBond(ev, a, 4);
+  double yld = NonNegative(ev, a[3]);
+  return Val::Number(Duration(ev, b, NonNegative(ev, a[2]), yld) / (1 + yld / b.Frequency));
+}
+
+}  // namespace numora::sheet::formula
