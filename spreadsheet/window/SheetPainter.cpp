@@ -80,9 +80,11 @@ void SheetPainter::MeasureFileWidthsWithScreenFonts() {
     static std::map<std::pair<std::string, int>, int> Known;
     const auto Key = std::make_pair(Name, Twips);
     if (auto It = Known.find(Key); It != Known.end()) return It->second;
+    // Measured large, where hinting is no matter, and scaled to the size in pixels at 96 dpi.
     QFont F(QString::fromStdString(Name));
-    F.setPixelSize(std::max(1, int(std::lround(Twips / 15.0))));  // as cells draw it
-    const int Pixels = int(std::lround(QFontMetricsF(F).horizontalAdvance(QLatin1Char('0'))));
+    F.setPixelSize(1000);
+    const double Advance = QFontMetricsF(F).horizontalAdvance(QLatin1Char('0'));
+    const int Pixels = int(std::lround(Advance / 1000 * Twips / 15.0));
     Known[Key] = Pixels;
     return Pixels;
   });

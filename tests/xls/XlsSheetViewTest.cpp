@@ -164,5 +164,85 @@ TEST(XlsSheetView, GnumericReadsAndWritesThePanes) {
   EXPECT_EQ(b.GetSheet(0).DefaultRowHeight(), 20);
 }
 
+// The width unit of a file is the digit zero of the default font: its advance in the font's
+// em (Arial 1139/2048, Calibri 1038/2048, Courier New 1229/2048, Times New Roman 1024/2048,
+// Verdana 1303/2048) at the font's size in pixels, rounded as Excel rounds it.
+TEST(XlsColumnWidths, DigitWidthFollowsTheDefaultFont) {
+  struct {
+    const char* Font;
+    int Twips;
+    int Pixels;
+  } const cases[] = {
+      {"Arial", 200, 7},
+      {"Calibri", 220, 7},
+      {"Courier New", 200, 8},
+      {"Times New Roman", 240, 8},
+      {"arial", 400, 15},
+      {"Verdana", 200, 8},
+      {"Liberation Mono", 300, 12},
+      {"Some Other Font", 200, 7},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DigitPixelsOfMetrics(c.Font, c.Twips), c.Pixels) << c.Font;
+  // The default width: the characters and 5 pixels, rounded up to whole 8 pixels.
+  EXPECT_EQ(DefaultColumnPixels(8, 7), 64);
+  EXPECT_EQ(DefaultColumnPixels(8, 8), 72);
+  EXPECT_EQ(DefaultColumnChars(72, 8), 8);
+}
+
+// A workbook whose default font is Courier New: its widths count Courier's digits, as
+// gnumeric shows them; saved, the file keeps its font and its widths.
+TEST(XlsColumnWidths, AFilesWidthsCountItsDefaultFontsDigits) {
+  Workbook book;
+  LoadWorkbook(test::Fixture("xlwt-courier.xls"), book);
+  EXPECT_EQ(book.DefaultStyle().FontName, "Courier New");
+  EXPECT_EQ(book.DefaultStyle().FontTwips, 200);
+  Sheet& s = book.GetSheet(0);
+  EXPECT_EQ(s.ColumnWidth(1), 73);   // 2340/256 digits of 8 pixels
+  EXPECT_EQ(s.ColumnWidth(2), 160);  // 20 digits
+  // What is typed now takes the workbook's font.
+  s.GetCell(5, 5).SetText("new");
+  EXPECT_EQ(s.GetCell(5, 5).Style().FontName, "Courier New");
+  test::TempDir dir;
+  SaveWorkbook(dir.file("copy.xls"), book);
+  Workbook again;
+  LoadWorkbook(dir.file("copy.xls"), again);
+  EXPECT_EQ(again.DefaultStyle().FontName, "Courier New");
+  EXPECT_EQ(again.GetSheet(0).ColumnWidth(1), 73);
+  EXPECT_EQ(again.GetSheet(0).ColumnWidth(2), 160);
+  if (test::HavePythonModule("xlrd")) {
+    std::ofstream(dir.file("cols.py")) << R"PY(import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(0)
+print(b.font_list[0].name, b.font_list[0].height, s.colinfo_map[1].width, s.colinfo_map[2].width)
+)PY";
+    std::istringstream seen(test::Run(std::string(test::kPython) + " " + dir.file("cols.py") + " " +
+                                      dir.file("copy.xls") + " 2>&1"));
+    std::string courier, newWord;
+    int twips = 0, b = 0, c = 0;
+    seen >> courier >> newWord >> twips >> b >> c;
+    EXPECT_EQ(courier + " " + newWord, "Courier New");
+    EXPECT_EQ(twips, 200);
+    // Within what a whole pixel holds of the file's unit (256 / 8).
+    EXPECT_NEAR(b, 2340, 32);
+    EXPECT_NEAR(c, 20 * 256, 32);
+  }
+  if (test::HaveSsconvert()) {
+    // gnumeric: the same columns in points (Liberation Mono stands in for Courier New).
+    test::Run("ssconvert --export-type=Gnumeric_XmlIO:sax:0 " + test::Fixture("xlwt-courier.xls") +
+              " " + dir.file("theirs.xml") + " 2>/dev/null");
+    std::ifstream in(dir.file("theirs.xml"));
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    for (int col : {1, 2}) {
+      const std::string tag = "<gnm:ColInfo No=\"" + std::to_string(col) + "\" Unit=\"";
+      const std::size_t at = xml.find(tag);
+      ASSERT_NE(at, std::string::npos) << col;
+      const double points = std::stod(xml.substr(at + tag.size()));
+      EXPECT_NEAR(s.ColumnWidth(col), points * 96 / 72, 1.0) << col;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace numora::xls

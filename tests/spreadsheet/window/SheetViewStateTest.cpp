@@ -2,11 +2,15 @@
 // in place while the rest scrolls (drawn, clicked, moved through with the keys), each sheet
 // keeps its zoom, and a file's panes, zoom and default row height show as it left them.
 
+#include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "SheetRig.h"
@@ -164,6 +168,39 @@ class SheetViewStateTest : public QObject {
     R.W().Book().SetActiveSheet(0);
     QCOMPARE(R.View().Zoom(), 150);
     QCOMPARE(R.View().verticalHeader()->sectionSize(500), qRound(R.S().DefaultRowHeight() * 1.5));
+  }
+
+  // A Calibri 11 workbook's columns count the digits of Calibri as drawn here (or of its
+  // stand-in): as wide as gnumeric shows them, give or take the rounding of a digit.
+  void columnWidthsFollowTheDefaultFont() {
+    TSheetRig R;
+    const QString Book = Fixtures + QStringLiteral("/xls/xlwt-calibri.xls");
+    QVERIFY(R.W().Document().Open(Book));
+    QCOMPARE(QString::fromStdString(R.W().Book().DefaultStyle().FontName),
+             QStringLiteral("Calibri"));
+    QHeaderView* H = R.View().horizontalHeader();
+    QProcess Gnumeric;
+    Gnumeric.start(QStringLiteral("ssconvert"),
+                   {QStringLiteral("--export-type=Gnumeric_XmlIO:sax:0"), Book,
+                    R.Dir.filePath(QStringLiteral("theirs.xml"))});
+    if (!Gnumeric.waitForFinished(60000) || Gnumeric.exitCode() != 0)
+      QSKIP("gnumeric's ssconvert is not installed");
+    QFile Xml(R.Dir.filePath(QStringLiteral("theirs.xml")));
+    QVERIFY(Xml.open(QIODevice::ReadOnly));
+    const QString Text = QString::fromUtf8(Xml.readAll());
+    for (int Col : {1, 2}) {
+      const QRegularExpression Info(
+          QStringLiteral("<gnm:ColInfo No=\"%1\" Unit=\"([0-9.]+)\"").arg(Col));
+      const auto Match = Info.match(Text);
+      QVERIFY(Match.hasMatch());
+      const double Theirs = Match.captured(1).toDouble() * 96 / 72;
+      // Half a digit in each of the 20 characters at most.
+      QVERIFY2(std::abs(H->sectionSize(Col) - Theirs) <= Theirs * 0.5 / 8,
+               qPrintable(QStringLiteral("column %1: %2 here, %3 in gnumeric")
+                              .arg(Col)
+                              .arg(H->sectionSize(Col))
+                              .arg(Theirs)));
+    }
   }
 };
 
