@@ -469,6 +469,15 @@ void SheetView::paintEvent(QPaintEvent* Event) {
   P.setClipRegion(Event->region());
   FFrame = SelectionFrame();
   for (const TPart& Part : Parts()) PaintPart(P, Part, Dirty);
+  // A line where the frozen part ends, as the peers draw it.
+  if (Frozen()) {
+    P.setPen(palette().color(QPalette::WindowText));
+    const QRect View = viewport()->rect();
+    if (const int X = FHeaders[0]->FrozenLength(); FFrozenCols > 0 && X > 0)
+      P.drawLine(X - 1, View.top(), X - 1, View.bottom());
+    if (const int Y = FHeaders[1]->FrozenLength(); FFrozenRows > 0 && Y > 0)
+      P.drawLine(View.left(), Y - 1, View.right(), Y - 1);
+  }
 }
 
 std::vector<SheetView::TPart> SheetView::Parts() const {
