@@ -394,14 +394,17 @@ void SheetView::ApplyLayout() {
   viewport()->update();
 }
 
-void SheetView::ApplySheetSelection() {
+void SheetView::ApplySheetSelection(bool Reveal) {
   if (FSyncing) return;
   FSyncing = true;
+  const bool Scrolls = hasAutoScroll();
+  if (!Reveal) setAutoScroll(false);
   const Rect R = FModel.ActiveSheet().Selection();
   const QModelIndex TopLeft = FModel.index(R.Top, R.Left);
   selectionModel()->setCurrentIndex(TopLeft, QItemSelectionModel::NoUpdate);
   selectionModel()->select(QItemSelection(TopLeft, FModel.index(R.Bottom, R.Right)),
                            QItemSelectionModel::ClearAndSelect);
+  setAutoScroll(Scrolls);
   FSyncing = false;
   UpdateFrame();
   viewport()->update();

@@ -87,8 +87,9 @@ class SheetView : public QTableView {
   // The grid drawn at Percent of its size (10 to 400): cells, their texts, not the headers.
   void SetZoom(int Percent);
   int Zoom() const;
-  // The view's selection from the active sheet's.
-  void ApplySheetSelection();
+  // The view's selection from the active sheet's, scrolled into sight unless the sheet was
+  // just shown (it opens where it was scrolled to, as its file keeps it).
+  void ApplySheetSelection(bool Reveal = true);
   // Rows above and columns left of the current cell stay put while the rest scrolls (at A1,
   // those above and left of the middle of what is shown, as in the peers); Unfreeze lets
   // them go. Both are kept by the sheet.

@@ -133,6 +133,32 @@ TEST(XlsSheetView, PeersFilesKeepTheirPanesAndZoom) {
     EXPECT_TRUE(seen.count(line)) << "xlrd does not see: " << line;
 }
 
+// A split that is not frozen (the user may drag it) is no frozen pane here and goes back into
+// the file as it came, as xlrd reads it.
+TEST(XlsSheetView, AnUnfrozenSplitIsCarriedThrough) {
+  const std::string original = std::string(NUMORA_FIXTURES_DIR) + "/xls-features/xlwt-split.xls";
+  Workbook book;
+  LoadWorkbook(original, book);
+  EXPECT_EQ(book.GetSheet(0).ViewState().FrozenColumns, 0);
+  EXPECT_EQ(book.GetSheet(0).ViewState().FrozenRows, 0);
+  test::TempDir dir;
+  SaveWorkbook(dir.file("copy.xls"), book);
+  if (!test::HavePythonModule("xlrd")) GTEST_SKIP() << "python3-xlrd is not installed";
+  std::ofstream(dir.file("split.py")) << R"PY(import sys, xlrd
+for path in sys.argv[1:]:
+    s = xlrd.open_workbook(path, formatting_info=True).sheet_by_index(0)
+    print(s.panes_are_frozen, s.vert_split_pos, s.horz_split_pos, s.vert_split_first_visible,
+          s.horz_split_first_visible)
+)PY";
+  std::istringstream lines(test::Run(std::string(test::kPython) + " " + dir.file("split.py") + " " +
+                                     original + " " + dir.file("copy.xls") + " 2>&1"));
+  std::string theirs, ours;
+  std::getline(lines, theirs);
+  std::getline(lines, ours);
+  EXPECT_EQ(theirs, "0 1500 900 0 19");
+  EXPECT_EQ(ours, theirs);
+}
+
 // gnumeric reads our panes, zoom and row height, and what it writes back opens as it was.
 TEST(XlsSheetView, GnumericReadsAndWritesThePanes) {
   if (!test::HaveSsconvert()) GTEST_SKIP() << "gnumeric's ssconvert is not installed";

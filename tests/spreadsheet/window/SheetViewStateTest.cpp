@@ -167,6 +167,16 @@ class SheetViewStateTest : public QObject {
     QCOMPARE(R.View().verticalHeader()->sectionSize(500), 50);
     R.W().Book().SetActiveSheet(0);
     QCOMPARE(R.View().Zoom(), 150);
+    // Excel's file: frozen at C3 with the rows below scrolled to row 9, on the second sheet.
+    TSheetRig E;
+    QVERIFY(E.W().Document().Open(Fixtures + QStringLiteral("/xls-check/external_name.xls")));
+    E.W().Book().SetActiveSheet(E.W().Book().FindSheet("Example YTP 1"));
+    QCOMPARE(E.View().verticalScrollBar()->value(), 8);
+    QCOMPARE(E.View().horizontalScrollBar()->value(), 2);
+    QCOMPARE(E.View().RowY(8), E.View().RowY(1) + E.View().rowHeight(1));
+    QCOMPARE(E.View().indexAt(QPoint(E.View().ColumnX(2) + 2, E.View().RowY(8) + 2)),
+             E.View().model()->index(8, 2));
+    QCOMPARE(E.S().ViewState().TopRow, 8);
     QCOMPARE(R.View().verticalHeader()->sectionSize(500), qRound(R.S().DefaultRowHeight() * 1.5));
   }
 
