@@ -105,6 +105,9 @@ int Dump(const std::string& path) {
     w.Key("merges").BeginArray();
     for (const Rect& m : sheet.MergedAreas()) w.String(RangeReferenceText(m));
     w.EndArray();
+    const sheet::SheetViewState& view = sheet.ViewState();
+    w.Key("frozen").BeginArray().Int(view.FrozenColumns).Int(view.FrozenRows).EndArray();
+    w.Key("zoom").Int(view.Zoom);
     w.Key("hidden_cols").BeginArray();
     for (int c = 0; c < kMaxColumns; ++c)
       if (sheet.IsColumnHidden(c)) w.String(ColumnName(c));
@@ -118,9 +121,10 @@ int Dump(const std::string& path) {
       if (sheet.ColumnWidth(c) != sheet.DefaultColumnWidth())
         w.Key(ColumnName(c)).Int(sheet.ColumnWidth(c));
     w.EndObject();
+    w.Key("default_row_height").Int(sheet.DefaultRowHeight());
     w.Key("row_heights").BeginObject();
     for (int r = 0; r < kMaxRows; ++r)
-      if (sheet.RowHeight(r) != Sheet::kDefaultRowHeight)
+      if (sheet.RowHeight(r) != sheet.DefaultRowHeight())
         w.Key(std::to_string(r + 1)).Int(sheet.RowHeight(r));
     w.EndObject();
     // Cells row by row.

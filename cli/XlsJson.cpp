@@ -309,6 +309,15 @@ void BuildLayout(Sheet& sheet, const Json& js) {
     for (const auto& [letters, px] : wd->items())
       sheet.SetColumnWidth(ParseColumn(letters), std::clamp(IntOf(px, "col_widths"), 0, 2000));
   }
+  if (const Json* f = Find(js, "frozen")) {
+    const auto& pair = ListOf(*f, "frozen");
+    if (pair.size() != 2) Bad("\"frozen\" must hold the frozen columns and rows");
+    sheet.FreezePanes(std::clamp(IntOf(pair[0], "frozen"), 0, kMaxColumns - 1),
+                      std::clamp(IntOf(pair[1], "frozen"), 0, kMaxRows - 1));
+  }
+  if (const Json* z = Find(js, "zoom")) sheet.SetZoom(IntOf(*z, "zoom"));
+  if (const Json* d = Find(js, "default_row_height"))
+    sheet.SetDefaultRowHeight(std::clamp(IntOf(*d, "default_row_height"), 1, 409));
   if (const Json* ht = Find(js, "row_heights")) {
     if (!ht->is_object()) Bad("\"row_heights\" must be an object");
     for (const auto& [number, px] : ht->items()) {

@@ -13,6 +13,7 @@
 
 #include "CliCommand.h"
 #include "SheetPages.h"
+#include "SheetPainter.h"
 #include "numora/Workbook.h"
 #include "numora/xls/XlsWorkbook.h"
 
@@ -35,6 +36,8 @@ int Pdf(const std::string& BookPath, const std::string& PdfPath,
   static char* Argv[] = {Name, nullptr};
   std::unique_ptr<QGuiApplication> App;
   if (!QGuiApplication::instance()) App = std::make_unique<QGuiApplication>(Argc, Argv);
+  // Widths as the window shows them: the default font's digits as drawn.
+  SheetPainter::MeasureFileWidthsWithScreenFonts();
 
   sheet::Workbook Book;
   try {

@@ -158,6 +158,35 @@ void Sheet::SetShowGrid(bool show) {
   book_->state_->Notify(chView, Index(), Rect{0, 0, -1, -1});
 }
 
+const SheetViewState& Sheet::ViewState() const {
+  return view_;
+}
+
+void Sheet::FreezePanes(int cols, int rows) {
+  // A frozen part fills no more than the grid less one column or row to scroll.
+  cols = std::clamp(cols, 0, kMaxColumns - 1);
+  rows = std::clamp(rows, 0, kMaxRows - 1);
+  if (cols == view_.FrozenColumns && rows == view_.FrozenRows) return;
+  view_.FrozenColumns = cols;
+  view_.FrozenRows = rows;
+  view_.LeftColumn = std::max(view_.LeftColumn, cols);
+  view_.TopRow = std::max(view_.TopRow, rows);
+  if (cols == 0 && rows == 0) view_.LeftColumn = view_.TopRow = 0;
+  book_->state_->Notify(chLayout, Index(), Rect{0, 0, kMaxColumns - 1, kMaxRows - 1});
+}
+
+void Sheet::SetZoom(int percent) {
+  percent = std::clamp(percent, 10, 400);
+  if (percent == view_.Zoom) return;
+  view_.Zoom = percent;
+  book_->state_->Notify(chLayout, Index(), Rect{0, 0, kMaxColumns - 1, kMaxRows - 1});
+}
+
+void Sheet::SetScrollPosition(int leftCol, int topRow) {
+  view_.LeftColumn = std::clamp(leftCol, view_.FrozenColumns, kMaxColumns - 1);
+  view_.TopRow = std::clamp(topRow, view_.FrozenRows, kMaxRows - 1);
+}
+
 int Sheet::ColumnWidth(int col) const {
   CheckCell(col, 0);
   if (data_->ColumnWidths.empty() || data_->ColumnWidths[static_cast<size_t>(col)] == 0)
@@ -190,8 +219,19 @@ constexpr uint16_t kAutoHeight = 0x8000;
 int Sheet::RowHeight(int row) const {
   CheckCell(0, row);
   if (data_->RowHeights.empty() || data_->RowHeights[static_cast<size_t>(row)] == 0)
-    return kDefaultRowHeight;
+    return defaultRowHeight_;
   return data_->RowHeights[static_cast<size_t>(row)] & ~kAutoHeight;
+}
+
+int Sheet::DefaultRowHeight() const {
+  return defaultRowHeight_;
+}
+
+void Sheet::SetDefaultRowHeight(int pixels) {
+  pixels = std::clamp(pixels, 1, 4000);
+  if (pixels == defaultRowHeight_) return;
+  defaultRowHeight_ = pixels;
+  book_->state_->Notify(chLayout, Index(), Rect{0, 0, kMaxColumns - 1, kMaxRows - 1});
 }
 
 void Sheet::SetRowHeight(int row, int pixels) {
@@ -205,12 +245,12 @@ void Sheet::SetAutoRowHeight(int row, int pixels) {
   CheckCell(0, row);
   pixels = std::clamp(pixels, 0, 4000);
   if (data_->RowHeights.empty()) {
-    if (pixels == kDefaultRowHeight) return;
+    if (pixels == defaultRowHeight_) return;
     data_->RowHeights.assign(kMaxRows, 0);
   }
   uint16_t& stored = data_->RowHeights[static_cast<size_t>(row)];
   const uint16_t wanted =
-      pixels == kDefaultRowHeight ? 0 : static_cast<uint16_t>(pixels | kAutoHeight);
+      pixels == defaultRowHeight_ ? 0 : static_cast<uint16_t>(pixels | kAutoHeight);
   if (stored == wanted) return;
   stored = wanted;
   book_->state_->Notify(chLayout, Index(), Rect{0, row, kMaxColumns - 1, row});
@@ -246,7 +286,7 @@ void Sheet::FitRowHeights(int first, int last) {
       if (it != col.Cells.end() && it->Row == uint32_t(row))
         twips = std::max<int>(twips, book.Styles[it->Style].FontTwips);
     }
-    SetAutoRowHeight(row, std::max(kDefaultRowHeight, RowHeightForFont(twips / 20.0)));
+    SetAutoRowHeight(row, std::max(defaultRowHeight_, RowHeightForFont(twips / 20.0)));
   }
 }
 

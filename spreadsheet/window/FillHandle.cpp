@@ -111,7 +111,8 @@ void FillHandle::paintEvent(QPaintEvent*) {
 
 // How far past the source the pointer is: the farther of the two directions wins.
 void FillHandle::Track(const QPoint& At) {
-  const int Row = FView.rowAt(At.y()), Col = FView.columnAt(At.x());
+  const QModelIndex Under = FView.indexAt(At);
+  const int Row = Under.isValid() ? Under.row() : -1, Col = Under.isValid() ? Under.column() : -1;
   const Rect& S = FSource;
   const int Down = Row >= 0 && Row > S.Bottom ? Row - S.Bottom : 0;
   const int Up = Row >= 0 && Row < S.Top ? S.Top - Row : 0;

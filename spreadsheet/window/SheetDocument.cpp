@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "SheetPainter.h"
 #include "numora/NmFiles.h"
 #include "numora/SheetCsv.h"
 #include "numora/UserPrompts.h"
@@ -57,6 +58,8 @@ SheetDocument::SheetDocument(const QString& DataFolder, UserPrompts& Prompts, QO
       FObserver(std::make_unique<TObserver>(*this)) {
   FBook->SetMaxUndo(25);
   FBook->AddObserver(FObserver.get());
+  // Column widths in files count the digits of the default font as this window draws it.
+  SheetPainter::MeasureFileWidthsWithScreenFonts();
 }
 
 SheetDocument::~SheetDocument() {

@@ -66,7 +66,27 @@ SheetEditCommands::SheetEditCommands(SheetWindow& Window)
     Edit->insertActions(Before, {Find, Replace});
   }
   if (QMenu* FillMenu = W.Menu(QStringLiteral("FillMenu"))) FillMenu->addAction(Series);
+  // View > Freeze Panes at the current cell; the same item unfreezes them.
+  QAction* Freeze = W.AddAction("actFreezePanes", QStringLiteral("&Freeze Panes"),
+                                QStringLiteral("Freeze Panes"));
+  W.EnableWhileNotEditing(Freeze);
+  auto FreezeCaption = [this, Freeze] {
+    const bool Frozen = FWindow.View()->Frozen();
+    Freeze->setText(Frozen ? QStringLiteral("Un&freeze Panes") : QStringLiteral("&Freeze Panes"));
+    Freeze->setToolTip(Frozen ? QStringLiteral("Unfreeze Panes") : QStringLiteral("Freeze Panes"));
+  };
+  connect(Freeze, &QAction::triggered, this, [this, FreezeCaption] {
+    SheetView* V = FWindow.View();
+    if (V->Frozen())
+      V->Unfreeze();
+    else
+      V->FreezeAtCurrentCell();
+    FreezeCaption();
+  });
   if (QMenu* View = W.Menu(QStringLiteral("ViewMenu"))) {
+    View->addSeparator();
+    View->addAction(Freeze);
+    connect(View, &QMenu::aboutToShow, this, FreezeCaption);
     // View > Zoom: the grid at a chosen size; Ctrl+wheel steps it by 10 %.
     QMenu* Zoom = View->addMenu(QStringLiteral("&Zoom"));
     Zoom->setObjectName(QStringLiteral("ZoomMenu"));

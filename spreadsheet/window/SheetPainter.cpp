@@ -1,14 +1,18 @@
 #include "SheetPainter.h"
 
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTextOption>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "numora/NumberFormat.h"
+#include "numora/xls/XlsWorkbook.h"
 
 namespace numora {
 
@@ -68,6 +72,22 @@ const QColor& SheetPainter::CachedColor(int Index) {
     for (int I = 0; I <= kColorWindow; ++I) FColors.push_back(Color(I));
   }
   return FColors[std::clamp(Index, 0, int(kColorWindow))];
+}
+
+void SheetPainter::MeasureFileWidthsWithScreenFonts() {
+  xls::SetDigitMeasure([](const std::string& Name, int Twips) {
+    if (!QGuiApplication::instance()) return 0;  // no fonts to measure: the metrics table
+    static std::map<std::pair<std::string, int>, int> Known;
+    const auto Key = std::make_pair(Name, Twips);
+    if (auto It = Known.find(Key); It != Known.end()) return It->second;
+    // Measured large, where hinting is no matter, and scaled to the size in pixels at 96 dpi.
+    QFont F(QString::fromStdString(Name));
+    F.setPixelSize(1000);
+    const double Advance = QFontMetricsF(F).horizontalAdvance(QLatin1Char('0'));
+    const int Pixels = int(std::lround(Advance / 1000 * Twips / 15.0));
+    Known[Key] = Pixels;
+    return Pixels;
+  });
 }
 
 const SheetPainter::TFont& SheetPainter::CachedFont(const CellStyle& Style) {

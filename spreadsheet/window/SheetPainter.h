@@ -75,6 +75,11 @@ class SheetPainter {
 
   QColor GridColor() const { return QColor(0xd4, 0xd4, 0xd4); }
 
+  // Files measure column widths in the digit zero of the workbook's default font: from now
+  // on it is measured in the font as drawn here (a font missing here is drawn, and measured,
+  // in its stand-in), as the peers do.
+  static void MeasureFileWidthsWithScreenFonts();
+
   // Cells drawn so far (to measure what a repaint costs).
   long PaintedCells() const { return FPainted; }
 

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -38,10 +39,114 @@ QWidget* SheetDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem
   return Editor;
 }
 
+namespace {
+
+// Where a section begins along its header, unscrolled, also when it is hidden.
+int SectionEdge(const QHeaderView& H, int Section) {
+  for (int I = std::min(Section, H.count()) - 1; I >= 0; --I)
+    if (!H.isSectionHidden(I)) return H.sectionPosition(I) + H.sectionSize(I);
+  return 0;
+}
+
+}  // namespace
+
+FrozenHeader::FrozenHeader(Qt::Orientation Orientation, QWidget* Parent)
+    : QHeaderView(Orientation, Parent) {
+  setSectionsClickable(true);
+  setHighlightSections(true);
+  // The frozen sections are drawn over the scrolled ones: any resize repaints them all.
+  connect(this, &QHeaderView::sectionResized, this, [this] {
+    if (FFrozen > 0) viewport()->update();
+  });
+}
+
+void FrozenHeader::SetFrozen(int Count) {
+  if (Count == FFrozen) return;
+  FFrozen = Count;
+  viewport()->update();
+}
+
+int FrozenHeader::FrozenLength() const {
+  return FFrozen > 0 ? SectionEdge(*this, FFrozen) : 0;
+}
+
+int FrozenHeader::SectionAt(int Pos) const {
+  // The header finds a section at Pos + offset; frozen ones stand at their own place.
+  return logicalIndexAt(FFrozen > 0 && Pos < FrozenLength() ? Pos - offset() : Pos);
+}
+
+int FrozenHeader::SectionStart(int Section) const {
+  return Section < FFrozen ? SectionEdge(*this, Section) : sectionViewportPosition(Section);
+}
+
+void FrozenHeader::paintEvent(QPaintEvent* Event) {
+  QHeaderView::paintEvent(Event);
+  const int Length = FrozenLength();
+  if (Length <= 0) return;
+  QPainter P(viewport());
+  const bool Across = orientation() == Qt::Horizontal;
+  const QRect View = viewport()->rect();
+  P.fillRect(Across ? QRect(0, 0, Length, View.height()) : QRect(0, 0, View.width(), Length),
+             palette().color(QPalette::Button));
+  const int Extent = Across ? View.width() : View.height();
+  for (int I = 0; I < FFrozen; ++I) {
+    if (isSectionHidden(I)) continue;
+    const int Start = SectionEdge(*this, I);
+    if (Start >= Extent) break;
+    const int Size = sectionSize(I);
+    P.save();
+    paintSection(
+        &P, Across ? QRect(Start, 0, Size, View.height()) : QRect(0, Start, View.width(), Size), I);
+    P.restore();
+  }
+}
+
+template <class Base>
+void FrozenHeader::Forward(QMouseEvent* Event, Base Handler) {
+  // A drag that began on a frozen section goes on as it began, wherever it goes.
+  const QPointF At = Event->position();
+  const qreal Along = orientation() == Qt::Horizontal ? At.x() : At.y();
+  const bool InFrozen = FFrozen > 0 && Along < FrozenLength();
+  if (Event->type() == QEvent::MouseButtonPress) FDragFrozen = InFrozen;
+  const bool Dragging =
+      Event->buttons() != Qt::NoButton || Event->type() == QEvent::MouseButtonRelease;
+  const bool Frozen = FFrozen > 0 && (Dragging ? FDragFrozen : InFrozen);
+  if (!Frozen) {
+    Handler(Event);
+    return;
+  }
+  // The frozen sections lie where they would unscrolled: the header is unscrolled while it
+  // handles the event (it measures drags from where they began), then scrolled back unless
+  // the event scrolled it anew.
+  const int Scrolled = offset();
+  setOffset(0);
+  Handler(Event);
+  if (offset() == 0) setOffset(Scrolled);
+  viewport()->update();
+}
+
+void FrozenHeader::mousePressEvent(QMouseEvent* Event) {
+  Forward(Event, [this](QMouseEvent* E) { QHeaderView::mousePressEvent(E); });
+}
+void FrozenHeader::mouseMoveEvent(QMouseEvent* Event) {
+  Forward(Event, [this](QMouseEvent* E) { QHeaderView::mouseMoveEvent(E); });
+}
+void FrozenHeader::mouseReleaseEvent(QMouseEvent* Event) {
+  Forward(Event, [this](QMouseEvent* E) { QHeaderView::mouseReleaseEvent(E); });
+  FDragFrozen = false;
+}
+void FrozenHeader::mouseDoubleClickEvent(QMouseEvent* Event) {
+  Forward(Event, [this](QMouseEvent* E) { QHeaderView::mouseDoubleClickEvent(E); });
+}
+
 SheetView::SheetView(SheetTableModel& Model, QWidget* Parent)
     : QTableView(Parent), FModel(Model), FPainter(std::make_unique<SheetPainter>(palette())) {
   // Screen readers see the used range and the cells on screen, not the whole grid.
   InstallSheetAccessibility();
+  FHeaders[0] = new FrozenHeader(Qt::Horizontal, this);
+  FHeaders[1] = new FrozenHeader(Qt::Vertical, this);
+  setHorizontalHeader(FHeaders[0]);
+  setVerticalHeader(FHeaders[1]);
   setModel(&FModel);
   FDelegate = new SheetDelegate(FModel, *FPainter, this);
   setItemDelegate(FDelegate);
@@ -67,8 +172,12 @@ SheetView::SheetView(SheetTableModel& Model, QWidget* Parent)
   if (auto* Corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
     Corner->setAccessibleName(QStringLiteral("Select the whole sheet"));
 
-  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          [this] { SelectionToSheet(); });
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    SelectionToSheet();
+    // The headers mark the selection's columns and rows, frozen ones too.
+    if (Frozen())
+      for (FrozenHeader* H : FHeaders) H->viewport()->update();
+  });
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int Col, int, int Size) {
     if (FSyncing) return;
     FSyncing = true;
@@ -106,12 +215,138 @@ void SheetView::FitColumn(int Col) {
 }
 
 void SheetView::SetZoom(int Percent) {
-  Percent = std::clamp(Percent, 10, 400);
-  if (Percent == FZoom) return;
-  FZoom = Percent;
-  FPainter->SetScale(FZoom / 100.0);
+  // The sheet keeps its zoom; the layout follows it.
+  FModel.ActiveSheet().SetZoom(Percent);
   ApplyLayout();
-  emit ZoomChanged(FZoom);
+}
+
+int SheetView::Zoom() const {
+  return FModel.ActiveSheet().ViewState().Zoom;
+}
+
+void SheetView::FreezeAtCurrentCell() {
+  const QModelIndex Current = currentIndex();
+  int Col = Current.isValid() ? Current.column() : 0;
+  int Row = Current.isValid() ? Current.row() : 0;
+  if (Col == 0 && Row == 0) {
+    Col = std::max(0, columnAt(viewport()->width() / 2));
+    Row = std::max(0, rowAt(viewport()->height() / 2));
+  }
+  Sheet& S = FModel.ActiveSheet();
+  // The frozen part starts at the sheet's first row and column, all of it in sight.
+  S.SetScrollPosition(0, 0);
+  S.FreezePanes(Col, Row);
+  ApplyLayout();
+}
+
+void SheetView::Unfreeze() {
+  FModel.ActiveSheet().FreezePanes(0, 0);
+  ApplyLayout();
+}
+
+int SheetView::ColumnX(int Col) const {
+  return FHeaders[0]->SectionStart(Col);
+}
+
+int SheetView::RowY(int Row) const {
+  return FHeaders[1]->SectionStart(Row);
+}
+
+QModelIndex SheetView::indexAt(const QPoint& Pos) const {
+  if (!Frozen()) return QTableView::indexAt(Pos);
+  const int Col = FHeaders[0]->SectionAt(Pos.x()), Row = FHeaders[1]->SectionAt(Pos.y());
+  if (Col < 0 || Row < 0) return {};
+  const Rect Area = FModel.ActiveSheet().MergedAreaAt(Col, Row);
+  return FModel.index(Area.Top, Area.Left);
+}
+
+QRect SheetView::visualRect(const QModelIndex& Index) const {
+  QRect R = QTableView::visualRect(Index);
+  if (!Index.isValid() || !Frozen()) return R;
+  // The item view places every cell as if scrolled; frozen ones stay where they are.
+  if (Index.column() < FFrozenCols) R.translate(FHeaders[0]->offset(), 0);
+  if (Index.row() < FFrozenRows) R.translate(0, FHeaders[1]->offset());
+  return R;
+}
+
+void SheetView::scrollTo(const QModelIndex& Index, ScrollHint Hint) {
+  if (!Frozen() || !Index.isValid()) {
+    QTableView::scrollTo(Index, Hint);
+    return;
+  }
+  // The part that scrolls begins beside the frozen one: a cell is brought into it so.
+  auto Place = [](FrozenHeader& H, QScrollBar& Bar, int Section, int Extent) {
+    const int Frozen = H.Frozen();
+    if (Section < Frozen) return;
+    int First = std::max(Bar.value(), Frozen);
+    if (Section < First) {
+      First = Section;
+    } else {
+      const int Room = Extent - H.FrozenLength();
+      const int End = SectionEdge(H, Section) + H.sectionSize(Section);
+      while (First < Section && End - SectionEdge(H, First) > Room) ++First;
+    }
+    Bar.setValue(First);
+  };
+  Place(*FHeaders[0], *horizontalScrollBar(), Index.column(), viewport()->width());
+  Place(*FHeaders[1], *verticalScrollBar(), Index.row(), viewport()->height());
+}
+
+void SheetView::updateGeometries() {
+  QTableView::updateGeometries();
+  if (!FHeaders[0]) return;
+  // The scroll bars run over the part that scrolls, from where the sheet says it begins.
+  const bool Was = FPlacing;
+  FPlacing = true;
+  QScrollBar* Bars[2] = {horizontalScrollBar(), verticalScrollBar()};
+  const SheetViewState& View = FModel.ActiveSheet().ViewState();
+  const int Wanted[2] = {View.LeftColumn, View.TopRow};
+  for (int I = 0; I < 2; ++I) {
+    Bars[I]->setMinimum(FHeaders[I]->Frozen());
+    if (Bars[I]->value() != Wanted[I] && Wanted[I] <= Bars[I]->maximum())
+      Bars[I]->setValue(Wanted[I]);
+  }
+  FPlacing = Was;
+  PlaceScrolledPart();
+}
+
+void SheetView::scrollContentsBy(int DX, int DY) {
+  QTableView::scrollContentsBy(DX, DY);
+  // The sheet keeps where its scrolling part begins (saved with the file).
+  if (!FPlacing)
+    FModel.ActiveSheet().SetScrollPosition(horizontalScrollBar()->value(),
+                                           verticalScrollBar()->value());
+  if (Frozen()) {
+    PlaceScrolledPart();
+    // The item view moves what is drawn; frozen cells must not move with it.
+    viewport()->update();
+  }
+}
+
+void SheetView::PlaceScrolledPart() {
+  QScrollBar* Bars[2] = {horizontalScrollBar(), verticalScrollBar()};
+  for (int I = 0; I < 2; ++I) {
+    FrozenHeader& H = *FHeaders[I];
+    if (H.Frozen() == 0) continue;
+    const int First = std::max(Bars[I]->value(), H.Frozen());
+    const int Offset = SectionEdge(H, First) - H.FrozenLength();
+    if (H.offset() != Offset) {
+      H.setOffset(Offset);
+      H.viewport()->update();
+    }
+  }
+}
+
+void SheetView::ApplyFrozen() {
+  const SheetViewState& View = FModel.ActiveSheet().ViewState();
+  const bool Was = Frozen();
+  FFrozenCols = View.FrozenColumns;
+  FFrozenRows = View.FrozenRows;
+  FHeaders[0]->SetFrozen(FFrozenCols);
+  FHeaders[1]->SetFrozen(FFrozenRows);
+  updateGeometries();
+  if (Was && !Frozen())
+    for (FrozenHeader* H : FHeaders) H->viewport()->update();
 }
 
 void SheetView::wheelEvent(QWheelEvent* Event) {
@@ -133,8 +368,13 @@ void SheetView::ApplyLayout() {
   Sheet& S = FModel.ActiveSheet();
   QHeaderView* H = horizontalHeader();
   QHeaderView* V = verticalHeader();
+  if (const int Zoom = S.ViewState().Zoom; Zoom != FZoom) {
+    FZoom = Zoom;
+    FPainter->SetScale(FZoom / 100.0);
+    emit ZoomChanged(FZoom);
+  }
   H->setDefaultSectionSize(Zoomed(S.DefaultColumnWidth()));
-  V->setDefaultSectionSize(Zoomed(Sheet::kDefaultRowHeight));
+  V->setDefaultSectionSize(Zoomed(S.DefaultRowHeight()));
   for (int Col = 0; Col < kMaxColumns; ++Col) {
     if (H->sectionSize(Col) != Zoomed(S.ColumnWidth(Col)) && !S.IsColumnHidden(Col))
       H->resizeSection(Col, Zoomed(S.ColumnWidth(Col)));
@@ -149,18 +389,22 @@ void SheetView::ApplyLayout() {
   clearSpans();
   for (const Rect& R : S.MergedAreas())
     if (!R.IsSingleCell()) setSpan(R.Top, R.Left, R.Height(), R.Width());
+  ApplyFrozen();
   FSyncing = false;
   viewport()->update();
 }
 
-void SheetView::ApplySheetSelection() {
+void SheetView::ApplySheetSelection(bool Reveal) {
   if (FSyncing) return;
   FSyncing = true;
+  const bool Scrolls = hasAutoScroll();
+  if (!Reveal) setAutoScroll(false);
   const Rect R = FModel.ActiveSheet().Selection();
   const QModelIndex TopLeft = FModel.index(R.Top, R.Left);
   selectionModel()->setCurrentIndex(TopLeft, QItemSelectionModel::NoUpdate);
   selectionModel()->select(QItemSelection(TopLeft, FModel.index(R.Bottom, R.Right)),
                            QItemSelectionModel::ClearAndSelect);
+  setAutoScroll(Scrolls);
   FSyncing = false;
   UpdateFrame();
   viewport()->update();
@@ -200,11 +444,10 @@ void SheetView::currentChanged(const QModelIndex& Current, const QModelIndex& Pr
 SheetPainter::TGeometry SheetView::Geometry() const {
   SheetPainter::TGeometry G;
   G.Column = [this](int Col) {
-    return SheetPainter::TSpan{columnViewportPosition(Col),
-                               isColumnHidden(Col) ? 0 : columnWidth(Col)};
+    return SheetPainter::TSpan{ColumnX(Col), isColumnHidden(Col) ? 0 : columnWidth(Col)};
   };
   G.Row = [this](int Row) {
-    return SheetPainter::TSpan{rowViewportPosition(Row), isRowHidden(Row) ? 0 : rowHeight(Row)};
+    return SheetPainter::TSpan{RowY(Row), isRowHidden(Row) ? 0 : rowHeight(Row)};
   };
   return G;
 }
@@ -216,30 +459,78 @@ void SheetView::SetMarkedCells(std::set<sheet::CellPos> Cells) {
 
 QRect SheetView::CellRect(int Col, int Row) const {
   if (isColumnHidden(Col) || isRowHidden(Row)) return {};
-  return QRect(columnViewportPosition(Col), rowViewportPosition(Row), columnWidth(Col),
-               rowHeight(Row));
+  return QRect(ColumnX(Col), RowY(Row), columnWidth(Col), rowHeight(Row));
 }
 
 // The grid is drawn here rather than cell by cell through the item view: one pass over the
-// cells the repaint concerns, merged areas once each, then the lines and the selection.
+// cells the repaint concerns, merged areas once each, then the lines and the selection; with
+// frozen panes, one such pass for each part.
 void SheetView::paintEvent(QPaintEvent* Event) {
   QPainter P(viewport());
   const QRect Dirty = Event->region().boundingRect();
   P.fillRect(Dirty, palette().color(QPalette::Base));
-  // The cells the repaint concerns, with a cell more around it for the lines they share.
-  const QRect Area = Dirty.adjusted(-4, -4, 4, 4) & viewport()->rect();
-  int FirstCol = columnAt(Area.left()), LastCol = columnAt(Area.right());
-  int FirstRow = rowAt(Area.top()), LastRow = rowAt(Area.bottom());
-  if (FirstCol < 0 || FirstRow < 0) return;
-  if (LastCol < 0) LastCol = kMaxColumns - 1;
-  if (LastRow < 0) LastRow = kMaxRows - 1;
-  Sheet& S = FModel.ActiveSheet();
   P.setClipRegion(Event->region());
+  FFrame = SelectionFrame();
+  for (const TPart& Part : Parts()) PaintPart(P, Part, Dirty);
+  // A line where the frozen part ends, as the peers draw it.
+  if (Frozen()) {
+    P.setPen(palette().color(QPalette::WindowText));
+    const QRect View = viewport()->rect();
+    if (const int X = FHeaders[0]->FrozenLength(); FFrozenCols > 0 && X > 0)
+      P.drawLine(X - 1, View.top(), X - 1, View.bottom());
+    if (const int Y = FHeaders[1]->FrozenLength(); FFrozenRows > 0 && Y > 0)
+      P.drawLine(View.left(), Y - 1, View.right(), Y - 1);
+  }
+}
+
+std::vector<SheetView::TPart> SheetView::Parts() const {
+  struct TBand {
+    int First, Last, Start, End;
+  };
+  auto Bands = [](const FrozenHeader& H, int Extent, int Count) {
+    std::vector<TBand> Out;
+    const int Length = std::min(H.FrozenLength(), Extent);
+    if (H.Frozen() > 0) Out.push_back({0, H.Frozen() - 1, 0, Length});
+    const int First = H.SectionAt(Length);
+    if (First >= 0 && Length < Extent) {
+      const int Last = H.SectionAt(Extent - 1);
+      Out.push_back({std::max(First, H.Frozen()), Last < 0 ? Count - 1 : Last, Length, Extent});
+    }
+    return Out;
+  };
+  const QRect View = viewport()->rect();
+  std::vector<TPart> Out;
+  for (const TBand& C : Bands(*FHeaders[0], View.width(), kMaxColumns))
+    for (const TBand& R : Bands(*FHeaders[1], View.height(), kMaxRows))
+      Out.push_back({C.First, C.Last, R.First, R.Last,
+                     QRect(QPoint(C.Start, R.Start), QPoint(C.End - 1, R.End - 1))});
+  return Out;
+}
+
+void SheetView::PaintPart(QPainter& P, const TPart& Part, const QRect& Dirty) {
+  // The cells the repaint concerns, with a cell more around it for the lines they share.
+  const QRect Area = Dirty.adjusted(-4, -4, 4, 4) & Part.Area;
+  if (Area.isEmpty()) return;
+  auto Clamp = [](int At, int First, int Last) {
+    return At < 0 ? Last : std::clamp(At, First, Last);
+  };
+  const int FirstCol = Clamp(FHeaders[0]->SectionAt(Area.left()), Part.FirstCol, Part.LastCol);
+  const int LastCol = Clamp(FHeaders[0]->SectionAt(Area.right()), Part.FirstCol, Part.LastCol);
+  const int FirstRow = Clamp(FHeaders[1]->SectionAt(Area.top()), Part.FirstRow, Part.LastRow);
+  const int LastRow = Clamp(FHeaders[1]->SectionAt(Area.bottom()), Part.FirstRow, Part.LastRow);
+  Sheet& S = FModel.ActiveSheet();
+  P.save();
+  P.setClipRect(Part.Area, Qt::IntersectClip);
 
   const SheetPainter::TGeometry G = Geometry();
+  // Texts run into the part from its own columns only: a frozen cell's text stops at the
+  // frozen part's edge, and nothing runs into the frozen part from the scrolling one.
+  const int MinCol = Part.FirstCol < FFrozenCols ? 0 : FFrozenCols;
   const int MaxCol =
-      std::min(kMaxColumns - 1, std::max({LastCol, S.UsedColumns() - 1, S.Selection().Left}));
-  FPainter->PaintCells(P, S, G, FirstCol, LastCol, FirstRow, LastRow, 0, MaxCol,
+      Part.LastCol < FFrozenCols
+          ? FFrozenCols - 1
+          : std::min(kMaxColumns - 1, std::max({LastCol, S.UsedColumns() - 1, S.Selection().Left}));
+  FPainter->PaintCells(P, S, G, FirstCol, LastCol, FirstRow, LastRow, MinCol, MaxCol,
                        [this](int Col, int Row) { return FModel.PendingText(Col, Row); });
   FPainter->PaintLines(P, S, FirstCol, LastCol, FirstRow, LastRow, G, S.ShowGrid());
 
@@ -264,25 +555,34 @@ void SheetView::paintEvent(QPaintEvent* Event) {
     }
   }
 
-  // The selection: shaded, framed.
+  // The selection, as much of it as lies in this part: shaded, framed.
   const Rect Sel = S.Selection();
-  const QRect Frame = SelectionFrame();
-  FFrame = Frame;
-  QColor Shade = palette().color(QPalette::Highlight);
-  if (!Sel.IsSingleCell()) {
-    Shade.setAlpha(50);
-    P.fillRect(Frame, Shade);
+  const Rect Mine{
+      std::max(Sel.Left, Part.FirstCol < FFrozenCols ? 0 : FFrozenCols),
+      std::max(Sel.Top, Part.FirstRow < FFrozenRows ? 0 : FFrozenRows),
+      std::min(Sel.Right, Part.LastCol < FFrozenCols ? FFrozenCols - 1 : kMaxColumns - 1),
+      std::min(Sel.Bottom, Part.LastRow < FFrozenRows ? FFrozenRows - 1 : kMaxRows - 1)};
+  if (Mine.Left <= Mine.Right && Mine.Top <= Mine.Bottom) {
+    const QRect Frame(QPoint(ColumnX(Mine.Left), RowY(Mine.Top)),
+                      QPoint(ColumnX(Mine.Right) + columnWidth(Mine.Right) - 1,
+                             RowY(Mine.Bottom) + rowHeight(Mine.Bottom) - 1));
+    QColor Shade = palette().color(QPalette::Highlight);
+    if (!Sel.IsSingleCell()) {
+      Shade.setAlpha(50);
+      P.fillRect(Frame, Shade);
+    }
+    P.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    P.setBrush(Qt::NoBrush);
+    P.drawRect(Frame.adjusted(0, 0, -1, -1));
   }
-  P.setPen(QPen(palette().color(QPalette::Highlight), 2));
-  P.setBrush(Qt::NoBrush);
-  P.drawRect(Frame.adjusted(0, 0, -1, -1));
+  P.restore();
 }
 
 QRect SheetView::SelectionFrame() const {
   const Rect Sel = FModel.ActiveSheet().Selection();
   auto Corner = [&](int Col, int Row, bool End) {
-    const int X = columnViewportPosition(Col) + (End ? columnWidth(Col) : 0);
-    const int Y = rowViewportPosition(Row) + (End ? rowHeight(Row) : 0);
+    const int X = ColumnX(Col) + (End ? columnWidth(Col) : 0);
+    const int Y = RowY(Row) + (End ? rowHeight(Row) : 0);
     return QPoint(X, Y);
   };
   return QRect(Corner(Sel.Left, Sel.Top, false), Corner(Sel.Right, Sel.Bottom, true));
@@ -304,7 +604,7 @@ void SheetView::dataChanged(const QModelIndex& TopLeft, const QModelIndex& Botto
   QTableView::dataChanged(TopLeft, BottomRight, Roles);
   // A text runs on into the cells beside it: the rows concerned are repainted across.
   if (TopLeft.row() == BottomRight.row() && TopLeft.column() == BottomRight.column()) {
-    const int Top = rowViewportPosition(TopLeft.row());
+    const int Top = RowY(TopLeft.row());
     viewport()->update(QRect(0, Top, viewport()->width(), rowHeight(TopLeft.row())));
   }
 }

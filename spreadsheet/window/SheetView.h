@@ -3,11 +3,13 @@
 // spans, hidden columns and rows, their widths and heights, the selection kept in step
 // with the sheet's own, and in-place editing with the text as typed.
 
+#include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <cmath>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "SheetPainter.h"
 #include "numora/SheetStyle.h"
@@ -36,6 +38,37 @@ class SheetDelegate : public QStyledItemDelegate {
   SheetPainter& FPainter;
 };
 
+// A sheet's row or column header that keeps the frozen sections in place: drawn at the start
+// whatever the scrolling, and answering the mouse there as if nothing were scrolled.
+class FrozenHeader : public QHeaderView {
+  Q_OBJECT
+ public:
+  explicit FrozenHeader(Qt::Orientation Orientation, QWidget* Parent = nullptr);
+  // The first Count sections stay put (0: none).
+  void SetFrozen(int Count);
+  int Frozen() const { return FFrozen; }
+  // Pixels the frozen sections take.
+  int FrozenLength() const;
+  // The section at a position of the header's viewport, frozen ones included.
+  int SectionAt(int Pos) const;
+  // Where a section starts on the header's viewport, frozen ones included.
+  int SectionStart(int Section) const;
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+
+ private:
+  // A mouse event in the frozen part handled as if nothing were scrolled.
+  template <class Base>
+  void Forward(QMouseEvent* Event, Base Handler);
+  int FFrozen = 0;
+  bool FDragFrozen = false;  // the mouse was pressed on a frozen section
+};
+
 class SheetView : public QTableView {
   Q_OBJECT
  public:
@@ -53,9 +86,22 @@ class SheetView : public QTableView {
   void FitColumn(int Col);
   // The grid drawn at Percent of its size (10 to 400): cells, their texts, not the headers.
   void SetZoom(int Percent);
-  int Zoom() const { return FZoom; }
-  // The view's selection from the active sheet's.
-  void ApplySheetSelection();
+  int Zoom() const;
+  // The view's selection from the active sheet's, scrolled into sight unless the sheet was
+  // just shown (it opens where it was scrolled to, as its file keeps it).
+  void ApplySheetSelection(bool Reveal = true);
+  // Rows above and columns left of the current cell stay put while the rest scrolls (at A1,
+  // those above and left of the middle of what is shown, as in the peers); Unfreeze lets
+  // them go. Both are kept by the sheet.
+  void FreezeAtCurrentCell();
+  void Unfreeze();
+  bool Frozen() const { return FFrozenCols > 0 || FFrozenRows > 0; }
+  // Where a column or row starts on the viewport, frozen ones included.
+  int ColumnX(int Col) const;
+  int RowY(int Row) const;
+  QModelIndex indexAt(const QPoint& Pos) const override;
+  QRect visualRect(const QModelIndex& Index) const override;
+  void scrollTo(const QModelIndex& Index, ScrollHint Hint = EnsureVisible) override;
   // The cell editor is open.
   bool Editing() const { return state() == QAbstractItemView::EditingState; }
 
@@ -88,10 +134,27 @@ class SheetView : public QTableView {
   void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
   void dataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight,
                    const QList<int>& Roles = QList<int>()) override;
+  void scrollContentsBy(int DX, int DY) override;
+  void updateGeometries() override;
 
  private:
   void SelectionToSheet();
   QRect CellRect(int Col, int Row) const;
+  // The frozen columns and rows from the sheet, the scroll bars kept off them, and the
+  // headers' offsets set so that the scrolling part begins beside the frozen one.
+  void ApplyFrozen();
+  void PlaceScrolledPart();
+  // One of the up to four parts of the grid: its columns and rows and where it is drawn.
+  struct TPart {
+    int FirstCol, LastCol, FirstRow, LastRow;
+    QRect Area;
+  };
+  std::vector<TPart> Parts() const;
+  void PaintPart(QPainter& P, const TPart& Part, const QRect& Dirty);
+  FrozenHeader* FHeaders[2] = {nullptr, nullptr};
+  int FFrozenCols = 0;
+  int FFrozenRows = 0;
+  bool FPlacing = false;  // the scroll bars are set from the sheet, not by the user
   SheetPainter::TGeometry Geometry() const;
   // The frame around the sheet's selection, and repainting where it was and where it goes
   // (it reaches a pixel beyond the cells it frames).
@@ -102,7 +165,7 @@ class SheetView : public QTableView {
   std::unique_ptr<SheetPainter> FPainter;
   SheetDelegate* FDelegate;
   bool FSyncing = false;
-  int FZoom = 100;
+  int FZoom = 100;  // the active sheet's, as last applied
   // Sheet pixels on the zoomed screen and back.
   int Zoomed(int Pixels) const { return std::max(1, int(std::lround(Pixels * FZoom / 100.0))); }
   int Unzoomed(int Pixels) const { return std::max(1, int(std::lround(Pixels * 100.0 / FZoom))); }

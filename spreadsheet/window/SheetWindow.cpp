@@ -252,7 +252,7 @@ void SheetWindow::ActiveSheetChanged() {
   Action("actShowgrid")->setChecked(S.ShowGrid());
   FStatus[1]->setText(QStringLiteral("Cols: %1 x Rows: %2").arg(S.UsedColumns()).arg(S.UsedRows()));
   FView->ApplyLayout();
-  FView->ApplySheetSelection();
+  FView->ApplySheetSelection(false);
   FTabs->setVisible(FBook->ShowCaptionBar());
   FView->horizontalHeader()->setVisible(FBook->ShowHeaders());
   FView->verticalHeader()->setVisible(FBook->ShowHeaders());

@@ -113,7 +113,7 @@ assert a["r1c1"] == b["r1c1"], (a["r1c1"], b["r1c1"])
 assert len(a["sheets"]) == len(b["sheets"])
 for sa, sb in zip(a["sheets"], b["sheets"]):
     for key in ("name", "used_cols", "used_rows", "merges", "hidden_cols", "hidden_rows",
-                "col_widths", "row_heights"):
+                "col_widths", "row_heights", "default_row_height", "frozen", "zoom"):
         assert sa[key] == sb[key], (key, sa[key], sb[key])
     ca = {c["ref"]: c for c in sa["cells"]}; cb = {c["ref"]: c for c in sb["cells"]}
     assert ca.keys() == cb.keys(), set(ca) ^ set(cb)

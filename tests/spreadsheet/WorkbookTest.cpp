@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 
@@ -220,6 +221,83 @@ struct Recorder : WorkbookObserver {
   std::vector<ChangeNotice> Notices;
   void WorkbookChanged(const ChangeNotice& n) override { Notices.push_back(n); }
 };
+
+// Freezing, scrolling and zoom: what the sheet keeps of each request.
+TEST(Sheets, ViewStateKeepsFrozenPanesScrollAndZoom) {
+  struct Step {
+    const char* What;
+    std::function<void(Sheet&)> Do;
+    SheetViewState Want;  // frozen columns, rows, first column and row shown, zoom
+  };
+  const Step steps[] = {
+      {"fresh", [](Sheet&) {}, {0, 0, 0, 0, 100}},
+      {"scrolled", [](Sheet& s) { s.SetScrollPosition(3, 40); }, {0, 0, 3, 40, 100}},
+      {"frozen below the scroll", [](Sheet& s) { s.FreezePanes(1, 2); }, {1, 2, 3, 40, 100}},
+      {"frozen past the scroll", [](Sheet& s) { s.FreezePanes(5, 50); }, {5, 50, 5, 50, 100}},
+      {"scrolled into the frozen part",
+       [](Sheet& s) { s.SetScrollPosition(0, 7); },
+       {5, 50, 5, 50, 100}},
+      {"frozen beyond the grid",
+       [](Sheet& s) { s.FreezePanes(900, 70000); },
+       {kMaxColumns - 1, kMaxRows - 1, kMaxColumns - 1, kMaxRows - 1, 100}},
+      {"unfrozen", [](Sheet& s) { s.FreezePanes(0, 0); }, {0, 0, 0, 0, 100}},
+      {"zoomed", [](Sheet& s) { s.SetZoom(135); }, {0, 0, 0, 0, 135}},
+      {"zoomed too far in", [](Sheet& s) { s.SetZoom(1000); }, {0, 0, 0, 0, 400}},
+      {"zoomed too far out", [](Sheet& s) { s.SetZoom(0); }, {0, 0, 0, 0, 10}},
+  };
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  Recorder rec;
+  book.AddObserver(&rec);
+  for (const Step& step : steps) {
+    const SheetViewState before = s.ViewState();
+    rec.Notices.clear();
+    step.Do(s);
+    EXPECT_EQ(s.ViewState(), step.Want) << step.What;
+    // A change of panes or zoom is a change of layout (the file changes), scrolling is not;
+    // neither is an entry of the history.
+    const bool layout = before.FrozenColumns != step.Want.FrozenColumns ||
+                        before.FrozenRows != step.Want.FrozenRows || before.Zoom != step.Want.Zoom;
+    EXPECT_EQ(rec.Notices.size(), layout ? 1u : 0u) << step.What;
+    if (layout) {
+      EXPECT_EQ(rec.Notices[0].What, chLayout) << step.What;
+    }
+  }
+  EXPECT_TRUE(book.UndoList().empty());
+  // Each sheet has its own.
+  EXPECT_EQ(book.AppendSheet().ViewState(), SheetViewState{});
+  book.RemoveObserver(&rec);
+}
+
+// Rows without a height of their own take the sheet's default; automatic heights never go
+// below it, heights set by hand do.
+TEST(Sheets, DefaultRowHeightIsTheFloorOfAutomaticHeights) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  s.SetRowHeight(1, 12);
+  s.GetCell(0, 2).SetFontSize(20);
+  s.GetCell(0, 3).SetFontSize(11);
+  s.SetDefaultRowHeight(20);
+  s.FitRowHeights(0, 5);
+  struct {
+    int Row;
+    int Height;
+    bool Manual;
+  } const rows[] = {
+      {0, 20, false},                           // no height of its own
+      {1, 12, true},                            // set by hand, lower than the default
+      {2, Sheet::RowHeightForFont(20), false},  // a large font
+      {3, 20, false},                           // a font that needs less than the default
+      {kMaxRows - 1, 20, false},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(s.RowHeight(r.Row), r.Height) << r.Row;
+    EXPECT_EQ(s.IsRowHeightManual(r.Row), r.Manual) << r.Row;
+  }
+  EXPECT_EQ(Sheet::RowHeightForFont(20), 34);
+  s.SetDefaultRowHeight(0);
+  EXPECT_EQ(s.DefaultRowHeight(), 1);
+}
 
 TEST(Notices, EachKindOfChangeIsReported) {
   Workbook book;

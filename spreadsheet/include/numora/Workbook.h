@@ -122,6 +122,18 @@ class Cell {
   int row_;
 };
 
+// How a sheet is shown, kept with it and in its file: the columns at the left and the rows
+// at the top that stay put while the rest scrolls (none when 0), the first column and row
+// shown in the part that scrolls, and the size it is drawn at.
+struct SheetViewState {
+  int FrozenColumns = 0;
+  int FrozenRows = 0;
+  int LeftColumn = 0;  // never left of FrozenColumns
+  int TopRow = 0;      // never above FrozenRows
+  int Zoom = 100;      // percent, 10 to 400
+  bool operator==(const SheetViewState&) const = default;
+};
+
 // Whether a sheet has a tab, as the file's flag stores it: a hidden sheet is offered by
 // Unhide, a very hidden one only by a program that sets it back.
 enum class SheetVisibility : uint8_t { Visible = 0, Hidden = 1, VeryHidden = 2 };
@@ -152,6 +164,15 @@ class Sheet {
   SheetVisibility Visibility() const;
   void SetVisibility(SheetVisibility visibility);
 
+  // Frozen panes and zoom. Freezing at (cols, rows) keeps that many columns and rows in
+  // place (0, 0 unfreezes); both change the sheet as a layout change does, with no entry in
+  // the history, as in the peers. SetScrollPosition only records where the scrolling part
+  // begins (for the file), without a notice.
+  const SheetViewState& ViewState() const;
+  void FreezePanes(int cols, int rows);
+  void SetZoom(int percent);  // clamped to 10 to 400
+  void SetScrollPosition(int leftCol, int topRow);
+
   // Sizes in pixels at 96 dpi; 0 means the sheet's default.
   static constexpr int kDefaultColumnWidth = 64;
   static constexpr int kDefaultRowHeight = 17;
@@ -161,13 +182,16 @@ class Sheet {
   void SetDefaultColumnWidth(int pixels);
   void SetColumnWidth(int col, int pixels);
   int RowHeight(int row) const;
+  // The height of rows that have none of their own (kDefaultRowHeight unless changed).
+  int DefaultRowHeight() const;
+  void SetDefaultRowHeight(int pixels);
   // A height set by hand: it stays whatever the row's fonts.
   void SetRowHeight(int row, int pixels);
   // An automatic height (what a file stores for rows nobody sized): it follows the fonts.
   void SetAutoRowHeight(int row, int pixels);
   bool IsRowHeightManual(int row) const;
   // The automatic rows from first to last made as tall as their largest font needs (never
-  // lower than the default); rows sized by hand are left alone.
+  // lower than the sheet's default); rows sized by hand are left alone.
   void FitRowHeights(int first, int last);
   // The height a row needs for a font of that many points (17 pixels for 10 points).
   static int RowHeightForFont(double points);
@@ -241,6 +265,8 @@ class Sheet {
   Sheet(Workbook& book, std::string name);
   Workbook* book_;
   std::unique_ptr<SheetData> data_;
+  SheetViewState view_;
+  int defaultRowHeight_ = kDefaultRowHeight;
 };
 
 // A defined name: a formula (usually a reference such as Sheet1!$A$1:$A$9) known by a

@@ -55,9 +55,6 @@ std::vector<std::uint8_t>* keptPlace(XlsSheet& s, std::uint16_t code) {
     case rec::kNote:
     case rec::kBof:  // an embedded chart's substream
       return &s.keptObjects;
-    case rec::kScl:
-    case rec::kPane:
-      return &s.keptView;
     case rec::kCondFmt:
     case rec::kCf:
     case rec::kHlink:

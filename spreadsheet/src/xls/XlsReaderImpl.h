@@ -55,6 +55,7 @@ struct SheetState {
   std::size_t stringFor = SIZE_MAX;
   int depth = 0;  // nesting of embedded substreams (charts) being skipped
   bool ended = false;
+  bool frozen = false;  // WINDOW2 says the panes are frozen
   std::size_t droppedMerges = 0;
 };
 
@@ -136,6 +137,7 @@ class Reader {
   void readEmbeddedBof(Record& r, SheetState& s);
   void readSheetEof(Record& r, SheetState& s);
   void readPane(Record& r, SheetState& s);
+  void readScl(Record& r, SheetState& s);
 
   // A new cell at (row, col), or nullptr (with a warning) when it lies off the grid.
   XlsCell* addCell(Record& r, SheetState& s, int row, int col, int xf);

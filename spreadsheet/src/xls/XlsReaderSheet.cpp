@@ -94,6 +94,10 @@ Reader::SheetRecordReader Reader::SheetReaderFor(std::uint16_t code) {
       return &Reader::readWindow2;
     case rec::kRefMode:
       return &Reader::readRefMode;
+    case rec::kPane:
+      return &Reader::readPane;
+    case rec::kScl:
+      return &Reader::readScl;
     default:
       return nullptr;
   }
@@ -414,6 +418,30 @@ void Reader::readWindow2(Record& r, SheetState& s) {
   s.sheet.showFormulas = (grbit & 0x0001) != 0;
   s.sheet.showGrid = (grbit & 0x0002) != 0;
   s.sheet.showHeaders = (grbit & 0x0004) != 0;
+  s.frozen = (grbit & 0x0008) != 0;
+  if (r.remaining() < 4) return;
+  // The first row and column shown; the PANE record that follows frozen panes says where
+  // the part that scrolls begins instead.
+  s.sheet.topRow = std::min(int(r.u16()), kFileRows - 1);
+  s.sheet.leftCol = std::min(int(r.u16()), kFileCols - 1);
+}
+
+void Reader::readPane(Record& r, SheetState& s) {
+  if (!s.frozen) {
+    // A split the user may drag, measured in twips: carried through as it is.
+    appendRaw(r, s.sheet.keptView);
+    return;
+  }
+  const int cols = r.u16(), rows = r.u16(), top = r.u16(), left = r.u16();
+  s.sheet.frozenCols = std::min(cols, kFileCols - 1);
+  s.sheet.frozenRows = std::min(rows, kFileRows - 1);
+  s.sheet.topRow = std::clamp(top, s.sheet.frozenRows, kFileRows - 1);
+  s.sheet.leftCol = std::clamp(left, s.sheet.frozenCols, kFileCols - 1);
+}
+
+void Reader::readScl(Record& r, SheetState& s) {
+  const int num = r.u16(), den = r.u16();
+  if (num > 0 && den > 0) s.sheet.zoom = std::clamp((num * 100 + den / 2) / den, 10, 400);
 }
 
 void Reader::readRefMode(Record& r, SheetState&) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -24,9 +25,6 @@ using namespace numora::sheet;
 
 namespace {
 
-// Width of the digit zero in the default font, in pixels: a file measures columns in
-// 1/256 of it.
-constexpr double kDigitPixels = 7.0;
 constexpr int kFileAutoColor = 0x7FFF;
 constexpr int kFileWindowText = 64;
 constexpr int kFileWindow = 65;
@@ -236,11 +234,60 @@ class StyleGuard {
 
 }  // namespace
 
-int ColumnPixelsFromFile(int width256) {
-  return int(std::lround(width256 * kDigitPixels / 256.0));
+namespace {
+
+DigitMeasure& InstalledMeasure() {
+  static DigitMeasure measure;
+  return measure;
 }
-int ColumnWidthToFile(int pixels) {
-  return int(std::lround(pixels * 256.0 / kDigitPixels));
+
+bool EqualNoCase(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return i == a.size() && !b[i];
+}
+
+}  // namespace
+
+void SetDigitMeasure(DigitMeasure measure) {
+  InstalledMeasure() = std::move(measure);
+}
+
+int DigitPixelsOfMetrics(const std::string& font, int twips) {
+  // The advance of "0" in the font's em, from the fonts' own metrics (units of 2048).
+  struct Advance {
+    const char* Names[4];
+    int Units;
+  };
+  static const Advance kAdvances[] = {
+      {{"Calibri", "Carlito"}, 1038},
+      {{"Times New Roman", "Liberation Serif", "Tinos"}, 1024},
+      {{"Courier New", "Liberation Mono", "Cousine"}, 1229},
+      {{"Verdana", "DejaVu Sans", "Bitstream Vera Sans"}, 1303},
+  };
+  int units = 1139;  // Arial, Liberation Sans, Helvetica, Arimo, and any other
+  for (const Advance& a : kAdvances)
+    for (const char* name : a.Names)
+      if (name && EqualNoCase(font, name)) units = a.Units;
+  const double pixels = units / 2048.0 * std::max(twips, 20) / 15.0;
+  return std::max(1, int(std::lround(pixels)));
+}
+
+int DigitPixels(const std::string& font, int twips) {
+  if (const DigitMeasure& measure = InstalledMeasure()) {
+    if (const int pixels = measure(font, twips); pixels > 0) return pixels;
+  }
+  return DigitPixelsOfMetrics(font, twips);
+}
+
+int ColumnPixelsFromFile(int width256, int digit) {
+  return int(std::lround(width256 * double(digit) / 256.0));
+}
+int ColumnWidthToFile(int pixels, int digit) {
+  return int(std::lround(pixels * 256.0 / digit));
 }
 int RowPixelsFromTwips(int twips) {
   return int(std::lround(twips / 15.0));
@@ -249,16 +296,16 @@ int RowHeightToTwips(int pixels) {
   return pixels * 15;
 }
 
-int DefaultColumnPixels(int chars) {
+int DefaultColumnPixels(int chars, int digit) {
   // Digits plus the cell margins and the grid line, rounded up to whole 8 pixels.
-  return (std::clamp(chars, 0, 255) * 7 + 5 + 7) / 8 * 8;
+  return (std::clamp(chars, 0, 255) * digit + 5 + 7) / 8 * 8;
 }
 
-int DefaultColumnChars(int pixels) {
+int DefaultColumnChars(int pixels, int digit) {
   int best = 0;
   for (int chars = 1; chars <= 255; ++chars) {
-    if (std::abs(DefaultColumnPixels(chars) - pixels) <
-        std::abs(DefaultColumnPixels(best) - pixels))
+    if (std::abs(DefaultColumnPixels(chars, digit) - pixels) <
+        std::abs(DefaultColumnPixels(best, digit) - pixels))
       best = chars;
   }
   return best;
@@ -338,6 +385,16 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
   StyleGuard guard(book, true);
   UpdateBatch batch(book);
   book.Reset();
+  // The workbook's default font is the file's (that of its Normal style): cells without a
+  // font of their own show it, and the file's column widths count its digits.
+  int digit = DigitPixels(book.DefaultStyle().FontName, book.DefaultStyle().FontTwips);
+  if (!xls.fonts.empty() && !xls.fonts[0].name.empty()) {
+    CellStyle normal = book.DefaultStyle();
+    normal.FontName = xls.fonts[0].name;
+    normal.FontTwips = std::uint16_t(std::clamp(xls.fonts[0].heightTwips, 20, 409 * 20));
+    book.SetDefaultStyle(normal);
+    digit = DigitPixels(normal.FontName, normal.FontTwips);
+  }
 
   // Number formats: built-in codes keep their index, others are registered.
   NumberFormats& formats = book.Formats();
@@ -383,26 +440,31 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
     // The default width: the file's own, or that of a range running to the last column when
     // it is within half the file's 8-pixel step of it (that is how some writers store the
     // default, and how a default between two steps is written).
-    int defaultPx = xs.standardWidth > 0 ? ColumnPixelsFromFile(xs.standardWidth)
-                                         : DefaultColumnPixels(xs.defaultColWidth);
+    int defaultPx = xs.standardWidth > 0 ? ColumnPixelsFromFile(xs.standardWidth, digit)
+                                         : DefaultColumnPixels(xs.defaultColWidth, digit);
     for (const XlsColInfo& ci : xs.cols) {
-      int px = ColumnPixelsFromFile(ci.width);
+      int px = ColumnPixelsFromFile(ci.width, digit);
       if (ci.last >= kMaxColumns - 1 && !ci.hidden && px > 0 && std::abs(px - defaultPx) <= 4)
         defaultPx = px;
     }
     if (defaultPx > 0 && defaultPx != sheet.DefaultColumnWidth())
       sheet.SetDefaultColumnWidth(defaultPx);
     for (const XlsColInfo& ci : xs.cols) {
-      int px = ColumnPixelsFromFile(ci.width);
+      int px = ColumnPixelsFromFile(ci.width, digit);
       for (int c = ci.first; c <= ci.last && c < kMaxColumns; ++c) {
         if (px != sheet.DefaultColumnWidth()) sheet.SetColumnWidth(c, px);
       }
       if (ci.hidden) sheet.HideColumns(ci.first, std::min(ci.last, kMaxColumns - 1), true);
     }
+    if (const int px = RowPixelsFromTwips(xs.defaultRowHeightTwips); px > 0)
+      sheet.SetDefaultRowHeight(px);
+    sheet.FreezePanes(xs.frozenCols, xs.frozenRows);
+    sheet.SetScrollPosition(xs.leftCol, xs.topRow);
+    sheet.SetZoom(xs.zoom);
     for (const auto& [row, info] : xs.rows) {
       if (row < 0 || row >= kMaxRows) continue;
       int px = RowPixelsFromTwips(info.heightTwips);
-      if (info.customHeight && px != Sheet::kDefaultRowHeight && px > 0)
+      if (info.customHeight && px != sheet.DefaultRowHeight() && px > 0)
         sheet.SetRowHeight(row, px);
       else if (px > 0)
         sheet.SetAutoRowHeight(row, px);
@@ -576,6 +638,8 @@ XlsBook BookFromWorkbook(Workbook& book) {
   };
   xls.fonts.push_back(fontOf(base));
   AddStandardFormats(xls);
+  // Column widths count the digits of the default font.
+  const int digit = DigitPixels(base.FontName, base.FontTwips);
 
   auto xfOf = [&](const CellStyle& s) {
     XlsXf x;
@@ -621,10 +685,16 @@ XlsBook BookFromWorkbook(Workbook& book) {
     xs.visibility = int(sheet.Visibility());
     xs.showHeaders = book.ShowHeaders();
     xs.showFormulas = book.ShowFormulas();
-    xs.defaultRowHeightTwips = RowHeightToTwips(Sheet::kDefaultRowHeight);
+    xs.defaultRowHeightTwips = RowHeightToTwips(sheet.DefaultRowHeight());
+    const SheetViewState& view = sheet.ViewState();
+    xs.frozenCols = view.FrozenColumns;
+    xs.frozenRows = view.FrozenRows;
+    xs.leftCol = view.LeftColumn;
+    xs.topRow = view.TopRow;
+    xs.zoom = view.Zoom;
     // The file's default width counts whole characters: columns of another width say theirs.
-    xs.defaultColWidth = DefaultColumnChars(sheet.DefaultColumnWidth());
-    const int fileDefaultPx = DefaultColumnPixels(xs.defaultColWidth);
+    xs.defaultColWidth = DefaultColumnChars(sheet.DefaultColumnWidth(), digit);
+    const int fileDefaultPx = DefaultColumnPixels(xs.defaultColWidth, digit);
     // Cells in the file's row-major order.
     std::vector<std::pair<int, int>> places;
     sheet.VisitCells([&](int col, int row) { places.push_back({row, col}); });
@@ -671,7 +741,7 @@ XlsBook BookFromWorkbook(Workbook& book) {
         XlsColInfo ci;
         ci.first = c;
         ci.last = end;
-        ci.width = ColumnWidthToFile(px);
+        ci.width = ColumnWidthToFile(px, digit);
         ci.xf = colXf[std::size_t(c)];
         ci.hidden = hidden;
         xs.cols.push_back(ci);
@@ -682,11 +752,11 @@ XlsBook BookFromWorkbook(Workbook& book) {
       int px = sheet.RowHeight(r);
       bool hidden = sheet.IsRowHidden(r);
       bool styled = sheet.HasRowStyle(r);
-      if (!hidden && !styled && px == Sheet::kDefaultRowHeight) continue;
+      if (!hidden && !styled && px == sheet.DefaultRowHeight()) continue;
       XlsRowInfo info;
       info.hidden = hidden;
       info.customHeight = sheet.IsRowHeightManual(r);
-      info.heightTwips = RowHeightToTwips(px > 0 ? px : Sheet::kDefaultRowHeight);
+      info.heightTwips = RowHeightToTwips(px > 0 ? px : sheet.DefaultRowHeight());
       if (styled) {
         CellStyle s = sheet.RowStyle(r);
         info.xf = s == base ? 15 : styleIndex(s);

@@ -1,5 +1,7 @@
 // The .xls writer: a worksheet substream with its rows, cells and formulas.
 
+#include <numeric>
+
 #include "XlsWriterImpl.h"
 
 namespace numora::xls::writing {
@@ -115,29 +117,59 @@ Bytes Writer::writeSheet(const XlsSheet& s, const std::string& name,
          "former places");
   out.insert(out.end(), s.keptObjects.begin(), s.keptObjects.end());
 
-  if (s.window2.size() >= 10) {
-    // The file's window (frozen panes, first row and column shown, grid colour) with the
-    // flags the workbook keeps itself.
-    Bytes w = s.window2;
-    std::uint16_t grbit = std::uint16_t(w[0] | (w[1] << 8));
-    grbit &= ~std::uint16_t(0x0001 | 0x0002 | 0x0004 | 0x0200 | 0x0400);
-    grbit |= (s.showFormulas ? 0x0001 : 0) | (s.showGrid ? 0x0002 : 0) |
-             (s.showHeaders ? 0x0004 : 0) | (first ? 0x0600 : 0);
-    w[0] = std::uint8_t(grbit);
-    w[1] = std::uint8_t(grbit >> 8);
-    AppendRecord(out, rec::kWindow2, w);
-  } else {
+  // The window: the file's own WINDOW2 (grid colour and what else it holds) with the flags,
+  // first cell and zoom the workbook keeps itself; then zoom, panes and selection.
+  const bool frozen = s.frozenCols > 0 || s.frozenRows > 0;
+  const int zoom = std::clamp(s.zoom, 10, 400);
+  Bytes w = s.window2;
+  if (w.size() < 10) {
     RecordBuilder b;
-    std::uint16_t grbit = 0x00B0 | (s.showFormulas ? 0x0001 : 0) | (s.showGrid ? 0x0002 : 0) |
-                          (s.showHeaders ? 0x0004 : 0) | (first ? 0x0600 : 0);
-    b.u16(grbit).u16(0).u16(0).u16(0x40).u16(0).u16(0).u16(0).u32(0);
-    Put(out, rec::kWindow2, b);
+    b.u16(0x00B0).u16(0).u16(0).u16(0x40).u16(0).u16(0).u16(0).u32(0);
+    w = b.data();
   }
-  out.insert(out.end(), s.keptView.begin(), s.keptView.end());
+  auto put16 = [&w](std::size_t at, int v) {
+    w[at] = std::uint8_t(v);
+    w[at + 1] = std::uint8_t(v >> 8);
+  };
+  std::uint16_t grbit = std::uint16_t(w[0] | (w[1] << 8));
+  grbit &= ~std::uint16_t(0x0001 | 0x0002 | 0x0004 | 0x0008 | 0x0100 | 0x0200 | 0x0400);
+  grbit |= (s.showFormulas ? 0x0001 : 0) | (s.showGrid ? 0x0002 : 0) |
+           (s.showHeaders ? 0x0004 : 0) | (frozen ? 0x0108 : 0) | (first ? 0x0600 : 0);
+  put16(0, grbit);
+  // Frozen, the top-left pane begins where the frozen part does.
+  put16(2, s.frozenRows > 0 ? 0 : std::clamp(s.topRow, 0, kFileRows - 1));
+  put16(4, s.frozenCols > 0 ? 0 : std::clamp(s.leftCol, 0, kFileCols - 1));
+  if (w.size() >= 14) put16(12, zoom == 100 ? 0 : zoom);
+  AppendRecord(out, rec::kWindow2, w);
+  if (zoom != 100) {
+    const int d = std::gcd(zoom, 100);
+    RecordBuilder b;
+    b.u16(std::uint16_t(zoom / d)).u16(std::uint16_t(100 / d));
+    Put(out, rec::kScl, b);
+  }
+  // The pane that has the selection: bottom-right (0), right (1), bottom (2) or the only one (3).
+  int activePane = 3;
+  if (frozen) {
+    activePane = s.frozenCols > 0 && s.frozenRows > 0 ? 0 : s.frozenCols > 0 ? 1 : 2;
+    RecordBuilder b;
+    b.u16(std::uint16_t(s.frozenCols))
+        .u16(std::uint16_t(s.frozenRows))
+        .u16(std::uint16_t(std::clamp(s.topRow, s.frozenRows, kFileRows - 1)))
+        .u16(std::uint16_t(std::clamp(s.leftCol, s.frozenCols, kFileCols - 1)))
+        .u8(std::uint8_t(activePane))
+        .u8(0);
+    Put(out, rec::kPane, b);
+  } else {
+    out.insert(out.end(), s.keptView.begin(), s.keptView.end());
+  }
   if (s.selection) {
     const XlsRange& r = *s.selection;
     RecordBuilder b;
-    b.u8(3).u16(std::uint16_t(r.firstRow)).u16(std::uint16_t(r.firstCol)).u16(0).u16(1);
+    b.u8(std::uint8_t(activePane))
+        .u16(std::uint16_t(r.firstRow))
+        .u16(std::uint16_t(r.firstCol))
+        .u16(0)
+        .u16(1);
     b.u16(std::uint16_t(r.firstRow)).u16(std::uint16_t(r.lastRow));
     b.u8(std::uint8_t(r.firstCol)).u8(std::uint8_t(r.lastCol));
     Put(out, rec::kSelection, b);

@@ -153,6 +153,12 @@ struct XlsSheet {
   bool showHeaders = true;
   bool showFormulas = false;
   std::optional<XlsRange> selection;
+  // How the sheet is shown: the columns and rows frozen (WINDOW2's flag and PANE), the first
+  // column and row of the part that scrolls (of the whole sheet when nothing is frozen), the
+  // zoom in percent (SCL). A split that is not frozen is carried through with keptView.
+  int frozenCols = 0, frozenRows = 0;
+  int leftCol = 0, topRow = 0;
+  int zoom = 100;
   int visibility = 0;  // 0 shown, 1 hidden, 2 hidden so that only macros show it
   // Records carried through unchanged, as the stream held them (with their CONTINUE
   // records), by where they go: print settings and protection before the column formats;

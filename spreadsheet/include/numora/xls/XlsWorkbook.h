@@ -4,6 +4,7 @@
 // file held that the workbook cannot (charts, macros, damaged formulas) and what the
 // workbook held that the file cannot.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,14 +39,25 @@ XlsBook BookFromWorkbook(sheet::Workbook& book);
 void WorkbookFromBook(const XlsBook& xls, sheet::Workbook& book,
                       std::vector<std::string>& warnings);
 
-// Widths and heights: pixels of the workbook, units of the file.
-int ColumnPixelsFromFile(int width256);
-int ColumnWidthToFile(int pixels);
+// A file measures column widths in the width of the digit zero in the workbook's default
+// font. DigitPixels answers it in whole pixels at 96 dpi, as Excel rounds it (7 for Arial
+// 10 and Calibri 11): from the measure a program that draws with real fonts installs, else
+// from the advance widths of the usual fonts (Arial's for others).
+using DigitMeasure = std::function<int(const std::string& font, int twips)>;
+void SetDigitMeasure(DigitMeasure measure);  // empty: the fonts' advance widths
+int DigitPixels(const std::string& font, int twips);
+int DigitPixelsOfMetrics(const std::string& font, int twips);
+
+// Widths and heights: pixels of the workbook, units of the file; DIGIT is the width of the
+// digit zero in pixels.
+int ColumnPixelsFromFile(int width256, int digit = 7);
+int ColumnWidthToFile(int pixels, int digit = 7);
 int RowPixelsFromTwips(int twips);
 int RowHeightToTwips(int pixels);
-// The default width of a file (DEFCOLWIDTH, whole characters) in pixels, and the nearest
-// count of characters for a width in pixels.
-int DefaultColumnPixels(int chars);
-int DefaultColumnChars(int pixels);
+// The default width of a file (DEFCOLWIDTH, whole characters) in pixels: the characters
+// and 5 pixels of margins, rounded up to whole 8 pixels; and the nearest count of
+// characters for a width in pixels.
+int DefaultColumnPixels(int chars, int digit = 7);
+int DefaultColumnChars(int pixels, int digit = 7);
 
 }  // namespace numora::xls
