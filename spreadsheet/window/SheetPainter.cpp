@@ -168,6 +168,12 @@ static int TextRoom(int Width) {
 
 bool SheetPainter::Shown(const Cell& C, const QString* Pending, int Width, TShown& Out) {
   Out.Style = C.Style();
+  // A hyperlink's cells show their text as a link: blue, underlined.
+  if (!C.GetSheet().Links().empty() && C.GetSheet().LinkAt(C.Column(), C.Row())) {
+    constexpr std::uint8_t kLinkBlue = 4;  // the palette's pure blue
+    Out.Style.FontStyle |= sheet::fsUnderline;
+    Out.Style.FontColor = kLinkBlue;
+  }
   const CellStyle& S = Out.Style;
   int FormatColor = -1;
   const bool Formulas = C.GetSheet().Book().ShowFormulas() && C.IsFormula();

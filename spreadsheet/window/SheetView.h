@@ -93,6 +93,8 @@ class SheetView : public QTableView {
   void SelectionToSheet();
   QRect CellRect(int Col, int Row) const;
   SheetPainter::TGeometry Geometry() const;
+  void PaintCommentMarks(QPainter& P, const sheet::Sheet& S, int FirstCol, int LastCol,
+                         int FirstRow, int LastRow) const;
   // The frame around the sheet's selection, and repainting where it was and where it goes
   // (it reaches a pixel beyond the cells it frames).
   QRect SelectionFrame() const;

@@ -23,6 +23,7 @@
 #include "HeaderPainter.h"
 #include "RecentFilesMenu.h"
 #include "SelectionSummary.h"
+#include "CellNotesCommands.h"
 #include "SheetEditCommands.h"
 #include "SheetFormatting.h"
 #include "SheetKeys.h"
@@ -82,6 +83,7 @@ SheetWindow::SheetWindow(SheetDocument& Document, QWidget* Parent)
   new SelectionSummary(*this);
   new SheetTabsMenu(*this);
   new SheetEditCommands(*this);
+  new CellNotesCommands(*this);
   FRecentFiles = new RecentFilesMenu(*this);
   RebuildTabs();
 

@@ -94,6 +94,16 @@ Reader::SheetRecordReader Reader::SheetReaderFor(std::uint16_t code) {
       return &Reader::readWindow2;
     case rec::kRefMode:
       return &Reader::readRefMode;
+    case rec::kObj:
+      return &Reader::readObj;
+    case rec::kTxo:
+      return &Reader::readTxo;
+    case rec::kNote:
+      return &Reader::readNote;
+    case rec::kHlink:
+      return &Reader::readHlink;
+    case rec::kHlinkTooltip:
+      return &Reader::readHlinkTooltip;
     default:
       return nullptr;
   }
