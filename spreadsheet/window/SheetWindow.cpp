@@ -20,10 +20,10 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "CellNotesCommands.h"
 #include "HeaderPainter.h"
 #include "RecentFilesMenu.h"
 #include "SelectionSummary.h"
-#include "CellNotesCommands.h"
 #include "SheetEditCommands.h"
 #include "SheetFormatting.h"
 #include "SheetKeys.h"
