@@ -285,7 +285,9 @@ void SheetPainter::PaintText(QPainter& P, const QRect& R, const QRect& Clip, con
   constexpr int kRun = 64;
   std::array<quint32, kRun> Glyphs;
   std::array<QPointF, kRun> Positions;
-  bool Run = F.Ascii && Text.size() <= kRun;
+  // Underlined or struck-out texts are drawn as text: Qt draws a glyph run's lines at twice
+  // its position (a stray line away from the text, none under it).
+  bool Run = F.Ascii && Text.size() <= kRun && !(S.FontStyle & (fsUnderline | fsStrikeOut));
   double Width = 0;
   for (int I = 0; Run && I < Text.size(); ++I) {
     const char16_t C = Text[I].unicode();

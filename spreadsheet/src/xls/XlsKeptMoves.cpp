@@ -513,8 +513,10 @@ bool MoveObjects(const std::vector<CellShift>& shifts, const std::string& sheetN
   std::map<std::size_t, std::vector<RawRecord>> client;
   std::vector<RawRecord> notes, selection;
   std::vector<RawRecord>* last = nullptr;  // where a CONTINUE goes
-  bool drawing = false;                    // the last record was part of the drawing
   int depth = 0;                           // inside an embedded chart
+  // What a text record's CONTINUE records still hold: characters, then bytes of runs. Those
+  // after them go on with the drawing.
+  std::size_t textChars = 0, textRuns = 0;
   for (RawRecord& r : *records) {
     if (depth > 0) {
       if (r.code == rec::kBof) ++depth;
@@ -522,12 +524,22 @@ bool MoveObjects(const std::vector<CellShift>& shifts, const std::string& sheetN
       last->push_back(std::move(r));
       continue;
     }
-    if (r.code == rec::kMsoDrawing || (r.code == rec::kContinue && drawing)) {
-      stream.insert(stream.end(), r.data.begin(), r.data.end());
-      drawing = true;
+    if (r.code == rec::kContinue && (textChars > 0 || textRuns > 0)) {
+      if (textChars > 0) {
+        const std::size_t wide = !r.data.empty() && (r.data[0] & 1) ? 2 : 1;
+        textChars -= std::min(textChars, r.data.empty() ? 0 : (r.data.size() - 1) / wide);
+      } else {
+        textRuns -= std::min(textRuns, r.data.size());
+      }
+      last->push_back(std::move(r));
       continue;
     }
-    drawing = false;
+    // Other CONTINUE records go on with the drawing (a shape too long for its record; object
+    // and text records have none of their own), except the selection's.
+    if (r.code == rec::kMsoDrawing || (r.code == rec::kContinue && last != &selection)) {
+      stream.insert(stream.end(), r.data.begin(), r.data.end());
+      continue;
+    }
     if (r.code == rec::kNote) {
       notes.push_back(std::move(r));
       last = nullptr;
@@ -536,12 +548,12 @@ bool MoveObjects(const std::vector<CellShift>& shifts, const std::string& sheetN
       last = &selection;
     } else if (r.code == rec::kObj || r.code == rec::kTxo || r.code == rec::kBof ||
                r.code == rec::kContinue) {
-      if (r.code == rec::kContinue && !last) return false;
       if (r.code != rec::kContinue) last = &client[stream.size()];
       if (r.code == rec::kBof) depth = 1;
-      // An object record has no CONTINUE records of its own: those after it go on with the
-      // drawing (a shape too long for its record).
-      drawing = r.code == rec::kObj;
+      if (r.code == rec::kTxo && r.data.size() >= 14) {
+        textChars = std::size_t(Get16(r.data, 10));
+        textRuns = textChars > 0 ? std::size_t(Get16(r.data, 12)) : 0;
+      }
       last->push_back(std::move(r));
     } else {
       return false;

@@ -33,23 +33,22 @@ bool RedCorner(TSheetRig& R, int Col, int Row) {
   return C.red() > 180 && C.green() < 60 && C.blue() < 60;
 }
 
-// Whether a cell's text is drawn in the blue of links, and underlined: some of its pixels
-// are blue, and one pixel row under the text is mostly blue across the text's width.
+// Whether a cell's text is drawn as a link: in blue, with a blue line under it inside the
+// cell (an unbroken run of blue pixels longer than any stroke of a letter).
 bool LinkLook(TSheetRig& R, int Col, int Row) {
   R.View().scrollTo(R.View().model()->index(Row, Col));
   const QImage Shot = R.View().viewport()->grab().toImage();
   const QRect Cell = R.View().visualRect(R.View().model()->index(Row, Col));
-  int BestRow = 0, Blue = 0;
+  int Longest = 0;
   for (int Y = Cell.top() + 1; Y < Cell.bottom(); ++Y) {
-    int InRow = 0;
+    int Run = 0;
     for (int X = Cell.left() + 1; X < Cell.right(); ++X) {
       const QColor C = Shot.pixelColor(X, Y);
-      if (C.blue() > 150 && C.red() < 120 && C.green() < 120) ++InRow;
+      Run = C.blue() > 150 && C.red() < 120 && C.green() < 120 ? Run + 1 : 0;
+      Longest = std::max(Longest, Run);
     }
-    Blue += InRow;
-    BestRow = std::max(BestRow, InRow);
   }
-  return Blue > 0 && BestRow >= 8;
+  return Longest >= 16;
 }
 
 // The actions of a menu shown to the user, by object name, as it shows them.
