@@ -100,8 +100,10 @@ struct SheetData {
   std::vector<uint16_t> ColumnStyles;  // empty or kMaxColumns
   std::vector<uint16_t> RowStyles;     // empty or kMaxRows
   uint16_t SheetStyle = 0;
-  FileParts Kept;           // what the sheet's file held that the workbook only carries
-  unsigned CellShifts = 0;  // cells inserted or deleted (kept parts do not move with them)
+  FileParts Kept;                     // what the sheet's file held that the workbook only carries
+  std::vector<CellShift> CellShifts;  // cells inserted or deleted, oldest first
+  CommentMap Comments;
+  std::vector<CellLink> Links;
 
   // The style id a cell without a record shows.
   uint16_t BaseStyle(int col, int row) const;

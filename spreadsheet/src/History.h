@@ -84,6 +84,8 @@ struct ShiftSnapshot : Snapshot {
   std::vector<CellCopy> Removed;
   std::vector<FormerTokens> Former;
   std::unique_ptr<LayoutSnapshot> Layout;  // the layout of the other state
+  CommentMap Comments;                     // the comments of the other state
+  std::vector<CellLink> Links;             // and its links
 };
 
 }  // namespace numora::sheet

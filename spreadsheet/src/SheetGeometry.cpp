@@ -46,6 +46,14 @@ bool Shift::MoveRange(int sheet, int& c1, int& r1, int& c2, int& r2) const {
   return true;
 }
 
+bool CellShift::Move(int& col, int& row) const {
+  return Shift{0, Vertical, Insert, Lo, Hi, At, N}.Move(0, col, row);
+}
+
+bool CellShift::MoveRange(int& c1, int& r1, int& c2, int& r2) const {
+  return Shift{0, Vertical, Insert, Lo, Hi, At, N}.MoveRange(0, c1, r1, c2, r2);
+}
+
 // ---- BlockMove ----
 
 bool BlockMove::MoveCell(int& sheet, int& col, int& row) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "SheetInternal.h"
 
@@ -168,6 +169,19 @@ void ShiftSnapshot::Apply(BookState& book) {
       if (S.MoveRange(S.Sheet, m.Left, m.Top, m.Right, m.Bottom)) merges.push_back(m);
     }
     data.Merges = std::move(merges);
+    CommentMap comments;
+    for (const auto& [at, comment] : data.Comments) {
+      int row = at.first, col = at.second;
+      if (S.Move(S.Sheet, col, row) && row < kMaxRows && col < kMaxColumns)
+        comments[{row, col}] = comment;
+    }
+    Comments = std::exchange(data.Comments, std::move(comments));
+    std::vector<CellLink> links;
+    for (CellLink link : data.Links) {
+      Rect& a = link.Area;
+      if (S.MoveRange(S.Sheet, a.Left, a.Top, a.Right, a.Bottom)) links.push_back(link);
+    }
+    Links = std::exchange(data.Links, std::move(links));
     if (Mode == ShiftMode::Rows) {
       ShiftVector(data.RowHeights, S.Insert, S.At, S.N);
       ShiftVector(data.RowHidden, S.Insert, S.At, S.N);
@@ -179,11 +193,14 @@ void ShiftSnapshot::Apply(BookState& book) {
     }
   } else {
     Layout->Swap(book);
+    std::swap(Comments, data.Comments);
+    std::swap(Links, data.Links);
   }
   // Formulas moved together with their data keep their values; only those Adjust reported
   // are calculated again, with what depends on them.
   book.Engine->Rebuild(false);
   for (const auto& w : rewrites) book.Engine->NoteFormula(w.NewSheet, w.NewCol, w.NewRow);
+  data.CellShifts.push_back({S.Vertical, S.Insert, S.Lo, S.Hi, S.At, S.N});
   Applied = true;
   Notify(book);
 }
@@ -198,7 +215,11 @@ void ShiftSnapshot::Revert(BookState& book) {
   data.SyncArrays();
   Removed.clear();
   Layout->Swap(book);
+  std::swap(Comments, data.Comments);
+  std::swap(Links, data.Links);
   book.Engine->Rebuild();
+  // Undo takes back the newest change of the sheet.
+  if (!data.CellShifts.empty()) data.CellShifts.pop_back();
   Applied = false;
   Notify(book);
 }
@@ -219,14 +240,12 @@ void ShiftSnapshot::Notify(BookState& book) const {
 
 void Sheet::InsertCells(const Rect& r, ShiftMode mode) {
   ChangeCells(*this, *data_, r, mode, true);
-  ++data_->CellShifts;
 }
 void Sheet::DeleteCells(const Rect& r, ShiftMode mode) {
   ChangeCells(*this, *data_, r, mode, false);
-  ++data_->CellShifts;
 }
 
-unsigned Sheet::CellShifts() const {
+const std::vector<CellShift>& Sheet::CellShifts() const {
   return data_->CellShifts;
 }
 

@@ -188,6 +188,12 @@ static int TextRoom(int Width) {
 
 bool SheetPainter::Shown(const Cell& C, const QString* Pending, int Width, TShown& Out) {
   Out.Style = C.Style();
+  // A hyperlink's cells show their text as a link: blue, underlined.
+  if (!C.GetSheet().Links().empty() && C.GetSheet().LinkAt(C.Column(), C.Row())) {
+    constexpr std::uint8_t kLinkBlue = 4;  // the palette's pure blue
+    Out.Style.FontStyle |= sheet::fsUnderline;
+    Out.Style.FontColor = kLinkBlue;
+  }
   const CellStyle& S = Out.Style;
   int FormatColor = -1;
   const bool Formulas = C.GetSheet().Book().ShowFormulas() && C.IsFormula();
@@ -299,7 +305,9 @@ void SheetPainter::PaintText(QPainter& P, const QRect& R, const QRect& Clip, con
   constexpr int kRun = 64;
   std::array<quint32, kRun> Glyphs;
   std::array<QPointF, kRun> Positions;
-  bool Run = F.Ascii && Text.size() <= kRun;
+  // Underlined or struck-out texts are drawn as text: Qt draws a glyph run's lines at twice
+  // its position (a stray line away from the text, none under it).
+  bool Run = F.Ascii && Text.size() <= kRun && !(S.FontStyle & (fsUnderline | fsStrikeOut));
   double Width = 0;
   for (int I = 0; Run && I < Text.size(); ++I) {
     const char16_t C = Text[I].unicode();

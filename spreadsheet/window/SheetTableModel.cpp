@@ -35,6 +35,11 @@ QVariant SheetTableModel::data(const QModelIndex& Index, int Role) const {
     case Qt::EditRole:
       if (const QString* Pending = PendingText(Col, Row)) return *Pending;
       return QString::fromStdString(ActiveSheet().GetCell(Col, Row).Text());
+    case Qt::ToolTipRole:
+      // A comment shows while the pointer rests on its cell.
+      if (const CellComment* Comment = ActiveSheet().Comment(Col, Row))
+        return QString::fromStdString(Comment->Text);
+      return {};
     default:
       return {};
   }

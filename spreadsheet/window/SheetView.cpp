@@ -533,6 +533,7 @@ void SheetView::PaintPart(QPainter& P, const TPart& Part, const QRect& Dirty) {
   FPainter->PaintCells(P, S, G, FirstCol, LastCol, FirstRow, LastRow, MinCol, MaxCol,
                        [this](int Col, int Row) { return FModel.PendingText(Col, Row); });
   FPainter->PaintLines(P, S, FirstCol, LastCol, FirstRow, LastRow, G, S.ShowGrid());
+  PaintCommentMarks(P, S, FirstCol, LastCol, FirstRow, LastRow);
 
   // Marked cells: a red frame inside each and a corner flag.
   if (!FMarked.empty()) {
@@ -574,6 +575,30 @@ void SheetView::PaintPart(QPainter& P, const TPart& Part, const QRect& Dirty) {
     P.setPen(QPen(palette().color(QPalette::Highlight), 2));
     P.setBrush(Qt::NoBrush);
     P.drawRect(Frame.adjusted(0, 0, -1, -1));
+  }
+  P.restore();
+}
+
+// A cell with a comment: a small red triangle in its top right corner.
+void SheetView::PaintCommentMarks(QPainter& P, const Sheet& S, int FirstCol, int LastCol,
+                                  int FirstRow, int LastRow) const {
+  const CommentMap& Comments = S.Comments();
+  P.save();
+  P.setPen(Qt::NoPen);
+  P.setBrush(QColor(220, 0, 0));
+  P.setRenderHint(QPainter::Antialiasing);
+  for (auto It = Comments.lower_bound({FirstRow, 0});
+       It != Comments.end() && It->first.first <= LastRow; ++It) {
+    const auto [Row, Col] = It->first;
+    if (Col < FirstCol || Col > LastCol) continue;
+    // A comment in a merged area shows at the area's corner.
+    const Rect Area = S.MergedAreaAt(Col, Row);
+    const QRect Cell = Geometry().AreaRect(Area);
+    if (Cell.isEmpty()) continue;
+    const int Size = std::max(5, std::min({Cell.width(), Cell.height(), 7}));
+    const QPointF Corner(Cell.right() + 1, Cell.top());
+    const QPointF Mark[3] = {Corner, Corner - QPointF(Size, 0), Corner + QPointF(0, Size)};
+    P.drawPolygon(Mark, 3);
   }
   P.restore();
 }

@@ -156,6 +156,8 @@ class SheetView : public QTableView {
   int FFrozenRows = 0;
   bool FPlacing = false;  // the scroll bars are set from the sheet, not by the user
   SheetPainter::TGeometry Geometry() const;
+  void PaintCommentMarks(QPainter& P, const sheet::Sheet& S, int FirstCol, int LastCol,
+                         int FirstRow, int LastRow) const;
   // The frame around the sheet's selection, and repainting where it was and where it goes
   // (it reaches a pixel beyond the cells it frames).
   QRect SelectionFrame() const;

@@ -20,6 +20,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "CellNotesCommands.h"
 #include "HeaderPainter.h"
 #include "RecentFilesMenu.h"
 #include "SelectionSummary.h"
@@ -82,6 +83,7 @@ SheetWindow::SheetWindow(SheetDocument& Document, QWidget* Parent)
   new SelectionSummary(*this);
   new SheetTabsMenu(*this);
   new SheetEditCommands(*this);
+  new CellNotesCommands(*this);
   FRecentFiles = new RecentFilesMenu(*this);
   RebuildTabs();
 

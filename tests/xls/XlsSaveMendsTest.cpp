@@ -128,9 +128,9 @@ TEST(XlsSaveMends, KeptNamesFollowTheirSheets) {
             "Print_Titles 2 Summary!$A$1:$A$65536,Summary!$A$1:$IV$1\n");
 }
 
-// Comments and other records tied to cells are carried through where they stood; when
-// rows are inserted before saving, the save says that they did not move.
-TEST(XlsSaveMends, SavingAfterInsertingRowsSaysKeptPartsStayed) {
+// Comments move with their rows when rows are inserted before saving: the save says nothing
+// stayed behind, and our own reader finds each comment one row down.
+TEST(XlsSaveMends, CommentsMoveWithInsertedRows) {
   const std::string fixture =
       std::string(NUMORA_FIXTURES_DIR) + "/xls-features/SimpleWithComments.xls";
   auto told = [](const std::vector<std::string>& warnings) {
@@ -141,9 +141,16 @@ TEST(XlsSaveMends, SavingAfterInsertingRowsSaysKeptPartsStayed) {
   test::TempDir dir;
   Workbook book;
   LoadWorkbook(fixture, book);
+  const CommentMap loaded = book.GetSheet(0).Comments();
+  ASSERT_EQ(loaded.size(), 3u);
   EXPECT_FALSE(told(SaveWorkbook(dir.file("same.xls"), book)));
   book.GetSheet(0).InsertCells(Rect{0, 0, kMaxColumns - 1, 0}, ShiftMode::Rows);
-  EXPECT_TRUE(told(SaveWorkbook(dir.file("moved.xls"), book)));
+  EXPECT_FALSE(told(SaveWorkbook(dir.file("moved.xls"), book)));
+  Workbook again;
+  LoadWorkbook(dir.file("moved.xls"), again);
+  CommentMap expected;
+  for (const auto& [at, comment] : loaded) expected[{at.first + 1, at.second}] = comment;
+  EXPECT_EQ(again.GetSheet(0).Comments(), expected);
 }
 
 // An RC4-encrypted workbook asks for its password, says when it is wrong, opens with the

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -41,6 +43,44 @@ struct CellPos {
 // The four ways of inserting and deleting cells: 0 shift the neighbouring cells sideways,
 // 1 shift them vertically, 2 whole columns, 3 whole rows.
 enum class ShiftMode : uint8_t { Sideways = 0, Vertically = 1, Columns = 2, Rows = 3 };
+
+// One insertion or deletion of cells on a sheet: the cells whose column (Vertical) or row
+// lies in [Lo, Hi] move along the other axis, from At on, by N (inserted) or with N of them
+// gone (deleted). What a file held at cell positions follows cells through these.
+struct CellShift {
+  bool Vertical = true;
+  bool Insert = true;
+  int Lo = 0;
+  int Hi = 0;
+  int At = 0;
+  int N = 0;
+  // Moves a cell; false when it is deleted or pushed off the grid.
+  bool Move(int& col, int& row) const;
+  // Moves a range; false when it disappears. A range only partly beside the moving band
+  // stays where it is.
+  bool MoveRange(int& c1, int& r1, int& c2, int& r2) const;
+  bool operator==(const CellShift&) const = default;
+};
+
+// A cell's comment: who wrote it and what it says (lines end in "\n").
+struct CellComment {
+  std::string Author;
+  std::string Text;
+  bool operator==(const CellComment&) const = default;
+};
+// Comments by (row, column).
+using CommentMap = std::map<std::pair<int, int>, CellComment>;
+
+// A hyperlink over an area of cells: where it leads (a web or mail address, a file), the
+// place in the workbook or the file it opens at ("Sheet2!A1"), its own text and its tip.
+struct CellLink {
+  Rect Area;
+  std::string Target;
+  std::string Location;
+  std::string Description;
+  std::string Tooltip;
+  bool operator==(const CellLink&) const = default;
+};
 
 // What a notice reports (bits may combine; a batch sends one notice with all of them).
 enum ChangeBits : uint32_t {
@@ -247,12 +287,27 @@ class Sheet {
   // the area. One undoable action; throws SheetError for a formula that cannot be read.
   void SetArrayFormula(const Rect& area, std::string_view text);
 
+  // Comments of cells. A comment moves with its cell when cells are inserted or deleted
+  // and goes when its cell is deleted.
+  const CellComment* Comment(int col, int row) const;
+  const CommentMap& Comments() const;
+  // Gives a cell a comment, or takes it away (nullopt); one undoable action.
+  void SetComment(int col, int row, std::optional<CellComment> comment);
+
+  // Hyperlinks, in the order they were made. A link moves with its cells when cells are
+  // inserted or deleted and goes when all its cells are deleted.
+  const std::vector<CellLink>& Links() const;
+  const CellLink* LinkAt(int col, int row) const;  // the last made, where links overlap
+  // Takes away the links that meet the link's area and adds it (or, with nullopt, only
+  // takes away those that meet AREA); one undoable action.
+  void SetLink(const Rect& area, std::optional<CellLink> link);
+
   // What the sheet's file held that the workbook keeps without showing it (for the codec).
   FileParts& KeptParts();
   const FileParts& KeptParts() const;
-  // How many times cells were inserted or deleted on the sheet (kept parts tied to cell
-  // positions do not move with them).
-  unsigned CellShifts() const;
+  // The insertions and deletions of cells made on the sheet, oldest first (an undone one is
+  // taken off, a redone one put back): the kept parts tied to cell positions follow them.
+  const std::vector<CellShift>& CellShifts() const;
 
   // Calls fn for every cell that holds a value, a formula or a style other than the one
   // its row, column or sheet gives it, column by column and top to bottom in each column.

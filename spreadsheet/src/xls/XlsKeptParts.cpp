@@ -1,6 +1,7 @@
 #include "XlsKeptParts.h"
 
 #include <algorithm>
+#include <set>
 
 #include "numora/xls/XlsRecords.h"
 
@@ -31,6 +32,8 @@ constexpr const char* kPalette = "xls.palette";
 constexpr const char* kStyle = "xls.style";
 constexpr const char* kRichText = "xls.richtext";
 constexpr const char* kNormalStyleExt = "xls.normalstyleext";
+constexpr const char* kComment = "xls.comment";
+constexpr const char* kLink = "xls.link";
 
 void Add(FileParts& parts, const char* kind, const std::vector<std::uint8_t>& bytes) {
   if (!bytes.empty()) parts.push_back({kind, bytes});
@@ -317,9 +320,25 @@ void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
     Add(sp, kWindow2, xs.window2);
     for (const XlsCell& c : xs.cells)
       if (!c.runs.empty() && c.kind == XlsKind::Text) sp.push_back(RichTextPiece(xls, c));
+    for (const XlsComment& c : xs.comments) {
+      RecordBuilder b;
+      b.u16(std::uint16_t(c.row)).u16(std::uint16_t(c.col)).u16(std::uint16_t(c.objId));
+      b.unicodeString16(c.author).unicodeString16(c.text);
+      sp.push_back({kComment, b.data()});
+    }
+    for (const XlsLink& l : xs.links) {
+      RecordBuilder b;
+      b.u16(std::uint16_t(l.ordinal)).u16(std::uint16_t(l.range.firstRow));
+      b.u16(std::uint16_t(l.range.lastRow)).u16(std::uint16_t(l.range.firstCol));
+      b.u16(std::uint16_t(l.range.lastCol));
+      for (const std::string* t : {&l.target, &l.location, &l.description, &l.tooltip})
+        b.u32(std::uint32_t(t->size()))
+            .bytes(reinterpret_cast<const std::uint8_t*>(t->data()), t->size());
+      sp.push_back({kLink, b.data()});
+    }
     RecordBuilder origin;
     origin.u16(std::uint16_t(xs.fileEntry)).u16(std::uint16_t(xs.readIndex));
-    origin.u32(book.GetSheet(int(i)).CellShifts());
+    origin.u32(std::uint32_t(book.GetSheet(int(i)).CellShifts().size()));
     sp.push_back({kOrigin, origin.data()});
   }
 }
@@ -392,23 +411,90 @@ void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls) {
   }
   for (std::size_t i = 0; i < own.size(); ++i)
     if (!placed[i]) xls.names.push_back(std::move(own[i]));
+  DrawingGroup group(xls.keptGlobals);
   for (std::size_t i = 0; i < xls.sheets.size() && int(i) < book.SheetCount(); ++i) {
     XlsSheet& xs = xls.sheets[i];
-    const FileParts& sp = book.GetSheet(int(i)).KeptParts();
+    const sheet::Sheet& sheet = book.GetSheet(int(i));
+    const FileParts& sp = sheet.KeptParts();
     xs.keptPage = Take(sp, kPage);
     xs.keptObjects = Take(sp, kObjects);
     xs.keptView = Take(sp, kView);
     xs.keptTail = Take(sp, kTail);
     xs.window2 = Take(sp, kWindow2);
+    std::vector<sheet::CellShift> shifts;
     if (const FilePiece* origin = Find(sp, kOrigin); origin && origin->Bytes.size() == 8) {
       Record r = Reader(*origin);
       xs.fileEntry = std::int16_t(r.u16());
       xs.readIndex = std::int16_t(r.u16());
-      xs.cellsShifted = r.u32() != book.GetSheet(int(i)).CellShifts();
+      const std::vector<sheet::CellShift>& all = sheet.CellShifts();
+      const std::size_t since = std::min<std::size_t>(r.u32(), all.size());
+      shifts.assign(all.begin() + std::ptrdiff_t(since), all.end());
     }
+    // Comments read from the file keep their records while the sheet holds them unchanged
+    // where their cells went; the others are written anew.
+    CommentChanges changes;
+    std::set<std::pair<int, int>> unchanged;
+    for (const FilePiece& p : sp) {
+      if (p.Kind != kComment) continue;
+      Record r = Reader(p);
+      int row = r.u16(), col = r.u16();
+      const int objId = r.u16();
+      sheet::CellComment loaded;
+      loaded.Author = r.unicodeString16();
+      loaded.Text = r.unicodeString16();
+      bool kept = true;
+      for (const sheet::CellShift& shift : shifts) kept = kept && shift.Move(col, row);
+      if (!kept) continue;  // went with its cell
+      const sheet::CellComment* now = sheet.Comment(col, row);
+      if (now && *now == loaded)
+        unchanged.insert({row, col});
+      else
+        changes.replaced.push_back(objId);
+    }
+    for (const auto& [at, comment] : sheet.Comments())
+      if (!unchanged.count(at) && at.first < kFileRows && at.second < kFileCols)
+        changes.added.push_back({at.first, at.second, -1, comment.Author, comment.Text});
+    // Hyperlinks the same way, by their place among the sheet's HLINK records.
+    std::vector<sheet::CellLink> kept;
+    for (const FilePiece& p : sp) {
+      if (p.Kind != kLink) continue;
+      Record r = Reader(p);
+      const int ordinal = r.u16();
+      sheet::CellLink loaded;
+      sheet::Rect& a = loaded.Area;
+      a.Top = r.u16();
+      a.Bottom = r.u16();
+      a.Left = r.u16();
+      a.Right = r.u16();
+      for (std::string* t :
+           {&loaded.Target, &loaded.Location, &loaded.Description, &loaded.Tooltip}) {
+        const std::size_t n = r.u32();
+        const std::uint8_t* bytes = r.bytes(n);
+        t->assign(reinterpret_cast<const char*>(bytes), n);
+      }
+      bool moved = true;
+      for (const sheet::CellShift& shift : shifts)
+        moved = moved && shift.MoveRange(a.Left, a.Top, a.Right, a.Bottom);
+      if (!moved) continue;  // went with its cells
+      const std::vector<sheet::CellLink>& now = sheet.Links();
+      if (std::find(now.begin(), now.end(), loaded) != now.end())
+        kept.push_back(loaded);
+      else
+        changes.replacedLinks.push_back(ordinal);
+    }
+    for (const sheet::CellLink& l : sheet.Links()) {
+      if (std::find(kept.begin(), kept.end(), l) != kept.end()) continue;
+      const sheet::Rect& a = l.Area;
+      if (a.Top >= kFileRows || a.Left >= kFileCols) continue;
+      changes.addedLinks.push_back({XlsRange{a.Top, std::min(a.Bottom, kFileRows - 1), a.Left,
+                                             std::min(a.Right, kFileCols - 1)},
+                                    l.Target, l.Location, l.Description, l.Tooltip, -1});
+    }
+    MoveKeptRecords(shifts, changes, group, xs, xls.lost);
     RestoreFormulas(sp, xs);
     RestoreRichTexts(sp, xs, xls);
   }
+  group.save();
 }
 
 void KeepPalette(const KeptPaletteInfo& palette, sheet::Workbook& book) {
@@ -451,12 +537,9 @@ std::vector<OleEntry> KeptOleEntries(const sheet::Workbook& book) {
   return out;
 }
 
-std::string LostPartsText(const sheet::Workbook& book) {
+std::string LostPartsText(const XlsBook& xls) {
   std::string text;
-  for (const FilePiece& p : book.KeptParts()) {
-    if (p.Kind != kLost) continue;
-    text += (text.empty() ? "" : ", ") + std::string(p.Bytes.begin(), p.Bytes.end());
-  }
+  for (const std::string& lost : xls.lost) text += (text.empty() ? "" : ", ") + lost;
   if (text.empty()) return text;
   return "the workbook's file held what cannot be saved and is left out: " + text;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,7 +41,41 @@ std::optional<KeptPaletteInfo> KeptPalette(const sheet::Workbook& book);
 void KeepOleEntries(const std::vector<OleEntry>& entries, sheet::Workbook& book);
 std::vector<OleEntry> KeptOleEntries(const sheet::Workbook& book);
 
-// What the file held that the workbook lost, in one sentence; empty when nothing was lost.
-std::string LostPartsText(const sheet::Workbook& book);
+// The workbook's drawing group, kept among the globals: read when a sheet's drawing needs
+// new shapes, written back by save().
+class DrawingGroup {
+ public:
+  explicit DrawingGroup(std::vector<std::uint8_t>& globals);
+  ~DrawingGroup();
+  bool load();  // false when the group cannot be read
+  int newDrawing();
+  // A new cluster of shape ids for DRAWING with SHAPES of them used: its first id (the ids
+  // after it are the shapes').
+  std::uint32_t cluster(int drawing, int shapes);
+  void save();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The comments of a sheet whose records are written anew: the objects of those loaded from
+// the file that were edited or deleted, and the comments to add (new or edited).
+struct CommentChanges {
+  std::vector<int> replaced;
+  std::vector<XlsComment> added;
+  // The same for hyperlinks: the places of replaced ones among the sheet's HLINK records.
+  std::vector<int> replacedLinks;
+  std::vector<XlsLink> addedLinks;
+};
+
+// Moves the kept records of XS tied to cell positions through SHIFTS (made since the sheet
+// was read) and writes the comments CHANGES names; what went with deleted cells is named in
+// DROPPED, what could not follow in XS.unmoved.
+void MoveKeptRecords(const std::vector<sheet::CellShift>& shifts, const CommentChanges& changes,
+                     DrawingGroup& group, XlsSheet& xs, std::vector<std::string>& dropped);
+
+// What the file held that is not saved (XLS.lost), in one sentence; empty when nothing.
+std::string LostPartsText(const XlsBook& xls);
 
 }  // namespace numora::xls::detail

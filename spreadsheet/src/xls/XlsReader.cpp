@@ -630,6 +630,7 @@ void Reader::readSheet(const SheetEntry& e) {
   if (!s.ended) warn("sheet '" + e.name + "' ends without an EOF record");
   claimSpan(e);
   resolvePending(s);
+  finishComments(s);
   finishSheet(s);
 }
 

@@ -57,6 +57,12 @@ struct SheetState {
   bool ended = false;
   bool frozen = false;  // WINDOW2 says the panes are frozen
   std::size_t droppedMerges = 0;
+  // The last drawing object: its kind and id (-1 when none), and the texts of comment boxes
+  // by object id.
+  int objKind = -1;
+  int objId = -1;
+  std::map<int, std::string> commentTexts;
+  int hlinks = 0;  // HLINK records so far
 };
 
 class Reader {
@@ -138,6 +144,14 @@ class Reader {
   void readSheetEof(Record& r, SheetState& s);
   void readPane(Record& r, SheetState& s);
   void readScl(Record& r, SheetState& s);
+  // Comments: the object record says which drawing object the text record that follows
+  // belongs to; the note record ties a cell to an object.
+  void readObj(Record& r, SheetState& s);
+  void readTxo(Record& r, SheetState& s);
+  void readNote(Record& r, SheetState& s);
+  void finishComments(SheetState& s);
+  void readHlink(Record& r, SheetState& s);
+  void readHlinkTooltip(Record& r, SheetState& s);
 
   // A new cell at (row, col), or nullptr (with a warning) when it lies off the grid.
   XlsCell* addCell(Record& r, SheetState& s, int row, int col, int xf);

@@ -98,6 +98,16 @@ Reader::SheetRecordReader Reader::SheetReaderFor(std::uint16_t code) {
       return &Reader::readPane;
     case rec::kScl:
       return &Reader::readScl;
+    case rec::kObj:
+      return &Reader::readObj;
+    case rec::kTxo:
+      return &Reader::readTxo;
+    case rec::kNote:
+      return &Reader::readNote;
+    case rec::kHlink:
+      return &Reader::readHlink;
+    case rec::kHlinkTooltip:
+      return &Reader::readHlinkTooltip;
     default:
       return nullptr;
   }

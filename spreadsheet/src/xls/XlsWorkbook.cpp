@@ -532,6 +532,16 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
                            " skipped: " + e.what());
       }
     }
+    for (const XlsComment& c : xs.comments)
+      sheet.SetComment(c.col, c.row, CellComment{c.author, c.text});
+    for (const XlsLink& l : xs.links) {
+      const Rect area{l.range.firstCol, l.range.firstRow, l.range.lastCol, l.range.lastRow};
+      try {
+        sheet.SetLink(area, CellLink{area, l.target, l.location, l.description, l.tooltip});
+      } catch (const SheetError&) {
+        // Off the grid: kept as the file's record.
+      }
+    }
   }
   // Names the workbook cannot calculate stay in the file as they were.
   namesDefined.assign(xls.names.size(), false);
@@ -803,7 +813,7 @@ std::vector<std::string> LoadWorkbook(const std::string& path, Workbook& book,
 Bytes SaveWorkbookStream(Workbook& book, std::vector<std::string>& warnings) {
   XlsBook xls = BookFromWorkbook(book);
   Bytes stream = WriteBook(xls, &warnings);
-  if (std::string lost = detail::LostPartsText(book); !lost.empty()) warnings.push_back(lost);
+  if (std::string lost = detail::LostPartsText(xls); !lost.empty()) warnings.push_back(lost);
   return stream;
 }
 

@@ -110,11 +110,13 @@ Bytes Writer::writeSheet(const XlsSheet& s, const std::string& name,
   }
 
   for (const XlsCell* c : cells) writeCell(out, *c, name, ctx);
-  if (s.cellsShifted && !(s.keptObjects.empty() && s.keptTail.empty() && s.keptView.empty()))
-    warn("sheet '" + name +
-         "': cells were inserted or deleted since the file was opened; its comments, "
-         "drawings, hyperlinks, conditional formats, validation and panes keep their "
-         "former places");
+  if (!s.unmoved.empty()) {
+    std::string what;
+    for (std::size_t i = 0; i < s.unmoved.size(); ++i)
+      what += (i == 0 ? "" : i + 1 == s.unmoved.size() ? " and " : ", ") + s.unmoved[i];
+    warn("sheet '" + name + "': cells were inserted or deleted since the file was opened; its " +
+         what + " keep their former places");
+  }
   out.insert(out.end(), s.keptObjects.begin(), s.keptObjects.end());
 
   // The window: the file's own WINDOW2 (grid colour and what else it holds) with the flags,

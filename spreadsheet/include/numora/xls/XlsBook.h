@@ -140,6 +140,23 @@ struct XlsRowInfo {
   int xf = -1;  // the cell format of the row's blank cells; -1 when the row has none
 };
 
+// A cell's comment: its author and text, and the drawing object that shows it.
+struct XlsComment {
+  int row = 0;
+  int col = 0;
+  int objId = -1;
+  std::string author;
+  std::string text;
+};
+
+// A hyperlink over cells: its target (a URL or a file), the place it opens at, its text and
+// its tip.
+struct XlsLink {
+  XlsRange range;
+  std::string target, location, description, tooltip;
+  int ordinal = 0;  // among the sheet's HLINK records
+};
+
 struct XlsSheet {
   std::string name;
   std::vector<XlsCell> cells;  // row-major order
@@ -159,6 +176,8 @@ struct XlsSheet {
   int frozenCols = 0, frozenRows = 0;
   int leftCol = 0, topRow = 0;
   int zoom = 100;
+  std::vector<XlsComment> comments;
+  std::vector<XlsLink> links;
   int visibility = 0;  // 0 shown, 1 hidden, 2 hidden so that only macros show it
   // Records carried through unchanged, as the stream held them (with their CONTINUE
   // records), by where they go: print settings and protection before the column formats;
@@ -171,10 +190,9 @@ struct XlsSheet {
   // finds its sheet by these, whatever it is called now and wherever it moved.
   int fileEntry = -1;
   int readIndex = -1;
-  // Cells were inserted or deleted since the sheet was read: the kept records tied to cell
-  // positions (comments, drawings, hyperlinks, conditional formats, validation, panes)
-  // stand where they stood.
-  bool cellsShifted = false;
+  // Kept records tied to cell positions that stand where they stood though cells were
+  // inserted or deleted since the sheet was read (what they are, for the warning).
+  std::vector<std::string> unmoved;
 };
 
 // A chart sheet, carried through whole: its substream as the stream held it.
