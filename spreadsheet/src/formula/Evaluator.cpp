@@ -15,22 +15,7 @@
 
 namespace numora::sheet::formula {
 
-using ixion::fopcode_t;
-
 namespace {
-
-// A reference's areas made whole: full columns and rows become their cells.
-abs_range_t Whole(abs_range_t r) {
-  if (r.all_rows()) {
-    r.first.row = 0;
-    r.last.row = kMaxRows - 1;
-  }
-  if (r.all_columns()) {
-    r.first.column = 0;
-    r.last.column = kMaxColumns - 1;
-  }
-  return r;
-}
 
 // The levels one calculation may recurse through, over every token list it walks (a
 // formula, the defined names it uses and the texts INDIRECT reads): each of them was
@@ -86,7 +71,7 @@ Val Val::Error(ErrorCode e) {
 Val Val::Reference(const abs_range_t& r) {
   Val x;
   x.T = Ref;
-  x.R = Whole(r);
+  x.R = r;
   // Corners from last to first (an offset or an area built at run time) name the same
   // cells as from first to last.
   if (x.R.first.sheet > x.R.last.sheet) std::swap(x.R.first.sheet, x.R.last.sheet);
@@ -116,7 +101,7 @@ bool TextToNumber(const std::string& in, double& out) {
 }
 
 Evaluator::Evaluator(const BookState& book, const FormulaContext& cxt, const abs_address_t& pos,
-                     const ixion::formula_tokens_t& tokens, CalcPass* cache)
+                     const Formula& tokens, CalcPass* cache)
     : book_(book), cxt_(cxt), pos_(pos), t_(&tokens), cache_(cache) {}
 
 Val Evaluator::Run(bool arrayFormula) {
@@ -143,11 +128,11 @@ Val Evaluator::Run(bool arrayFormula) {
   return v;
 }
 
-Val Evaluator::Evaluate(const ixion::formula_tokens_t& tokens) {
+Val Evaluator::Evaluate(const Formula& tokens) {
   // The walk goes on where it was, also when an error value is raised inside.
   struct Restore {
     Evaluator& ev;
-    const ixion::formula_tokens_t* t;
+    const Formula* t;
     size_t i;
     int arrayMode;
     ~Restore() {
@@ -172,21 +157,15 @@ void Evaluator::Check() {
     throw SheetError("The formula has an unexpected part after a complete expression");
 }
 
-fopcode_t Evaluator::Peek() const {
-  return i_ < t_->size() ? (*t_)[i_]->get_opcode() : ixion::fop_unknown;
+Op Evaluator::Peek() const {
+  return i_ < t_->size() ? (*t_)[i_].Kind : Op::None;
 }
 
-bool Evaluator::PeekSpecial(const char* name) const {
-  if (i_ >= t_->size()) return false;
-  const SpecialToken* s = AsSpecial(*(*t_)[i_]);
-  return s && s->Symbol() == name[0];
-}
-
-void Evaluator::Expect(fopcode_t op) {
+void Evaluator::Expect(Op op) {
   if (Peek() != op) {
     if (checking_)
-      throw SheetError(op == ixion::fop_close ? "A closing bracket is missing in the formula"
-                                              : "The formula is incomplete");
+      throw SheetError(op == Op::Close ? "A closing bracket is missing in the formula"
+                                       : "The formula is incomplete");
     Fail(ErrorCode::Name);
   }
   ++i_;
@@ -200,9 +179,9 @@ Val Evaluator::Expr() {
 Val Evaluator::Comparison() {
   Val a = Concat();
   for (;;) {
-    fopcode_t op = Peek();
-    if (op != ixion::fop_equal && op != ixion::fop_not_equal && op != ixion::fop_less &&
-        op != ixion::fop_greater && op != ixion::fop_less_equal && op != ixion::fop_greater_equal)
+    Op op = Peek();
+    if (op != Op::Equal && op != Op::NotEqual && op != Op::Less && op != Op::Greater &&
+        op != Op::LessEqual && op != Op::GreaterEqual)
       return a;
     ++i_;
     Val b = Concat();
@@ -212,10 +191,10 @@ Val Evaluator::Comparison() {
 
 Val Evaluator::Concat() {
   Val a = Additive();
-  while (Peek() == ixion::fop_concat) {
+  while (Peek() == Op::Concat) {
     ++i_;
     Val b = Additive();
-    a = Binary(ixion::fop_concat, a, b);
+    a = Binary(Op::Concat, a, b);
   }
   return a;
 }
@@ -223,8 +202,8 @@ Val Evaluator::Concat() {
 Val Evaluator::Additive() {
   Val a = Term();
   for (;;) {
-    fopcode_t op = Peek();
-    if (op != ixion::fop_plus && op != ixion::fop_minus) return a;
+    Op op = Peek();
+    if (op != Op::Plus && op != Op::Minus) return a;
     ++i_;
     Val b = Term();
     a = Binary(op, a, b);
@@ -234,8 +213,8 @@ Val Evaluator::Additive() {
 Val Evaluator::Term() {
   Val a = Power();
   for (;;) {
-    fopcode_t op = Peek();
-    if (op != ixion::fop_multiply && op != ixion::fop_divide) return a;
+    Op op = Peek();
+    if (op != Op::Multiply && op != Op::Divide) return a;
     ++i_;
     Val b = Power();
     a = Binary(op, a, b);
@@ -244,32 +223,32 @@ Val Evaluator::Term() {
 
 Val Evaluator::Power() {
   Val a = Unary();
-  while (Peek() == ixion::fop_exponent) {
+  while (Peek() == Op::Power) {
     ++i_;
     Val b = Unary();
-    a = Binary(ixion::fop_exponent, a, b);
+    a = Binary(Op::Power, a, b);
   }
   return a;
 }
 
 Val Evaluator::Unary() {
-  if (Peek() == ixion::fop_minus || Peek() == ixion::fop_plus) {
-    bool neg = Peek() == ixion::fop_minus;
+  if (Peek() == Op::Minus || Peek() == Op::Plus) {
+    bool neg = Peek() == Op::Minus;
     ++i_;
     if (i_ >= t_->size() && checking_) throw SheetError("The formula ends with an operator");
     Nested level(*this);
     Val v = Unary();
     if (!neg || checking_) return v;
-    return Binary(ixion::fop_multiply, v, Val::Number(-1));
+    return Binary(Op::Multiply, v, Val::Number(-1));
   }
   return Postfix();
 }
 
 Val Evaluator::Postfix() {
   Val v = RangeOp();
-  while (PeekSpecial("%")) {
+  while (Peek() == Op::Percent) {
     ++i_;
-    if (!checking_) v = Binary(ixion::fop_divide, v, Val::Number(100));
+    if (!checking_) v = Binary(Op::Divide, v, Val::Number(100));
   }
   return v;
 }
@@ -278,7 +257,7 @@ Val Evaluator::Postfix() {
 Val Evaluator::RangeOp() {
   auto span = [&] {
     Val a = Primary();
-    while (PeekSpecial(":")) {
+    while (Peek() == Op::Range) {
       ++i_;
       Val b = Primary();
       if (!checking_) a = Span(a, b);
@@ -286,7 +265,7 @@ Val Evaluator::RangeOp() {
     return a;
   };
   Val a = span();
-  while (PeekSpecial(" ")) {
+  while (Peek() == Op::Intersect) {
     ++i_;
     Val b = span();
     if (!checking_) a = Intersect(a, b);
@@ -299,65 +278,64 @@ Val Evaluator::Primary() {
     if (checking_) throw SheetError("The formula is incomplete: an operand is missing");
     return Val::Error(ErrorCode::Name);
   }
-  const ixion::formula_token& tok = *(*t_)[i_];
-  switch (tok.get_opcode()) {
-    case ixion::fop_value:
+  const Token& tok = (*t_)[i_];
+  switch (tok.Kind) {
+    case Op::Number:
       ++i_;
-      return Val::Number(tok.get_value());
-    case ixion::fop_string: {
+      return Val::Number(tok.Value());
+    case Op::Text: {
       ++i_;
-      const std::string* s = cxt_.get_string(tok.get_uint32());
+      const std::string* s = cxt_.String(tok.Index());
       return Val::Text(s ? *s : std::string());
     }
-    case ixion::fop_error:
+    case Op::Error:
       ++i_;
-      return Val::Error(static_cast<ErrorCode>(tok.get_uint32()));
-    case ixion::fop_single_ref: {
+      return Val::Error(tok.Code());
+    case Op::Cell:
       ++i_;
-      abs_address_t a = tok.get_single_ref().to_abs(pos_);
-      return Val::Reference(abs_range_t(a));
+      return Val::Reference(abs_range_t(tok.Corner().to_abs(pos_)));
+    case Op::Area:
+      ++i_;
+      return Val::Reference(tok.Ref().to_abs(pos_));
+    case Op::Array: {
+      ++i_;
+      Val v;
+      v.T = Val::Array;
+      v.A = t_->Arrays[tok.Index()];
+      return v;
     }
-    case ixion::fop_range_ref: {
-      ++i_;
-      return Val::Reference(tok.get_range_ref().to_abs(pos_));
-    }
-    case ixion::fop_open: {
+    case Op::Open: {
       ++i_;
       Val v = Expr();
-      while (Peek() == ixion::fop_sep) {  // (A1,B2:C3): a union of references
+      while (Peek() == Op::Sep) {  // (A1,B2:C3): a union of references
         ++i_;
         Val b = Expr();
         if (!checking_) v = Union(v, b);
       }
-      Expect(ixion::fop_close);
+      Expect(Op::Close);
       return v;
     }
-    case ixion::fop_function: {
+    case Op::Function: {
       ++i_;
-      const FunctionToken* ft = AsFunction(tok);
-      if (!ft) {
-        if (checking_) throw SheetError("The formula names an unknown function");
-        return Val::Error(ErrorCode::Name);
-      }
-      const FunctionInfo& f = ft->Function();
+      const FunctionInfo& f = tok.Function();
       Args args;
-      if (Peek() == ixion::fop_open) {
+      if (Peek() == Op::Open) {
         ++i_;
-        if (Peek() != ixion::fop_close) {
+        if (Peek() != Op::Close) {
           for (;;) {
             bool array = ArgClass(f, args.size()) == 'A';
-            if (Peek() == ixion::fop_sep || Peek() == ixion::fop_close) {
+            if (Peek() == Op::Sep || Peek() == Op::Close) {
               args.push_back(Val::Missing());
             } else {
               arrayMode_ += array;
               args.push_back(Expr());
               arrayMode_ -= array;
             }
-            if (Peek() != ixion::fop_sep) break;
+            if (Peek() != Op::Sep) break;
             ++i_;
           }
         }
-        Expect(ixion::fop_close);
+        Expect(Op::Close);
       } else if (std::string_view(f.Name) != "TRUE" && std::string_view(f.Name) != "FALSE") {
         if (checking_) throw SheetError(std::string(f.Name) + " needs its arguments in brackets");
         return Val::Error(ErrorCode::Name);
@@ -378,27 +356,22 @@ Val Evaluator::Primary() {
       if (checking_) return Val{};
       return CallFunction(f, args);
     }
-    case ixion::fop_named_expression: {
+    case Op::Name: {
       ++i_;
-      if (const ArrayToken* at = AsArray(tok)) return Val::Of(at->Values());
-      std::string name = tok.get_name();
-      if (Peek() == ixion::fop_open) {  // a function the table does not know
+      const std::string& name = t_->NameOf(tok);
+      if (Peek() == Op::Open) {  // a function the table does not know
         ++i_;
         int depth = 1;
         while (i_ < t_->size() && depth > 0) {
-          if (Peek() == ixion::fop_open) ++depth;
-          if (Peek() == ixion::fop_close) --depth;
+          if (Peek() == Op::Open) ++depth;
+          if (Peek() == Op::Close) --depth;
           ++i_;
         }
         if (depth != 0 && checking_)
           throw SheetError("A closing bracket is missing in the formula");
         return Val::Error(ErrorCode::Name);
       }
-      if (checking_) {
-        if (AsSpecial(tok))
-          throw SheetError("The formula has an operator where a value is expected");
-        return Val{};
-      }
+      if (checking_) return Val{};
       return Name(name);
     }
     default:
@@ -421,7 +394,7 @@ Val Evaluator::Name(const std::string& name) {
   } restore{*this, pos_};
   ++nameDepth_;
   try {
-    return Evaluate(n->Tokens->get());
+    return Evaluate(*n->Tokens);
   } catch (const FormulaError& e) {  // names nested beyond the bound: the name's value
     return Val::Error(e.Code);
   }

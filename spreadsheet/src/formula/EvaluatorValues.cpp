@@ -13,8 +13,6 @@
 
 namespace numora::sheet::formula {
 
-using ixion::fopcode_t;
-
 namespace {
 
 bool InGrid(int col, int row) {
@@ -58,9 +56,8 @@ std::vector<Val> Evaluator::WithoutSubtotals(const Val& ref) const {
       for (int col = 0; col < m.Cols; ++col) {
         const CellRec* rec = d.Find(r.first.column + col, r.first.row + row);
         if (!rec || rec->Kind != CellKind::Formula) continue;
-        for (const auto& t : d.Formulas[rec->Ref].Tokens->get()) {
-          const FunctionToken* f = AsFunction(*t);
-          if (f && std::string_view(f->Function().Name) == "SUBTOTAL") {
+        for (const Token& t : *d.Formulas[rec->Ref].Tokens) {
+          if (t.Kind == Op::Function && std::string_view(t.Function().Name) == "SUBTOTAL") {
             m.At(row, col) = Val{};
             break;
           }
