@@ -166,7 +166,6 @@ FormulaPtr FormulaEngine::Parse(int sheet, int col, int row, std::string_view te
   } catch (const std::exception& e) {
     throw SheetError(std::string("The formula cannot be read: ") + e.what());
   }
-  formula::Evaluator(impl_->Book, *impl_->Cxt, pos, tokens).Check();
   return impl_->Shared(std::move(tokens));
 }
 

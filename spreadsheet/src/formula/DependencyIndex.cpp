@@ -14,51 +14,58 @@ namespace {
 // ROW, COLUMN, ROWS, COLUMNS, AREAS and ISREF, the starting reference of OFFSET and the
 // reference of CELL. OFFSET and CELL are calculated at every recalculation anyway; a
 // dependency on their reference would only make =SUM(OFFSET(B2,-1,-1)) in B2 circular.
-bool ReferenceOnly(const Token* function, int arg) {
-  if (!function || function->Kind != Op::Function) return false;
-  std::string_view n = function->Function().Name;
+bool ReferenceOnly(const Token& function, int arg) {
+  if (function.Kind != Op::Function) return false;
+  std::string_view n = function.Function().Name;
   if (n == "ROW" || n == "COLUMN" || n == "ROWS" || n == "COLUMNS" || n == "AREAS" || n == "ISREF")
     return true;
   return (n == "OFFSET" && arg == 0) || (n == "CELL" && arg == 1);
 }
 
+// How many values a token takes from the stack.
+size_t Takes(const Token& t) {
+  switch (t.Kind) {
+    case Op::Function:
+    case Op::UnknownFunction:
+      return static_cast<size_t>(std::max(t.Count(), 0));
+    case Op::Negate:
+    case Op::Plus1:
+    case Op::Percent:
+    case Op::Paren:
+      return 1;
+    default:
+      return t.Kind >= Op::Plus && t.Kind <= Op::Union ? 2 : 0;
+  }
+}
+
 void Collect(const BookState& book, const abs_address_t& pos, const Formula& tokens,
              std::vector<DependencyIndex::Area>& out, int depth) {
-  // For each open bracket: the function it opens the arguments of (or null), and the
-  // argument being read.
-  struct Frame {
-    const Token* Function;
-    int Arg;
-  };
-  std::vector<Frame> frames;
+  // Which references are read for their values: all but those that are the whole argument
+  // of a function that takes only the place (ROW(A1+B1) reads A1 and B1). The stack holds,
+  // per value, the reference token it is (or -1).
+  std::vector<int> stack;
+  std::vector<bool> placeOnly(tokens.size(), false);
   for (size_t i = 0; i < tokens.size(); ++i) {
     const Token& tok = tokens[i];
-    const Op op = tok.Kind;
-    if (op == Op::Open) {
-      frames.push_back({i > 0 ? &tokens[i - 1] : nullptr, 0});
-      continue;
+    const size_t n = std::min(Takes(tok), stack.size());
+    if (tok.Kind == Op::Function) {
+      for (size_t k = 0; k < n; ++k) {
+        const int ref = stack[stack.size() - n + k];
+        if (ref >= 0 && ReferenceOnly(tok, static_cast<int>(k)))
+          placeOnly[static_cast<size_t>(ref)] = true;
+      }
     }
-    if (op == Op::Close) {
-      if (!frames.empty()) frames.pop_back();
-      continue;
-    }
-    if (op == Op::Sep) {
-      if (!frames.empty()) ++frames.back().Arg;
-      continue;
-    }
-    if (op == Op::Name && depth < 16) {
+    stack.resize(stack.size() - n);
+    stack.push_back(tok.IsReference() ? static_cast<int>(i) : -1);
+  }
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const Token& tok = tokens[i];
+    if (tok.Kind == Op::Name && depth < 16) {
       if (const DefinedName* d = book.FindName(tokens.NameOf(tok), pos.sheet))
         Collect(book, pos, *d->Tokens, out, depth + 1);
       continue;
     }
-    if (!tok.IsReference()) continue;
-    if (!frames.empty() && ReferenceOnly(frames.back().Function, frames.back().Arg)) {
-      // Only a reference that is the whole argument: ROW(A1+B1) reads A1 and B1.
-      const Op before = tokens[i - 1].Kind;
-      const Op after = i + 1 < tokens.size() ? tokens[i + 1].Kind : Op::None;
-      if ((before == Op::Open || before == Op::Sep) && (after == Op::Close || after == Op::Sep))
-        continue;
-    }
+    if (!tok.IsReference() || placeOnly[i]) continue;
     const abs_range_t t = tok.Ref().to_abs(pos);
     Rect rect{t.first.column, t.first.row, t.last.column, t.last.row};
     if (rect.Left >= kMaxColumns || rect.Right < 0 || rect.Top >= kMaxRows || rect.Bottom < 0)

@@ -31,8 +31,6 @@ class Evaluator {
   Val Run(bool arrayFormula = false);
   // The value of another token list (a defined name) in this evaluation.
   Val Evaluate(const Formula& tokens);
-  // Structure check of a typed formula: throws SheetError with the reason.
-  void Check();
 
   // ---- services for the function library; they throw FormulaError ----
   const abs_address_t& Pos() const { return pos_; }
@@ -86,17 +84,7 @@ class Evaluator {
   static std::string NumberText(double v);
 
  private:
-  class Nested;
-  Val Expr();
-  Val Comparison();
-  Val Concat();
-  Val Additive();
-  Val Term();
-  Val Power();
-  Val Unary();
-  Val Postfix();
-  Val RangeOp();
-  Val Primary();
+  Val Walk(const Formula& f, int arrayBase);
   Val CallFunction(const FunctionInfo& f, Args& args);
   Val ApplyScalar(const FunctionInfo& f, Args& args);
   Val Binary(Op op, const Val& a, const Val& b);
@@ -107,18 +95,13 @@ class Evaluator {
   Val Union(const Val& a, const Val& b) const;
   Val Span(const Val& a, const Val& b) const;
   Val Name(const std::string& name);
-  Op Peek() const;
-  void Expect(Op op);
 
   const BookState& book_;
   const FormulaContext& cxt_;
   abs_address_t pos_;
   const Formula* t_;
-  size_t i_ = 0;
   int arrayMode_ = 0;
   int nameDepth_ = 0;
-  int depth_ = 0;  // levels of the walk, see Nested
-  bool checking_ = false;
   CalcPass* cache_;
 };
 

@@ -186,7 +186,6 @@ Val Evaluator::Elementwise(const Val& a, const Val& b, Fn fn) {
 }
 
 Val Evaluator::Binary(Op op, const Val& a, const Val& b) {
-  if (checking_) return Val{};
   if (ArrayMode() &&
       (IsArrayShaped(a) || IsArrayShaped(b) || a.T == Val::Array || b.T == Val::Array))
     return Elementwise(a, b, [&](const Val& x, const Val& y) { return BinaryScalar(op, x, y); });

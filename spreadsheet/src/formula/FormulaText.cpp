@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "SheetInternal.h"
 #include "formula/Evaluator.h"
@@ -536,6 +537,221 @@ class Reader {
   Formula out_;
 };
 
+// The reader's second stage: the written order of the tokens (with brackets and
+// separators) to postfix order, checking the formula's structure on the way.
+class Compiler {
+ public:
+  explicit Compiler(Formula lexed) : in_(std::move(lexed)) {
+    out_.Names = std::move(in_.Names);
+    out_.Arrays = std::move(in_.Arrays);
+    out_.Tokens.reserve(in_.Tokens.size());
+  }
+
+  Formula Run() {
+    if (in_.empty()) throw SheetError("The formula is empty");
+    Expr();
+    if (i_ != in_.size())
+      throw SheetError("The formula has an unexpected part after a complete expression");
+    return std::move(out_);
+  }
+
+ private:
+  // One level of the descent: the reader refused text nested deeper than the bound, so this
+  // is a second guard only.
+  class Level {
+   public:
+    explicit Level(Compiler& c) : c_(c) {
+      if (++c_.depth_ > 2 * kMaxFormulaNesting)
+        throw SheetError("The formula cannot be read: it nests brackets and signs too deeply");
+    }
+    ~Level() { --c_.depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    Compiler& c_;
+  };
+
+  Op Peek() const { return i_ < in_.size() ? in_[i_].Kind : Op::None; }
+
+  void Emit(Token t) {
+    if (array_ > 0) t.Flags |= Token::kArrayArgument;
+    out_.Tokens.push_back(t);
+  }
+  void Emit(Op op) { Emit(Token::Of(op)); }
+
+  void Expect(Op op) {
+    if (Peek() != op)
+      throw SheetError(op == Op::Close ? "A closing bracket is missing in the formula"
+                                       : "The formula is incomplete");
+    ++i_;
+  }
+
+  void Expr() {
+    Level level(*this);
+    Comparison();
+  }
+
+  template <typename Next, typename Is>
+  void Binary(Next next, Is is) {
+    (this->*next)();
+    while (is(Peek())) {
+      const Op op = Peek();
+      ++i_;
+      (this->*next)();
+      Emit(op);
+    }
+  }
+
+  void Comparison() {
+    Binary(&Compiler::Concat, [](Op op) { return op >= Op::Equal && op <= Op::GreaterEqual; });
+  }
+  void Concat() {
+    Binary(&Compiler::Additive, [](Op op) { return op == Op::Concat; });
+  }
+  void Additive() {
+    Binary(&Compiler::Term, [](Op op) { return op == Op::Plus || op == Op::Minus; });
+  }
+  void Term() {
+    Binary(&Compiler::Power, [](Op op) { return op == Op::Multiply || op == Op::Divide; });
+  }
+  void Power() {
+    Binary(&Compiler::Unary, [](Op op) { return op == Op::Power; });
+  }
+
+  void Unary() {
+    if (Peek() == Op::Minus || Peek() == Op::Plus) {
+      const bool negate = Peek() == Op::Minus;
+      ++i_;
+      if (i_ >= in_.size()) throw SheetError("The formula ends with an operator");
+      Level level(*this);
+      Unary();
+      Emit(negate ? Op::Negate : Op::Plus1);
+      return;
+    }
+    Postfix();
+  }
+
+  void Postfix() {
+    RangeOp();
+    while (Peek() == Op::Percent) {
+      ++i_;
+      Emit(Op::Percent);
+    }
+  }
+
+  // The reference operators: ":" binds tighter than " " (intersection).
+  void Span() {
+    Primary();
+    while (Peek() == Op::Range) {
+      ++i_;
+      Primary();
+      Emit(Op::Range);
+    }
+  }
+  void RangeOp() {
+    Span();
+    while (Peek() == Op::Intersect) {
+      ++i_;
+      Span();
+      Emit(Op::Intersect);
+    }
+  }
+
+  // The arguments in brackets after a function's name; their count.
+  int Arguments(const FunctionInfo* f) {
+    ++i_;  // "("
+    int n = 0;
+    if (Peek() != Op::Close) {
+      for (;;) {
+        const bool array = f && ArgClass(*f, static_cast<size_t>(n)) == 'A';
+        if (Peek() == Op::Sep || Peek() == Op::Close) {
+          Emit(Op::Missing);
+        } else {
+          array_ += array;
+          Expr();
+          array_ -= array;
+        }
+        ++n;
+        if (Peek() != Op::Sep) break;
+        ++i_;
+      }
+    }
+    Expect(Op::Close);
+    return n;
+  }
+
+  void Primary() {
+    if (i_ >= in_.size()) throw SheetError("The formula is incomplete: an operand is missing");
+    const Token t = in_[i_];
+    switch (t.Kind) {
+      case Op::Number:
+      case Op::Text:
+      case Op::Error:
+      case Op::Cell:
+      case Op::Area:
+      case Op::Array:
+        ++i_;
+        Emit(t);
+        return;
+      case Op::Open: {
+        ++i_;
+        Expr();
+        while (Peek() == Op::Sep) {  // (A1,B2:C3): a union of references
+          ++i_;
+          Expr();
+          Emit(Op::Union);
+        }
+        Expect(Op::Close);
+        Emit(Op::Paren);
+        return;
+      }
+      case Op::Function: {
+        ++i_;
+        const FunctionInfo& f = t.Function();
+        const bool brackets = Peek() == Op::Open;
+        int n = 0;
+        if (brackets) {
+          n = Arguments(&f);
+        } else if (std::string_view(f.Name) != "TRUE" && std::string_view(f.Name) != "FALSE") {
+          throw SheetError(std::string(f.Name) + " needs its arguments in brackets");
+        }
+        if (n < f.MinArgs || n > f.MaxArgs) {
+          std::string range = f.MinArgs == f.MaxArgs ? std::to_string(f.MinArgs)
+                              : f.MaxArgs >= kVarArgs
+                                  ? "at least " + std::to_string(f.MinArgs)
+                                  : std::to_string(f.MinArgs) + " to " + std::to_string(f.MaxArgs);
+          throw SheetError(std::string(f.Name) + " takes " + range + " argument" +
+                           (f.MaxArgs == 1 && f.MinArgs == 1 ? "" : "s") + ", not " +
+                           std::to_string(n));
+        }
+        Token call = Token::Call(Op::Function, t.Index(), n);
+        if (!brackets) call.Flags |= Token::kNoBrackets;
+        Emit(call);
+        return;
+      }
+      case Op::Name: {
+        ++i_;
+        if (Peek() == Op::Open) {  // a function the table does not know
+          const int n = Arguments(nullptr);
+          Emit(Token::Call(Op::UnknownFunction, t.Index(), n));
+          return;
+        }
+        Emit(t);
+        return;
+      }
+      default:
+        throw SheetError("The formula has an operator where a value is expected");
+    }
+  }
+
+  Formula in_;
+  Formula out_;
+  size_t i_ = 0;
+  int array_ = 0;  // levels of arguments that take arrays
+  int depth_ = 0;
+};
+
 const char* OperatorText(Op op) {
   switch (op) {
     case Op::Plus:
@@ -621,7 +837,7 @@ Formula ReadFormula(FormulaContext& cxt, const abs_address_t& pos, bool r1c1,
   } catch (const std::invalid_argument& e) {
     throw SheetError(std::string("The formula cannot be read: ") + e.what());
   }
-  return Reader(cxt, pos, r1c1, text).Read();
+  return Compiler(Reader(cxt, pos, r1c1, text).Read()).Run();
 }
 
 std::string PrintToken(const FormulaContext& cxt, const abs_address_t& pos, bool r1c1,
@@ -663,11 +879,82 @@ std::string PrintToken(const FormulaContext& cxt, const abs_address_t& pos, bool
   }
 }
 
+// The text of a formula from its postfix tokens: each operand's text goes on a stack, each
+// operator joins the texts it takes. `refText` (when given) writes the references.
+namespace {
+
+std::string PrintWith(const FormulaContext& cxt, const abs_address_t& pos, bool r1c1,
+                      const Formula& f, bool sheetNames,
+                      const std::function<std::string(const Token&)>* refText) {
+  std::vector<std::string> st;
+  auto pop = [&]() {
+    if (st.empty()) return std::string();
+    std::string s = std::move(st.back());
+    st.pop_back();
+    return s;
+  };
+  for (const Token& tok : f) {
+    switch (tok.Kind) {
+      case Op::Cell:
+      case Op::Area:
+        st.push_back(refText ? (*refText)(tok) : PrintToken(cxt, pos, r1c1, f, tok, sheetNames));
+        break;
+      case Op::Number:
+      case Op::Text:
+      case Op::Error:
+      case Op::Name:
+      case Op::Array:
+      case Op::Missing:
+        st.push_back(PrintToken(cxt, pos, r1c1, f, tok, sheetNames));
+        break;
+      case Op::Negate:
+        st.push_back("-" + pop());
+        break;
+      case Op::Plus1:
+        st.push_back("+" + pop());
+        break;
+      case Op::Percent:
+        st.push_back(pop() + "%");
+        break;
+      case Op::Paren:
+        st.push_back("(" + pop() + ")");
+        break;
+      case Op::Function:
+      case Op::UnknownFunction: {
+        std::string name =
+            tok.Kind == Op::Function ? std::string(tok.Function().Name) : f.NameOf(tok);
+        if (tok.Flags & Token::kNoBrackets) {
+          st.push_back(std::move(name));
+          break;
+        }
+        const size_t n = std::min(st.size(), static_cast<size_t>(std::max(tok.Count(), 0)));
+        std::string text = name + "(";
+        for (size_t k = st.size() - n; k < st.size(); ++k) {
+          if (k > st.size() - n) text += ',';
+          text += st[k];
+        }
+        st.resize(st.size() - n);
+        st.push_back(text + ")");
+        break;
+      }
+      default: {
+        std::string b = pop();
+        std::string a = pop();
+        st.push_back(a + (tok.Kind == Op::Union ? "," : OperatorText(tok.Kind)) + b);
+        break;
+      }
+    }
+  }
+  std::string out;
+  for (const std::string& s : st) out += s;
+  return out;
+}
+
+}  // namespace
+
 std::string PrintTokens(const FormulaContext& cxt, const abs_address_t& pos, bool r1c1,
                         const Formula& f, bool sheetNames) {
-  std::string out;
-  for (const Token& t : f) out += PrintToken(cxt, pos, r1c1, f, t, sheetNames);
-  return out;
+  return PrintWith(cxt, pos, r1c1, f, sheetNames, nullptr);
 }
 
 std::string PrintMoved(const FormulaContext& cxt, const abs_address_t& from,
@@ -691,47 +978,38 @@ std::string PrintMoved(const FormulaContext& cxt, const abs_address_t& from,
     if (sheet == home) return std::string();
     return QuotedSheetName(cxt.SheetName(sheet)) + "!";
   };
-  std::string out;
-  for (const Token& tok : f) {
+  const std::function<std::string(const Token&)> refText = [&](const Token& tok) {
     if (tok.Kind == Op::Cell) {
       address_t a = tok.Corner();
       int sheet, col, row;
-      out += target(a, sheet, col, row) ? prefix(sheet) + CellRef(a, col, row) : "#REF!";
-      continue;
+      return target(a, sheet, col, row) ? prefix(sheet) + CellRef(a, col, row) : "#REF!";
     }
-    if (tok.Kind == Op::Area) {
-      range_t r = tok.Ref();
-      abs_range_t t = r.to_abs(from);
-      if (t.first.sheet != t.last.sheet) {  // 3-D references stay as they are
-        out += PrintToken(cxt, from, false, f, tok);
-        continue;
-      }
-      if (r.all_rows() || r.all_columns()) {
-        out += t.first.sheet == deletedSheet ? "#REF!" : PrintToken(cxt, from, false, f, tok);
-        continue;
-      }
-      int sheet = t.first.sheet;
-      int c1 = t.first.column, r1 = t.first.row, c2 = t.last.column, r2 = t.last.row;
-      bool ok = sheet != deletedSheet;
-      if (ok && block) {
-        ok = block->MoveRange(sheet, c1, r1, c2, r2);
-      } else if (ok && shift) {
-        ok = shift->MoveRange(sheet, c1, r1, c2, r2);
-      } else if (ok) {
-        int dc = to.column - from.column, dr = to.row - from.row;
-        if (!r.first.abs_column) c1 += dc;
-        if (!r.first.abs_row) r1 += dr;
-        if (!r.last.abs_column) c2 += dc;
-        if (!r.last.abs_row) r2 += dr;
-        ok = InGrid(c1, r1) && InGrid(c2, r2);
-      }
-      out +=
-          ok ? prefix(sheet) + CellRef(r.first, c1, r1) + ":" + CellRef(r.last, c2, r2) : "#REF!";
-      continue;
+    range_t r = tok.Ref();
+    abs_range_t t = r.to_abs(from);
+    if (t.first.sheet != t.last.sheet)  // 3-D references stay as they are
+      return PrintToken(cxt, from, false, f, tok);
+    if (r.all_rows() || r.all_columns())
+      return t.first.sheet == deletedSheet ? std::string("#REF!")
+                                           : PrintToken(cxt, from, false, f, tok);
+    int sheet = t.first.sheet;
+    int c1 = t.first.column, r1 = t.first.row, c2 = t.last.column, r2 = t.last.row;
+    bool ok = sheet != deletedSheet;
+    if (ok && block) {
+      ok = block->MoveRange(sheet, c1, r1, c2, r2);
+    } else if (ok && shift) {
+      ok = shift->MoveRange(sheet, c1, r1, c2, r2);
+    } else if (ok) {
+      int dc = to.column - from.column, dr = to.row - from.row;
+      if (!r.first.abs_column) c1 += dc;
+      if (!r.first.abs_row) r1 += dr;
+      if (!r.last.abs_column) c2 += dc;
+      if (!r.last.abs_row) r2 += dr;
+      ok = InGrid(c1, r1) && InGrid(c2, r2);
     }
-    out += PrintToken(cxt, from, false, f, tok);
-  }
-  return out;
+    return ok ? prefix(sheet) + CellRef(r.first, c1, r1) + ":" + CellRef(r.last, c2, r2)
+              : std::string("#REF!");
+  };
+  return PrintWith(cxt, from, false, f, false, &refText);
 }
 
 bool ReferenceFromText(Evaluator& ev, const std::string& text, bool r1c1, abs_range_t& out) {

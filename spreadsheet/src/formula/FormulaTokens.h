@@ -1,7 +1,8 @@
 #pragma once
-// The tokens a formula is stored as: one flat vector of fixed-size tokens in the order the
-// formula is written (operands, operators, brackets, argument separators), without
-// pointers, so a formula is one allocation for its tokens and copying or comparing it is a
+// The tokens a formula is stored as: one flat vector of fixed-size tokens in postfix order
+// (operands first, then the operator or function that takes them, as Excel files store
+// formulas too), without pointers, so a formula is one allocation for its tokens, is
+// calculated with a stack of values instead of recursion, and copying or comparing it is a
 // copy or comparison of bytes. Texts are ids in the workbook's string pool; names and array
 // constants are kept beside the tokens, in the formula. Formulas are shared, read-only,
 // between every cell that holds the same tokens (relative references are offsets).
@@ -21,14 +22,16 @@ struct FunctionInfo;
 
 enum class Op : uint8_t {
   None,
-  Number,    // the number
-  Text,      // Index: id in the string pool
-  Error,     // Index: the ErrorCode
-  Cell,      // one cell: the first corner
-  Area,      // an area, possibly over several sheets (Sheet1:Sheet3!A1:B2)
-  Function,  // Index: the function in the function table
-  Name,      // Index: in the formula's names; a defined name, or an unknown function
-  Array,     // Index: in the formula's arrays
+  // Operands.
+  Number,   // the number
+  Text,     // Index: id in the string pool
+  Error,    // Index: the ErrorCode
+  Cell,     // one cell: the first corner
+  Area,     // an area, possibly over several sheets (Sheet1:Sheet3!A1:B2)
+  Name,     // Index: in the formula's names; a defined name
+  Array,    // Index: in the formula's arrays
+  Missing,  // an argument left out: SUM(1,,2)
+  // Binary operators.
   Plus,
   Minus,
   Multiply,
@@ -41,12 +44,21 @@ enum class Op : uint8_t {
   Greater,
   LessEqual,
   GreaterEqual,
-  Open,
-  Close,
-  Sep,        // ","
-  Percent,    // "%" after an operand
   Range,      // ":" between reference expressions
   Intersect,  // " " between references
+  Union,      // "," between references in brackets: (A1,B2:C3)
+  // Unary operators.
+  Negate,   // "-" before an operand
+  Plus1,    // "+" before an operand
+  Percent,  // "%" after an operand
+  Paren,    // brackets the formula was written with; no calculation
+  // Calls: Count() arguments.
+  Function,         // Index: the function in the function table
+  UnknownFunction,  // Index: its name in the formula's names; answers #NAME?
+  // Only between the reader's two stages, never in a stored formula.
+  Open,
+  Close,
+  Sep,
 };
 
 struct Token {
@@ -59,6 +71,12 @@ struct Token {
     kAbsSheet = 16,
     kWholeColumns = 32,
     kWholeRows = 64,
+  };
+  // Flags of other tokens: a function written without brackets (TRUE), and any token inside
+  // an argument that takes arrays, where operators and functions work element by element.
+  enum : uint8_t {
+    kNoBrackets = 1,
+    kArrayArgument = 128,
   };
   Op Kind = Op::None;
   uint8_t Flags = 0;
@@ -83,6 +101,12 @@ struct Token {
     return t;
   }
   static Token Reference(const range_t& r, bool cell);
+  static Token Call(Op op, uint32_t index, int count) {
+    Token t = Indexed(op, index);
+    t.Col1 = static_cast<int16_t>(count);
+    return t;
+  }
+
   bool IsReference() const { return Kind == Op::Cell || Kind == Op::Area; }
   double Value() const {
     double v;
@@ -91,6 +115,8 @@ struct Token {
   }
   uint32_t Index() const { return static_cast<uint32_t>(Row1); }
   ErrorCode Code() const { return static_cast<ErrorCode>(Row1); }
+  int Count() const { return Col1; }  // arguments of a call
+  bool InArrayArgument() const { return (Flags & kArrayArgument) != 0; }
   const FunctionInfo& Function() const;
   // The reference of a Cell or Area token (a cell as an area of one cell).
   range_t Ref() const;
