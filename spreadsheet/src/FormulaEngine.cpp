@@ -5,6 +5,7 @@
 // #VALUE! and are listed as circular references.
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <set>
 #include <unordered_set>
@@ -101,37 +102,36 @@ struct FormulaEngine::Impl {
     }
   }
 
-  // Token lists by content. Relative references are stored as offsets, so a formula filled
-  // down a column is one list whatever its row: every cell of it shares that list.
-  std::unordered_map<std::string, FormulaPtr> Lists;
+  // Formulas by content. Relative references are stored as offsets, so a formula filled
+  // down a column is one formula whatever its row: every cell of it shares it. Filed by a
+  // hash of the tokens' bytes (tokens hold no pointers and no undefined bytes).
+  std::unordered_multimap<size_t, FormulaPtr> Lists;
   size_t PruneAt = 4096;
 
   FormulaPtr Shared(Formula tokens) {
-    std::string key;
-    if (!ContentKey(tokens, key)) return Store(std::move(tokens));
-    auto it = Lists.find(key);
-    if (it != Lists.end()) return it->second;
+    if (!tokens.Arrays.empty()) return Store(std::move(tokens));  // not worth comparing
+    const size_t hash = Hash(tokens);
+    for (auto [it, end] = Lists.equal_range(hash); it != end; ++it) {
+      const Formula& f = *it->second;
+      if (f.Tokens.size() == tokens.Tokens.size() && f.Names == tokens.Names &&
+          std::memcmp(f.Tokens.data(), tokens.Tokens.data(), f.Tokens.size() * sizeof(Token)) == 0)
+        return it->second;
+    }
     if (Lists.size() >= PruneAt) {
-      // Lists no formula holds any more go (the table holds the only reference).
+      // Formulas no cell holds any more go (the table holds the only reference).
       std::erase_if(Lists, [](const auto& e) { return e.second.use_count() == 1; });
       PruneAt = std::max<size_t>(4096, 2 * Lists.size());
     }
     auto store = Store(std::move(tokens));
-    Lists.emplace(std::move(key), store);
+    Lists.emplace(hash, store);
     return store;
   }
 
-  // The bytes that tell formulas apart (tokens hold no pointers and no undefined bytes);
-  // false for formulas not worth comparing (with array constants).
-  static bool ContentKey(const Formula& f, std::string& key) {
-    if (!f.Arrays.empty()) return false;
-    key.assign(reinterpret_cast<const char*>(f.Tokens.data()), f.Tokens.size() * sizeof(Token));
-    for (const std::string& n : f.Names) {
-      const size_t size = n.size();
-      key.append(reinterpret_cast<const char*>(&size), sizeof size);
-      key += n;
-    }
-    return true;
+  static size_t Hash(const Formula& f) {
+    size_t h = std::hash<std::string_view>()(std::string_view(
+        reinterpret_cast<const char*>(f.Tokens.data()), f.Tokens.size() * sizeof(Token)));
+    for (const std::string& n : f.Names) h = h * 31 + std::hash<std::string>()(n);
+    return h;
   }
 
   void Install(std::unique_ptr<formula::FormulaContext> cxt) { Cxt = std::move(cxt); }

@@ -236,8 +236,17 @@ void Evaluator::EachValue(const Args& a, const std::function<void(const Val&, bo
 
 std::vector<double> Evaluator::Numbers(const Args& a, bool all) const {
   std::vector<double> out;
+  // The first error met is raised once the walk is over: raised inside it, it would unwind
+  // through every level of the walk, which costs more than the sum itself.
+  bool failed = false;
+  ErrorCode error = ErrorCode::Value;
   EachValue(a, [&](const Val& v, bool fromRef) {
-    if (v.T == Val::Err) Fail(v.E);
+    if (failed) return;
+    if (v.T == Val::Err) {
+      failed = true;
+      error = v.E;
+      return;
+    }
     if (v.T == Val::Num) {
       out.push_back(v.N);
     } else if (fromRef) {
@@ -247,6 +256,7 @@ std::vector<double> Evaluator::Numbers(const Args& a, bool all) const {
       out.push_back(Num(v));  // a plain argument: "5" and TRUE count, a left-out one is 0
     }
   });
+  if (failed) Fail(error);
   return out;
 }
 
