@@ -22,6 +22,14 @@ bool ReferenceOnly(const Token& function, int arg) {
   return (n == "OFFSET" && arg == 0) || (n == "CELL" && arg == 1);
 }
 
+// Does any function of the formula take some argument only for its place?
+bool TakesPlaces(const Formula& tokens) {
+  for (const Token& t : tokens) {
+    if (t.Kind == Op::Function && (ReferenceOnly(t, 0) || ReferenceOnly(t, 1))) return true;
+  }
+  return false;
+}
+
 // How many values a token takes from the stack.
 size_t Takes(const Token& t) {
   switch (t.Kind) {
@@ -44,8 +52,9 @@ void Collect(const BookState& book, const abs_address_t& pos, const Formula& tok
   // of a function that takes only the place (ROW(A1+B1) reads A1 and B1). The stack holds,
   // per value, the reference token it is (or -1).
   std::vector<int> stack;
-  std::vector<bool> placeOnly(tokens.size(), false);
-  for (size_t i = 0; i < tokens.size(); ++i) {
+  std::vector<bool> placeOnly;
+  if (TakesPlaces(tokens)) placeOnly.assign(tokens.size(), false);
+  for (size_t i = 0; i < tokens.size() && !placeOnly.empty(); ++i) {
     const Token& tok = tokens[i];
     const size_t n = std::min(Takes(tok), stack.size());
     if (tok.Kind == Op::Function) {
@@ -65,7 +74,7 @@ void Collect(const BookState& book, const abs_address_t& pos, const Formula& tok
         Collect(book, pos, *d->Tokens, out, depth + 1);
       continue;
     }
-    if (!tok.IsReference() || placeOnly[i]) continue;
+    if (!tok.IsReference() || (!placeOnly.empty() && placeOnly[i])) continue;
     const abs_range_t t = tok.Ref().to_abs(pos);
     Rect rect{t.first.column, t.first.row, t.last.column, t.last.row};
     if (rect.Left >= kMaxColumns || rect.Right < 0 || rect.Top >= kMaxRows || rect.Bottom < 0)
