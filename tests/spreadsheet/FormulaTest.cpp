@@ -264,6 +264,24 @@ TEST(Formulas, ReferencesReadTheSameInBothStyles) {
   }
 }
 
+// A function the table does not know reads, prints back and answers #NAME?, with up to as
+// many arguments as a file can store; more are refused, not miscounted.
+TEST(Formulas, UnknownFunctionsKeepTheirArguments) {
+  Workbook book;
+  Cell c = book.GetSheet(0).GetCell(0, 0);
+  auto call = [](int n) {
+    std::string text = "=NOSUCH(";
+    for (int i = 0; i < n; ++i) text += i ? ",1" : "1";
+    return text + ")";
+  };
+  for (int n : {0, 1, 255}) {
+    c.SetText(call(n));
+    EXPECT_EQ(c.Text(), call(n));
+    EXPECT_EQ(c.Value(), CellValue::FromError(ErrorCode::Name));
+  }
+  EXPECT_THROW(c.SetText(call(40000)), SheetError);
+}
+
 TEST(Formulas, ManualRecalculationWaitsForRecalculate) {
   Workbook book;
   Sheet& s = book.GetSheet(0);

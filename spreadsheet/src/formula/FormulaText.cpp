@@ -1,6 +1,7 @@
 #include "formula/FormulaText.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 
@@ -371,6 +372,9 @@ class Reader {
       r.first.abs_sheet = r.last.abs_sheet = true;
       r.first.sheet = r.last.sheet = sheet;
     }
+    // A token holds a sheet in 16 bits.
+    if (!first.empty() && sheet > INT16_MAX)
+      Bad("a reference to a sheet beyond the 32767th is not supported");
     NormaliseArea(r, pos_);
     const abs_range_t a = r.to_abs(pos_);
     if (a.first.column < 0 || a.last.column >= kMaxColumns || a.first.row < 0 ||
@@ -379,6 +383,7 @@ class Reader {
     if (!last.empty()) {
       int s2 = SheetIndex(last);
       if (s2 < 0) Bad("there is no sheet named " + last);
+      if (s2 > INT16_MAX) Bad("a reference to a sheet beyond the 32767th is not supported");
       r.first.abs_sheet = r.last.abs_sheet = true;
       r.first.sheet = std::min(sheet, s2);
       r.last.sheet = std::max(sheet, s2);
@@ -541,6 +546,8 @@ class Reader {
 // separators) to postfix order, checking the formula's structure on the way.
 class Compiler {
  public:
+  static constexpr int kMaxUnknownArgs = 255;
+
   explicit Compiler(Formula lexed) : in_(std::move(lexed)) {
     out_.Names = std::move(in_.Names);
     out_.Arrays = std::move(in_.Arrays);
@@ -734,6 +741,11 @@ class Compiler {
         ++i_;
         if (Peek() == Op::Open) {  // a function the table does not know
           const int n = Arguments(nullptr);
+          // As many as a file can store (the count is one byte there).
+          if (n > kMaxUnknownArgs)
+            throw SheetError(out_.Names[t.Index()] + " takes at most " +
+                             std::to_string(kMaxUnknownArgs) + " arguments, not " +
+                             std::to_string(n));
           Emit(Token::Call(Op::UnknownFunction, t.Index(), n));
           return;
         }
