@@ -199,7 +199,7 @@ void BookState::RegisterFormulas(int sheet, const Rect& r) {
 }
 
 void BookState::WriteCell(int sheet, int col, int row, CellKind kind, double num, std::string text,
-                          uint8_t small, ixion::formula_tokens_store_ptr_t tokens) {
+                          uint8_t small, formula::FormulaPtr tokens) {
   SheetData& d = Data(sheet);
   CellRec* existing = d.Find(col, row);
   if (!existing && kind == CellKind::Empty) return;

@@ -77,7 +77,7 @@ struct BookState {
   void RegisterFormulas(int sheet, const Rect& r);
   // Sets the content of one cell, keeping the dependency tracker in step.
   void WriteCell(int sheet, int col, int row, CellKind kind, double num, std::string text,
-                 uint8_t small, ixion::formula_tokens_store_ptr_t tokens);
+                 uint8_t small, formula::FormulaPtr tokens);
   CellValue ValueAt(int sheet, int col, int row) const;
   // Puts the new tokens of rewritten formulas in place and answers the former ones, which
   // RestoreTokens puts back (and empties).

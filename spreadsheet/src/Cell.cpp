@@ -86,7 +86,7 @@ std::string Cell::Text() const {
       // An array formula's tokens read from its master cell.
       int c = f.InArray() ? f.Array.Left : col_, r = f.InArray() ? f.Array.Top : row_;
       std::string text =
-          "=" + ConvertFormula(book->Engine->Print(sheet, c, r, f.Tokens->get(), book->R1C1), true);
+          "=" + ConvertFormula(book->Engine->Print(sheet, c, r, *f.Tokens, book->R1C1), true);
       return f.InArray() ? "{" + text + "}" : text;
     }
     case CellKind::Empty:
@@ -103,7 +103,7 @@ std::string Cell::FormulaText(bool r1c1) const {
   if (!rec || rec->Kind != CellKind::Formula) return {};
   const FormulaRec& f = d.Formulas[rec->Ref];
   int c = f.InArray() ? f.Array.Left : col_, r = f.InArray() ? f.Array.Top : row_;
-  return book->Engine->Print(sheet, c, r, f.Tokens->get(), r1c1);
+  return book->Engine->Print(sheet, c, r, *f.Tokens, r1c1);
 }
 
 void Cell::SetText(std::string_view text) {

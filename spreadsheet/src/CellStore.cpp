@@ -13,6 +13,9 @@ namespace numora::sheet {
 const CellRec* SheetData::Find(int col, int row) const {
   if (col < 0 || static_cast<size_t>(col) >= Columns.size()) return nullptr;
   const auto& cells = Columns[static_cast<size_t>(col)].Cells;
+  // Cells are mostly written row after row (a file read, a fill): the last one first.
+  if (cells.empty() || cells.back().Row < static_cast<uint32_t>(row)) return nullptr;
+  if (cells.back().Row == static_cast<uint32_t>(row)) return &cells.back();
   auto it = std::lower_bound(cells.begin(), cells.end(), static_cast<uint32_t>(row), RowLess);
   if (it == cells.end() || it->Row != static_cast<uint32_t>(row)) return nullptr;
   return &*it;
@@ -33,7 +36,9 @@ uint16_t SheetData::BaseStyle(int col, int row) const {
 CellRec& SheetData::Ensure(int col, int row) {
   if (static_cast<size_t>(col) >= Columns.size()) Columns.resize(static_cast<size_t>(col) + 1);
   auto& cells = Columns[static_cast<size_t>(col)].Cells;
-  auto it = std::lower_bound(cells.begin(), cells.end(), static_cast<uint32_t>(row), RowLess);
+  auto it = !cells.empty() && cells.back().Row < static_cast<uint32_t>(row)
+                ? cells.end()
+                : std::lower_bound(cells.begin(), cells.end(), static_cast<uint32_t>(row), RowLess);
   if (it != cells.end() && it->Row == static_cast<uint32_t>(row)) return *it;
   CellRec rec;
   rec.Row = static_cast<uint32_t>(row);

@@ -3,10 +3,10 @@
 // texts and formulas in pools, and whole-column, whole-row and sheet styles.
 
 #include <algorithm>
-#include <ixion/formula_tokens.hpp>
 #include <string>
 #include <vector>
 
+#include "formula/FormulaTokens.h"
 #include "numora/Workbook.h"
 
 namespace numora::sheet {
@@ -54,7 +54,7 @@ static_assert(sizeof(CellRec) == 16);
 inline constexpr auto RowLess = [](const CellRec& r, uint32_t row) { return r.Row < row; };
 
 struct FormulaRec {
-  ixion::formula_tokens_store_ptr_t Tokens;
+  formula::FormulaPtr Tokens;
   CellValue Result;
   // The area of the array formula the cell belongs to; empty (Right < Left) for a plain
   // formula. Its top-left cell (the master) is calculated and fills the others.

@@ -2,11 +2,9 @@
 // sheet. Formulas read names when they are calculated; changing a name calculates the
 // workbook again.
 #include <algorithm>
-#include <ixion/formula_name_resolver.hpp>
 
 #include "SheetInternal.h"
-#include "formula/FormulaContext.h"
-#include "formula/FormulaTextCheck.h"
+#include "formula/References.h"
 #include "formula/UnicodeText.h"
 
 namespace numora::sheet {
@@ -32,14 +30,10 @@ void CheckName(std::string_view name) {
   }
   std::string upper = formula::UnicodeUpper(name);
   if (upper == "TRUE" || upper == "FALSE") bad();
-  formula::FormulaContext cxt(kMaxRows, kMaxColumns, std::make_shared<formula::StringPool>());
-  cxt.AppendSheet("S");
-  for (auto type :
-       {ixion::formula_name_resolver_t::excel_a1, ixion::formula_name_resolver_t::excel_r1c1}) {
-    auto resolver = ixion::formula_name_resolver::get(type, &cxt);
-    auto n = ResolveName(*resolver, name, ixion::abs_address_t(0, 0, 0));
-    if (n.type == ixion::formula_name_t::cell_reference ||
-        n.type == ixion::formula_name_t::range_reference)
+  for (bool r1c1 : {false, true}) {
+    formula::range_t r;
+    if (formula::ReadReference(name, r1c1, formula::abs_address_t(0, 0, 0), r) !=
+        formula::RefKind::None)
       throw SheetError("\"" + std::string(name) +
                        "\" cannot be a name: it reads as a cell reference");
   }
@@ -84,9 +78,8 @@ void Workbook::DeleteName(std::string_view name, int scope) {
 std::vector<NameDefinition> Workbook::Names() const {
   std::vector<NameDefinition> out;
   for (const DefinedName& n : state_->Names)
-    out.push_back(
-        {n.Name, n.Scope,
-         state_->Engine->Print(std::max(n.Scope, 0), 0, 0, n.Tokens->get(), false, true)});
+    out.push_back({n.Name, n.Scope,
+                   state_->Engine->Print(std::max(n.Scope, 0), 0, 0, *n.Tokens, false, true)});
   return out;
 }
 

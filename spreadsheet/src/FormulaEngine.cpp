@@ -5,7 +5,7 @@
 // #VALUE! and are listed as circular references.
 
 #include <algorithm>
-#include <ixion/formula.hpp>
+#include <cstring>
 #include <random>
 #include <set>
 #include <unordered_set>
@@ -21,18 +21,20 @@
 
 namespace numora::sheet {
 
+using formula::abs_address_t;
+using formula::abs_range_t;
 using formula::DependencyIndex;
+using formula::Formula;
+using formula::FormulaPtr;
+using formula::Op;
 using formula::ReadAreas;
 using formula::ReadFormula;
-using ixion::abs_address_t;
-using ixion::abs_range_t;
+using formula::Token;
 
 namespace {
 
-ixion::formula_tokens_store_ptr_t Store(ixion::formula_tokens_t tokens) {
-  auto store = ixion::formula_tokens_store::create();
-  store->get() = std::move(tokens);
-  return store;
+FormulaPtr Store(Formula tokens) {
+  return std::make_shared<const Formula>(std::move(tokens));
 }
 
 bool InGrid(int col, int row) {
@@ -60,10 +62,7 @@ struct FormulaEngine::Impl {
   BookState& Book;
   std::shared_ptr<formula::StringPool> Strings = std::make_shared<formula::StringPool>();
   std::unique_ptr<formula::FormulaContext> Cxt;
-  std::unique_ptr<ixion::formula_name_resolver> A1;
-  std::unique_ptr<ixion::formula_name_resolver> R1C1;
   std::unique_ptr<formula::FormulaContext> Next;  // prepared by Adjust
-  std::unique_ptr<ixion::formula_name_resolver> NextA1;
   DependencyIndex Index;
   std::vector<DependencyIndex::Area> Modified;
   std::vector<DependencyIndex::Key> Dirty;
@@ -75,7 +74,7 @@ struct FormulaEngine::Impl {
   explicit Impl(BookState& b) : Book(b) {}
 
   std::unique_ptr<formula::FormulaContext> NewContext(std::vector<std::string> names) {
-    auto cxt = std::make_unique<formula::FormulaContext>(kMaxRows, kMaxColumns, Strings);
+    auto cxt = std::make_unique<formula::FormulaContext>(Strings);
     cxt->SetSheetNames(std::move(names));
     return cxt;
   }
@@ -103,90 +102,41 @@ struct FormulaEngine::Impl {
     }
   }
 
-  // Token lists by content. Relative references are stored as offsets, so a formula filled
-  // down a column is one list whatever its row: every cell of it shares that list.
-  std::unordered_map<std::string, ixion::formula_tokens_store_ptr_t> Lists;
+  // Formulas by content. Relative references are stored as offsets, so a formula filled
+  // down a column is one formula whatever its row: every cell of it shares it. Filed by a
+  // hash of the tokens' bytes (tokens hold no pointers and no undefined bytes).
+  std::unordered_multimap<size_t, FormulaPtr> Lists;
   size_t PruneAt = 4096;
 
-  ixion::formula_tokens_store_ptr_t Shared(ixion::formula_tokens_t tokens) {
-    std::string key;
-    if (!ContentKey(tokens, key)) return Store(std::move(tokens));
-    auto it = Lists.find(key);
-    if (it != Lists.end()) return it->second;
+  FormulaPtr Shared(Formula tokens) {
+    if (!tokens.Arrays.empty()) return Store(std::move(tokens));  // not worth comparing
+    const size_t hash = Hash(tokens);
+    for (auto [it, end] = Lists.equal_range(hash); it != end; ++it) {
+      const Formula& f = *it->second;
+      if (f.Tokens.size() == tokens.Tokens.size() && f.Names == tokens.Names &&
+          std::memcmp(f.Tokens.data(), tokens.Tokens.data(), f.Tokens.size() * sizeof(Token)) == 0)
+        return it->second;
+    }
     if (Lists.size() >= PruneAt) {
-      // Lists no formula holds any more go (the table holds the only reference).
-      std::erase_if(Lists, [](const auto& e) { return e.second->get_reference_count() == 1; });
+      // Formulas no cell holds any more go (the table holds the only reference).
+      std::erase_if(Lists, [](const auto& e) { return e.second.use_count() == 1; });
       PruneAt = std::max<size_t>(4096, 2 * Lists.size());
     }
     auto store = Store(std::move(tokens));
-    Lists.emplace(std::move(key), store);
+    Lists.emplace(hash, store);
     return store;
   }
 
-  // The bytes that tell token lists apart; false for lists not worth comparing (arrays).
-  static bool ContentKey(const ixion::formula_tokens_t& tokens, std::string& key) {
-    auto put = [&](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
-    auto address = [&](const ixion::address_t& a) {
-      put(a.sheet);
-      put(a.row);
-      put(a.column);
-      put(static_cast<char>(a.abs_sheet << 2 | a.abs_row << 1 | a.abs_column));
-    };
-    for (const auto& t : tokens) {
-      auto op = t->get_opcode();
-      put(static_cast<uint8_t>(op));
-      switch (op) {
-        case ixion::fop_value:
-          put(t->get_value());
-          break;
-        case ixion::fop_string:
-        case ixion::fop_error:
-          put(t->get_uint32());
-          break;
-        case ixion::fop_single_ref:
-          address(t->get_single_ref());
-          break;
-        case ixion::fop_range_ref: {
-          ixion::range_t r = t->get_range_ref();
-          address(r.first);
-          address(r.last);
-          put(static_cast<char>(r.all_rows() << 1 | r.all_columns()));
-          break;
-        }
-        case ixion::fop_function: {
-          const formula::FunctionToken* f = formula::AsFunction(*t);
-          if (!f) return false;
-          put(&f->Function());
-          break;
-        }
-        case ixion::fop_named_expression:
-          if (const formula::SpecialToken* sp = formula::AsSpecial(*t)) {
-            key += 's';
-            key += sp->Symbol();
-          } else if (const formula::NameToken* n = formula::AsName(*t)) {
-            key += 'n';
-            put(n->get_name().size());
-            key += n->get_name();
-          } else {
-            return false;
-          }
-          break;
-        default:
-          // Operators and brackets carry nothing else; anything unexpected is not shared.
-          if (op < ixion::fop_plus || op > ixion::fop_sep) return false;
-          break;
-      }
-    }
-    return true;
+  static size_t Hash(const Formula& f) {
+    size_t h = std::hash<std::string_view>()(std::string_view(
+        reinterpret_cast<const char*>(f.Tokens.data()), f.Tokens.size() * sizeof(Token)));
+    for (const std::string& n : f.Names) h = h * 31 + std::hash<std::string>()(n);
+    return h;
   }
 
-  void Install(std::unique_ptr<formula::FormulaContext> cxt) {
-    Cxt = std::move(cxt);
-    A1 = ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_a1, Cxt.get());
-    R1C1 = ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_r1c1, Cxt.get());
-  }
+  void Install(std::unique_ptr<formula::FormulaContext> cxt) { Cxt = std::move(cxt); }
 
-  const FormulaRec* Formula(DependencyIndex::Key k) const {
+  const FormulaRec* RecordOf(DependencyIndex::Key k) const {
     const CellRec* rec = FormulaAt(k);
     return rec ? &Book.Data(DependencyIndex::SheetOf(k)).Formulas[rec->Ref] : nullptr;
   }
@@ -206,40 +156,36 @@ FormulaEngine::FormulaEngine(BookState& book) : impl_(std::make_unique<Impl>(boo
 
 FormulaEngine::~FormulaEngine() = default;
 
-ixion::formula_tokens_store_ptr_t FormulaEngine::Parse(int sheet, int col, int row,
-                                                       std::string_view text, bool r1c1) {
+FormulaPtr FormulaEngine::Parse(int sheet, int col, int row, std::string_view text, bool r1c1) {
   abs_address_t pos(sheet, row, col);
-  ixion::formula_tokens_t tokens;
+  Formula tokens;
   try {
-    tokens = ReadFormula(*impl_->Cxt, pos, r1c1 ? *impl_->R1C1 : *impl_->A1, text);
+    tokens = ReadFormula(*impl_->Cxt, pos, r1c1, text);
   } catch (const SheetError&) {
     throw;
   } catch (const std::exception& e) {
     throw SheetError(std::string("The formula cannot be read: ") + e.what());
   }
-  formula::Evaluator(impl_->Book, *impl_->Cxt, pos, tokens).Check();
   return impl_->Shared(std::move(tokens));
 }
 
-std::string FormulaEngine::Print(int sheet, int col, int row, const ixion::formula_tokens_t& tokens,
-                                 bool r1c1, bool sheetNames) const {
+std::string FormulaEngine::Print(int sheet, int col, int row, const Formula& tokens, bool r1c1,
+                                 bool sheetNames) const {
   abs_address_t pos(sheet, row, col);
-  const ixion::formula_name_resolver& resolver = r1c1 ? *impl_->R1C1 : *impl_->A1;
-  return formula::PrintTokens(*impl_->Cxt, pos, resolver, tokens, sheetNames);
+  return formula::PrintTokens(*impl_->Cxt, pos, r1c1, tokens, sheetNames);
 }
 
-void FormulaEngine::Add(int sheet, int col, int row,
-                        const ixion::formula_tokens_store_ptr_t& tokens) {
+void FormulaEngine::Add(int sheet, int col, int row, const FormulaPtr& tokens) {
   auto key = DependencyIndex::MakeKey(sheet, col, row);
-  if (const FormulaRec* f = impl_->Formula(key);
+  if (const FormulaRec* f = impl_->RecordOf(key);
       f && f->InArray() && (f->Array.Left != col || f->Array.Top != row)) {
     // A cell of an array formula other than its master: the master reads and fills it.
     impl_->Dirty.push_back(DependencyIndex::MakeKey(sheet, f->Array.Left, f->Array.Top));
     return;
   }
-  impl_->Index.Add(key, ReadAreas(impl_->Book, abs_address_t(sheet, row, col), tokens->get()));
+  impl_->Index.Add(key, ReadAreas(impl_->Book, abs_address_t(sheet, row, col), *tokens));
   impl_->Dirty.push_back(key);
-  if (IsVolatile(tokens->get())) {
+  if (IsVolatile(*tokens)) {
     impl_->Volatile.insert(key);
   } else {
     impl_->Volatile.erase(key);
@@ -280,7 +226,6 @@ void FormulaEngine::Rebuild(bool recalculate) {
   if (HasPending()) recalculate = true;
   if (impl_->Next) {
     impl_->Install(std::move(impl_->Next));
-    impl_->NextA1.reset();
   } else {
     impl_->SyncNames();
   }
@@ -296,7 +241,7 @@ void FormulaEngine::Rebuild(bool recalculate) {
         int sheet = static_cast<int>(s), col = static_cast<int>(c), row = static_cast<int>(rec.Row);
         const FormulaRec& f = d.Formulas[rec.Ref];
         if (f.InArray() && (f.Array.Left != col || f.Array.Top != row)) continue;
-        const auto& tokens = f.Tokens->get();
+        const Formula& tokens = *f.Tokens;
         auto key = DependencyIndex::MakeKey(sheet, col, row);
         impl_->Index.Add(key, ReadAreas(impl_->Book, abs_address_t(sheet, row, col), tokens));
         if (IsVolatile(tokens)) impl_->Volatile.insert(key);
@@ -312,8 +257,6 @@ void FormulaEngine::SheetNamesChanged() {
 
 std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, int deletedSheet) {
   impl_->Next = impl_->NewContext(impl_->Names(deletedSheet));
-  impl_->NextA1 = ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_a1,
-                                                    impl_->Next.get());
   std::vector<Rewrite> out;
   for (size_t s = 0; s < impl_->Book.Sheets.size(); ++s) {
     int sheet = static_cast<int>(s);
@@ -332,16 +275,16 @@ std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, in
         if (shift && !shift->Move(sheet, ncol, nrow)) continue;  // the cell goes away
         abs_address_t from(sheet, row, col);
         abs_address_t to(newSheet, nrow, ncol);
-        const auto& tokens = d.Formulas[rec.Ref].Tokens->get();
+        const Formula& tokens = *d.Formulas[rec.Ref].Tokens;
         bool change = deletedSheet >= 0;
         // Value may change without the tokens changing: a range that only partly lies in
         // the moving band, or a position function on a moved formula.
         bool dirty = false;
         bool moved = ncol != col || nrow != row || newSheet != sheet;
         for (size_t k = 0; k < tokens.size() && !change; ++k) {
-          const auto& tok = *tokens[k];
-          if (tok.get_opcode() == ixion::fop_single_ref) {
-            ixion::address_t a = tok.get_single_ref();
+          const Token& tok = tokens[k];
+          if (tok.Kind == Op::Cell) {
+            formula::address_t a = tok.Corner();
             abs_address_t t = a.to_abs(from);
             int tc = t.column, tr = t.row;
             if (shift && !shift->Move(t.sheet, tc, tr)) {
@@ -350,8 +293,8 @@ std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, in
             }
             int oc = a.abs_column ? tc : tc - ncol, orow = a.abs_row ? tr : tr - nrow;
             change = oc != a.column || orow != a.row;
-          } else if (tok.get_opcode() == ixion::fop_range_ref) {
-            ixion::range_t r = tok.get_range_ref();
+          } else if (tok.Kind == Op::Area) {
+            formula::range_t r = tok.Ref();
             abs_range_t t = r.to_abs(from);
             if (shift && t.first.sheet == shift->Sheet) {
               int lo = shift->Vertical ? t.first.column : t.first.row;
@@ -368,14 +311,13 @@ std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, in
               change = true;
               break;
             }
-            auto stored = [&](const ixion::address_t& a, int tc, int tr) {
+            auto stored = [&](const formula::address_t& a, int tc, int tr) {
               return (a.abs_column ? tc : tc - ncol) != a.column ||
                      (a.abs_row ? tr : tr - nrow) != a.row;
             };
             change = stored(r.first, c1, r1) || stored(r.last, c2, r2);
-          } else if (moved && tok.get_opcode() == ixion::fop_function) {
-            const formula::FunctionToken* f = formula::AsFunction(tok);
-            std::string_view name = f ? f->Function().Name : "";
+          } else if (moved && tok.Kind == Op::Function) {
+            std::string_view name = tok.Function().Name;
             if (name == "ROW" || name == "COLUMN" || name == "CELL") dirty = true;
           }
         }
@@ -383,13 +325,12 @@ std::vector<FormulaEngine::Rewrite> FormulaEngine::Adjust(const Shift* shift, in
           if (dirty) out.push_back({sheet, col, row, nullptr, newSheet, ncol, nrow});
           continue;
         }
-        std::string text =
-            formula::PrintMoved(*impl_->Cxt, *impl_->A1, from, to, shift, deletedSheet, tokens);
-        ixion::formula_tokens_t parsed;
+        std::string text = formula::PrintMoved(*impl_->Cxt, from, to, shift, deletedSheet, tokens);
+        Formula parsed;
         try {
-          parsed = ReadFormula(*impl_->Next, to, *impl_->NextA1, text);
+          parsed = ReadFormula(*impl_->Next, to, false, text);
         } catch (const std::exception&) {
-          parsed = ReadFormula(*impl_->Next, to, *impl_->NextA1, "#REF!");
+          parsed = ReadFormula(*impl_->Next, to, false, "#REF!");
         }
         out.push_back({sheet, col, row, Store(std::move(parsed)), newSheet, ncol, nrow});
       }
@@ -412,16 +353,16 @@ std::vector<FormulaEngine::Rewrite> FormulaEngine::Relocate(const BlockMove& m) 
         if (!moves && sheet == m.ToSheet && to.Contains(col, row)) continue;  // overwritten
         abs_address_t from(sheet, row, col);
         abs_address_t dest = moves ? abs_address_t(m.ToSheet, row + m.DRow, col + m.DCol) : from;
-        const auto& tokens = d.Formulas[rec.Ref].Tokens->get();
+        const Formula& tokens = *d.Formulas[rec.Ref].Tokens;
         bool change = moves;
         for (size_t k = 0; k < tokens.size() && !change; ++k) {
-          const auto& tok = *tokens[k];
-          if (tok.get_opcode() == ixion::fop_single_ref) {
-            abs_address_t t = tok.get_single_ref().to_abs(from);
+          const Token& tok = tokens[k];
+          if (tok.Kind == Op::Cell) {
+            abs_address_t t = tok.Corner().to_abs(from);
             int ts = t.sheet, tc = t.column, tr = t.row;
             change = !m.MoveCell(ts, tc, tr) || ts != t.sheet || tc != t.column || tr != t.row;
-          } else if (tok.get_opcode() == ixion::fop_range_ref) {
-            ixion::range_t r = tok.get_range_ref();
+          } else if (tok.Kind == Op::Area) {
+            formula::range_t r = tok.Ref();
             if (r.all_rows() || r.all_columns()) continue;
             abs_range_t t = r.to_abs(from);
             int ts = t.first.sheet, c1 = t.first.column, r1 = t.first.row, c2 = t.last.column,
@@ -431,13 +372,12 @@ std::vector<FormulaEngine::Rewrite> FormulaEngine::Relocate(const BlockMove& m) 
           }
         }
         if (!change) continue;
-        std::string text =
-            formula::PrintMoved(*impl_->Cxt, *impl_->A1, from, dest, nullptr, -1, tokens, &m);
-        ixion::formula_tokens_t parsed;
+        std::string text = formula::PrintMoved(*impl_->Cxt, from, dest, nullptr, -1, tokens, &m);
+        Formula parsed;
         try {
-          parsed = ReadFormula(*impl_->Cxt, dest, *impl_->A1, text);
+          parsed = ReadFormula(*impl_->Cxt, dest, false, text);
         } catch (const std::exception&) {
-          parsed = ReadFormula(*impl_->Cxt, dest, *impl_->A1, "#REF!");
+          parsed = ReadFormula(*impl_->Cxt, dest, false, "#REF!");
         }
         out.push_back({sheet, col, row, Store(std::move(parsed)), static_cast<int>(dest.sheet),
                        static_cast<int>(dest.column), static_cast<int>(dest.row)});
@@ -447,29 +387,27 @@ std::vector<FormulaEngine::Rewrite> FormulaEngine::Relocate(const BlockMove& m) 
   return out;
 }
 
-ixion::formula_tokens_store_ptr_t FormulaEngine::Move(int sheet, int col, int row, int toSheet,
-                                                      int toCol, int toRow,
-                                                      const ixion::formula_tokens_store_ptr_t& t) {
+FormulaPtr FormulaEngine::Move(int sheet, int col, int row, int toSheet, int toCol, int toRow,
+                               const FormulaPtr& t) {
   abs_address_t from(sheet, row, col), to(toSheet, toRow, toCol);
   bool ok = true;
-  for (const auto& tok : t->get()) {
-    if (tok->get_opcode() == ixion::fop_single_ref) {
-      ixion::address_t a = tok->get_single_ref();
-      abs_address_t x = a.to_abs(to);
+  for (const Token& tok : *t) {
+    if (tok.Kind == Op::Cell) {
+      abs_address_t x = tok.Corner().to_abs(to);
       ok = ok && InGrid(x.column, x.row);
-    } else if (tok->get_opcode() == ixion::fop_range_ref) {
-      ixion::range_t r = tok->get_range_ref();
+    } else if (tok.Kind == Op::Area) {
+      formula::range_t r = tok.Ref();
       if (r.all_rows() || r.all_columns()) continue;
       abs_range_t x = r.to_abs(to);
       ok = ok && InGrid(x.first.column, x.first.row) && InGrid(x.last.column, x.last.row);
     }
   }
   if (ok) return t;  // relative parts are offsets: the same tokens read right at `to`
-  std::string text = formula::PrintMoved(*impl_->Cxt, *impl_->A1, from, to, nullptr, -1, t->get());
+  std::string text = formula::PrintMoved(*impl_->Cxt, from, to, nullptr, -1, *t);
   try {
-    return Store(ReadFormula(*impl_->Cxt, to, *impl_->A1, text));
+    return Store(ReadFormula(*impl_->Cxt, to, false, text));
   } catch (const std::exception&) {
-    return Store(ReadFormula(*impl_->Cxt, to, *impl_->A1, "#REF!"));
+    return Store(ReadFormula(*impl_->Cxt, to, false, "#REF!"));
   }
 }
 
@@ -524,7 +462,7 @@ void FormulaEngine::Calculate() {
   auto readers = [&](Key f) {
     std::vector<Key> out;
     // An array formula's master writes its whole area.
-    const FormulaRec* rec = m.Formula(f);
+    const FormulaRec* rec = m.RecordOf(f);
     Rect area = rec && rec->InArray()
                     ? rec->Array
                     : CellRect(DependencyIndex::ColOf(f), DependencyIndex::RowOf(f));
@@ -593,10 +531,10 @@ void FormulaEngine::Calculate() {
     }
     m.Circular.erase({s, c, r});
     if (f.InArray()) {
-      if (f.Array.Left == c && f.Array.Top == r) FillArray(s, f.Array, f.Tokens->get(), pass);
+      if (f.Array.Left == c && f.Array.Top == r) FillArray(s, f.Array, *f.Tokens, pass);
       continue;
     }
-    formula::Evaluator ev(m.Book, *m.Cxt, abs_address_t(s, r, c), f.Tokens->get(), &pass);
+    formula::Evaluator ev(m.Book, *m.Cxt, abs_address_t(s, r, c), *f.Tokens, &pass);
     f.Result = ToCell(ev.Run());
   }
 }
@@ -614,7 +552,7 @@ std::vector<CellPos> FormulaEngine::CircularCells() const {
   return out;
 }
 
-void FormulaEngine::FillArray(int sheet, const Rect& area, const ixion::formula_tokens_t& tokens,
+void FormulaEngine::FillArray(int sheet, const Rect& area, const Formula& tokens,
                               formula::CalcPass& pass) {
   Impl& m = *impl_;
   formula::Evaluator ev(m.Book, *m.Cxt, abs_address_t(sheet, area.Top, area.Left), tokens, &pass);
@@ -638,10 +576,9 @@ void FormulaEngine::FillArray(int sheet, const Rect& area, const ixion::formula_
   }
 }
 
-bool FormulaEngine::IsVolatile(const ixion::formula_tokens_t& tokens) {
-  for (const auto& t : tokens) {
-    const formula::FunctionToken* f = formula::AsFunction(*t);
-    if (f && (f->Function().Flags & formula::ffVolatile)) return true;
+bool FormulaEngine::IsVolatile(const Formula& tokens) {
+  for (const Token& t : tokens) {
+    if (t.Kind == Op::Function && (t.Function().Flags & formula::ffVolatile)) return true;
   }
   return false;
 }

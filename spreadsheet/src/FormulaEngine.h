@@ -1,13 +1,13 @@
 #pragma once
 // The formula engine of a workbook (FormulaEngine.cpp) and the defined names it reads.
 
-#include <ixion/formula_tokens.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "SheetGeometry.h"
+#include "formula/FormulaTokens.h"
 
 namespace numora::sheet::formula {
 class CalcPass;
@@ -25,14 +25,13 @@ class FormulaEngine {
   ~FormulaEngine();
 
   // Parses "=..." text without the "=" at a position; throws SheetError.
-  ixion::formula_tokens_store_ptr_t Parse(int sheet, int col, int row, std::string_view text,
-                                          bool r1c1);
+  formula::FormulaPtr Parse(int sheet, int col, int row, std::string_view text, bool r1c1);
   // `sheetNames` writes the sheet of every reference (names, which belong to no sheet).
-  std::string Print(int sheet, int col, int row, const ixion::formula_tokens_t& tokens, bool r1c1,
+  std::string Print(int sheet, int col, int row, const formula::Formula& tokens, bool r1c1,
                     bool sheetNames = false) const;
 
   // Registration of formula cells in the dependency tracker.
-  void Add(int sheet, int col, int row, const ixion::formula_tokens_store_ptr_t& tokens);
+  void Add(int sheet, int col, int row, const formula::FormulaPtr& tokens);
   void Remove(int sheet, int col, int row);
   // A constant or formula changed here.
   void NoteModified(int sheet, const Rect& r);
@@ -52,7 +51,7 @@ class FormulaEngine {
   // formula will stand.
   struct Rewrite {
     int Sheet, Col, Row;
-    ixion::formula_tokens_store_ptr_t Tokens;
+    formula::FormulaPtr Tokens;
     int NewSheet, NewCol, NewRow;
   };
   std::vector<Rewrite> Adjust(const Shift* shift, int deletedSheet);
@@ -61,8 +60,8 @@ class FormulaEngine {
   // which move; tokens are for the new position. Call before the cells move.
   std::vector<Rewrite> Relocate(const BlockMove& move);
   // Tokens copied into another position as a copy-paste does (relative parts move).
-  ixion::formula_tokens_store_ptr_t Move(int sheet, int col, int row, int toSheet, int toCol,
-                                         int toRow, const ixion::formula_tokens_store_ptr_t& t);
+  formula::FormulaPtr Move(int sheet, int col, int row, int toSheet, int toCol, int toRow,
+                           const formula::FormulaPtr& t);
 
   // Calculates what is dirty (everything after Rebuild).
   void Calculate();
@@ -70,11 +69,11 @@ class FormulaEngine {
   void CalculateAll();
   std::vector<CellPos> CircularCells() const;
   // Does the formula use a function calculated at every recalculation (RAND, NOW, ...)?
-  static bool IsVolatile(const ixion::formula_tokens_t& tokens);
+  static bool IsVolatile(const formula::Formula& tokens);
 
  private:
   // Calculates an array formula at its master cell and puts its results into its area.
-  void FillArray(int sheet, const Rect& area, const ixion::formula_tokens_t& tokens,
+  void FillArray(int sheet, const Rect& area, const formula::Formula& tokens,
                  formula::CalcPass& pass);
   struct Impl;
   std::unique_ptr<Impl> impl_;
@@ -84,8 +83,8 @@ class FormulaEngine {
 // or on one sheet.
 struct DefinedName {
   std::string Name;
-  int Scope = -1;                            // the sheet the name belongs to, -1 for the workbook
-  ixion::formula_tokens_store_ptr_t Tokens;  // read at A1 of the first sheet
+  int Scope = -1;              // the sheet the name belongs to, -1 for the workbook
+  formula::FormulaPtr Tokens;  // read at A1 of the first sheet
 };
 
 }  // namespace numora::sheet

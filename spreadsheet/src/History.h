@@ -2,7 +2,6 @@
 // The undo history: reversible snapshots of cells, layouts and structural changes, grouped
 // into described actions.
 
-#include <ixion/formula_tokens.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +18,7 @@ namespace numora::sheet {
 // The tokens a formula had before a change rewrote them.
 struct FormerTokens {
   int Sheet, Col, Row;
-  ixion::formula_tokens_store_ptr_t Tokens;
+  formula::FormulaPtr Tokens;
 };
 
 // One reversible step: applying it swaps the stored state with the live one.

@@ -5,6 +5,7 @@
 #include "numora/NumberFormat.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -184,14 +185,14 @@ std::string PlainNumberText(double value) {
   if (value == 0) return "0";
   if (std::isnan(value)) return "#NUM!";
   if (std::isinf(value)) return "#NUM!";
+  // printf's %.15G as it writes in the C locale, whatever locale the program runs in, at a
+  // fraction of printf's cost (a CSV of a million numbers is mostly this).
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15G", value);
-  std::string s = buf;
-  // The C library's notation whatever locale the program runs in.
-  for (char& c : s) {
-    if (c == ',') c = '.';
+  const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr;
+  for (char* p = buf; p != end; ++p) {
+    if (*p == 'e') *p = 'E';
   }
-  return s;
+  return std::string(buf, end);
 }
 
 // ---- rendering ----

@@ -32,7 +32,7 @@ static void PasteCut(BookState& book, int srcSheet, const Rect& src, int sheet, 
   SheetData& from = book.Data(srcSheet);
   SheetData& to = book.Data(sheet);
   // Formulas elsewhere that read the block or the overwritten cells.
-  std::unordered_map<uint64_t, ixion::formula_tokens_store_ptr_t> moving;
+  std::unordered_map<uint64_t, formula::FormulaPtr> moving;
   auto key = [](int col, int row) {
     return static_cast<uint64_t>(col) << 32 | static_cast<uint32_t>(row);
   };

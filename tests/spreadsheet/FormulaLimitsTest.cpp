@@ -126,24 +126,25 @@ TEST(DeepFormulas, LevelsEndWithTheirOperand) {
   EXPECT_EQ(s.GetCell(2, 0).Value().Number, 30001);
 }
 
-TEST(DeepFormulas, NamesWithinNamesStopAtTheCalculationsBound) {
-  // Each name is within the bound; together they nest deeper than a calculation goes.
+TEST(DeepFormulas, NamesWithinNamesStopAtTheNamesBound) {
+  // Each name is within the bound of brackets; together they nest far deeper, which a
+  // calculation follows (it keeps no stack of its own per bracket). A chain of names longer
+  // than any workbook needs (a name using itself through others) stops with #NAME?.
   Workbook book;
   Sheet& s = book.GetSheet(0);
   s.GetCell(0, 0).SetText("2");
   book.DefineName("nest_0", "$A$1");
-  for (int i = 1; i <= 8; ++i)
+  for (int i = 1; i <= 20; ++i)
     book.DefineName("nest_" + std::to_string(i),
                     Repeat("(", 60) + "nest_" + std::to_string(i - 1) + Repeat(")", 60));
-  s.GetCell(1, 0).SetText("=nest_2");
-  EXPECT_EQ(s.GetCell(1, 0).Value().Number, 2);
-  s.GetCell(1, 1).SetText("=nest_8+1");
-  EXPECT_EQ(s.GetCell(1, 1).Value().Kind, ValueKind::Error);
-  EXPECT_EQ(s.GetCell(1, 1).Value().Error, ErrorCode::Value);
+  s.GetCell(1, 0).SetText("=nest_8+1");
+  EXPECT_EQ(s.GetCell(1, 0).Value().Number, 3);
+  s.GetCell(1, 1).SetText("=nest_20+1");
+  EXPECT_EQ(s.GetCell(1, 1).Value(), CellValue::FromError(ErrorCode::Name));
   // The walk goes on after an error raised inside a name: INDIRECT reads a name's text.
-  s.GetCell(1, 2).SetText("=SUM(INDIRECT(\"nest_8\"),A1,3)");
+  s.GetCell(1, 2).SetText("=SUM(INDIRECT(\"nest_20\"),A1,3)");
   EXPECT_EQ(s.GetCell(1, 2).Value().Kind, ValueKind::Error);
-  s.GetCell(1, 3).SetText("=IFERROR(nest_8,10)+A1");
+  s.GetCell(1, 3).SetText("=IFERROR(nest_20,10)+A1");
   EXPECT_EQ(s.GetCell(1, 3).Value().Number, 12);
 }
 

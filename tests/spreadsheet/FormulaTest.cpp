@@ -224,6 +224,64 @@ TEST(Formulas, R1C1InputAndDisplay) {
   EXPECT_EQ(s.GetCell(0, 0).FormulaText(), "");
 }
 
+// Each reference typed in one style reads in the other as the two styles define it: R1C1
+// numbers rows and columns from 1, brackets hold offsets from the formula's cell (C3 here),
+// and a lone R or C part is a whole row or column.
+TEST(Formulas, ReferencesReadTheSameInBothStyles) {
+  struct Case {
+    const char* A1;
+    const char* R1C1;
+  };
+  const Case cases[] = {
+      {"A1", "R[-2]C[-2]"},
+      {"$A$1", "R1C1"},
+      {"C3", "RC"},
+      {"B$2:$D4", "R2C[-1]:R[1]C4"},
+      {"$IV$65536", "R65536C256"},
+      {"A:B", "C[-2]:C[-1]"},
+      {"$C:$C", "C3"},
+      {"2:$4", "R[-1]:R4"},
+      {"$3:$3", "R3"},
+      {"Sheet2!A$1", "Sheet2!R1C[-2]"},
+      {"SUM(Sheet1:Sheet2!$B$2:C3)", "SUM(Sheet1:Sheet2!R2C2:RC)"},
+  };
+  Workbook book;
+  book.AppendSheet("Sheet2");
+  Cell c = book.GetSheet(0).GetCell(2, 2);
+  for (const Case& k : cases) {
+    book.SetR1C1ReferenceStyle(false);
+    c.SetText(std::string("=") + k.A1);
+    EXPECT_EQ(c.FormulaText(true), k.R1C1) << k.A1;
+    book.SetR1C1ReferenceStyle(true);
+    c.SetText(std::string("=") + k.R1C1);
+    EXPECT_EQ(c.FormulaText(false), k.A1) << k.R1C1;
+  }
+  // Not references in R1C1 style but names, which no name defines: row or column 0, more
+  // after the reference.
+  for (const char* name : {"R0C1", "RC0", "R1C1R"}) {
+    c.SetText(std::string("=") + name);
+    EXPECT_EQ(c.Value(), CellValue::FromError(ErrorCode::Name)) << name;
+  }
+}
+
+// A function the table does not know reads, prints back and answers #NAME?, with up to as
+// many arguments as a file can store; more are refused, not miscounted.
+TEST(Formulas, UnknownFunctionsKeepTheirArguments) {
+  Workbook book;
+  Cell c = book.GetSheet(0).GetCell(0, 0);
+  auto call = [](int n) {
+    std::string text = "=NOSUCH(";
+    for (int i = 0; i < n; ++i) text += i ? ",1" : "1";
+    return text + ")";
+  };
+  for (int n : {0, 1, 255}) {
+    c.SetText(call(n));
+    EXPECT_EQ(c.Text(), call(n));
+    EXPECT_EQ(c.Value(), CellValue::FromError(ErrorCode::Name));
+  }
+  EXPECT_THROW(c.SetText(call(40000)), SheetError);
+}
+
 TEST(Formulas, ManualRecalculationWaitsForRecalculate) {
   Workbook book;
   Sheet& s = book.GetSheet(0);

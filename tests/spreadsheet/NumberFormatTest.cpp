@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
+#include <random>
 #include <string>
 
 #include "numora/NmLocale.h"
@@ -211,6 +215,29 @@ TEST(FormatsText, LocaleSeparatorsAreUsed) {
   EXPECT_EQ(GeneralNumberText(0.5), "0,5");
   numora::SetLocaleHook({});
   EXPECT_EQ(FormatNumber(1234567.891, "#,##0.00"), "1,234,567.89");
+}
+
+// A number in CSV is written as the C library's printf writes it with 15 significant
+// digits ("%.15G" in the C locale): checked against printf itself, on chosen numbers and on
+// bit patterns of every magnitude (subnormal ones too).
+TEST(PlainNumbers, AreWhatPrintfWrites) {
+  std::vector<double> values = {0.1,       1.0 / 3,  1e15,   1e16, 123456789012345678.0, 1e-5,
+                                1e-4,      5e-324,   -2.5,   1e21, 999999999999999.9,    DBL_MAX,
+                                0.1 + 0.2, 65535.75, -1e-300};
+  std::mt19937_64 random(29);
+  for (int i = 0; i < 20000; ++i) {
+    const uint64_t bits = random();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v) && v != 0) values.push_back(v);
+  }
+  for (double v : values) {
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "%.15G", v);
+    ASSERT_EQ(PlainNumberText(v), printed) << v;
+  }
+  EXPECT_EQ(PlainNumberText(-0.0), "0");
+  EXPECT_EQ(PlainNumberText(std::nan("")), "#NUM!");
 }
 
 TEST(FormatRegistry, BuiltInAndCustomIndices) {

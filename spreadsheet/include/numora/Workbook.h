@@ -1,6 +1,6 @@
 #pragma once
 // The spreadsheet component without windows: a workbook of sheets of cells with values,
-// formulas (calculated by libixion), styles and number formats, the editing operations of
+// formulas and their calculation, styles and number formats, the editing operations of
 // a spreadsheet, each undoable with a description, and a batch mode that notifies the
 // observers once for a whole command.
 

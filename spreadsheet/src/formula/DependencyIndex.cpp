@@ -14,68 +14,69 @@ namespace {
 // ROW, COLUMN, ROWS, COLUMNS, AREAS and ISREF, the starting reference of OFFSET and the
 // reference of CELL. OFFSET and CELL are calculated at every recalculation anyway; a
 // dependency on their reference would only make =SUM(OFFSET(B2,-1,-1)) in B2 circular.
-bool ReferenceOnly(const ixion::formula_token* function, int arg) {
-  const FunctionToken* f = function ? AsFunction(*function) : nullptr;
-  if (!f) return false;
-  std::string_view n = f->Function().Name;
+bool ReferenceOnly(const Token& function, int arg) {
+  if (function.Kind != Op::Function) return false;
+  std::string_view n = function.Function().Name;
   if (n == "ROW" || n == "COLUMN" || n == "ROWS" || n == "COLUMNS" || n == "AREAS" || n == "ISREF")
     return true;
   return (n == "OFFSET" && arg == 0) || (n == "CELL" && arg == 1);
 }
 
-void Collect(const BookState& book, const abs_address_t& pos, const ixion::formula_tokens_t& tokens,
+// Does any function of the formula take some argument only for its place?
+bool TakesPlaces(const Formula& tokens) {
+  for (const Token& t : tokens) {
+    if (t.Kind == Op::Function && (ReferenceOnly(t, 0) || ReferenceOnly(t, 1))) return true;
+  }
+  return false;
+}
+
+// How many values a token takes from the stack.
+size_t Takes(const Token& t) {
+  switch (t.Kind) {
+    case Op::Function:
+    case Op::UnknownFunction:
+      return static_cast<size_t>(std::max(t.Count(), 0));
+    case Op::Negate:
+    case Op::Plus1:
+    case Op::Percent:
+    case Op::Paren:
+      return 1;
+    default:
+      return t.Kind >= Op::Plus && t.Kind <= Op::Union ? 2 : 0;
+  }
+}
+
+void Collect(const BookState& book, const abs_address_t& pos, const Formula& tokens,
              std::vector<DependencyIndex::Area>& out, int depth) {
-  // For each open bracket: the function it opens the arguments of (or null), and the
-  // argument being read.
-  struct Frame {
-    const ixion::formula_token* Function;
-    int Arg;
-  };
-  std::vector<Frame> frames;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    const ixion::formula_token& tok = *tokens[i];
-    auto op = tok.get_opcode();
-    if (op == ixion::fop_open) {
-      frames.push_back({i > 0 ? tokens[i - 1].get() : nullptr, 0});
-      continue;
-    }
-    if (op == ixion::fop_close) {
-      if (!frames.empty()) frames.pop_back();
-      continue;
-    }
-    if (op == ixion::fop_sep) {
-      if (!frames.empty()) ++frames.back().Arg;
-      continue;
-    }
-    if (op == ixion::fop_named_expression && depth < 16) {
-      if (const NameToken* n = AsName(tok)) {
-        if (const DefinedName* d = book.FindName(n->get_name(), pos.sheet))
-          Collect(book, pos, d->Tokens->get(), out, depth + 1);
+  // Which references are read for their values: all but those that are the whole argument
+  // of a function that takes only the place (ROW(A1+B1) reads A1 and B1). The stack holds,
+  // per value, the reference token it is (or -1).
+  std::vector<int> stack;
+  std::vector<bool> placeOnly;
+  if (TakesPlaces(tokens)) placeOnly.assign(tokens.size(), false);
+  for (size_t i = 0; i < tokens.size() && !placeOnly.empty(); ++i) {
+    const Token& tok = tokens[i];
+    const size_t n = std::min(Takes(tok), stack.size());
+    if (tok.Kind == Op::Function) {
+      for (size_t k = 0; k < n; ++k) {
+        const int ref = stack[stack.size() - n + k];
+        if (ref >= 0 && ReferenceOnly(tok, static_cast<int>(k)))
+          placeOnly[static_cast<size_t>(ref)] = true;
       }
+    }
+    stack.resize(stack.size() - n);
+    stack.push_back(tok.IsReference() ? static_cast<int>(i) : -1);
+  }
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const Token& tok = tokens[i];
+    if (tok.Kind == Op::Name && depth < 16) {
+      if (const DefinedName* d = book.FindName(tokens.NameOf(tok), pos.sheet))
+        Collect(book, pos, *d->Tokens, out, depth + 1);
       continue;
     }
-    if (op != ixion::fop_single_ref && op != ixion::fop_range_ref) continue;
-    if (!frames.empty() && ReferenceOnly(frames.back().Function, frames.back().Arg)) {
-      // Only a reference that is the whole argument: ROW(A1+B1) reads A1 and B1.
-      auto before = tokens[i - 1]->get_opcode();
-      auto after = i + 1 < tokens.size() ? tokens[i + 1]->get_opcode() : ixion::fop_unknown;
-      if ((before == ixion::fop_open || before == ixion::fop_sep) &&
-          (after == ixion::fop_close || after == ixion::fop_sep))
-        continue;
-    }
-    ixion::range_t r = op == ixion::fop_single_ref
-                           ? ixion::range_t(tok.get_single_ref(), tok.get_single_ref())
-                           : tok.get_range_ref();
-    abs_range_t t = r.to_abs(pos);
+    if (!tok.IsReference() || (!placeOnly.empty() && placeOnly[i])) continue;
+    const abs_range_t t = tok.Ref().to_abs(pos);
     Rect rect{t.first.column, t.first.row, t.last.column, t.last.row};
-    if (r.all_rows()) {
-      rect.Top = 0;
-      rect.Bottom = kMaxRows - 1;
-    }
-    if (r.all_columns()) {
-      rect.Left = 0;
-      rect.Right = kMaxColumns - 1;
-    }
     if (rect.Left >= kMaxColumns || rect.Right < 0 || rect.Top >= kMaxRows || rect.Bottom < 0)
       continue;
     rect.Left = std::clamp(rect.Left, 0, kMaxColumns - 1);
@@ -89,7 +90,7 @@ void Collect(const BookState& book, const abs_address_t& pos, const ixion::formu
 }  // namespace
 
 std::vector<DependencyIndex::Area> ReadAreas(const BookState& book, const abs_address_t& pos,
-                                             const ixion::formula_tokens_t& tokens) {
+                                             const Formula& tokens) {
   std::vector<DependencyIndex::Area> out;
   Collect(book, pos, tokens, out, 0);
   return out;

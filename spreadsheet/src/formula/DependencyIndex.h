@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ixion/formula_tokens.hpp>
 #include <unordered_map>
 #include <vector>
 
+#include "formula/FormulaTokens.h"
 #include "formula/Value.h"
 
 namespace numora::sheet {
@@ -202,6 +202,6 @@ class DependencyIndex {
 // COLUMNS, AREAS, ISREF, OFFSET (its start) or CELL only take the position of is not read,
 // so that =ROW(D1) in D1 and =SUM(OFFSET(B2,-1,-1)) in B2 are no circular references.
 std::vector<DependencyIndex::Area> ReadAreas(const BookState& book, const abs_address_t& pos,
-                                             const ixion::formula_tokens_t& tokens);
+                                             const Formula& tokens);
 
 }  // namespace numora::sheet::formula

@@ -1,5 +1,5 @@
-// The interpreter: walks the token list by precedence (comparison, &, + -, * /, ^, unary
-// minus, %, then the reference operators : and space) and calls the function table.
+// The interpreter: walks a formula's postfix tokens over a stack of values and calls the
+// function table.
 #include "formula/Evaluator.h"
 
 #include <algorithm>
@@ -10,53 +10,9 @@
 #include "formula/CalcPass.h"
 #include "formula/FormulaTokens.h"
 #include "formula/FunctionTable.h"
-#include "formula/Nesting.h"
 #include "formula/UnicodeText.h"
 
 namespace numora::sheet::formula {
-
-using ixion::fopcode_t;
-
-namespace {
-
-// A reference's areas made whole: full columns and rows become their cells.
-abs_range_t Whole(abs_range_t r) {
-  if (r.all_rows()) {
-    r.first.row = 0;
-    r.last.row = kMaxRows - 1;
-  }
-  if (r.all_columns()) {
-    r.first.column = 0;
-    r.last.column = kMaxColumns - 1;
-  }
-  return r;
-}
-
-// The levels one calculation may recurse through, over every token list it walks (a
-// formula, the defined names it uses and the texts INDIRECT reads): each of them was
-// refused beyond kMaxFormulaNesting when it was read, but names nest in each other.
-constexpr int kMaxCalcNesting = 2 * kMaxFormulaNesting;
-
-}  // namespace
-
-// One level of the walk: counted on entry, given back on any exit, refused beyond the bound.
-class Evaluator::Nested {
- public:
-  explicit Nested(Evaluator& ev) : ev_(ev) {
-    if (ev_.depth_ >= kMaxCalcNesting) {
-      if (ev_.checking_)
-        throw SheetError("The formula cannot be read: it nests brackets and signs too deeply");
-      Fail(ErrorCode::Value);
-    }
-    ++ev_.depth_;
-  }
-  ~Nested() { --ev_.depth_; }
-  Nested(const Nested&) = delete;
-  Nested& operator=(const Nested&) = delete;
-
- private:
-  Evaluator& ev_;
-};
 
 Val Val::Number(double v) {
   Val x;
@@ -86,7 +42,7 @@ Val Val::Error(ErrorCode e) {
 Val Val::Reference(const abs_range_t& r) {
   Val x;
   x.T = Ref;
-  x.R = Whole(r);
+  x.R = r;
   // Corners from last to first (an offset or an area built at run time) name the same
   // cells as from first to last.
   if (x.R.first.sheet > x.R.last.sheet) std::swap(x.R.first.sheet, x.R.last.sheet);
@@ -116,20 +72,12 @@ bool TextToNumber(const std::string& in, double& out) {
 }
 
 Evaluator::Evaluator(const BookState& book, const FormulaContext& cxt, const abs_address_t& pos,
-                     const ixion::formula_tokens_t& tokens, CalcPass* cache)
+                     const Formula& tokens, CalcPass* cache)
     : book_(book), cxt_(cxt), pos_(pos), t_(&tokens), cache_(cache) {}
 
 Val Evaluator::Run(bool arrayFormula) {
   if (t_->empty()) return Val::Error(ErrorCode::Value);
-  arrayMode_ = arrayFormula ? 1 : 0;
-  i_ = 0;
-  Val v;
-  try {
-    v = Expr();
-  } catch (const FormulaError& e) {  // nested beyond the bound
-    return Val::Error(e.Code);
-  }
-  if (i_ != t_->size()) return Val::Error(ErrorCode::Name);
+  Val v = Walk(*t_, arrayFormula ? 1 : 0);
   if (arrayFormula) {
     if (v.T == Val::Ref) {
       if (v.AreaCount() > 1 || v.R.first.sheet != v.R.last.sheet)
@@ -143,269 +91,123 @@ Val Evaluator::Run(bool arrayFormula) {
   return v;
 }
 
-Val Evaluator::Evaluate(const ixion::formula_tokens_t& tokens) {
-  // The walk goes on where it was, also when an error value is raised inside.
+Val Evaluator::Evaluate(const Formula& tokens) {
+  if (tokens.empty()) return Val::Error(ErrorCode::Name);
+  return Walk(tokens, arrayMode_);
+}
+
+// The tokens in postfix order over a stack of values: no recursion, however deep the
+// formula nests. Only defined names (bounded) and INDIRECT's text walk other tokens inside.
+Val Evaluator::Walk(const Formula& f, int arrayBase) {
   struct Restore {
     Evaluator& ev;
-    const ixion::formula_tokens_t* t;
-    size_t i;
+    const Formula* t;
     int arrayMode;
     ~Restore() {
       ev.t_ = t;
-      ev.i_ = i;
       ev.arrayMode_ = arrayMode;
     }
-  } restore{*this, t_, i_, arrayMode_};
-  t_ = &tokens;
-  i_ = 0;
-  Val v = tokens.empty() ? Val::Error(ErrorCode::Name) : Expr();
-  if (i_ != tokens.size()) v = Val::Error(ErrorCode::Name);
-  return v;
-}
-
-void Evaluator::Check() {
-  checking_ = true;
-  i_ = 0;
-  if (t_->empty()) throw SheetError("The formula is empty");
-  Expr();
-  if (i_ != t_->size())
-    throw SheetError("The formula has an unexpected part after a complete expression");
-}
-
-fopcode_t Evaluator::Peek() const {
-  return i_ < t_->size() ? (*t_)[i_]->get_opcode() : ixion::fop_unknown;
-}
-
-bool Evaluator::PeekSpecial(const char* name) const {
-  if (i_ >= t_->size()) return false;
-  const SpecialToken* s = AsSpecial(*(*t_)[i_]);
-  return s && s->Symbol() == name[0];
-}
-
-void Evaluator::Expect(fopcode_t op) {
-  if (Peek() != op) {
-    if (checking_)
-      throw SheetError(op == ixion::fop_close ? "A closing bracket is missing in the formula"
-                                              : "The formula is incomplete");
-    Fail(ErrorCode::Name);
-  }
-  ++i_;
-}
-
-Val Evaluator::Expr() {
-  Nested level(*this);
-  return Comparison();
-}
-
-Val Evaluator::Comparison() {
-  Val a = Concat();
-  for (;;) {
-    fopcode_t op = Peek();
-    if (op != ixion::fop_equal && op != ixion::fop_not_equal && op != ixion::fop_less &&
-        op != ixion::fop_greater && op != ixion::fop_less_equal && op != ixion::fop_greater_equal)
-      return a;
-    ++i_;
-    Val b = Concat();
-    a = Binary(op, a, b);
-  }
-}
-
-Val Evaluator::Concat() {
-  Val a = Additive();
-  while (Peek() == ixion::fop_concat) {
-    ++i_;
-    Val b = Additive();
-    a = Binary(ixion::fop_concat, a, b);
-  }
-  return a;
-}
-
-Val Evaluator::Additive() {
-  Val a = Term();
-  for (;;) {
-    fopcode_t op = Peek();
-    if (op != ixion::fop_plus && op != ixion::fop_minus) return a;
-    ++i_;
-    Val b = Term();
-    a = Binary(op, a, b);
-  }
-}
-
-Val Evaluator::Term() {
-  Val a = Power();
-  for (;;) {
-    fopcode_t op = Peek();
-    if (op != ixion::fop_multiply && op != ixion::fop_divide) return a;
-    ++i_;
-    Val b = Power();
-    a = Binary(op, a, b);
-  }
-}
-
-Val Evaluator::Power() {
-  Val a = Unary();
-  while (Peek() == ixion::fop_exponent) {
-    ++i_;
-    Val b = Unary();
-    a = Binary(ixion::fop_exponent, a, b);
-  }
-  return a;
-}
-
-Val Evaluator::Unary() {
-  if (Peek() == ixion::fop_minus || Peek() == ixion::fop_plus) {
-    bool neg = Peek() == ixion::fop_minus;
-    ++i_;
-    if (i_ >= t_->size() && checking_) throw SheetError("The formula ends with an operator");
-    Nested level(*this);
-    Val v = Unary();
-    if (!neg || checking_) return v;
-    return Binary(ixion::fop_multiply, v, Val::Number(-1));
-  }
-  return Postfix();
-}
-
-Val Evaluator::Postfix() {
-  Val v = RangeOp();
-  while (PeekSpecial("%")) {
-    ++i_;
-    if (!checking_) v = Binary(ixion::fop_divide, v, Val::Number(100));
-  }
-  return v;
-}
-
-// The reference operators: ":" binds tighter than " " (intersection).
-Val Evaluator::RangeOp() {
-  auto span = [&] {
-    Val a = Primary();
-    while (PeekSpecial(":")) {
-      ++i_;
-      Val b = Primary();
-      if (!checking_) a = Span(a, b);
-    }
-    return a;
+  } restore{*this, t_, arrayMode_};
+  t_ = &f;
+  std::vector<Val> stack;
+  stack.reserve(8);
+  auto pop = [&]() {
+    Val v = std::move(stack.back());
+    stack.pop_back();
+    return v;
   };
-  Val a = span();
-  while (PeekSpecial(" ")) {
-    ++i_;
-    Val b = span();
-    if (!checking_) a = Intersect(a, b);
-  }
-  return a;
-}
-
-Val Evaluator::Primary() {
-  if (i_ >= t_->size()) {
-    if (checking_) throw SheetError("The formula is incomplete: an operand is missing");
-    return Val::Error(ErrorCode::Name);
-  }
-  const ixion::formula_token& tok = *(*t_)[i_];
-  switch (tok.get_opcode()) {
-    case ixion::fop_value:
-      ++i_;
-      return Val::Number(tok.get_value());
-    case ixion::fop_string: {
-      ++i_;
-      const std::string* s = cxt_.get_string(tok.get_uint32());
-      return Val::Text(s ? *s : std::string());
-    }
-    case ixion::fop_error:
-      ++i_;
-      return Val::Error(static_cast<ErrorCode>(tok.get_uint32()));
-    case ixion::fop_single_ref: {
-      ++i_;
-      abs_address_t a = tok.get_single_ref().to_abs(pos_);
-      return Val::Reference(abs_range_t(a));
-    }
-    case ixion::fop_range_ref: {
-      ++i_;
-      return Val::Reference(tok.get_range_ref().to_abs(pos_));
-    }
-    case ixion::fop_open: {
-      ++i_;
-      Val v = Expr();
-      while (Peek() == ixion::fop_sep) {  // (A1,B2:C3): a union of references
-        ++i_;
-        Val b = Expr();
-        if (!checking_) v = Union(v, b);
-      }
-      Expect(ixion::fop_close);
-      return v;
-    }
-    case ixion::fop_function: {
-      ++i_;
-      const FunctionToken* ft = AsFunction(tok);
-      if (!ft) {
-        if (checking_) throw SheetError("The formula names an unknown function");
-        return Val::Error(ErrorCode::Name);
-      }
-      const FunctionInfo& f = ft->Function();
-      Args args;
-      if (Peek() == ixion::fop_open) {
-        ++i_;
-        if (Peek() != ixion::fop_close) {
-          for (;;) {
-            bool array = ArgClass(f, args.size()) == 'A';
-            if (Peek() == ixion::fop_sep || Peek() == ixion::fop_close) {
-              args.push_back(Val::Missing());
-            } else {
-              arrayMode_ += array;
-              args.push_back(Expr());
-              arrayMode_ -= array;
-            }
-            if (Peek() != ixion::fop_sep) break;
-            ++i_;
+  try {
+    for (const Token& tok : f) {
+      arrayMode_ = arrayBase + (tok.InArrayArgument() ? 1 : 0);
+      switch (tok.Kind) {
+        case Op::Number:
+          stack.push_back(Val::Number(tok.Value()));
+          continue;
+        case Op::Text: {
+          const std::string* s = cxt_.String(tok.Index());
+          stack.push_back(Val::Text(s ? *s : std::string()));
+          continue;
+        }
+        case Op::Error:
+          stack.push_back(Val::Error(tok.Code()));
+          continue;
+        case Op::Cell:
+          stack.push_back(Val::Reference(abs_range_t(tok.Corner().to_abs(pos_))));
+          continue;
+        case Op::Area:
+          stack.push_back(Val::Reference(tok.Ref().to_abs(pos_)));
+          continue;
+        case Op::Array: {
+          Val v;
+          v.T = Val::Array;
+          v.A = f.Arrays[tok.Index()];
+          stack.push_back(std::move(v));
+          continue;
+        }
+        case Op::Name:
+          stack.push_back(Name(f.NameOf(tok)));
+          continue;
+        case Op::Missing:
+          stack.push_back(Val::Missing());
+          continue;
+        case Op::Paren:
+        case Op::Plus1:
+          if (stack.empty()) return Val::Error(ErrorCode::Name);
+          continue;
+        case Op::Negate:
+        case Op::Percent: {
+          if (stack.empty()) return Val::Error(ErrorCode::Name);
+          Val v = pop();
+          stack.push_back(tok.Kind == Op::Negate ? Binary(Op::Multiply, v, Val::Number(-1))
+                                                 : Binary(Op::Divide, v, Val::Number(100)));
+          continue;
+        }
+        case Op::Function:
+        case Op::UnknownFunction: {
+          const size_t n = static_cast<size_t>(std::max(tok.Count(), 0));
+          if (stack.size() < n) return Val::Error(ErrorCode::Name);
+          Args args(std::make_move_iterator(stack.end() - static_cast<std::ptrdiff_t>(n)),
+                    std::make_move_iterator(stack.end()));
+          stack.resize(stack.size() - n);
+          if (tok.Kind == Op::UnknownFunction) {
+            stack.push_back(Val::Error(ErrorCode::Name));
+            continue;
           }
+          const FunctionInfo& fn = tok.Function();
+          const int count = static_cast<int>(n);
+          stack.push_back(count < fn.MinArgs || count > fn.MaxArgs ? Val::Error(ErrorCode::Value)
+                                                                   : CallFunction(fn, args));
+          continue;
         }
-        Expect(ixion::fop_close);
-      } else if (std::string_view(f.Name) != "TRUE" && std::string_view(f.Name) != "FALSE") {
-        if (checking_) throw SheetError(std::string(f.Name) + " needs its arguments in brackets");
-        return Val::Error(ErrorCode::Name);
+        default:
+          break;
       }
-      int n = static_cast<int>(args.size());
-      if (n < f.MinArgs || n > f.MaxArgs) {
-        if (checking_) {
-          std::string range = f.MinArgs == f.MaxArgs ? std::to_string(f.MinArgs)
-                              : f.MaxArgs >= kVarArgs
-                                  ? "at least " + std::to_string(f.MinArgs)
-                                  : std::to_string(f.MinArgs) + " to " + std::to_string(f.MaxArgs);
-          throw SheetError(std::string(f.Name) + " takes " + range + " argument" +
-                           (f.MaxArgs == 1 && f.MinArgs == 1 ? "" : "s") + ", not " +
-                           std::to_string(n));
-        }
-        return Val::Error(ErrorCode::Value);
+      // A binary operator.
+      if (stack.size() < 2) return Val::Error(ErrorCode::Name);
+      Val b = pop();
+      Val a = pop();
+      switch (tok.Kind) {
+        case Op::Range:
+          stack.push_back(Span(a, b));
+          break;
+        case Op::Intersect:
+          stack.push_back(Intersect(a, b));
+          break;
+        case Op::Union:
+          stack.push_back(Union(a, b));
+          break;
+        default:
+          if (tok.Kind < Op::Plus || tok.Kind > Op::GreaterEqual)
+            return Val::Error(ErrorCode::Name);
+          stack.push_back(Binary(tok.Kind, a, b));
+          break;
       }
-      if (checking_) return Val{};
-      return CallFunction(f, args);
     }
-    case ixion::fop_named_expression: {
-      ++i_;
-      if (const ArrayToken* at = AsArray(tok)) return Val::Of(at->Values());
-      std::string name = tok.get_name();
-      if (Peek() == ixion::fop_open) {  // a function the table does not know
-        ++i_;
-        int depth = 1;
-        while (i_ < t_->size() && depth > 0) {
-          if (Peek() == ixion::fop_open) ++depth;
-          if (Peek() == ixion::fop_close) --depth;
-          ++i_;
-        }
-        if (depth != 0 && checking_)
-          throw SheetError("A closing bracket is missing in the formula");
-        return Val::Error(ErrorCode::Name);
-      }
-      if (checking_) {
-        if (AsSpecial(tok))
-          throw SheetError("The formula has an operator where a value is expected");
-        return Val{};
-      }
-      return Name(name);
-    }
-    default:
-      if (checking_) throw SheetError("The formula has an operator where a value is expected");
-      ++i_;
-      return Val::Error(ErrorCode::Name);
+  } catch (const FormulaError& e) {
+    return Val::Error(e.Code);
   }
+  if (stack.size() != 1) return Val::Error(ErrorCode::Name);
+  return std::move(stack.back());
 }
 
 Val Evaluator::Name(const std::string& name) {
@@ -421,7 +223,7 @@ Val Evaluator::Name(const std::string& name) {
   } restore{*this, pos_};
   ++nameDepth_;
   try {
-    return Evaluate(n->Tokens->get());
+    return Evaluate(*n->Tokens);
   } catch (const FormulaError& e) {  // names nested beyond the bound: the name's value
     return Val::Error(e.Code);
   }

@@ -4,11 +4,11 @@
 // the workbook the formula lives in.
 
 #include <functional>
-#include <ixion/formula_tokens.hpp>
 #include <string>
 #include <vector>
 
 #include "formula/FormulaContext.h"
+#include "formula/FormulaTokens.h"
 #include "formula/Value.h"
 
 namespace numora::sheet {
@@ -24,15 +24,13 @@ using Args = std::vector<Val>;
 class Evaluator {
  public:
   Evaluator(const BookState& book, const FormulaContext& cxt, const abs_address_t& pos,
-            const ixion::formula_tokens_t& tokens, CalcPass* cache = nullptr);
+            const Formula& tokens, CalcPass* cache = nullptr);
 
   // The value of the formula; `arrayFormula` evaluates it as one entered over an area
   // (element by element where functions expect single values) and answers the array.
   Val Run(bool arrayFormula = false);
   // The value of another token list (a defined name) in this evaluation.
-  Val Evaluate(const ixion::formula_tokens_t& tokens);
-  // Structure check of a typed formula: throws SheetError with the reason.
-  void Check();
+  Val Evaluate(const Formula& tokens);
 
   // ---- services for the function library; they throw FormulaError ----
   const abs_address_t& Pos() const { return pos_; }
@@ -86,40 +84,24 @@ class Evaluator {
   static std::string NumberText(double v);
 
  private:
-  class Nested;
-  Val Expr();
-  Val Comparison();
-  Val Concat();
-  Val Additive();
-  Val Term();
-  Val Power();
-  Val Unary();
-  Val Postfix();
-  Val RangeOp();
-  Val Primary();
+  Val Walk(const Formula& f, int arrayBase);
   Val CallFunction(const FunctionInfo& f, Args& args);
   Val ApplyScalar(const FunctionInfo& f, Args& args);
-  Val Binary(ixion::fopcode_t op, const Val& a, const Val& b);
-  Val BinaryScalar(ixion::fopcode_t op, const Val& a, const Val& b) const;
+  Val Binary(Op op, const Val& a, const Val& b);
+  Val BinaryScalar(Op op, const Val& a, const Val& b) const;
   template <typename Fn>
   Val Elementwise(const Val& a, const Val& b, Fn fn);
   Val Intersect(const Val& a, const Val& b) const;
   Val Union(const Val& a, const Val& b) const;
   Val Span(const Val& a, const Val& b) const;
   Val Name(const std::string& name);
-  ixion::fopcode_t Peek() const;
-  bool PeekSpecial(const char* name) const;
-  void Expect(ixion::fopcode_t op);
 
   const BookState& book_;
   const FormulaContext& cxt_;
   abs_address_t pos_;
-  const ixion::formula_tokens_t* t_;
-  size_t i_ = 0;
+  const Formula* t_;
   int arrayMode_ = 0;
   int nameDepth_ = 0;
-  int depth_ = 0;  // levels of the walk, see Nested
-  bool checking_ = false;
   CalcPass* cache_;
 };
 

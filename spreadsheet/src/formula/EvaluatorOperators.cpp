@@ -13,8 +13,6 @@
 
 namespace numora::sheet::formula {
 
-using ixion::fopcode_t;
-
 namespace {
 
 bool IsArrayShaped(const Val& v) {
@@ -109,8 +107,8 @@ Val Evaluator::CallFunction(const FunctionInfo& f, Args& args) {
 
 // ---- operators ----
 
-Val Evaluator::BinaryScalar(fopcode_t op, const Val& a, const Val& b) const {
-  if (op == ixion::fop_concat) {
+Val Evaluator::BinaryScalar(Op op, const Val& a, const Val& b) const {
+  if (op == Op::Concat) {
     if (a.T == Val::Err) return a;
     if (b.T == Val::Err) return b;
     try {
@@ -119,21 +117,21 @@ Val Evaluator::BinaryScalar(fopcode_t op, const Val& a, const Val& b) const {
       return Val::Error(e.Code);
     }
   }
-  if (op == ixion::fop_equal || op == ixion::fop_not_equal || op == ixion::fop_less ||
-      op == ixion::fop_greater || op == ixion::fop_less_equal || op == ixion::fop_greater_equal) {
+  if (op == Op::Equal || op == Op::NotEqual || op == Op::Less || op == Op::Greater ||
+      op == Op::LessEqual || op == Op::GreaterEqual) {
     if (a.T == Val::Err) return a;
     if (b.T == Val::Err) return b;
     int c = Compare(a, b);
     switch (op) {
-      case ixion::fop_equal:
+      case Op::Equal:
         return Val::Boolean(c == 0);
-      case ixion::fop_not_equal:
+      case Op::NotEqual:
         return Val::Boolean(c != 0);
-      case ixion::fop_less:
+      case Op::Less:
         return Val::Boolean(c < 0);
-      case ixion::fop_greater:
+      case Op::Greater:
         return Val::Boolean(c > 0);
-      case ixion::fop_less_equal:
+      case Op::LessEqual:
         return Val::Boolean(c <= 0);
       default:
         return Val::Boolean(c >= 0);
@@ -147,13 +145,13 @@ Val Evaluator::BinaryScalar(fopcode_t op, const Val& a, const Val& b) const {
     return Val::Error(e.Code);
   }
   switch (op) {
-    case ixion::fop_plus:
+    case Op::Plus:
       return Val::Number(x + y);
-    case ixion::fop_minus:
+    case Op::Minus:
       return Val::Number(x - y);
-    case ixion::fop_multiply:
+    case Op::Multiply:
       return Val::Number(x * y);
-    case ixion::fop_divide:
+    case Op::Divide:
       if (y == 0) return Val::Error(ErrorCode::Div0);
       return Val::Number(x / y);
     default: {
@@ -187,8 +185,7 @@ Val Evaluator::Elementwise(const Val& a, const Val& b, Fn fn) {
   return Val::Of(std::move(out));
 }
 
-Val Evaluator::Binary(fopcode_t op, const Val& a, const Val& b) {
-  if (checking_) return Val{};
+Val Evaluator::Binary(Op op, const Val& a, const Val& b) {
   if (ArrayMode() &&
       (IsArrayShaped(a) || IsArrayShaped(b) || a.T == Val::Array || b.T == Val::Array))
     return Elementwise(a, b, [&](const Val& x, const Val& y) { return BinaryScalar(op, x, y); });

@@ -13,8 +13,6 @@
 
 namespace numora::sheet::formula {
 
-using ixion::fopcode_t;
-
 namespace {
 
 bool InGrid(int col, int row) {
@@ -58,9 +56,8 @@ std::vector<Val> Evaluator::WithoutSubtotals(const Val& ref) const {
       for (int col = 0; col < m.Cols; ++col) {
         const CellRec* rec = d.Find(r.first.column + col, r.first.row + row);
         if (!rec || rec->Kind != CellKind::Formula) continue;
-        for (const auto& t : d.Formulas[rec->Ref].Tokens->get()) {
-          const FunctionToken* f = AsFunction(*t);
-          if (f && std::string_view(f->Function().Name) == "SUBTOTAL") {
+        for (const Token& t : *d.Formulas[rec->Ref].Tokens) {
+          if (t.Kind == Op::Function && std::string_view(t.Function().Name) == "SUBTOTAL") {
             m.At(row, col) = Val{};
             break;
           }
@@ -239,8 +236,17 @@ void Evaluator::EachValue(const Args& a, const std::function<void(const Val&, bo
 
 std::vector<double> Evaluator::Numbers(const Args& a, bool all) const {
   std::vector<double> out;
+  // The first error met is raised once the walk is over: raised inside it, it would unwind
+  // through every level of the walk, which costs more than the sum itself.
+  bool failed = false;
+  ErrorCode error = ErrorCode::Value;
   EachValue(a, [&](const Val& v, bool fromRef) {
-    if (v.T == Val::Err) Fail(v.E);
+    if (failed) return;
+    if (v.T == Val::Err) {
+      failed = true;
+      error = v.E;
+      return;
+    }
     if (v.T == Val::Num) {
       out.push_back(v.N);
     } else if (fromRef) {
@@ -250,6 +256,7 @@ std::vector<double> Evaluator::Numbers(const Args& a, bool all) const {
       out.push_back(Num(v));  // a plain argument: "5" and TRUE count, a left-out one is 0
     }
   });
+  if (failed) Fail(error);
   return out;
 }
 

@@ -14,9 +14,6 @@ const std::string* StringPool::Get(uint32_t id) const {
   return id < texts_.size() ? texts_[id].get() : nullptr;
 }
 
-FormulaContext::FormulaContext(int rows, int cols, std::shared_ptr<StringPool> pool)
-    : model_context(ixion::rc_size_t(1, 1)), rows_(rows), cols_(cols), pool_(std::move(pool)) {}
-
 void FormulaContext::SetSheetNames(std::vector<std::string> names) {
   names_ = std::move(names);
   index_.clear();
@@ -28,31 +25,16 @@ void FormulaContext::AppendSheet(std::string name) {
   names_.push_back(std::move(name));
 }
 
-ixion::string_id_t FormulaContext::add_string(std::string_view s) {
-  return pool_->Add(s);
-}
-
-const std::string* FormulaContext::get_string(ixion::string_id_t id) const {
-  return pool_->Get(id);
-}
-
-ixion::sheet_t FormulaContext::get_sheet_index(std::string_view name) const {
+int FormulaContext::SheetIndex(std::string_view name) const {
   auto it = index_.find(std::string(name));
-  return it == index_.end() ? ixion::invalid_sheet : it->second;
+  return it == index_.end() ? -1 : it->second;
 }
 
-std::string FormulaContext::get_sheet_name(ixion::sheet_t sheet) const {
+const std::string& FormulaContext::SheetName(int sheet) const {
+  static const std::string none;
   return sheet >= 0 && static_cast<size_t>(sheet) < names_.size()
              ? names_[static_cast<size_t>(sheet)]
-             : std::string();
-}
-
-ixion::rc_size_t FormulaContext::get_sheet_size() const {
-  return ixion::rc_size_t(rows_, cols_);
-}
-
-size_t FormulaContext::get_sheet_count() const {
-  return names_.size();
+             : none;
 }
 
 }  // namespace numora::sheet::formula

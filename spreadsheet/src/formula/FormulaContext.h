@@ -1,10 +1,9 @@
 #pragma once
 // What formulas are read and printed against: the names of the sheets and the pool of
-// text constants. The references' reader and printer only ask for these; the cells
-// themselves live in the workbook. Adding, renaming or deleting a sheet changes one list
+// text constants. The reader and printer only ask for these; the cells themselves live in
+// the workbook. Adding, renaming or deleting a sheet changes one list
 // of names, so it costs nothing per other sheet or per formula.
 
-#include <ixion/model_context.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,27 +24,25 @@ class StringPool {
   std::unordered_map<std::string_view, uint32_t> ids_;  // views into texts_
 };
 
-// The reader and printer of references ask a libixion model for these; the model's own
-// cell store is left empty (one cell), the names and texts are answered from here.
-class FormulaContext final : public ixion::model_context {
+class FormulaContext {
  public:
   // `pool` is shared with the contexts made for other sheet lists (a deletion being
   // prepared), so that text ids read the same in all of them.
-  FormulaContext(int rows, int cols, std::shared_ptr<StringPool> pool);
+  explicit FormulaContext(std::shared_ptr<StringPool> pool) : pool_(std::move(pool)) {}
 
   void SetSheetNames(std::vector<std::string> names);
   void AppendSheet(std::string name);
   const std::vector<std::string>& SheetNames() const { return names_; }
 
-  ixion::string_id_t add_string(std::string_view s) override;
-  const std::string* get_string(ixion::string_id_t id) const override;
-  ixion::sheet_t get_sheet_index(std::string_view name) const override;
-  std::string get_sheet_name(ixion::sheet_t sheet) const override;
-  ixion::rc_size_t get_sheet_size() const override;
-  size_t get_sheet_count() const override;
+  uint32_t AddString(std::string_view s) { return pool_->Add(s); }
+  const std::string* String(uint32_t id) const { return pool_->Get(id); }
+  // The sheet of that name (exactly as written), or -1.
+  int SheetIndex(std::string_view name) const;
+  // The name of a sheet, empty for an index beyond the sheets.
+  const std::string& SheetName(int sheet) const;
+  size_t SheetCount() const { return names_.size(); }
 
  private:
-  int rows_, cols_;
   std::shared_ptr<StringPool> pool_;
   std::vector<std::string> names_;
   std::unordered_map<std::string, int> index_;

@@ -1,7 +1,9 @@
 #include "formula/FormulaText.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 
 #include "SheetInternal.h"
 #include "formula/Evaluator.h"
@@ -9,18 +11,13 @@
 #include "formula/FormulaTokens.h"
 #include "formula/FunctionTable.h"
 #include "formula/Nesting.h"
+#include "formula/References.h"
 #include "formula/UnicodeText.h"
 
 namespace numora::sheet::formula {
 
-using ixion::fopcode_t;
-
-uint32_t FunctionToken::get_uint32() const {
-  return static_cast<uint32_t>(f_ - AllFunctions().data());
-}
-
-std::string FunctionToken::get_name() const {
-  return f_->Name;
+const FunctionInfo& Token::Function() const {
+  return AllFunctions()[Index()];
 }
 
 namespace {
@@ -53,36 +50,30 @@ std::string SheetSpan(const std::string& a, const std::string& b) {
 // An area written from its last corner to its first (G13:C2, or so stored in a file) is
 // the area C2:G13, as every spreadsheet reads it: the corners' columns, and their rows, are
 // swapped together with their "$".
-void NormaliseArea(ixion::range_t& r, const abs_address_t& pos) {
-  const ixion::abs_range_t a = r.to_abs(pos);
+void NormaliseArea(range_t& r, const abs_address_t& pos) {
+  const abs_range_t a = r.to_abs(pos);
   if (!r.all_columns() && a.first.column > a.last.column) {
     std::swap(r.first.column, r.last.column);
-    const bool abs = r.first.abs_column;  // bit-fields, which std::swap cannot take
-    r.first.abs_column = r.last.abs_column;
-    r.last.abs_column = abs;
+    std::swap(r.first.abs_column, r.last.abs_column);
   }
   if (!r.all_rows() && a.first.row > a.last.row) {
     std::swap(r.first.row, r.last.row);
-    const bool abs = r.first.abs_row;
-    r.first.abs_row = r.last.abs_row;
-    r.last.abs_row = abs;
+    std::swap(r.first.abs_row, r.last.abs_row);
   }
 }
 
 class Reader {
  public:
-  Reader(FormulaContext& cxt, const abs_address_t& pos,
-         const ixion::formula_name_resolver& resolver, std::string_view text)
-      : cxt_(cxt), pos_(pos), resolver_(resolver), f_(text) {}
+  Reader(FormulaContext& cxt, const abs_address_t& pos, bool r1c1, std::string_view text)
+      : cxt_(cxt), pos_(pos), r1c1_(r1c1), f_(text) {}
 
-  ixion::formula_tokens_t Read() {
+  Formula Read() {
     while (true) {
       bool space = SkipSpaces();
       if (i_ >= f_.size()) break;
       char c = f_[i_];
       // A space between two references is the intersection operator.
-      if (space && endsReference_ && StartsReference(c))
-        Push(std::make_unique<SpecialToken>(' '), false);
+      if (space && endsReference_ && StartsReference(c)) Push(Token::Of(Op::Intersect), false);
       if (c == '"') {
         ReadString();
       } else if (c == '#') {
@@ -117,42 +108,29 @@ class Reader {
 
   bool StartsReference(char c) const { return c == '\'' || c == '$' || c == '(' || WordChar(c); }
 
-  void Push(std::unique_ptr<ixion::formula_token> t, bool endsReference) {
-    Nest(*t);
-    out_.push_back(std::move(t));
+  void Push(Token t, bool endsReference) {
+    Nest(t);
+    out_.Tokens.push_back(t);
     endsReference_ = endsReference;
   }
 
-  static bool BinaryOperator(fopcode_t op) {
-    switch (op) {
-      case ixion::fop_plus:
-      case ixion::fop_minus:
-      case ixion::fop_multiply:
-      case ixion::fop_divide:
-      case ixion::fop_exponent:
-      case ixion::fop_concat:
-      case ixion::fop_equal:
-      case ixion::fop_not_equal:
-      case ixion::fop_less:
-      case ixion::fop_greater:
-      case ixion::fop_less_equal:
-      case ixion::fop_greater_equal:
-        return true;
-      default:
-        return false;
-    }
+  void PushName(std::string name, bool endsReference) {
+    out_.Names.push_back(std::move(name));
+    Push(Token::Indexed(Op::Name, static_cast<uint32_t>(out_.Names.size() - 1)), endsReference);
   }
+
+  static bool BinaryOperator(Op op) { return op >= Op::Plus && op <= Op::GreaterEqual; }
 
   // The nesting the calculation recurses through: each open bracket, and each sign before
   // an operand until that operand ends (at a binary operator, a "," or the closing bracket
   // around it). Text nested deeper is refused before anything recurses over it.
-  void Nest(const ixion::formula_token& t) {
-    const fopcode_t op = t.get_opcode();
-    const bool sign = (op == ixion::fop_plus || op == ixion::fop_minus) && !afterOperand_;
-    if (op == ixion::fop_open) {
+  void Nest(const Token& t) {
+    const Op op = t.Kind;
+    const bool sign = (op == Op::Plus || op == Op::Minus) && !afterOperand_;
+    if (op == Op::Open) {
       signs_.push_back(0);
       ++nesting_;
-    } else if (op == ixion::fop_close) {
+    } else if (op == Op::Close) {
       if (signs_.size() > 1) {
         nesting_ -= 1 + signs_.back();
         signs_.pop_back();
@@ -160,7 +138,7 @@ class Reader {
     } else if (sign) {
       ++signs_.back();
       ++nesting_;
-    } else if (BinaryOperator(op) || op == ixion::fop_sep) {
+    } else if (BinaryOperator(op) || op == Op::Sep) {
       nesting_ -= signs_.back();
       signs_.back() = 0;
     }
@@ -169,10 +147,8 @@ class Reader {
           " levels deep");
     // What comes next is an operand after an operator, a bracket, a "," or the reference
     // operators ":" and " "; after anything else it is an operator.
-    const SpecialToken* special = AsSpecial(t);
-    afterOperand_ =
-        special ? special->Symbol() == '%'
-                : op != ixion::fop_open && op != ixion::fop_sep && !sign && !BinaryOperator(op);
+    afterOperand_ = op == Op::Percent || (op != Op::Open && op != Op::Sep && op != Op::Range &&
+                                          op != Op::Intersect && !sign && !BinaryOperator(op));
   }
 
   // The text between the quote at i_ and its closing quote, a doubled quote standing for
@@ -198,7 +174,7 @@ class Reader {
 
   void ReadString() {
     const std::string s = Quoted('"', "a text is not closed by a double quote");
-    Push(std::make_unique<TextToken>(static_cast<uint32_t>(cxt_.add_string(s))), false);
+    Push(Token::Indexed(Op::Text, cxt_.AddString(s)), false);
   }
 
   bool MatchError(ErrorCode& e) {
@@ -218,7 +194,7 @@ class Reader {
   void ReadError() {
     ErrorCode e;
     if (!MatchError(e)) Bad("unknown error value at " + std::string(f_.substr(i_, 8)));
-    Push(std::make_unique<ErrorToken>(e), false);
+    Push(Token::Indexed(Op::Error, static_cast<uint32_t>(e)), false);
   }
 
   double NumberAt(size_t& j) const {
@@ -248,7 +224,7 @@ class Reader {
     if (j < f_.size() && (WordChar(f_[j]) && f_[j] != '$'))
       Bad("unexpected text after the number " + std::string(f_.substr(i_, j - i_ + 1)));
     i_ = j;
-    Push(std::make_unique<NumberToken>(v), false);
+    Push(Token::Number(v), false);
   }
 
   // 1:3 or $1:$3: whole rows.
@@ -342,7 +318,8 @@ class Reader {
       for (size_t c = 0; c < cols; ++c) m.At(static_cast<int>(r), static_cast<int>(c)) = rows[r][c];
     }
     i_ = j;
-    Push(std::make_unique<ArrayToken>(std::move(m)), false);
+    out_.Arrays.push_back(std::make_shared<const Matrix>(std::move(m)));
+    Push(Token::Indexed(Op::Array, static_cast<uint32_t>(out_.Arrays.size() - 1)), false);
   }
 
   // A run of name characters, with R1C1 offsets in brackets.
@@ -370,8 +347,9 @@ class Reader {
   }
 
   int SheetIndex(const std::string& name) const {
-    for (size_t s = 0; s < cxt_.get_sheet_count(); ++s) {
-      if (CompareTextNoCase(cxt_.get_sheet_name(static_cast<ixion::sheet_t>(s)), name) == 0)
+    if (int exact = cxt_.SheetIndex(name); exact >= 0) return exact;
+    for (size_t s = 0; s < cxt_.SheetCount(); ++s) {
+      if (CompareTextNoCase(cxt_.SheetName(static_cast<int>(s)), name) == 0)
         return static_cast<int>(s);
     }
     return -1;
@@ -379,44 +357,40 @@ class Reader {
 
   // The reference of `ref` on sheet `first` (to `last` for a 3-D reference).
   void Reference(const std::string& first, const std::string& last, const std::string& ref) {
-    std::string text = first.empty() ? ref : QuotedSheetName(first) + "!" + ref;
-    ixion::formula_name_t n = ResolveName(resolver_, text, pos_);
-    if (n.type != ixion::formula_name_t::cell_reference &&
-        n.type != ixion::formula_name_t::range_reference) {
+    range_t r;
+    const RefKind kind = ReadReference(ref, r1c1_, pos_, r);
+    const int sheet = first.empty() ? pos_.sheet : SheetIndex(first);
+    if (kind == RefKind::None || sheet < 0) {
       if (!first.empty()) {
-        if (SheetIndex(first) < 0) Bad("there is no sheet named " + first);
+        if (sheet < 0) Bad("there is no sheet named " + first);
         Bad(ref + " is no reference");
       }
-      Push(std::make_unique<NameToken>(ref), true);
+      PushName(ref, true);
       return;
     }
-    ixion::range_t r;
-    if (n.type == ixion::formula_name_t::cell_reference) {
-      r = ixion::range_t(std::get<ixion::address_t>(n.value), std::get<ixion::address_t>(n.value));
-    } else {
-      r = std::get<ixion::range_t>(n.value);
+    if (!first.empty()) {
+      r.first.abs_sheet = r.last.abs_sheet = true;
+      r.first.sheet = r.last.sheet = sheet;
     }
+    // A token holds a sheet in 16 bits.
+    if (!first.empty() && sheet > INT16_MAX)
+      Bad("a reference to a sheet beyond the 32767th is not supported");
     NormaliseArea(r, pos_);
-    ixion::abs_range_t a = r.to_abs(pos_);
-    if ((!r.all_columns() &&
-         (a.first.column < 0 || a.last.column >= kMaxColumns || a.first.column >= kMaxColumns)) ||
-        (!r.all_rows() && (a.first.row < 0 || a.last.row >= kMaxRows || a.first.row >= kMaxRows)))
+    const abs_range_t a = r.to_abs(pos_);
+    if (a.first.column < 0 || a.last.column >= kMaxColumns || a.first.row < 0 ||
+        a.last.row >= kMaxRows)
       Bad(ref + " lies beyond the sheet");
     if (!last.empty()) {
       int s2 = SheetIndex(last);
       if (s2 < 0) Bad("there is no sheet named " + last);
-      int s1 = a.first.sheet;
+      if (s2 > INT16_MAX) Bad("a reference to a sheet beyond the 32767th is not supported");
       r.first.abs_sheet = r.last.abs_sheet = true;
-      r.first.sheet = std::min(s1, s2);
-      r.last.sheet = std::max(s1, s2);
-      Push(std::make_unique<RangeToken>(r), true);
+      r.first.sheet = std::min(sheet, s2);
+      r.last.sheet = std::max(sheet, s2);
+      Push(Token::Reference(r, false), true);
       return;
     }
-    if (n.type == ixion::formula_name_t::cell_reference) {
-      Push(std::make_unique<CellToken>(std::get<ixion::address_t>(n.value)), true);
-    } else {
-      Push(std::make_unique<RangeToken>(r), true);
-    }
+    Push(Token::Reference(r, kind == RefKind::Cell), true);
   }
 
   // A word followed by ":" and another word: a range (A1:B2, A:C) or, when "!" follows, a
@@ -436,17 +410,17 @@ class Reader {
       word = Word();
       if (i_ < f_.size() && f_[i_] == '(') {
         if (const FunctionInfo* fn = FindFunction(word)) {
-          Push(std::make_unique<FunctionToken>(*fn), false);
+          PushFunction(*fn);
         } else {
           // _xlfn. marks a function newer than the file format.
           std::string_view w = word;
           if (w.size() > 6 && UnicodeUpper(w.substr(0, 6)) == "_XLFN.") {
             if (const FunctionInfo* later = FindFunction(w.substr(6))) {
-              Push(std::make_unique<FunctionToken>(*later), false);
+              PushFunction(*later);
               return;
             }
           }
-          Push(std::make_unique<NameToken>(word), false);
+          PushName(word, false);
         }
         return;
       }
@@ -465,7 +439,7 @@ class Reader {
     if (word.empty()) Bad("a reference is expected after the sheet name");
     std::string upper = UnicodeUpper(word);
     if (first.empty() && (upper == "TRUE" || upper == "FALSE")) {
-      Push(std::make_unique<FunctionToken>(*FindFunction(upper)), false);
+      PushFunction(*FindFunction(upper));
       return;
     }
     // A range: word ":" word.
@@ -473,11 +447,9 @@ class Reader {
       size_t save = i_;
       ++i_;
       std::string second = Word();
-      std::string text =
-          first.empty() ? word + ":" + second : QuotedSheetName(first) + "!" + word + ":" + second;
-      ixion::formula_name_t n = ResolveName(resolver_, text, pos_);
+      range_t r;
       bool function = i_ < f_.size() && f_[i_] == '(';
-      if (n.type == ixion::formula_name_t::range_reference && !function) {
+      if (ReadReference(word + ":" + second, r1c1_, pos_, r) != RefKind::None && !function) {
         Reference(first, last, word + ":" + second);
         return;
       }
@@ -487,6 +459,10 @@ class Reader {
   }
 
   // After "word": is there "word!" (a 3-D reference)?
+  void PushFunction(const FunctionInfo& f) {
+    Push(Token::Indexed(Op::Function, static_cast<uint32_t>(&f - AllFunctions().data())), false);
+  }
+
   bool SheetSpanFollows() const {
     size_t j = i_ + 1;
     while (j < f_.size() && WordChar(f_[j])) ++j;
@@ -496,127 +472,353 @@ class Reader {
   void ReadOperator() {
     char c = f_[i_];
     char n = i_ + 1 < f_.size() ? f_[i_ + 1] : '\0';
-    fopcode_t op = ixion::fop_unknown;
+    Op op = Op::None;
     size_t len = 1;
     bool endsRef = false;
     switch (c) {
       case '+':
-        op = ixion::fop_plus;
+        op = Op::Plus;
         break;
       case '-':
-        op = ixion::fop_minus;
+        op = Op::Minus;
         break;
       case '*':
-        op = ixion::fop_multiply;
+        op = Op::Multiply;
         break;
       case '/':
-        op = ixion::fop_divide;
+        op = Op::Divide;
         break;
       case '^':
-        op = ixion::fop_exponent;
+        op = Op::Power;
         break;
       case '&':
-        op = ixion::fop_concat;
+        op = Op::Concat;
         break;
       case '=':
-        op = ixion::fop_equal;
+        op = Op::Equal;
         break;
       case '<':
-        op = n == '=' ? ixion::fop_less_equal : n == '>' ? ixion::fop_not_equal : ixion::fop_less;
+        op = n == '=' ? Op::LessEqual : n == '>' ? Op::NotEqual : Op::Less;
         len = n == '=' || n == '>' ? 2 : 1;
         break;
       case '>':
-        op = n == '=' ? ixion::fop_greater_equal : ixion::fop_greater;
+        op = n == '=' ? Op::GreaterEqual : Op::Greater;
         len = n == '=' ? 2 : 1;
         break;
       case '(':
-        op = ixion::fop_open;
+        op = Op::Open;
         break;
       case ')':
-        op = ixion::fop_close;
+        op = Op::Close;
         endsRef = true;
         break;
       case ',':
-        op = ixion::fop_sep;
+        op = Op::Sep;
         break;
       case '%':
         i_ += 1;
-        Push(std::make_unique<SpecialToken>('%'), false);
+        Push(Token::Of(Op::Percent), false);
         return;
       case ':':
         i_ += 1;
-        Push(std::make_unique<SpecialToken>(':'), false);
+        Push(Token::Of(Op::Range), false);
         return;
       default:
         Bad(std::string("unexpected character ") + c);
     }
     i_ += len;
-    Push(std::make_unique<OpToken>(op), endsRef);
+    Push(Token::Of(op), endsRef);
   }
 
   FormulaContext& cxt_;
   abs_address_t pos_;
-  const ixion::formula_name_resolver& resolver_;
+  bool r1c1_;
   std::string_view f_;
   size_t i_ = 0;
   bool endsReference_ = false;
   bool afterOperand_ = false;
   int nesting_ = 0;
   std::vector<int> signs_ = std::vector<int>(1, 0);  // pending signs per open bracket
-  ixion::formula_tokens_t out_;
+  Formula out_;
 };
 
-std::string OperatorText(fopcode_t op) {
+// The reader's second stage: the written order of the tokens (with brackets and
+// separators) to postfix order, checking the formula's structure on the way.
+class Compiler {
+ public:
+  static constexpr int kMaxUnknownArgs = 255;
+
+  explicit Compiler(Formula lexed) : in_(std::move(lexed)) {
+    out_.Names = std::move(in_.Names);
+    out_.Arrays = std::move(in_.Arrays);
+    out_.Tokens.reserve(in_.Tokens.size());
+  }
+
+  Formula Run() {
+    if (in_.empty()) throw SheetError("The formula is empty");
+    Expr();
+    if (i_ != in_.size())
+      throw SheetError("The formula has an unexpected part after a complete expression");
+    return std::move(out_);
+  }
+
+ private:
+  // One level of the descent: the reader refused text nested deeper than the bound, so this
+  // is a second guard only.
+  class Level {
+   public:
+    explicit Level(Compiler& c) : c_(c) {
+      if (++c_.depth_ > 2 * kMaxFormulaNesting)
+        throw SheetError("The formula cannot be read: it nests brackets and signs too deeply");
+    }
+    ~Level() { --c_.depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    Compiler& c_;
+  };
+
+  Op Peek() const { return i_ < in_.size() ? in_[i_].Kind : Op::None; }
+
+  void Emit(Token t) {
+    if (array_ > 0) t.Flags |= Token::kArrayArgument;
+    out_.Tokens.push_back(t);
+  }
+  void Emit(Op op) { Emit(Token::Of(op)); }
+
+  void Expect(Op op) {
+    if (Peek() != op)
+      throw SheetError(op == Op::Close ? "A closing bracket is missing in the formula"
+                                       : "The formula is incomplete");
+    ++i_;
+  }
+
+  void Expr() {
+    Level level(*this);
+    Comparison();
+  }
+
+  template <typename Next, typename Is>
+  void Binary(Next next, Is is) {
+    (this->*next)();
+    while (is(Peek())) {
+      const Op op = Peek();
+      ++i_;
+      (this->*next)();
+      Emit(op);
+    }
+  }
+
+  void Comparison() {
+    Binary(&Compiler::Concat, [](Op op) { return op >= Op::Equal && op <= Op::GreaterEqual; });
+  }
+  void Concat() {
+    Binary(&Compiler::Additive, [](Op op) { return op == Op::Concat; });
+  }
+  void Additive() {
+    Binary(&Compiler::Term, [](Op op) { return op == Op::Plus || op == Op::Minus; });
+  }
+  void Term() {
+    Binary(&Compiler::Power, [](Op op) { return op == Op::Multiply || op == Op::Divide; });
+  }
+  void Power() {
+    Binary(&Compiler::Unary, [](Op op) { return op == Op::Power; });
+  }
+
+  void Unary() {
+    if (Peek() == Op::Minus || Peek() == Op::Plus) {
+      const bool negate = Peek() == Op::Minus;
+      ++i_;
+      if (i_ >= in_.size()) throw SheetError("The formula ends with an operator");
+      Level level(*this);
+      Unary();
+      Emit(negate ? Op::Negate : Op::Plus1);
+      return;
+    }
+    Postfix();
+  }
+
+  void Postfix() {
+    RangeOp();
+    while (Peek() == Op::Percent) {
+      ++i_;
+      Emit(Op::Percent);
+    }
+  }
+
+  // The reference operators: ":" binds tighter than " " (intersection).
+  void Span() {
+    Primary();
+    while (Peek() == Op::Range) {
+      ++i_;
+      Primary();
+      Emit(Op::Range);
+    }
+  }
+  void RangeOp() {
+    Span();
+    while (Peek() == Op::Intersect) {
+      ++i_;
+      Span();
+      Emit(Op::Intersect);
+    }
+  }
+
+  // The arguments in brackets after a function's name; their count.
+  int Arguments(const FunctionInfo* f) {
+    ++i_;  // "("
+    int n = 0;
+    if (Peek() != Op::Close) {
+      for (;;) {
+        const bool array = f && ArgClass(*f, static_cast<size_t>(n)) == 'A';
+        if (Peek() == Op::Sep || Peek() == Op::Close) {
+          Emit(Op::Missing);
+        } else {
+          array_ += array;
+          Expr();
+          array_ -= array;
+        }
+        ++n;
+        if (Peek() != Op::Sep) break;
+        ++i_;
+      }
+    }
+    Expect(Op::Close);
+    return n;
+  }
+
+  void Primary() {
+    if (i_ >= in_.size()) throw SheetError("The formula is incomplete: an operand is missing");
+    const Token t = in_[i_];
+    switch (t.Kind) {
+      case Op::Number:
+      case Op::Text:
+      case Op::Error:
+      case Op::Cell:
+      case Op::Area:
+      case Op::Array:
+        ++i_;
+        Emit(t);
+        return;
+      case Op::Open: {
+        ++i_;
+        Expr();
+        while (Peek() == Op::Sep) {  // (A1,B2:C3): a union of references
+          ++i_;
+          Expr();
+          Emit(Op::Union);
+        }
+        Expect(Op::Close);
+        Emit(Op::Paren);
+        return;
+      }
+      case Op::Function: {
+        ++i_;
+        const FunctionInfo& f = t.Function();
+        const bool brackets = Peek() == Op::Open;
+        int n = 0;
+        if (brackets) {
+          n = Arguments(&f);
+        } else if (std::string_view(f.Name) != "TRUE" && std::string_view(f.Name) != "FALSE") {
+          throw SheetError(std::string(f.Name) + " needs its arguments in brackets");
+        }
+        if (n < f.MinArgs || n > f.MaxArgs) {
+          std::string range = f.MinArgs == f.MaxArgs ? std::to_string(f.MinArgs)
+                              : f.MaxArgs >= kVarArgs
+                                  ? "at least " + std::to_string(f.MinArgs)
+                                  : std::to_string(f.MinArgs) + " to " + std::to_string(f.MaxArgs);
+          throw SheetError(std::string(f.Name) + " takes " + range + " argument" +
+                           (f.MaxArgs == 1 && f.MinArgs == 1 ? "" : "s") + ", not " +
+                           std::to_string(n));
+        }
+        Token call = Token::Call(Op::Function, t.Index(), n);
+        if (!brackets) call.Flags |= Token::kNoBrackets;
+        Emit(call);
+        return;
+      }
+      case Op::Name: {
+        ++i_;
+        if (Peek() == Op::Open) {  // a function the table does not know
+          const int n = Arguments(nullptr);
+          // As many as a file can store (the count is one byte there).
+          if (n > kMaxUnknownArgs)
+            throw SheetError(out_.Names[t.Index()] + " takes at most " +
+                             std::to_string(kMaxUnknownArgs) + " arguments, not " +
+                             std::to_string(n));
+          Emit(Token::Call(Op::UnknownFunction, t.Index(), n));
+          return;
+        }
+        Emit(t);
+        return;
+      }
+      default:
+        throw SheetError("The formula has an operator where a value is expected");
+    }
+  }
+
+  Formula in_;
+  Formula out_;
+  size_t i_ = 0;
+  int array_ = 0;  // levels of arguments that take arrays
+  int depth_ = 0;
+};
+
+const char* OperatorText(Op op) {
   switch (op) {
-    case ixion::fop_plus:
+    case Op::Plus:
       return "+";
-    case ixion::fop_minus:
+    case Op::Minus:
       return "-";
-    case ixion::fop_multiply:
+    case Op::Multiply:
       return "*";
-    case ixion::fop_divide:
+    case Op::Divide:
       return "/";
-    case ixion::fop_exponent:
+    case Op::Power:
       return "^";
-    case ixion::fop_concat:
+    case Op::Concat:
       return "&";
-    case ixion::fop_equal:
+    case Op::Equal:
       return "=";
-    case ixion::fop_not_equal:
+    case Op::NotEqual:
       return "<>";
-    case ixion::fop_less:
+    case Op::Less:
       return "<";
-    case ixion::fop_greater:
+    case Op::Greater:
       return ">";
-    case ixion::fop_less_equal:
+    case Op::LessEqual:
       return "<=";
-    case ixion::fop_greater_equal:
+    case Op::GreaterEqual:
       return ">=";
-    case ixion::fop_open:
+    case Op::Open:
       return "(";
-    case ixion::fop_close:
+    case Op::Close:
       return ")";
-    case ixion::fop_sep:
+    case Op::Sep:
       return ",";
+    case Op::Percent:
+      return "%";
+    case Op::Range:
+      return ":";
+    case Op::Intersect:
+      return " ";
     default:
       return "";
   }
 }
 
-std::string CellRef(const ixion::address_t& a, int col, int row) {
+std::string CellRef(const address_t& a, int col, int row) {
   return (a.abs_column ? "$" : "") + ColumnName(col) + (a.abs_row ? "$" : "") +
          std::to_string(row + 1);
 }
 
-}  // namespace
-
-std::string ArrayToken::get_name() const {
+std::string ArrayText(const Matrix& m) {
   std::string out = "{";
-  for (int r = 0; r < m_.Rows; ++r) {
+  for (int r = 0; r < m.Rows; ++r) {
     if (r) out += ';';
-    for (int c = 0; c < m_.Cols; ++c) {
+    for (int c = 0; c < m.Cols; ++c) {
       if (c) out += ',';
-      const Val& v = m_.At(r, c);
+      const Val& v = m.At(r, c);
       switch (v.T) {
         case Val::Num:
           out += FormulaNumberText(v.N);
@@ -638,73 +840,139 @@ std::string ArrayToken::get_name() const {
   return out + "}";
 }
 
-ixion::formula_tokens_t ReadFormula(FormulaContext& cxt, const abs_address_t& pos,
-                                    const ixion::formula_name_resolver& resolver,
-                                    std::string_view text) {
+}  // namespace
+
+Formula ReadFormula(FormulaContext& cxt, const abs_address_t& pos, bool r1c1,
+                    std::string_view text) {
   try {
     CheckFormulaText(text);
   } catch (const std::invalid_argument& e) {
     throw SheetError(std::string("The formula cannot be read: ") + e.what());
   }
-  return Reader(cxt, pos, resolver, text).Read();
+  return Compiler(Reader(cxt, pos, r1c1, text).Read()).Run();
 }
 
-std::string PrintToken(const FormulaContext& cxt, const abs_address_t& pos,
-                       const ixion::formula_name_resolver& resolver,
-                       const ixion::formula_token& tok, bool sheetNames) {
-  switch (tok.get_opcode()) {
-    case ixion::fop_value:
-      return FormulaNumberText(tok.get_value());
-    case ixion::fop_string: {
-      const std::string* s = cxt.get_string(tok.get_uint32());
+std::string PrintToken(const FormulaContext& cxt, const abs_address_t& pos, bool r1c1,
+                       const Formula& f, const Token& tok, bool sheetNames) {
+  switch (tok.Kind) {
+    case Op::Number:
+      return FormulaNumberText(tok.Value());
+    case Op::Text: {
+      const std::string* s = cxt.String(tok.Index());
       return FormulaStringText(s ? *s : std::string());
     }
-    case ixion::fop_error:
-      return ErrorText(static_cast<ErrorCode>(tok.get_uint32()));
-    case ixion::fop_function:
-    case ixion::fop_named_expression:
-      return tok.get_name();
-    case ixion::fop_single_ref:
-    case ixion::fop_range_ref: {
-      ixion::range_t r = tok.get_opcode() == ixion::fop_single_ref
-                             ? ixion::range_t(tok.get_single_ref(), tok.get_single_ref())
-                             : tok.get_range_ref();
-      ixion::abs_range_t a = r.to_abs(pos);
-      bool sheetCount =
-          a.first.sheet >= 0 && a.last.sheet < static_cast<int>(cxt.get_sheet_count());
+    case Op::Error:
+      return ErrorText(tok.Code());
+    case Op::Function:
+      return tok.Function().Name;
+    case Op::Name:
+      return f.NameOf(tok);
+    case Op::Array:
+      return ArrayText(*f.Arrays[tok.Index()]);
+    case Op::Cell:
+    case Op::Area: {
+      const range_t r = tok.Ref();
+      const abs_range_t a = r.to_abs(pos);
+      if (a.first.sheet < 0 || a.last.sheet >= static_cast<int>(cxt.SheetCount())) return "#REF!";
       // The cells without a sheet, then the sheet (or the span of sheets) as we quote it.
-      ixion::range_t local = r;
-      local.first.sheet = local.last.sheet = 0;
-      local.first.abs_sheet = local.last.abs_sheet = false;
-      bool oneCell = tok.get_opcode() == ixion::fop_single_ref ||
-                     (local.first == local.last && !r.all_rows() && !r.all_columns());
-      std::string cells = oneCell ? resolver.get_name(local.first, pos, false)
-                                  : resolver.get_name(local, pos, false);
-      if (!sheetCount) return "#REF!";
+      const bool oneCell =
+          tok.Kind == Op::Cell ||
+          (r.first.row == r.last.row && r.first.column == r.last.column &&
+           r.first.abs_row == r.last.abs_row && r.first.abs_column == r.last.abs_column &&
+           !r.all_rows() && !r.all_columns());
+      const std::string cells = PrintReference(r, oneCell, r1c1, pos);
       if (a.first.sheet != a.last.sheet)
-        return SheetSpan(cxt.get_sheet_name(a.first.sheet), cxt.get_sheet_name(a.last.sheet)) +
-               "!" + cells;
+        return SheetSpan(cxt.SheetName(a.first.sheet), cxt.SheetName(a.last.sheet)) + "!" + cells;
       if (a.first.sheet == pos.sheet && !sheetNames) return cells;
-      return QuotedSheetName(cxt.get_sheet_name(a.first.sheet)) + "!" + cells;
+      return QuotedSheetName(cxt.SheetName(a.first.sheet)) + "!" + cells;
     }
     default:
-      return OperatorText(tok.get_opcode());
+      return OperatorText(tok.Kind);
   }
 }
 
-std::string PrintTokens(const FormulaContext& cxt, const abs_address_t& pos,
-                        const ixion::formula_name_resolver& resolver,
-                        const ixion::formula_tokens_t& tokens, bool sheetNames) {
+// The text of a formula from its postfix tokens: each operand's text goes on a stack, each
+// operator joins the texts it takes. `refText` (when given) writes the references.
+namespace {
+
+std::string PrintWith(const FormulaContext& cxt, const abs_address_t& pos, bool r1c1,
+                      const Formula& f, bool sheetNames,
+                      const std::function<std::string(const Token&)>* refText) {
+  std::vector<std::string> st;
+  auto pop = [&]() {
+    if (st.empty()) return std::string();
+    std::string s = std::move(st.back());
+    st.pop_back();
+    return s;
+  };
+  for (const Token& tok : f) {
+    switch (tok.Kind) {
+      case Op::Cell:
+      case Op::Area:
+        st.push_back(refText ? (*refText)(tok) : PrintToken(cxt, pos, r1c1, f, tok, sheetNames));
+        break;
+      case Op::Number:
+      case Op::Text:
+      case Op::Error:
+      case Op::Name:
+      case Op::Array:
+      case Op::Missing:
+        st.push_back(PrintToken(cxt, pos, r1c1, f, tok, sheetNames));
+        break;
+      case Op::Negate:
+        st.push_back("-" + pop());
+        break;
+      case Op::Plus1:
+        st.push_back("+" + pop());
+        break;
+      case Op::Percent:
+        st.push_back(pop() + "%");
+        break;
+      case Op::Paren:
+        st.push_back("(" + pop() + ")");
+        break;
+      case Op::Function:
+      case Op::UnknownFunction: {
+        std::string name =
+            tok.Kind == Op::Function ? std::string(tok.Function().Name) : f.NameOf(tok);
+        if (tok.Flags & Token::kNoBrackets) {
+          st.push_back(std::move(name));
+          break;
+        }
+        const size_t n = std::min(st.size(), static_cast<size_t>(std::max(tok.Count(), 0)));
+        std::string text = name + "(";
+        for (size_t k = st.size() - n; k < st.size(); ++k) {
+          if (k > st.size() - n) text += ',';
+          text += st[k];
+        }
+        st.resize(st.size() - n);
+        st.push_back(text + ")");
+        break;
+      }
+      default: {
+        std::string b = pop();
+        std::string a = pop();
+        st.push_back(a + (tok.Kind == Op::Union ? "," : OperatorText(tok.Kind)) + b);
+        break;
+      }
+    }
+  }
   std::string out;
-  for (const auto& t : tokens) out += PrintToken(cxt, pos, resolver, *t, sheetNames);
+  for (const std::string& s : st) out += s;
   return out;
 }
 
-std::string PrintMoved(const FormulaContext& cxt, const ixion::formula_name_resolver& a1,
-                       const abs_address_t& from, const abs_address_t& to, const Shift* shift,
-                       int deletedSheet, const ixion::formula_tokens_t& tokens,
-                       const BlockMove* block) {
-  auto target = [&](const ixion::address_t& a, int& sheet, int& col, int& row) {
+}  // namespace
+
+std::string PrintTokens(const FormulaContext& cxt, const abs_address_t& pos, bool r1c1,
+                        const Formula& f, bool sheetNames) {
+  return PrintWith(cxt, pos, r1c1, f, sheetNames, nullptr);
+}
+
+std::string PrintMoved(const FormulaContext& cxt, const abs_address_t& from,
+                       const abs_address_t& to, const Shift* shift, int deletedSheet,
+                       const Formula& f, const BlockMove* block) {
+  auto target = [&](const address_t& a, int& sheet, int& col, int& row) {
     abs_address_t t = a.to_abs(from);
     sheet = t.sheet;
     col = t.column;
@@ -720,67 +988,52 @@ std::string PrintMoved(const FormulaContext& cxt, const ixion::formula_name_reso
   const int home = block ? static_cast<int>(to.sheet) : static_cast<int>(from.sheet);
   auto prefix = [&](int sheet) {
     if (sheet == home) return std::string();
-    return QuotedSheetName(cxt.get_sheet_name(sheet)) + "!";
+    return QuotedSheetName(cxt.SheetName(sheet)) + "!";
   };
-  std::string out;
-  for (const auto& tok : tokens) {
-    if (tok->get_opcode() == ixion::fop_single_ref) {
-      ixion::address_t a = tok->get_single_ref();
+  const std::function<std::string(const Token&)> refText = [&](const Token& tok) {
+    if (tok.Kind == Op::Cell) {
+      address_t a = tok.Corner();
       int sheet, col, row;
-      out += target(a, sheet, col, row) ? prefix(sheet) + CellRef(a, col, row) : "#REF!";
-      continue;
+      return target(a, sheet, col, row) ? prefix(sheet) + CellRef(a, col, row) : "#REF!";
     }
-    if (tok->get_opcode() == ixion::fop_range_ref) {
-      ixion::range_t r = tok->get_range_ref();
-      abs_range_t t = r.to_abs(from);
-      if (t.first.sheet != t.last.sheet) {  // 3-D references stay as they are
-        bool gone = deletedSheet >= t.first.sheet && deletedSheet <= t.last.sheet &&
-                    t.first.sheet == t.last.sheet;
-        out += gone ? "#REF!" : PrintToken(cxt, from, a1, *tok);
-        continue;
-      }
-      if (r.all_rows() || r.all_columns()) {
-        out += static_cast<int>(t.first.sheet) == deletedSheet ? "#REF!"
-                                                               : PrintToken(cxt, from, a1, *tok);
-        continue;
-      }
-      int sheet = t.first.sheet;
-      int c1 = t.first.column, r1 = t.first.row, c2 = t.last.column, r2 = t.last.row;
-      bool ok = sheet != deletedSheet;
-      if (ok && block) {
-        ok = block->MoveRange(sheet, c1, r1, c2, r2);
-      } else if (ok && shift) {
-        ok = shift->MoveRange(sheet, c1, r1, c2, r2);
-      } else if (ok) {
-        int dc = to.column - from.column, dr = to.row - from.row;
-        if (!r.first.abs_column) c1 += dc;
-        if (!r.first.abs_row) r1 += dr;
-        if (!r.last.abs_column) c2 += dc;
-        if (!r.last.abs_row) r2 += dr;
-        ok = InGrid(c1, r1) && InGrid(c2, r2);
-      }
-      out +=
-          ok ? prefix(sheet) + CellRef(r.first, c1, r1) + ":" + CellRef(r.last, c2, r2) : "#REF!";
-      continue;
+    range_t r = tok.Ref();
+    abs_range_t t = r.to_abs(from);
+    if (t.first.sheet != t.last.sheet)  // 3-D references stay as they are
+      return PrintToken(cxt, from, false, f, tok);
+    if (r.all_rows() || r.all_columns())
+      return t.first.sheet == deletedSheet ? std::string("#REF!")
+                                           : PrintToken(cxt, from, false, f, tok);
+    int sheet = t.first.sheet;
+    int c1 = t.first.column, r1 = t.first.row, c2 = t.last.column, r2 = t.last.row;
+    bool ok = sheet != deletedSheet;
+    if (ok && block) {
+      ok = block->MoveRange(sheet, c1, r1, c2, r2);
+    } else if (ok && shift) {
+      ok = shift->MoveRange(sheet, c1, r1, c2, r2);
+    } else if (ok) {
+      int dc = to.column - from.column, dr = to.row - from.row;
+      if (!r.first.abs_column) c1 += dc;
+      if (!r.first.abs_row) r1 += dr;
+      if (!r.last.abs_column) c2 += dc;
+      if (!r.last.abs_row) r2 += dr;
+      ok = InGrid(c1, r1) && InGrid(c2, r2);
     }
-    out += PrintToken(cxt, from, a1, *tok);
-  }
-  return out;
+    return ok ? prefix(sheet) + CellRef(r.first, c1, r1) + ":" + CellRef(r.last, c2, r2)
+              : std::string("#REF!");
+  };
+  return PrintWith(cxt, from, false, f, false, &refText);
 }
 
 bool ReferenceFromText(Evaluator& ev, const std::string& text, bool r1c1, abs_range_t& out) {
   auto& cxt = const_cast<FormulaContext&>(ev.Context());
-  auto resolver = ixion::formula_name_resolver::get(
-      r1c1 ? ixion::formula_name_resolver_t::excel_r1c1 : ixion::formula_name_resolver_t::excel_a1,
-      &cxt);
-  ixion::formula_tokens_t tokens;
+  Formula f;
   try {
-    tokens = ReadFormula(cxt, ev.Pos(), *resolver, text);
+    f = ReadFormula(cxt, ev.Pos(), r1c1, text);
   } catch (const std::exception&) {
     return false;
   }
-  if (tokens.size() != 1) return false;
-  Val v = ev.Evaluate(tokens);
+  if (f.size() != 1) return false;
+  Val v = ev.Evaluate(f);
   if (v.T != Val::Ref || v.AreaCount() != 1) return false;
   out = v.R;
   return true;

@@ -39,7 +39,7 @@ size_t AfterQuoted(std::string_view s, size_t i, const char* what) {
 }
 
 // A run of digits that numbers a row (or an R1C1 offset or column): no sheet reaches
-// beyond kMaxRows, and the library would wrap larger numbers onto other cells.
+// beyond kMaxRows.
 void CheckRowNumber(std::string_view s, size_t from, size_t to, std::string_view shown) {
   size_t first = from;
   while (first < to && s[first] == '0') ++first;
@@ -125,7 +125,7 @@ void CheckFormulaText(std::string_view s) {
     }
     if (c == ':') {
       // A range joins two columns, two rows or two cells: a column to a row (E:3) names no
-      // cells, and the library reads it beyond the sheet.
+      // cells.
       const std::string_view Before = TokenBefore(s, i), After = TokenAfter(s, i + 1);
       if ((IsColumnOnly(Before) && IsRowOnly(After)) || (IsRowOnly(Before) && IsColumnOnly(After)))
         Refuse("a range cannot join a column to a row");
@@ -190,14 +190,6 @@ void CheckFormulaText(std::string_view s) {
     }
     i = end;
   }
-}
-
-ixion::formula_name_t ResolveName(const ixion::formula_name_resolver& resolver,
-                                  std::string_view name, const ixion::abs_address_t& pos) {
-  constexpr size_t kPadding = 32;
-  std::string padded(name);
-  padded.append(kPadding, '\0');
-  return resolver.resolve(std::string_view(padded.data(), name.size()), pos);
 }
 
 }  // namespace numora::sheet

@@ -2,17 +2,14 @@
 // Values while a formula is evaluated: constants, references to cells (one or more areas,
 // possibly over several sheets), arrays, errors, and the "argument left out" marker.
 
-#include <ixion/address.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "formula/Address.h"
 #include "numora/SheetStyle.h"
 
 namespace numora::sheet::formula {
-
-using ixion::abs_address_t;
-using ixion::abs_range_t;
 
 struct Matrix;
 

@@ -1,7 +1,7 @@
 // libFuzzer target over text typed into a cell: formulas in A1 and R1C1 style, numbers,
 // percentages and dates, then the cell's text, display and a recalculation. A refusal
-// (SheetError) is the answer to bad text; a crash, an out-of-bounds read (also inside
-// libixion), undefined behaviour or a hang is a finding.
+// (SheetError) is the answer to bad text; a crash, an out-of-bounds read,
+// undefined behaviour or a hang is a finding.
 
 #include <cstddef>
 #include <cstdint>
