@@ -87,15 +87,14 @@ bool AxisR1C1(std::string_view s, size_t& i, char letter, int& v, bool& abs) {
     ++j;
     bool neg = j < s.size() && s[j] == '-';
     if (j < s.size() && (s[j] == '-' || s[j] == '+')) ++j;
-    int n;
+    int n = 0;
     if (!Number(s, j, n) || j >= s.size() || s[j] != ']') return false;
     ++j;
     abs = false;
     v = neg ? -n : n;
   } else if (j < s.size() && Digit(s[j])) {
-    int n;
-    Number(s, j, n);
-    if (n == 0) return false;
+    int n = 0;
+    if (!Number(s, j, n) || n == 0) return false;
     abs = true;
     v = n - 1;
   } else {
