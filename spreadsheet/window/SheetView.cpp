@@ -533,7 +533,6 @@ void SheetView::PaintPart(QPainter& P, const TPart& Part, const QRect& Dirty) {
   FPainter->PaintCells(P, S, G, FirstCol, LastCol, FirstRow, LastRow, MinCol, MaxCol,
                        [this](int Col, int Row) { return FModel.PendingText(Col, Row); });
   FPainter->PaintLines(P, S, FirstCol, LastCol, FirstRow, LastRow, G, S.ShowGrid());
-  PaintCommentMarks(P, S, FirstCol, LastCol, FirstRow, LastRow);
 
   // Marked cells: a red frame inside each and a corner flag.
   if (!FMarked.empty()) {
@@ -576,6 +575,8 @@ void SheetView::PaintPart(QPainter& P, const TPart& Part, const QRect& Dirty) {
     P.setBrush(Qt::NoBrush);
     P.drawRect(Frame.adjusted(0, 0, -1, -1));
   }
+  // Over the selection's frame, so that a selected cell still shows its comment.
+  PaintCommentMarks(P, S, FirstCol, LastCol, FirstRow, LastRow);
   P.restore();
 }
 
