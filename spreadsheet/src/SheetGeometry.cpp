@@ -5,10 +5,9 @@
 
 namespace numora::sheet {
 
-// ---- Shift ----
+// ---- CellShift ----
 
-bool Shift::Move(int sheet, int& col, int& row) const {
-  if (sheet != Sheet) return true;
+bool CellShift::Move(int& col, int& row) const {
   int& along = Vertical ? row : col;
   int cross = Vertical ? col : row;
   if (cross < Lo || cross > Hi) return true;
@@ -22,8 +21,7 @@ bool Shift::Move(int sheet, int& col, int& row) const {
   return true;
 }
 
-bool Shift::MoveRange(int sheet, int& c1, int& r1, int& c2, int& r2) const {
-  if (sheet != Sheet) return true;
+bool CellShift::MoveRange(int& c1, int& r1, int& c2, int& r2) const {
   int crossLo = Vertical ? c1 : r1;
   int crossHi = Vertical ? c2 : r2;
   if (crossLo < Lo || crossHi > Hi) return true;  // only part of the range moves: keep it
@@ -44,14 +42,6 @@ bool Shift::MoveRange(int sheet, int& c1, int& r1, int& c2, int& r2) const {
   a = na;
   b = nb;
   return true;
-}
-
-bool CellShift::Move(int& col, int& row) const {
-  return Shift{0, Vertical, Insert, Lo, Hi, At, N}.Move(0, col, row);
-}
-
-bool CellShift::MoveRange(int& c1, int& r1, int& c2, int& r2) const {
-  return Shift{0, Vertical, Insert, Lo, Hi, At, N}.MoveRange(0, c1, r1, c2, r2);
 }
 
 // ---- BlockMove ----

@@ -5,20 +5,15 @@
 
 namespace numora::sheet {
 
-// How a structural change moves cells: along rows (vertical) or columns, for the cells
-// whose other coordinate lies in [Lo, Hi], from At on by N (insert) or removing N.
-struct Shift {
+// A structural change on one sheet of the workbook; cells of other sheets stay.
+struct Shift : CellShift {
   int Sheet = 0;
-  bool Vertical = true;
-  bool Insert = true;
-  int Lo = 0;
-  int Hi = 0;
-  int At = 0;
-  int N = 0;
-  // Moves a cell; false when it is deleted or pushed off the grid.
-  bool Move(int sheet, int& col, int& row) const;
-  // Moves a range; false when it disappears.
-  bool MoveRange(int sheet, int& c1, int& r1, int& c2, int& r2) const;
+  bool Move(int sheet, int& col, int& row) const {
+    return sheet != Sheet || CellShift::Move(col, row);
+  }
+  bool MoveRange(int sheet, int& c1, int& r1, int& c2, int& r2) const {
+    return sheet != Sheet || CellShift::MoveRange(c1, r1, c2, r2);
+  }
 };
 
 // Moves the records of a sheet as a shift says; what is deleted or pushed off goes.

@@ -200,7 +200,7 @@ void ShiftSnapshot::Apply(BookState& book) {
   // are calculated again, with what depends on them.
   book.Engine->Rebuild(false);
   for (const auto& w : rewrites) book.Engine->NoteFormula(w.NewSheet, w.NewCol, w.NewRow);
-  data.CellShifts.push_back({S.Vertical, S.Insert, S.Lo, S.Hi, S.At, S.N});
+  data.CellShifts.push_back(S);  // the sheet is the one the list belongs to
   Applied = true;
   Notify(book);
 }

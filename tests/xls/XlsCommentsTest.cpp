@@ -45,16 +45,7 @@ std::string CommentsOf(const Sheet& s) {
 
 // Cells that gnumeric shows a comment in, one a line.
 std::string CommentCellsByGnumeric(const std::string& path) {
-  int status = 0;
-  const std::string out = test::Run(std::string(test::kPython) + " " + NUMORA_FIXTURES_DIR +
-                                        "/../xls/kept_places.py " + path + " 2>&1",
-                                    &status);
-  EXPECT_EQ(status, 0) << out;
-  std::string cells;
-  const std::string mark = "gnumeric comment ";
-  for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1))
-    cells += out.substr(at + mark.size(), out.find('\n', at) - at - mark.size()) + "\n";
-  return cells;
+  return test::KeptPlacesOf(path, "gnumeric comment ");
 }
 
 TEST(XlsComments, ReadAsXlrdReadsThem) {

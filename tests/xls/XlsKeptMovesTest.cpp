@@ -18,15 +18,6 @@ namespace {
 
 using namespace numora::sheet;
 
-std::string KeptPlaces(const std::string& path) {
-  int status = 0;
-  const std::string out = test::Run(std::string(test::kPython) + " " + NUMORA_FIXTURES_DIR +
-                                        "/../xls/kept_places.py " + path + " 2>&1",
-                                    &status);
-  EXPECT_EQ(status, 0) << out;
-  return out;
-}
-
 struct MoveCase {
   const char* fixture;
   const char* change;
@@ -155,7 +146,7 @@ TEST(XlsKeptMoves, KeptRecordsFollowTheirCells) {
     c.apply(book.GetSheet(0));
     const std::string copy = dir.file("copy.xls");
     const std::vector<std::string> warnings = SaveWorkbook(copy, book);
-    EXPECT_EQ(KeptPlaces(copy), c.places);
+    EXPECT_EQ(test::KeptPlaces(copy), c.places);
     // The dropped record is named once, in the message about what the save left out, and
     // nothing is said to stand in its former place.
     std::string said;

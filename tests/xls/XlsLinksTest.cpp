@@ -57,16 +57,7 @@ std::string LinksOf(Workbook& book) {
 
 // The areas gnumeric gives a hyperlink on the first sheet, one a line.
 std::string LinkAreasByGnumeric(const std::string& path) {
-  int status = 0;
-  const std::string out = test::Run(std::string(test::kPython) + " " + NUMORA_FIXTURES_DIR +
-                                        "/../xls/kept_places.py " + path + " 2>&1",
-                                    &status);
-  EXPECT_EQ(status, 0) << out;
-  std::string areas;
-  const std::string mark = "gnumeric hyperlink ";
-  for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1))
-    areas += out.substr(at + mark.size(), out.find('\n', at) - at - mark.size()) + "\n";
-  return areas;
+  return test::KeptPlacesOf(path, "gnumeric hyperlink ");
 }
 
 TEST(XlsLinks, ReadAsXlrdReadsThem) {

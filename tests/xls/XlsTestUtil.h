@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the codec tests: fixture paths, CSV files, temporary folders, running peers.
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +100,26 @@ inline bool HavePythonModule(const char* module) {
 
 inline bool HaveSsconvert() {
   return std::filesystem::exists("/usr/bin/ssconvert");
+}
+
+// Where xlrd and gnumeric place a workbook's comments, links, formats and drawings, as
+// tests/xls/kept_places.py prints them ("gnumeric comment B4", ...).
+inline std::string KeptPlaces(const std::string& path) {
+  int status = 0;
+  const std::string out = Run(
+      std::string(kPython) + " " + NUMORA_FIXTURES_DIR + "/../xls/kept_places.py " + path + " 2>&1",
+      &status);
+  EXPECT_EQ(status, 0) << out;
+  return out;
+}
+
+// What follows Mark on each line of KeptPlaces(path), one a line.
+inline std::string KeptPlacesOf(const std::string& path, const std::string& mark) {
+  const std::string out = KeptPlaces(path);
+  std::string found;
+  for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1))
+    found += out.substr(at + mark.size(), out.find('\n', at) - at - mark.size()) + "\n";
+  return found;
 }
 
 }  // namespace numora::xls::test
