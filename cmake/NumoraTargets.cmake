@@ -31,6 +31,7 @@ function(numora_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_definitions(${target} PRIVATE
     NUMORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     NUMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

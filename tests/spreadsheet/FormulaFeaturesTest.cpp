@@ -7,24 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "DelimitedText.h"
 #include "numora/Workbook.h"
 
 using namespace numora::sheet;
 
 namespace {
-
-std::vector<std::vector<std::string>> ReadCsv(const std::string& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in) << path;
-  std::vector<std::vector<std::string>> rows;
-  for (std::string line; std::getline(in, line);) {
-    std::vector<std::string> fields;
-    std::stringstream ss(line);
-    for (std::string f; std::getline(ss, f, ',');) fields.push_back(f);
-    rows.push_back(fields);
-  }
-  return rows;
-}
 
 std::string Shown(const CellValue& v) {
   switch (v.Kind) {
@@ -63,7 +51,8 @@ TEST(ArrayFormulas, GiveWhatGnumericGives) {
         Entry{{2, 7, 3, 8}, "=ROW(A1:A2)*{10,100}"},
         Entry{{0, 8, 0, 8}, "=MAX(IF(A1:A5=\"a\",B1:B5,0))"}})
     s.SetArrayFormula(e.Area, e.Formula);
-  auto expected = ReadCsv(std::string(NUMORA_FIXTURES_DIR) + "/formulas/arrays.expected.csv");
+  auto expected = numora::test::ReadDelimited(std::string(NUMORA_FIXTURES_DIR) +
+                                              "/formulas/arrays.expected.csv");
   for (int r = 0; r < static_cast<int>(expected.size()); ++r) {
     for (int c = 0; c < static_cast<int>(expected[static_cast<size_t>(r)].size()); ++c) {
       const std::string& want = expected[static_cast<size_t>(r)][static_cast<size_t>(c)];

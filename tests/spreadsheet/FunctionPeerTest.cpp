@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DelimitedText.h"
 #include "numora/Workbook.h"
 
 using namespace numora::sheet;
@@ -22,18 +23,11 @@ namespace {
 constexpr int kFirstRow = 100;  // K101
 constexpr int kCaseColumn = 10;
 
+// A case table of tests/fixtures/formulas: tab-separated, unquoted, "#" lines comments.
 std::vector<std::vector<std::string>> ReadTsv(const std::string& name) {
-  std::ifstream in(std::string(NUMORA_FIXTURES_DIR) + "/formulas/" + name);
-  EXPECT_TRUE(in) << name;
-  std::vector<std::vector<std::string>> rows;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
-    std::stringstream ss(line);
-    for (std::string f; std::getline(ss, f, '\t');) fields.push_back(f);
-    if (line.back() == '\t') fields.push_back("");
-    rows.push_back(fields);
-  }
+  const auto rows = numora::test::ReadDelimited(
+      std::string(NUMORA_FIXTURES_DIR) + "/formulas/" + name, {'\t', false, true});
+  EXPECT_FALSE(rows.empty()) << name;
   return rows;
 }
 

@@ -34,7 +34,7 @@ using test::TextFormulaRecord;
 
 // Compares the cached values of a sheet with the values another program computed.
 void ExpectValuesLikeCsv(const XlsSheet& sheet, const std::string& csvPath) {
-  auto rows = test::ReadCsv(csvPath);
+  auto rows = test::ReadDelimited(csvPath);
   ASSERT_FALSE(rows.empty()) << csvPath;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (std::size_t c = 0; c < rows[r].size(); ++c) {

@@ -118,7 +118,7 @@ TEST(XlsFormulaFeatures, GnumericCalculatesOurFileAndWeReadItsOwn) {
                 dir.file("sheet%n.csv") + " 2>/dev/null",
             &status);
   ASSERT_EQ(status, 0);
-  auto rows = test::ReadCsv(dir.file("sheet0.csv"));
+  auto rows = test::ReadDelimited(dir.file("sheet0.csv"));
   Sheet& s = book.GetSheet(0);
   for (auto [c, r] : Checked()) {
     ASSERT_LT(std::size_t(r), rows.size());

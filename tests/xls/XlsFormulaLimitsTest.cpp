@@ -168,7 +168,7 @@ TEST(XlsFormulaLimits, ReversedAreasInAFileGiveWhatGnumericGives) {
   Workbook book;
   LoadWorkbook(test::Fixture("xlwt-reversed-areas.xls"), book);
   Sheet& s = book.GetSheet(0);
-  auto peer = test::ReadCsv(test::Fixture("xlwt-reversed-areas.sheet0.csv"));
+  auto peer = test::ReadDelimited(test::Fixture("xlwt-reversed-areas.sheet0.csv"));
   int formulas = 0;
   for (std::size_t r = 0; r < peer.size(); ++r) {
     if (peer[r].size() < 10 || peer[r][9].empty()) continue;

@@ -291,7 +291,7 @@ TEST(XlsPeers, SsconvertRecalculatesAndRewritesOurFile) {
                 dir.file("sheet%n.csv") + " 2>/dev/null",
             &status);
   ASSERT_EQ(status, 0);
-  auto rows = test::ReadCsv(dir.file("sheet0.csv"));
+  auto rows = test::ReadDelimited(dir.file("sheet0.csv"));
   Sheet& s = book.GetSheet(0);
   struct {
     int col, row;
@@ -337,7 +337,7 @@ TEST(XlsPeers, SsconvertRecalculatesAndRewritesOurFile) {
 // is split.
 TEST(XlsPeers, CoveredCellsOfAMergedAreaKeepTheirValues) {
   if (!test::HavePythonModule("xlrd")) GTEST_SKIP() << "python3-xlrd is not installed";
-  const auto theirs = test::ReadCsv(test::Fixture("xlwt-merged-values.sheet0.csv"));
+  const auto theirs = test::ReadDelimited(test::Fixture("xlwt-merged-values.sheet0.csv"));
   auto expectGnumericsValues = [&](Workbook& book, const char* when) {
     book.Recalculate();
     Sheet& s = book.GetSheet(0);

@@ -40,7 +40,7 @@ bool SameAsPeer(const CellValue& v, const std::string& theirs) {
 int CheckAgainstPeer(Workbook& book) {
   int formulas = 0;
   for (int si = 0; si < 3; ++si) {
-    auto rows = test::ReadCsv(kDir + "household.sheet" + std::to_string(si) + ".csv");
+    auto rows = test::ReadDelimited(kDir + "household.sheet" + std::to_string(si) + ".csv");
     Sheet& s = book.GetSheet(si);
     for (size_t r = 0; r < rows.size(); ++r) {
       for (size_t c = 0; c < rows[r].size(); ++c) {

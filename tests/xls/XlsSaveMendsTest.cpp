@@ -79,8 +79,8 @@ TEST(XlsSaveMends, NamesOfTheSameTextKeepTheirScope) {
                 dir.file("sheet%n.csv") + " 2>/dev/null",
             &status);
   ASSERT_EQ(status, 0);
-  auto sheet0 = test::ReadCsv(dir.file("sheet0.csv"));
-  auto sheet1 = test::ReadCsv(dir.file("sheet1.csv"));
+  auto sheet0 = test::ReadDelimited(dir.file("sheet0.csv"));
+  auto sheet1 = test::ReadDelimited(dir.file("sheet1.csv"));
   ASSERT_FALSE(sheet0.empty());
   ASSERT_FALSE(sheet1.empty());
   ASSERT_GE(sheet0[0].size(), 4u);

@@ -33,7 +33,7 @@ std::string StyleText(const CellStyle& s) {
 
 // Compares the recalculated values of a sheet with the CSV another program computed.
 void ExpectSheetLikeCsv(Sheet& sheet, const std::string& csvPath) {
-  auto rows = test::ReadCsv(csvPath);
+  auto rows = test::ReadDelimited(csvPath);
   ASSERT_FALSE(rows.empty());
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (std::size_t c = 0; c < rows[r].size(); ++c) {

@@ -23,6 +23,7 @@
 #include "../../../spreadsheet/window/SheetTableModel.h"
 #include "../../../spreadsheet/window/SheetView.h"
 #include "../../../spreadsheet/window/UndoListMenu.h"
+#include "DelimitedText.h"
 #include "PromptRecorder.h"
 #include "numora/SheetCommands.h"
 #include "numora/SheetDocument.h"
@@ -103,35 +104,11 @@ QString Run(const QString& Program, const QStringList& Args) {
 
 // The fields of a CSV text (quoted fields may hold commas and line breaks).
 std::vector<QStringList> ReadCsv(const QString& Text) {
-  std::vector<QStringList> Rows(1);
-  QString Field;
-  bool Quoted = false;
-  for (int I = 0; I < Text.size(); ++I) {
-    const QChar C = Text[I];
-    if (Quoted) {
-      if (C == '"' && I + 1 < Text.size() && Text[I + 1] == '"') {
-        Field += '"';
-        ++I;
-      } else if (C == '"') {
-        Quoted = false;
-      } else {
-        Field += C;
-      }
-    } else if (C == '"') {
-      Quoted = true;
-    } else if (C == ',') {
-      Rows.back() << Field;
-      Field.clear();
-    } else if (C == '\n') {
-      Rows.back() << Field;
-      Field.clear();
-      Rows.emplace_back();
-    } else if (C != '\r') {
-      Field += C;
-    }
+  std::vector<QStringList> Rows;
+  for (const auto& Row : numora::test::SplitDelimited(Text.toStdString())) {
+    Rows.emplace_back();
+    for (const std::string& Field : Row) Rows.back() << QString::fromStdString(Field);
   }
-  if (!Field.isEmpty() || !Rows.back().isEmpty()) Rows.back() << Field;
-  if (Rows.back().isEmpty()) Rows.pop_back();
   return Rows;
 }
 
