@@ -22,23 +22,7 @@ constexpr int kAgree = 0, kDiffer = 1, kUnreadable = 2;
 
 void WriteValue(JsonWriter& w, const CellValue& v) {
   w.BeginObject().Key("kind").String(ValueKindName(v)).Key("value");
-  switch (v.Kind) {
-    case ValueKind::Number:
-      w.Number(v.Number);
-      break;
-    case ValueKind::Text:
-      w.String(v.Text);
-      break;
-    case ValueKind::Boolean:
-      w.Bool(v.Number != 0);
-      break;
-    case ValueKind::Error:
-      w.String(ErrorText(v.Error));
-      break;
-    default:
-      w.Raw("null");
-      break;
-  }
+  WriteCellValue(w, v);
   w.EndObject();
 }
 

@@ -45,37 +45,8 @@ struct Failure : std::runtime_error {
 
 // ---- helpers ----
 
-// What the dump writes for the numbers JSON cannot hold; the build reads them back.
-std::string NumberText(double v) {
-  if (std::isnan(v)) return "NaN";
-  return v > 0 ? "Infinity" : "-Infinity";
-}
-
 std::string KindName(const Cell& cell, const CellValue& v) {
   return cell.IsFormula() ? "formula" : ValueKindName(v);
-}
-
-void WriteValue(JsonWriter& w, const CellValue& v) {
-  switch (v.Kind) {
-    case ValueKind::Number:
-      if (std::isfinite(v.Number))
-        w.Number(v.Number);
-      else
-        w.String(NumberText(v.Number));
-      break;
-    case ValueKind::Text:
-      w.String(v.Text);
-      break;
-    case ValueKind::Boolean:
-      w.Bool(v.Number != 0);
-      break;
-    case ValueKind::Error:
-      w.String(ErrorText(v.Error));
-      break;
-    default:
-      w.Raw("null");
-      break;
-  }
 }
 
 void PrintWarnings(const std::vector<std::string>& warnings) {
@@ -141,7 +112,7 @@ int Dump(const std::string& path) {
       w.Key("input").String(cell.Text());
       w.Key("kind").String(KindName(cell, v));
       w.Key("value");
-      WriteValue(w, v);
+      WriteCellValue(w, v);
       w.Key("display").String(cell.DisplayText());
       w.Key("format").Int(s.Format);
       // The code too, so that a dump builds the same workbook again (custom indices are

@@ -357,6 +357,30 @@ void BuildWorkbookFromJson(std::string_view json, Workbook& book) {
   for (std::size_t si = 0; si < sheets->size(); ++si) BuildSheet(book, int(si), (*sheets)[si]);
 }
 
+void WriteCellValue(JsonWriter& w, const sheet::CellValue& v) {
+  switch (v.Kind) {
+    case sheet::ValueKind::Number:
+      // The numbers JSON cannot hold, as text that `xls build` reads back.
+      if (std::isfinite(v.Number))
+        w.Number(v.Number);
+      else
+        w.String(std::isnan(v.Number) ? "NaN" : v.Number > 0 ? "Infinity" : "-Infinity");
+      break;
+    case sheet::ValueKind::Text:
+      w.String(v.Text);
+      break;
+    case sheet::ValueKind::Boolean:
+      w.Bool(v.Number != 0);
+      break;
+    case sheet::ValueKind::Error:
+      w.String(sheet::ErrorText(v.Error));
+      break;
+    default:
+      w.Raw("null");
+      break;
+  }
+}
+
 const char* ValueKindName(const sheet::CellValue& v) {
   switch (v.Kind) {
     case sheet::ValueKind::Number:

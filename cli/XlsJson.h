@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "Json.h"
 #include "numora/Workbook.h"
 
 namespace numora::cli {
@@ -22,5 +23,8 @@ void BuildWorkbookFromJson(std::string_view json, sheet::Workbook& book);
 
 // A value's kind as the JSON of `xls dump` and `xls check` names it.
 const char* ValueKindName(const sheet::CellValue& v);
+// A value as that JSON writes it: a number (infinities and NaN, which JSON has no number
+// for, as their text), a text, true or false, an error's text, or null.
+void WriteCellValue(JsonWriter& w, const sheet::CellValue& v);
 
 }  // namespace numora::cli
