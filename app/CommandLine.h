@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "numora/CalcTools.h"
+#include "numora/calc/CalcTools.h"
 
 namespace numora {
 

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include "numora/SheetWindow.h"
+#include "numora/sheet/SheetWindow.h"
 
 namespace numora {
 

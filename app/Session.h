@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "SheetRecovery.h"
-#include "numora/DataModule.h"
-#include "numora/SheetDocument.h"
-#include "numora/SheetWindow.h"
-#include "numora/UserPrompts.h"
+#include "numora/sheet/SheetDocument.h"
+#include "numora/sheet/SheetWindow.h"
+#include "numora/ui/DataModule.h"
+#include "numora/ui/UserPrompts.h"
 
 namespace numora {
 

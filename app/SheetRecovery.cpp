@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
-#include "numora/NmFiles.h"
-#include "numora/SheetDocument.h"
+#include "numora/engine/NmFiles.h"
+#include "numora/sheet/SheetDocument.h"
 #include "numora/xls/XlsOle.h"
 #include "numora/xls/XlsWorkbook.h"
 

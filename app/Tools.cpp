@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "Session.h"
-#include "numora/ConversionWindow.h"
-#include "numora/FractionWindow.h"
-#include "numora/HomeLoanWindow.h"
-#include "numora/PlotWindow.h"
-#include "numora/SheetTools.h"
-#include "numora/SheetWindow.h"
-#include "numora/TapeSheet.h"
+#include "numora/calc/TapeSheet.h"
+#include "numora/conversion/ConversionWindow.h"
+#include "numora/fractions/FractionWindow.h"
+#include "numora/loan/HomeLoanWindow.h"
+#include "numora/plot/PlotWindow.h"
+#include "numora/sheet/SheetTools.h"
+#include "numora/sheet/SheetWindow.h"
 
 namespace numora {
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "numora/CalcLink.h"
-#include "numora/CalcTools.h"
+#include "numora/calc/CalcLink.h"
+#include "numora/calc/CalcTools.h"
 
 namespace numora {
 

@@ -16,10 +16,10 @@
 #include "Session.h"
 #include "SingleInstance.h"
 #include "Tools.h"
-#include "numora/CalcWindow.h"
-#include "numora/NmDataFolder.h"
-#include "numora/NmQtLocale.h"
-#include "numora/UserPrompts.h"
+#include "numora/calc/CalcWindow.h"
+#include "numora/ui/NmDataFolder.h"
+#include "numora/ui/NmQtLocale.h"
+#include "numora/ui/UserPrompts.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "CliCommand.h"
-#include "numora/NmConversion.h"
-#include "numora/NmConvertors.h"
-#include "numora/NmNumText.h"
+#include "numora/conversion/NmConversion.h"
+#include "numora/conversion/NmConvertors.h"
+#include "numora/engine/NmNumText.h"
 
 namespace numora::cli {
 namespace {

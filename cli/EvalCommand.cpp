@@ -9,8 +9,8 @@
 
 #include "CliCommand.h"
 #include "Json.h"
-#include "numora/ExprRecogniser.h"
-#include "numora/Express.h"
+#include "numora/plot/ExprRecogniser.h"
+#include "numora/plot/Express.h"
 
 namespace numora::cli {
 

@@ -8,8 +8,8 @@
 
 #include "CliCommand.h"
 #include "Json.h"
-#include "numora/NmFractions.h"
-#include "numora/NmNumText.h"
+#include "numora/engine/NmNumText.h"
+#include "numora/fractions/NmFractions.h"
 
 namespace numora::cli {
 namespace {

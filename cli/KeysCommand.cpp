@@ -15,10 +15,10 @@
 
 #include "CliCommand.h"
 #include "Json.h"
-#include "numora/NmCalcEngine.h"
-#include "numora/NmCalcKeys.h"
-#include "numora/NmLocale.h"
-#include "numora/NmNumText.h"
+#include "numora/engine/NmCalcEngine.h"
+#include "numora/engine/NmCalcKeys.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/engine/NmNumText.h"
 
 namespace numora::cli {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "CliCommand.h"
 #include "Json.h"
-#include "numora/NmFinancials.h"
-#include "numora/NmNumText.h"
+#include "numora/engine/NmNumText.h"
+#include "numora/loan/NmFinancials.h"
 
 namespace numora::cli {
 namespace {

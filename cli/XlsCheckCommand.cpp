@@ -9,8 +9,8 @@
 
 #include "Json.h"
 #include "XlsJson.h"
-#include "numora/Workbook.h"
-#include "numora/WorkbookCheck.h"
+#include "numora/sheet/Workbook.h"
+#include "numora/sheet/WorkbookCheck.h"
 #include "numora/xls/XlsWorkbook.h"
 
 namespace numora::cli {

@@ -23,10 +23,9 @@
 #include "XlsCopyCommand.h"
 #include "XlsJson.h"
 #include "XlsPdfCommand.h"
-#include "numora/NumberFormat.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/NumberFormat.h"
+#include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsError.h"
-#include "numora/xls/XlsRecords.h"
 #include "numora/xls/XlsWorkbook.h"
 
 namespace numora::cli {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsWorkbook.h"
 
 namespace numora::cli {

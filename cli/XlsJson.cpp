@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "numora/NumberFormat.h"
+#include "numora/sheet/NumberFormat.h"
 
 namespace numora::cli {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "Json.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 namespace numora::cli {
 

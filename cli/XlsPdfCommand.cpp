@@ -15,7 +15,7 @@
 #include "CliCommand.h"
 #include "SheetPages.h"
 #include "SheetPainter.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsWorkbook.h"
 
 namespace numora::cli {

@@ -12,11 +12,11 @@
 
 #include "CliCommand.h"
 #include "XlsPdfCommand.h"
-#include "numora/DataModule.h"
-#include "numora/PlotView.h"
-#include "numora/PlotWindow.h"
-#include "numora/RangeGrid.h"
-#include "numora/Workbook.h"
+#include "numora/plot/PlotView.h"
+#include "numora/plot/PlotWindow.h"
+#include "numora/sheet/RangeGrid.h"
+#include "numora/sheet/Workbook.h"
+#include "numora/ui/DataModule.h"
 #include "numora/xls/XlsWorkbook.h"
 
 namespace numora::cli {

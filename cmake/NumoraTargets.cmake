@@ -32,13 +32,17 @@ function(numora_test_options target)
   target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
 endfunction()
 
-# numora_add_gtest(<target> SOURCES ... LIBS ...): one GoogleTest program per library.
+# numora_add_gtest(<target> SOURCES ... LIBS ... [INNER_OF lib...]): one GoogleTest program per
+# library. INNER_OF: the test reaches the named libraries' private headers as they do themselves.
 function(numora_add_gtest target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INNER_OF" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   numora_test_options(${target})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  foreach(lib ${ARG_INNER_OF})
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>)
+  endforeach()
   target_compile_definitions(${target} PRIVATE
     NUMORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     NUMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include "numora/CalcWindow.h"
-#include "numora/DataModule.h"
-#include "numora/NmQtLocale.h"
-#include "numora/UserPrompts.h"
+#include "numora/calc/CalcWindow.h"
+#include "numora/ui/DataModule.h"
+#include "numora/ui/NmQtLocale.h"
+#include "numora/ui/UserPrompts.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "numora/NmStoreCtrl.h"
+#include "numora/settings/NmStoreCtrl.h"
 
 namespace {
 

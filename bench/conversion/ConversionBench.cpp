@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "numora/NmConversion.h"
-#include "numora/NmConvertors.h"
+#include "numora/conversion/NmConversion.h"
+#include "numora/conversion/NmConvertors.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <string>
 
-#include "numora/Express.h"
+#include "numora/plot/Express.h"
 
 namespace {
 

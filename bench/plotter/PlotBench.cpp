@@ -19,11 +19,11 @@
 #include <memory>
 #include <vector>
 
-#include "numora/DataModule.h"
-#include "numora/Express.h"
-#include "numora/PlotMesh.h"
-#include "numora/PlotView.h"
-#include "numora/PlotWindow.h"
+#include "numora/plot/Express.h"
+#include "numora/plot/PlotMesh.h"
+#include "numora/plot/PlotView.h"
+#include "numora/plot/PlotWindow.h"
+#include "numora/ui/DataModule.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "SheetTableModel.h"
 #include "SheetView.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 using namespace numora;
 using namespace numora::sheet;

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsWorkbook.h"
 
 using namespace numora::sheet;

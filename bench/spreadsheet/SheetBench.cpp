@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "numora/NumberFormat.h"
-#include "numora/SheetCommands.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/NumberFormat.h"
+#include "numora/sheet/SheetCommands.h"
+#include "numora/sheet/Workbook.h"
 
 using namespace numora::sheet;
 

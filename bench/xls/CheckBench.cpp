@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "numora/Workbook.h"
-#include "numora/WorkbookCheck.h"
+#include "numora/sheet/Workbook.h"
+#include "numora/sheet/WorkbookCheck.h"
 #include "numora/xls/XlsWorkbook.h"
 
 namespace {

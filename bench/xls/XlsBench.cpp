@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsOle.h"
 #include "numora/xls/XlsWorkbook.h"
 

@@ -1,4 +1,4 @@
-#include "numora/CalcTools.h"
+#include "numora/calc/CalcTools.h"
 
 namespace numora {
 namespace {

@@ -1,4 +1,4 @@
-#include "numora/TapeFile.h"
+#include "numora/calc/TapeFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,10 +8,10 @@
 #include <sstream>
 #include <system_error>
 
-#include "numora/NmFiles.h"
-#include "numora/NmLocale.h"
-#include "numora/NmNumText.h"
-#include "numora/NmUtf8.h"
+#include "numora/engine/NmFiles.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/engine/NmNumText.h"
+#include "numora/engine/NmUtf8.h"
 
 namespace numora {
 

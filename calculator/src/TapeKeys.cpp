@@ -1,10 +1,10 @@
-#include "numora/TapeKeys.h"
+#include "numora/calc/TapeKeys.h"
 
 #include <charconv>
 #include <cmath>
 #include <utility>
 
-#include "numora/NmNumText.h"
+#include "numora/engine/NmNumText.h"
 
 namespace numora {
 

@@ -1,10 +1,10 @@
-#include "numora/TapeReplay.h"
+#include "numora/calc/TapeReplay.h"
 
 #include <algorithm>
 
-#include "numora/NmLocale.h"
-#include "numora/TapeFile.h"
-#include "numora/TapeKeys.h"
+#include "numora/calc/TapeFile.h"
+#include "numora/calc/TapeKeys.h"
+#include "numora/engine/NmLocale.h"
 
 namespace numora {
 namespace {

@@ -1,6 +1,6 @@
-#include "numora/TapeSaver.h"
+#include "numora/calc/TapeSaver.h"
 
-#include "numora/TapeFile.h"
+#include "numora/calc/TapeFile.h"
 
 namespace numora {
 

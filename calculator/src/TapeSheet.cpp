@@ -1,6 +1,6 @@
-#include "numora/TapeSheet.h"
+#include "numora/calc/TapeSheet.h"
 
-#include "numora/TapeFile.h"
+#include "numora/calc/TapeFile.h"
 
 namespace numora {
 

@@ -1,7 +1,7 @@
 // The calculator window's wiring: the engine and its events, what each button and key
 // does, the link tools reach the calculator through, and the window's own events.
 
-#include "numora/CalcWindow.h"
+#include "numora/calc/CalcWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,12 +20,12 @@
 #include "AboutDialog.h"
 #include "HelpWindow.h"
 #include "TapeList.h"
-#include "numora/DataModule.h"
-#include "numora/NmDataFolder.h"
-#include "numora/NmHintStyle.h"
-#include "numora/NmLocale.h"
-#include "numora/NmNumText.h"
-#include "numora/TapeFile.h"
+#include "numora/calc/TapeFile.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/engine/NmNumText.h"
+#include "numora/ui/DataModule.h"
+#include "numora/ui/NmDataFolder.h"
+#include "numora/ui/NmHintStyle.h"
 
 namespace numora {
 

@@ -13,9 +13,9 @@
 #include <QToolButton>
 
 #include "TapeList.h"
-#include "numora/CalcWindow.h"
-#include "numora/NmHintStyle.h"
-#include "numora/NmQtColors.h"
+#include "numora/calc/CalcWindow.h"
+#include "numora/ui/NmHintStyle.h"
+#include "numora/ui/NmQtColors.h"
 
 namespace numora {
 

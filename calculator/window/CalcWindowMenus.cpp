@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 #include "TapeList.h"
-#include "numora/CalcWindow.h"
+#include "numora/calc/CalcWindow.h"
 
 namespace numora {
 

@@ -10,8 +10,8 @@
 
 #include "OptionsDialog.h"
 #include "TapeList.h"
-#include "numora/CalcWindow.h"
-#include "numora/DataModule.h"
+#include "numora/calc/CalcWindow.h"
+#include "numora/ui/DataModule.h"
 
 namespace numora {
 

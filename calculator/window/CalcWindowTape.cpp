@@ -21,10 +21,10 @@
 
 #include "CommentsDialog.h"
 #include "TapeList.h"
-#include "numora/CalcWindow.h"
-#include "numora/NmFiles.h"
-#include "numora/NmNumText.h"
-#include "numora/TapeFile.h"
+#include "numora/calc/CalcWindow.h"
+#include "numora/calc/TapeFile.h"
+#include "numora/engine/NmFiles.h"
+#include "numora/engine/NmNumText.h"
 
 namespace numora {
 

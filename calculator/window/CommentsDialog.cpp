@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "TapeList.h"
-#include "numora/NmQtColors.h"
+#include "numora/ui/NmQtColors.h"
 
 namespace numora {
 

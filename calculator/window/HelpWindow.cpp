@@ -6,7 +6,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "numora/NmCalcKeys.h"
+#include "numora/engine/NmCalcKeys.h"
 
 namespace numora {
 

@@ -11,9 +11,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "numora/DataModule.h"
-#include "numora/NmNumText.h"
-#include "numora/NmQtColors.h"
+#include "numora/engine/NmNumText.h"
+#include "numora/ui/DataModule.h"
+#include "numora/ui/NmQtColors.h"
 
 namespace numora {
 

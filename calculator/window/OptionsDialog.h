@@ -13,8 +13,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
-#include "numora/CalcOptions.h"
-#include "numora/NmColorCombo.h"
+#include "numora/settings/CalcOptions.h"
+#include "numora/ui/NmColorCombo.h"
 
 namespace numora {
 

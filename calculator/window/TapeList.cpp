@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "numora/TapeFile.h"
+#include "numora/calc/TapeFile.h"
 
 namespace numora {
 

@@ -1,4 +1,4 @@
-#include "numora/NmConversion.h"
+#include "numora/conversion/NmConversion.h"
 
 #include <array>
 #include <cmath>

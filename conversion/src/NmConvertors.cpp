@@ -1,4 +1,4 @@
-#include "numora/NmConvertors.h"
+#include "numora/conversion/NmConvertors.h"
 
 namespace numora {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "numora/NmConversion.h"
+#include "numora/conversion/NmConversion.h"
 
 namespace numora::detail {
 

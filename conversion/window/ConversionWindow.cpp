@@ -1,4 +1,4 @@
-#include "numora/ConversionWindow.h"
+#include "numora/conversion/ConversionWindow.h"
 
 #include <QCollator>
 #include <QComboBox>
@@ -12,11 +12,11 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "numora/DataModule.h"
-#include "numora/NmNumText.h"
-#include "numora/NmNumberEdit.h"
-#include "numora/NmQtColors.h"
-#include "numora/ToolOptions.h"
+#include "numora/engine/NmNumText.h"
+#include "numora/settings/ToolOptions.h"
+#include "numora/ui/DataModule.h"
+#include "numora/ui/NmNumberEdit.h"
+#include "numora/ui/NmQtColors.h"
 
 namespace numora {
 

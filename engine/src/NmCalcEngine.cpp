@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "NmCalcEngineImpl.h"
-#include "numora/NmLocale.h"
+#include "numora/engine/NmLocale.h"
 
 namespace numora {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "numora/NmCalcEngine.h"
-#include "numora/NmNumText.h"
+#include "numora/engine/NmCalcEngine.h"
+#include "numora/engine/NmNumText.h"
 
 namespace numora {
 

@@ -1,4 +1,4 @@
-#include "numora/NmCalcKeys.h"
+#include "numora/engine/NmCalcKeys.h"
 
 namespace numora {
 namespace {

@@ -1,4 +1,4 @@
-#include "numora/NmFiles.h"
+#include "numora/engine/NmFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

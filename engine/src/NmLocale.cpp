@@ -1,4 +1,4 @@
-#include "numora/NmLocale.h"
+#include "numora/engine/NmLocale.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "numora/NmMath.h"
+#include "numora/engine/NmMath.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "numora/NmNumText.h"
+#include "numora/engine/NmNumText.h"
 
 #include <locale.h>
 
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "numora/NmLocale.h"
-#include "numora/NmUtf8.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/engine/NmUtf8.h"
 
 namespace numora {
 

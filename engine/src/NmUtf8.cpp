@@ -1,4 +1,4 @@
-#include "numora/NmUtf8.h"
+#include "numora/engine/NmUtf8.h"
 
 namespace numora {
 

@@ -1,11 +1,11 @@
-#include "numora/NmFractions.h"
+#include "numora/fractions/NmFractions.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "numora/NmLocale.h"
-#include "numora/NmNumText.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/engine/NmNumText.h"
 
 namespace numora {
 

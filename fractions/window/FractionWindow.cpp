@@ -1,4 +1,4 @@
-#include "numora/FractionWindow.h"
+#include "numora/fractions/FractionWindow.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -8,9 +8,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "numora/DataModule.h"
-#include "numora/NmFractEdit.h"
-#include "numora/NmNumText.h"
+#include "numora/engine/NmNumText.h"
+#include "numora/fractions/NmFractEdit.h"
+#include "numora/ui/DataModule.h"
 
 namespace numora {
 

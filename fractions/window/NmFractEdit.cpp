@@ -1,6 +1,6 @@
-#include "numora/NmFractEdit.h"
+#include "numora/fractions/NmFractEdit.h"
 
-#include "numora/NmNumText.h"
+#include "numora/engine/NmNumText.h"
 
 namespace numora {
 

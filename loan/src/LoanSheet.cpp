@@ -1,10 +1,10 @@
-#include "numora/LoanSheet.h"
+#include "numora/loan/LoanSheet.h"
 
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "numora/SheetCommands.h"
+#include "numora/sheet/SheetCommands.h"
 
 namespace numora {
 

@@ -1,4 +1,4 @@
-#include "numora/NmFinancials.h"
+#include "numora/loan/NmFinancials.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "numora/HomeLoanWindow.h"
-#include "numora/LoanSheet.h"
-#include "numora/NmNumText.h"
-#include "numora/NmNumberEdit.h"
+#include "numora/engine/NmNumText.h"
+#include "numora/loan/HomeLoanWindow.h"
+#include "numora/loan/LoanSheet.h"
+#include "numora/ui/NmNumberEdit.h"
 
 namespace numora {
 

@@ -1,4 +1,4 @@
-#include "numora/HomeLoanWindow.h"
+#include "numora/loan/HomeLoanWindow.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "numora/DataModule.h"
-#include "numora/NmNumberEdit.h"
-#include "numora/NmQtColors.h"
-#include "numora/ToolOptions.h"
+#include "numora/settings/ToolOptions.h"
+#include "numora/ui/DataModule.h"
+#include "numora/ui/NmNumberEdit.h"
+#include "numora/ui/NmQtColors.h"
 
 namespace numora {
 

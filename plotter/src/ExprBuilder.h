@@ -4,8 +4,8 @@
 #include <memory>
 #include <string_view>
 
-#include "numora/ExprCode.h"
-#include "numora/ExprRecogniser.h"
+#include "numora/plot/ExprCode.h"
+#include "numora/plot/ExprRecogniser.h"
 
 namespace numora {
 

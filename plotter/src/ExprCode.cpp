@@ -1,4 +1,4 @@
-#include "numora/ExprCode.h"
+#include "numora/plot/ExprCode.h"
 
 #include <cmath>
 #include <limits>

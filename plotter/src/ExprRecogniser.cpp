@@ -1,4 +1,4 @@
-#include "numora/ExprRecogniser.h"
+#include "numora/plot/ExprRecogniser.h"
 
 #include <locale.h>
 

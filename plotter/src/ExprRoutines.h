@@ -2,7 +2,7 @@
 // The operation routines of the steps, and the seeding of the random generator that "rn"
 // and "rm" draw from.
 
-#include "numora/ExprCode.h"
+#include "numora/plot/ExprCode.h"
 
 namespace numora {
 

@@ -1,7 +1,7 @@
-#include "numora/Express.h"
+#include "numora/plot/Express.h"
 
 #include "ExprBuilder.h"
-#include "numora/NmLocale.h"
+#include "numora/engine/NmLocale.h"
 
 namespace numora {
 

@@ -1,4 +1,4 @@
-#include "numora/PlotMesh.h"
+#include "numora/plot/PlotMesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "numora/ExprRecogniser.h"
+#include "numora/plot/ExprRecogniser.h"
 
 namespace numora {
 

@@ -1,4 +1,4 @@
-#include "numora/PlotScene.h"
+#include "numora/plot/PlotScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <thread>
 
-#include "numora/NmMath.h"
+#include "numora/engine/NmMath.h"
 
 namespace numora {
 

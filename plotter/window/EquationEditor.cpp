@@ -1,4 +1,4 @@
-#include "numora/EquationEditor.h"
+#include "numora/plot/EquationEditor.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <string>
 
-#include "numora/NmLocale.h"
+#include "numora/engine/NmLocale.h"
 
 namespace numora {
 

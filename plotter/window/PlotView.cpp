@@ -1,4 +1,4 @@
-#include "numora/PlotView.h"
+#include "numora/plot/PlotView.h"
 
 #include <malloc.h>
 

@@ -1,4 +1,4 @@
-#include "numora/PlotWindow.h"
+#include "numora/plot/PlotWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,15 +22,15 @@
 #include <cmath>
 #include <string>
 
-#include "numora/CalcLink.h"
-#include "numora/DataModule.h"
-#include "numora/EquationEditor.h"
-#include "numora/Express.h"
-#include "numora/NmLocale.h"
-#include "numora/NmNumberEdit.h"
-#include "numora/NmQtColors.h"
-#include "numora/PlotView.h"
-#include "numora/ToolOptions.h"
+#include "numora/calc/CalcLink.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/plot/EquationEditor.h"
+#include "numora/plot/Express.h"
+#include "numora/plot/PlotView.h"
+#include "numora/settings/ToolOptions.h"
+#include "numora/ui/DataModule.h"
+#include "numora/ui/NmNumberEdit.h"
+#include "numora/ui/NmQtColors.h"
 
 namespace numora {
 

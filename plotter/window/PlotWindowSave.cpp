@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "numora/NmQtColors.h"
-#include "numora/PlotView.h"
-#include "numora/PlotWindow.h"
+#include "numora/plot/PlotView.h"
+#include "numora/plot/PlotWindow.h"
+#include "numora/ui/NmQtColors.h"
 
 namespace numora {
 

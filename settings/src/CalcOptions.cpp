@@ -1,4 +1,4 @@
-#include "numora/CalcOptions.h"
+#include "numora/settings/CalcOptions.h"
 
 #include <algorithm>
 

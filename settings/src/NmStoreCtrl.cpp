@@ -1,4 +1,4 @@
-#include "numora/NmStoreCtrl.h"
+#include "numora/settings/NmStoreCtrl.h"
 
 // Texts are UTF-8 end to end: no character conversion.
 #define SI_NO_CONVERSION
@@ -17,9 +17,9 @@
 #include <sstream>
 #include <system_error>
 
-#include "numora/NmFiles.h"
-#include "numora/NmLocale.h"
-#include "numora/NmNumText.h"
+#include "numora/engine/NmFiles.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/engine/NmNumText.h"
 
 namespace numora {
 

@@ -1,4 +1,4 @@
-#include "numora/ToolOptions.h"
+#include "numora/settings/ToolOptions.h"
 
 #include <cstdint>
 #include <limits>

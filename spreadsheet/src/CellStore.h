@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "formula/FormulaTokens.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 namespace numora::sheet {
 

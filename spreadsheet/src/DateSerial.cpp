@@ -2,7 +2,7 @@
 // while carried-over months and days (DATE(9999, 1000000, -99999999)) reach far beyond:
 // the Gregorian calendar repeats every 400 years, so whole cycles are taken out first.
 
-#include "numora/DateSerial.h"
+#include "numora/sheet/DateSerial.h"
 
 #include <chrono>
 #include <cmath>

@@ -2,7 +2,7 @@
 // zero; text), colours and conditions in brackets, digit placeholders 0 # ?, grouping and
 // scaling commas, percent, scientific notation, fractions, dates and times, literals.
 
-#include "numora/NumberFormat.h"
+#include "numora/sheet/NumberFormat.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,7 +14,7 @@
 #include <unordered_map>
 
 #include "NumberFormatSections.h"
-#include "numora/NmLocale.h"
+#include "numora/engine/NmLocale.h"
 
 namespace numora::sheet {
 

@@ -8,9 +8,9 @@
 #include <unordered_map>
 
 #include "NumberFormatSections.h"
-#include "numora/DateSerial.h"
-#include "numora/NmLocale.h"
-#include "numora/NumberFormat.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/sheet/DateSerial.h"
+#include "numora/sheet/NumberFormat.h"
 
 namespace numora::sheet::detail {
 

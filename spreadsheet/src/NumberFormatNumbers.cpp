@@ -9,9 +9,9 @@
 #include <unordered_map>
 
 #include "NumberFormatSections.h"
-#include "numora/NmLocale.h"
-#include "numora/NmNumText.h"
-#include "numora/NumberFormat.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/engine/NmNumText.h"
+#include "numora/sheet/NumberFormat.h"
 
 namespace numora::sheet::detail {
 

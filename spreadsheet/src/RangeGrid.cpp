@@ -1,5 +1,5 @@
 // A sheet's block as a sampled surface, headers told apart from values.
-#include "numora/RangeGrid.h"
+#include "numora/sheet/RangeGrid.h"
 
 #include <algorithm>
 #include <cctype>

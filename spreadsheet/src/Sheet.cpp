@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "SheetInternal.h"
-#include "numora/NmLocale.h"
-#include "numora/Workbook.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/sheet/Workbook.h"
 
 namespace numora::sheet {
 

@@ -1,6 +1,6 @@
 // The cell commands of the spreadsheet window on the model.
 
-#include "numora/SheetCommands.h"
+#include "numora/sheet/SheetCommands.h"
 
 #include <algorithm>
 #include <stdexcept>

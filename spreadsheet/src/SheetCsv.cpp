@@ -1,10 +1,10 @@
 // Reading and writing comma-separated text.
 
-#include "numora/SheetCsv.h"
+#include "numora/sheet/SheetCsv.h"
 
 #include <algorithm>
 
-#include "numora/NmLocale.h"
+#include "numora/engine/NmLocale.h"
 
 namespace numora::sheet {
 

@@ -1,6 +1,6 @@
 // Find and Replace over the cells of a workbook.
 
-#include "numora/SheetFind.h"
+#include "numora/sheet/SheetFind.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>

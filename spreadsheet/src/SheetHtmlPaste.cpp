@@ -1,6 +1,6 @@
 // Reading the HTML table of another spreadsheet's clipboard, and pasting it.
 
-#include "numora/SheetHtmlPaste.h"
+#include "numora/sheet/SheetHtmlPaste.h"
 
 #include <algorithm>
 #include <cctype>

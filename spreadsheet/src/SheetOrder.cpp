@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "SheetInternal.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 namespace numora::sheet {
 

@@ -1,6 +1,6 @@
 // Series for the fill handle and the Fill Series command.
 
-#include "numora/SheetSeries.h"
+#include "numora/sheet/SheetSeries.h"
 
 #include <array>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <map>
 
 #include "SheetInternal.h"
-#include "numora/NumberFormat.h"
+#include "numora/sheet/NumberFormat.h"
 
 namespace numora::sheet {
 

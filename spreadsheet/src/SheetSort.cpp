@@ -1,7 +1,7 @@
 // Sorting by several keys: stable sorts from the last key to the first give the order of
 // the keys taken together.
 
-#include "numora/SheetSort.h"
+#include "numora/sheet/SheetSort.h"
 
 namespace numora::sheet {
 

@@ -1,4 +1,4 @@
-#include "numora/SheetStyle.h"
+#include "numora/sheet/SheetStyle.h"
 
 #include <cctype>
 #include <charconv>

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "SheetInternal.h"
-#include "numora/DateSerial.h"
-#include "numora/NumberFormat.h"
+#include "numora/sheet/DateSerial.h"
+#include "numora/sheet/NumberFormat.h"
 
 namespace numora::sheet {
 

@@ -1,13 +1,13 @@
 // The workbook: its sheets, options, batched updates, the undo history and observers.
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "SheetInternal.h"
-#include "numora/NmLocale.h"
+#include "numora/engine/NmLocale.h"
 
 namespace numora::sheet {
 

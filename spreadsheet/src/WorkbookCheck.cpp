@@ -1,5 +1,5 @@
 // The workbook audit: recalculated formula values against the values saved in the file.
-#include "numora/WorkbookCheck.h"
+#include "numora/sheet/WorkbookCheck.h"
 
 #include <algorithm>
 #include <cctype>

@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 #include "SheetView.h"
-#include "numora/SheetDocument.h"
-#include "numora/SheetWindow.h"
+#include "numora/sheet/SheetDocument.h"
+#include "numora/sheet/SheetWindow.h"
 
 namespace numora {
 

@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <functional>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 class QLineEdit;
 class QPlainTextEdit;

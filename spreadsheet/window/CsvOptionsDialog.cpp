@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "numora/SheetCsv.h"
+#include "numora/sheet/SheetCsv.h"
 
 namespace numora {
 

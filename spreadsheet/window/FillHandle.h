@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "numora/SheetSeries.h"
+#include "numora/sheet/SheetSeries.h"
 
 namespace numora {
 

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "numora/SheetWindow.h"
+#include "numora/sheet/SheetWindow.h"
 
 namespace numora {
 

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "numora/SheetFind.h"
+#include "numora/sheet/SheetFind.h"
 
 class QCheckBox;
 class QComboBox;

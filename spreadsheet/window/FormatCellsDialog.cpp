@@ -19,7 +19,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "numora/NumberFormat.h"
+#include "numora/sheet/NumberFormat.h"
 
 namespace numora {
 

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 class QCheckBox;
 class QComboBox;

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 class QLabel;
 class QPushButton;

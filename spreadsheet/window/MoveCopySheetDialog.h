@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 class QCheckBox;
 class QDialogButtonBox;

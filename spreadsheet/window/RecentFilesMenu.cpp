@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
-#include "numora/NmStoreCtrl.h"
-#include "numora/SheetWindow.h"
+#include "numora/settings/NmStoreCtrl.h"
+#include "numora/sheet/SheetWindow.h"
 
 namespace numora {
 

@@ -4,8 +4,8 @@
 #include <QStatusBar>
 #include <algorithm>
 
-#include "numora/NumberFormat.h"
-#include "numora/SheetWindow.h"
+#include "numora/sheet/NumberFormat.h"
+#include "numora/sheet/SheetWindow.h"
 
 namespace numora {
 

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QString>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 class QLabel;
 

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "numora/SheetSeries.h"
+#include "numora/sheet/SheetSeries.h"
 
 class QComboBox;
 class QLineEdit;

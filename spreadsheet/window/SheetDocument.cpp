@@ -1,16 +1,16 @@
 // The spreadsheet's workbook and its files: the scratch workbook in Default.xls, opened
 // and saved files, and the questions asked before unsaved changes could be lost.
 
-#include "numora/SheetDocument.h"
+#include "numora/sheet/SheetDocument.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "SheetPainter.h"
-#include "numora/NmFiles.h"
-#include "numora/SheetCsv.h"
-#include "numora/UserPrompts.h"
+#include "numora/engine/NmFiles.h"
+#include "numora/sheet/SheetCsv.h"
+#include "numora/ui/UserPrompts.h"
 #include "numora/xls/XlsError.h"
 #include "numora/xls/XlsOle.h"
 #include "numora/xls/XlsWorkbook.h"

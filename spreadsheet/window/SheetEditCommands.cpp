@@ -11,7 +11,7 @@
 #include "SeriesDialog.h"
 #include "SheetView.h"
 #include "SortDialog.h"
-#include "numora/SheetWindow.h"
+#include "numora/sheet/SheetWindow.h"
 
 namespace numora {
 

@@ -25,8 +25,8 @@
 #include "InsertDeleteDialog.h"
 #include "SheetTableModel.h"
 #include "SheetView.h"
-#include "numora/SheetCommands.h"
-#include "numora/SheetWindow.h"
+#include "numora/sheet/SheetCommands.h"
+#include "numora/sheet/SheetWindow.h"
 
 namespace numora {
 

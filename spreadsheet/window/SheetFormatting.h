@@ -9,7 +9,7 @@
 #include <QString>
 #include <functional>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 class QAction;
 class QComboBox;

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 namespace numora {
 

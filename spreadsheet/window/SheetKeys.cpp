@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "numora/SheetWindow.h"
+#include "numora/sheet/SheetWindow.h"
 
 namespace numora {
 

@@ -8,7 +8,7 @@
 #include <QPageLayout>
 #include <QString>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 class QPagedPaintDevice;
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "numora/NumberFormat.h"
+#include "numora/sheet/NumberFormat.h"
 #include "numora/xls/XlsWorkbook.h"
 
 namespace numora {

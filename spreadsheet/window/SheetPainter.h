@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 class QPainter;
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 namespace numora {
 

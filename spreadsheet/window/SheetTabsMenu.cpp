@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "MoveCopySheetDialog.h"
-#include "numora/SheetWindow.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/SheetWindow.h"
+#include "numora/sheet/Workbook.h"
 
 namespace numora {
 

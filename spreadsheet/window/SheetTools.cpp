@@ -1,7 +1,7 @@
 // The Tools menu of the spreadsheet window: the workbook check in its dock, and a block of
 // the sheet plotted as a surface.
 
-#include "numora/SheetTools.h"
+#include "numora/sheet/SheetTools.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -17,7 +17,7 @@
 
 #include "SheetTableModel.h"
 #include "SheetView.h"
-#include "numora/SheetWindow.h"
+#include "numora/sheet/SheetWindow.h"
 
 namespace numora {
 

@@ -6,7 +6,7 @@
 #include <QStringListModel>
 #include <QTimer>
 
-#include "numora/UserPrompts.h"
+#include "numora/ui/UserPrompts.h"
 
 namespace numora {
 

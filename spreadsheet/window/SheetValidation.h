@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 class QLineEdit;
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "SheetPainter.h"
-#include "numora/SheetStyle.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/SheetStyle.h"
+#include "numora/sheet/Workbook.h"
 
 namespace numora {
 

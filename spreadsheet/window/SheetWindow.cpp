@@ -1,7 +1,7 @@
 // The spreadsheet window's wiring: the workbook's notices, the selection and the edit bar,
 // the status bar, the view toggles, sheets, undo and redo.
 
-#include "numora/SheetWindow.h"
+#include "numora/sheet/SheetWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -33,8 +33,8 @@
 #include "SheetValidation.h"
 #include "SheetView.h"
 #include "UndoListMenu.h"
-#include "numora/SheetCommands.h"
-#include "numora/SheetTools.h"
+#include "numora/sheet/SheetCommands.h"
+#include "numora/sheet/SheetTools.h"
 
 namespace numora {
 

@@ -10,8 +10,8 @@
 #include "SheetHtml.h"
 #include "SheetTableModel.h"
 #include "SheetView.h"
-#include "numora/SheetHtmlPaste.h"
-#include "numora/SheetWindow.h"
+#include "numora/sheet/SheetHtmlPaste.h"
+#include "numora/sheet/SheetWindow.h"
 
 namespace numora {
 

@@ -15,7 +15,7 @@
 
 #include "SheetView.h"
 #include "UndoListMenu.h"
-#include "numora/SheetWindow.h"
+#include "numora/sheet/SheetWindow.h"
 
 namespace numora {
 

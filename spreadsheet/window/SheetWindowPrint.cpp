@@ -9,7 +9,7 @@
 #include <QPrinter>
 
 #include "SheetPages.h"
-#include "numora/SheetWindow.h"
+#include "numora/sheet/SheetWindow.h"
 
 namespace numora {
 

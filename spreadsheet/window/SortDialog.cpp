@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "numora/SheetCommands.h"
+#include "numora/sheet/SheetCommands.h"
 
 namespace numora {
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "numora/SheetSort.h"
+#include "numora/sheet/SheetSort.h"
 
 class QCheckBox;
 class QComboBox;

@@ -20,8 +20,8 @@
 
 #include "PromptRecorder.h"
 #include "Session.h"
-#include "numora/CalcWindow.h"
-#include "numora/SheetWindow.h"
+#include "numora/calc/CalcWindow.h"
+#include "numora/sheet/SheetWindow.h"
 #include "numora/xls/XlsWorkbook.h"
 
 namespace numora {

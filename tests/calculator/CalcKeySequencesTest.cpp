@@ -8,7 +8,7 @@
 
 #include "CalcWindowDriver.h"
 #include "NmKeySequenceCases.h"
-#include "numora/NmCalcKeys.h"
+#include "numora/engine/NmCalcKeys.h"
 
 using namespace numora;
 using numora::test::CalcWindowDriver;

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "CalcWindowDriver.h"
-#include "numora/NmLocale.h"
-#include "numora/NmQtColors.h"
-#include "numora/NmQtLocale.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/ui/NmQtColors.h"
+#include "numora/ui/NmQtLocale.h"
 
 using namespace numora;
 using numora::test::CalcWindowDriver;

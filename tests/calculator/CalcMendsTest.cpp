@@ -15,8 +15,8 @@
 #include <QWindow>
 
 #include "CalcWindowDriver.h"
-#include "numora/NmLocale.h"
-#include "numora/NmQtLocale.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/ui/NmQtLocale.h"
 
 namespace numora {
 

@@ -10,9 +10,9 @@
 #include <QTabWidget>
 
 #include "CalcWindowDriver.h"
-#include "numora/NmColorCombo.h"
-#include "numora/NmQtColors.h"
-#include "numora/NmQtLocale.h"
+#include "numora/ui/NmColorCombo.h"
+#include "numora/ui/NmQtColors.h"
+#include "numora/ui/NmQtLocale.h"
 
 using namespace numora;
 using numora::test::CalcWindowDriver;

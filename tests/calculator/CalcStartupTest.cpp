@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CalcWindowDriver.h"
-#include "numora/NmQtLocale.h"
+#include "numora/ui/NmQtLocale.h"
 
 using namespace numora;
 using numora::test::CalcWindowDriver;

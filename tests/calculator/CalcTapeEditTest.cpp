@@ -7,7 +7,7 @@
 
 #include "CalcWindowDriver.h"
 #include "TapeList.h"
-#include "numora/NmQtLocale.h"
+#include "numora/ui/NmQtLocale.h"
 
 using namespace numora;
 using numora::test::CalcWindowDriver;

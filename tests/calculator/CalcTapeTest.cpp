@@ -12,8 +12,8 @@
 
 #include "CalcWindowDriver.h"
 #include "CommentsDialog.h"
-#include "numora/NmQtLocale.h"
-#include "numora/TapeFile.h"
+#include "numora/calc/TapeFile.h"
+#include "numora/ui/NmQtLocale.h"
 
 using namespace numora;
 using numora::test::CalcWindowDriver;

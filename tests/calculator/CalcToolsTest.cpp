@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "numora/CalcTools.h"
+#include "numora/calc/CalcTools.h"
 
 namespace numora {
 namespace {

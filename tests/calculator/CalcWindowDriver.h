@@ -18,11 +18,11 @@
 #include <memory>
 
 #include "PromptRecorder.h"
-#include "numora/CalcWindow.h"
-#include "numora/DataModule.h"
-#include "numora/NmDataFolder.h"
-#include "numora/NmLocale.h"
-#include "numora/NmQtLocale.h"
+#include "numora/calc/CalcWindow.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/ui/DataModule.h"
+#include "numora/ui/NmDataFolder.h"
+#include "numora/ui/NmQtLocale.h"
 
 namespace numora::test {
 

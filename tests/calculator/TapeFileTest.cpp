@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "numora/NmLocale.h"
-#include "numora/TapeFile.h"
-#include "numora/TapeSaver.h"
+#include "numora/calc/TapeFile.h"
+#include "numora/calc/TapeSaver.h"
+#include "numora/engine/NmLocale.h"
 
 namespace numora {
 namespace {

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "numora/NmCalcKeys.h"
-#include "numora/TapeFile.h"
-#include "numora/TapeKeys.h"
-#include "numora/TapeReplay.h"
+#include "numora/calc/TapeFile.h"
+#include "numora/calc/TapeKeys.h"
+#include "numora/calc/TapeReplay.h"
+#include "numora/engine/NmCalcKeys.h"
 
 namespace numora {
 namespace {

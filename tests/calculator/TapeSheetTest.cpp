@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "numora/NmLocale.h"
-#include "numora/TapeSheet.h"
+#include "numora/calc/TapeSheet.h"
+#include "numora/engine/NmLocale.h"
 
 namespace numora {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "ExtendedNear.h"
-#include "numora/NmConversion.h"
-#include "numora/NmConvertors.h"
+#include "numora/conversion/NmConversion.h"
+#include "numora/conversion/NmConvertors.h"
 
 namespace numora {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "ExactValue.h"
 #include "ExtendedNear.h"
-#include "numora/NmConversion.h"
-#include "numora/NmConvertors.h"
+#include "numora/conversion/NmConversion.h"
+#include "numora/conversion/NmConvertors.h"
 
 namespace numora {
 namespace {

@@ -18,9 +18,9 @@
 
 #include "CalcLinkRecorder.h"
 #include "PromptRecorder.h"
-#include "numora/ConversionWindow.h"
-#include "numora/DataModule.h"
-#include "numora/NmNumberEdit.h"
+#include "numora/conversion/ConversionWindow.h"
+#include "numora/ui/DataModule.h"
+#include "numora/ui/NmNumberEdit.h"
 
 using namespace numora;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ExtendedNear.h"
-#include "numora/NmConvertors.h"
+#include "numora/conversion/NmConvertors.h"
 
 namespace numora {
 namespace {

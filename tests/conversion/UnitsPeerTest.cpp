@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "numora/NmConversion.h"
+#include "numora/conversion/NmConversion.h"
 
 namespace numora {
 namespace {

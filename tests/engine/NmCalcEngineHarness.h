@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "numora/NmCalcEngine.h"
-#include "numora/NmCalcKeys.h"
+#include "numora/engine/NmCalcEngine.h"
+#include "numora/engine/NmCalcKeys.h"
 
 namespace numora::test {
 

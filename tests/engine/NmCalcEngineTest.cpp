@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "NmCalcEngineHarness.h"
-#include "numora/NmLocale.h"
-#include "numora/NmNumText.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/engine/NmNumText.h"
 
 namespace numora::test {
 namespace {

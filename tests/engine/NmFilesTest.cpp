@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "numora/NmFiles.h"
+#include "numora/engine/NmFiles.h"
 
 namespace numora {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "numora/NmMath.h"
+#include "numora/engine/NmMath.h"
 
 namespace numora {
 namespace {

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "numora/NmLocale.h"
-#include "numora/NmNumText.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/engine/NmNumText.h"
 
 namespace numora {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "numora/NmUtf8.h"
+#include "numora/engine/NmUtf8.h"
 
 using namespace numora;
 

@@ -13,9 +13,9 @@
 
 #include "CalcLinkRecorder.h"
 #include "PromptRecorder.h"
-#include "numora/DataModule.h"
-#include "numora/FractionWindow.h"
-#include "numora/NmFractEdit.h"
+#include "numora/fractions/FractionWindow.h"
+#include "numora/fractions/NmFractEdit.h"
+#include "numora/ui/DataModule.h"
 
 using namespace numora;
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "numora/NmFractions.h"
-#include "numora/NmLocale.h"
-#include "numora/NmNumText.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/engine/NmNumText.h"
+#include "numora/fractions/NmFractions.h"
 
 namespace numora {
 namespace {

@@ -21,13 +21,13 @@
 #include "PromptRecorder.h"
 #include "Session.h"
 #include "Tools.h"
-#include "numora/DataModule.h"
-#include "numora/HomeLoanWindow.h"
-#include "numora/NmNumberEdit.h"
-#include "numora/NmQtColors.h"
-#include "numora/NmQtLocale.h"
-#include "numora/SheetDocument.h"
-#include "numora/SheetWindow.h"
+#include "numora/loan/HomeLoanWindow.h"
+#include "numora/sheet/SheetDocument.h"
+#include "numora/sheet/SheetWindow.h"
+#include "numora/ui/DataModule.h"
+#include "numora/ui/NmNumberEdit.h"
+#include "numora/ui/NmQtColors.h"
+#include "numora/ui/NmQtLocale.h"
 
 using namespace numora;
 using test::BookBlock;

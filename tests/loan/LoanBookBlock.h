@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "numora/SheetStyle.h"
+#include "numora/sheet/SheetStyle.h"
 
 namespace numora::test {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "LoanBookBlock.h"
-#include "numora/LoanSheet.h"
-#include "numora/NmLocale.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/loan/LoanSheet.h"
 
 namespace numora {
 namespace {

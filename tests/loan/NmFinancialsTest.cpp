@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "numora/NmFinancials.h"
+#include "numora/loan/NmFinancials.h"
 
 namespace numora {
 namespace {

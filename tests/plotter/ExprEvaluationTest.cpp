@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "numora/ExprRecogniser.h"
-#include "numora/Express.h"
+#include "numora/plot/ExprRecogniser.h"
+#include "numora/plot/Express.h"
 
 namespace numora {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "numora/ExprRecogniser.h"
+#include "numora/plot/ExprRecogniser.h"
 
 namespace numora {
 namespace {

@@ -7,8 +7,8 @@
 #include <numbers>
 #include <string>
 
-#include "numora/Express.h"
-#include "numora/NmLocale.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/plot/Express.h"
 
 namespace numora {
 namespace {

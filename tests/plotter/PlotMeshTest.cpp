@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "numora/Express.h"
-#include "numora/PlotMesh.h"
+#include "numora/plot/Express.h"
+#include "numora/plot/PlotMesh.h"
 
 namespace numora {
 namespace {

@@ -7,9 +7,9 @@
 #include <limits>
 #include <memory>
 
-#include "numora/Express.h"
-#include "numora/PlotMesh.h"
-#include "numora/PlotScene.h"
+#include "numora/plot/Express.h"
+#include "numora/plot/PlotMesh.h"
+#include "numora/plot/PlotScene.h"
 
 namespace numora {
 namespace {

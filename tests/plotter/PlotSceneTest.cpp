@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "numora/Express.h"
-#include "numora/PlotScene.h"
+#include "numora/plot/Express.h"
+#include "numora/plot/PlotScene.h"
 
 namespace numora {
 namespace {

@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "SheetRig.h"
-#include "numora/DataModule.h"
-#include "numora/PlotView.h"
-#include "numora/PlotWindow.h"
-#include "numora/SheetTools.h"
+#include "numora/plot/PlotView.h"
+#include "numora/plot/PlotWindow.h"
+#include "numora/sheet/SheetTools.h"
+#include "numora/ui/DataModule.h"
 
 using namespace numora;
 using namespace numora::sheet;

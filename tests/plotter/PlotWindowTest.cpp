@@ -24,10 +24,10 @@
 
 #include "CalcLinkRecorder.h"
 #include "PromptRecorder.h"
-#include "numora/DataModule.h"
-#include "numora/EquationEditor.h"
-#include "numora/PlotView.h"
-#include "numora/PlotWindow.h"
+#include "numora/plot/EquationEditor.h"
+#include "numora/plot/PlotView.h"
+#include "numora/plot/PlotWindow.h"
+#include "numora/ui/DataModule.h"
 
 using namespace numora;
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "numora/CalcOptions.h"
+#include "numora/settings/CalcOptions.h"
 
 namespace numora {
 namespace {

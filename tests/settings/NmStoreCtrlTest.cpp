@@ -7,8 +7,8 @@
 #include <limits>
 #include <sstream>
 
-#include "numora/NmLocale.h"
-#include "numora/NmStoreCtrl.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/settings/NmStoreCtrl.h"
 
 namespace numora {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "numora/ToolOptions.h"
+#include "numora/settings/ToolOptions.h"
 
 namespace numora {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "numora/SheetCommands.h"
+#include "numora/sheet/SheetCommands.h"
 
 using namespace numora::sheet;
 

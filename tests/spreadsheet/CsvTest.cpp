@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "numora/SheetCsv.h"
+#include "numora/sheet/SheetCsv.h"
 
 using namespace numora::sheet;
 

@@ -7,8 +7,8 @@
 
 #include <array>
 
-#include "numora/DateSerial.h"
-#include "numora/NumberFormat.h"
+#include "numora/sheet/DateSerial.h"
+#include "numora/sheet/NumberFormat.h"
 
 using namespace numora::sheet;
 

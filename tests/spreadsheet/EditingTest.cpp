@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 using namespace numora::sheet;
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "numora/SheetFind.h"
+#include "numora/sheet/SheetFind.h"
 
 using namespace numora::sheet;
 

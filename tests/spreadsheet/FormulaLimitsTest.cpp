@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 using namespace numora::sheet;
 

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 using namespace numora::sheet;
 

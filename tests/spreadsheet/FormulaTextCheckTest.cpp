@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 using namespace numora::sheet;
 

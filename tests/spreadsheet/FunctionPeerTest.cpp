@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "DelimitedText.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 using namespace numora::sheet;
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "numora/SheetHtmlPaste.h"
+#include "numora/sheet/SheetHtmlPaste.h"
 
 using namespace numora::sheet;
 

@@ -11,9 +11,9 @@
 #include <random>
 #include <string>
 
-#include "numora/NmLocale.h"
-#include "numora/NmNumText.h"
-#include "numora/NumberFormat.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/engine/NmNumText.h"
+#include "numora/sheet/NumberFormat.h"
 
 using namespace numora::sheet;
 

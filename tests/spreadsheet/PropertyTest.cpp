@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 using namespace numora::sheet;
 

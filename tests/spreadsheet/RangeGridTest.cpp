@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "numora/RangeGrid.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/RangeGrid.h"
+#include "numora/sheet/Workbook.h"
 
 using namespace numora::sheet;
 

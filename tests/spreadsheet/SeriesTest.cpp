@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "numora/SheetSeries.h"
+#include "numora/sheet/SheetSeries.h"
 
 using namespace numora::sheet;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 using namespace numora::sheet;
 

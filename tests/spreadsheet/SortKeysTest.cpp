@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "numora/SheetSort.h"
+#include "numora/sheet/SheetSort.h"
 
 using namespace numora::sheet;
 

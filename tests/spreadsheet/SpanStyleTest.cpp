@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "numora/SheetCommands.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/SheetCommands.h"
+#include "numora/sheet/Workbook.h"
 
 using namespace numora::sheet;
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "numora/NmLocale.h"
-#include "numora/Workbook.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/sheet/Workbook.h"
 
 namespace numora::sheet {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "numora/Workbook.h"
-#include "numora/WorkbookCheck.h"
+#include "numora/sheet/Workbook.h"
+#include "numora/sheet/WorkbookCheck.h"
 #include "numora/xls/XlsWorkbook.h"
 
 using namespace numora;

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "numora/Workbook.h"
-#include "numora/WorkbookCheck.h"
+#include "numora/sheet/Workbook.h"
+#include "numora/sheet/WorkbookCheck.h"
 
 using namespace numora::sheet;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <tuple>
 
-#include "numora/NmLocale.h"
-#include "numora/Workbook.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/sheet/Workbook.h"
 
 using namespace numora::sheet;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "numora/CalcLink.h"
+#include "numora/calc/CalcLink.h"
 
 namespace numora::test {
 

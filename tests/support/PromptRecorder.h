@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "numora/UserPrompts.h"
+#include "numora/ui/UserPrompts.h"
 
 namespace numora::test {
 

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "numora/NmNumberEdit.h"
-#include "numora/NmQtLocale.h"
+#include "numora/ui/NmNumberEdit.h"
+#include "numora/ui/NmQtLocale.h"
 
 using namespace numora;
 

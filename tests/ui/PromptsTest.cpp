@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "numora/UserPrompts.h"
+#include "numora/ui/UserPrompts.h"
 
 using namespace numora;
 

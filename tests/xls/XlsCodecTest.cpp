@@ -13,10 +13,10 @@
 #include "XlsRecordStreams.h"
 #include "XlsTestUtil.h"
 #include "numora/xls/XlsError.h"
-#include "numora/xls/XlsFormula.h"
-#include "numora/xls/XlsReader.h"
-#include "numora/xls/XlsRecords.h"
-#include "numora/xls/XlsWriter.h"
+#include "xls/XlsFormula.h"
+#include "xls/XlsReader.h"
+#include "xls/XlsRecords.h"
+#include "xls/XlsWriter.h"
 
 namespace numora::xls {
 namespace {

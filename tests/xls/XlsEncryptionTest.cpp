@@ -10,7 +10,7 @@
 #include <string>
 
 #include "XlsTestUtil.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsError.h"
 #include "numora/xls/XlsWorkbook.h"
 

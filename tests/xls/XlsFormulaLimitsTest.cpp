@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "XlsTestUtil.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsError.h"
-#include "numora/xls/XlsFormula.h"
 #include "numora/xls/XlsWorkbook.h"
+#include "xls/XlsFormula.h"
 
 namespace numora::xls {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "XlsTestBook.h"
 #include "XlsTestUtil.h"
-#include "numora/xls/XlsReader.h"
 #include "numora/xls/XlsWorkbook.h"
+#include "xls/XlsReader.h"
 
 namespace numora::xls {
 namespace {

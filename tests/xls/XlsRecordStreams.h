@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "numora/xls/XlsReader.h"
-#include "numora/xls/XlsRecords.h"
+#include "xls/XlsReader.h"
+#include "xls/XlsRecords.h"
 
 namespace numora::xls::test {
 

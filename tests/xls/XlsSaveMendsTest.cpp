@@ -6,10 +6,10 @@
 #include <string>
 
 #include "XlsTestUtil.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsError.h"
-#include "numora/xls/XlsReader.h"
 #include "numora/xls/XlsWorkbook.h"
+#include "xls/XlsReader.h"
 
 namespace numora::xls {
 namespace {

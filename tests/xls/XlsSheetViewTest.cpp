@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "XlsTestUtil.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsWorkbook.h"
 
 namespace numora::xls {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 namespace numora::xls::test {
 

@@ -9,7 +9,7 @@
 
 #include "XlsTestBook.h"
 #include "XlsTestUtil.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsBook.h"
 #include "numora/xls/XlsError.h"
 #include "numora/xls/XlsWorkbook.h"

@@ -1,4 +1,4 @@
-#include "numora/DataModule.h"
+#include "numora/ui/DataModule.h"
 
 #include <QDir>
 

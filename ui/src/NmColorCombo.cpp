@@ -1,10 +1,10 @@
-#include "numora/NmColorCombo.h"
+#include "numora/ui/NmColorCombo.h"
 
 #include <QColorDialog>
 #include <QPainter>
 #include <QPixmap>
 
-#include "numora/NmQtColors.h"
+#include "numora/ui/NmQtColors.h"
 
 namespace numora {
 

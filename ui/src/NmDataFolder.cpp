@@ -1,4 +1,4 @@
-#include "numora/NmDataFolder.h"
+#include "numora/ui/NmDataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "numora/NmHintStyle.h"
+#include "numora/ui/NmHintStyle.h"
 
 #include <QApplication>
 

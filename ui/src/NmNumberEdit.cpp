@@ -1,4 +1,4 @@
-#include "numora/NmNumberEdit.h"
+#include "numora/ui/NmNumberEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,8 +10,8 @@
 #include <cfloat>
 #include <cstdio>
 
-#include "numora/NmLocale.h"
-#include "numora/NmNumText.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/engine/NmNumText.h"
 
 namespace numora {
 

@@ -1,4 +1,4 @@
-#include "numora/NmQtColors.h"
+#include "numora/ui/NmQtColors.h"
 
 #include <QApplication>
 #include <QPalette>

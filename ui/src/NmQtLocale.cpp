@@ -1,10 +1,10 @@
-#include "numora/NmQtLocale.h"
+#include "numora/ui/NmQtLocale.h"
 
 #include <QLocale>
 #include <clocale>
 #include <string>
 
-#include "numora/NmLocale.h"
+#include "numora/engine/NmLocale.h"
 
 namespace numora {
 

@@ -1,6 +1,6 @@
-#include "numora/NmUICtrl.h"
+#include "numora/ui/NmUICtrl.h"
 
-#include "numora/NmQtColors.h"
+#include "numora/ui/NmQtColors.h"
 
 namespace numora {
 

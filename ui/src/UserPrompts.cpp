@@ -1,4 +1,4 @@
-#include "numora/UserPrompts.h"
+#include "numora/ui/UserPrompts.h"
 
 #include <QApplication>
 #include <QFileDialog>

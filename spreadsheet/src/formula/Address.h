@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "numora/SheetStyle.h"
+#include "numora/sheet/SheetStyle.h"
 
 namespace numora::sheet::formula {
 

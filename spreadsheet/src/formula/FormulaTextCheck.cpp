@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "numora/SheetStyle.h"
+#include "numora/sheet/SheetStyle.h"
 
 namespace numora::sheet {
 

@@ -9,7 +9,7 @@
 #include "formula/FunctionTable.h"
 #include "formula/Functions.h"
 #include "formula/UnicodeText.h"
-#include "numora/DateSerial.h"
+#include "numora/sheet/DateSerial.h"
 
 namespace numora::sheet::formula {
 

@@ -6,7 +6,7 @@
 
 #include "formula/FunctionTable.h"
 #include "formula/Functions.h"
-#include "numora/DateSerial.h"
+#include "numora/sheet/DateSerial.h"
 
 namespace numora::sheet::formula {
 

@@ -12,7 +12,7 @@
 #include "formula/Functions.h"
 #include "formula/MathHelpers.h"
 #include "formula/UnicodeText.h"
-#include "numora/DateSerial.h"
+#include "numora/sheet/DateSerial.h"
 
 namespace numora::sheet::formula {
 

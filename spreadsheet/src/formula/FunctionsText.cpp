@@ -7,7 +7,7 @@
 #include "formula/Functions.h"
 #include "formula/MathHelpers.h"
 #include "formula/UnicodeText.h"
-#include "numora/NumberFormat.h"
+#include "numora/sheet/NumberFormat.h"
 
 namespace numora::sheet::formula {
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "numora/NmUtf8.h"
+#include "numora/engine/NmUtf8.h"
 
 namespace numora::sheet::formula {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formula/Address.h"
-#include "numora/SheetStyle.h"
+#include "numora/sheet/SheetStyle.h"
 
 namespace numora::sheet::formula {
 

@@ -1,6 +1,6 @@
 #include "numora/xls/XlsBook.h"
 
-#include "numora/SheetStyle.h"
+#include "numora/sheet/SheetStyle.h"
 
 namespace numora::xls {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "numora/xls/XlsRecords.h"
+#include "XlsRecords.h"
 
 namespace numora::xls::detail {
 

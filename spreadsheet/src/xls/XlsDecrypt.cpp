@@ -8,8 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "XlsRecords.h"
 #include "numora/xls/XlsError.h"
-#include "numora/xls/XlsRecords.h"
 
 namespace numora::xls::detail {
 

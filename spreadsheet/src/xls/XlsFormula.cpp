@@ -1,5 +1,5 @@
 // Formula tokens to text.
-#include "numora/xls/XlsFormula.h"
+#include "XlsFormula.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "XlsFormulaTokens.h"
+#include "XlsRecords.h"
 #include "formula/Nesting.h"
 #include "numora/xls/XlsBook.h"
 #include "numora/xls/XlsError.h"
-#include "numora/xls/XlsRecords.h"
 
 namespace numora::xls {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "XlsFormula.h"
 #include "XlsFormulaParser.h"
 #include "XlsFormulaTokens.h"
+#include "XlsRecords.h"
 #include "numora/xls/XlsBook.h"
 #include "numora/xls/XlsError.h"
-#include "numora/xls/XlsFormula.h"
-#include "numora/xls/XlsRecords.h"
 
 namespace numora::xls {
 

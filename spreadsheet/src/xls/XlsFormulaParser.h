@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "numora/xls/XlsFormula.h"
-#include "numora/xls/XlsRecords.h"
+#include "XlsFormula.h"
+#include "XlsRecords.h"
 
 namespace numora::xls::detail {
 

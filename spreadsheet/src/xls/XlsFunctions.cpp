@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "XlsFormula.h"
 #include "formula/FunctionTable.h"
-#include "numora/xls/XlsFormula.h"
 
 namespace numora::xls {
 

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "XlsKeptRecords.h"
-#include "numora/SheetStyle.h"
-#include "numora/xls/XlsRecords.h"
+#include "XlsRecords.h"
+#include "numora/sheet/SheetStyle.h"
 
 namespace numora::xls::detail {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "numora/xls/XlsRecords.h"
+#include "XlsRecords.h"
 
 namespace numora::xls::detail {
 

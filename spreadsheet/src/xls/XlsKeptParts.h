@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsBook.h"
 #include "numora/xls/XlsOle.h"
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "numora/SheetStyle.h"
-#include "numora/xls/XlsRecords.h"
+#include "XlsRecords.h"
+#include "numora/sheet/SheetStyle.h"
 
 namespace numora::xls::detail {
 

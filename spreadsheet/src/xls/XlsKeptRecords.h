@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "XlsKeptParts.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 namespace numora::xls::detail {
 

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "numora/NmFiles.h"
+#include "numora/engine/NmFiles.h"
 #include "numora/xls/XlsError.h"
 
 namespace numora::xls {

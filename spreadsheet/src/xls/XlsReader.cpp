@@ -1,5 +1,5 @@
 // The workbook reader: the loops over the records and the records of the workbook globals.
-#include "numora/xls/XlsReader.h"
+#include "XlsReader.h"
 
 #include <algorithm>
 #include <cstdio>

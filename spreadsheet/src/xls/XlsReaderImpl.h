@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "XlsCodePage.h"
+#include "XlsFormula.h"
+#include "XlsRecords.h"
 #include "numora/xls/XlsBook.h"
-#include "numora/xls/XlsFormula.h"
-#include "numora/xls/XlsRecords.h"
 
 namespace numora::xls::detail {
 

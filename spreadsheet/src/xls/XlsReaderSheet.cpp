@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "XlsFormula.h"
 #include "XlsReaderImpl.h"
 #include "numora/xls/XlsError.h"
-#include "numora/xls/XlsFormula.h"
 
 namespace numora::xls::detail {
 

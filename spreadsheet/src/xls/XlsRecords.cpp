@@ -1,4 +1,4 @@
-#include "numora/xls/XlsRecords.h"
+#include "XlsRecords.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsBook.h"
 
 namespace numora::xls::detail {

@@ -1,5 +1,5 @@
 // The saved results of a file's formulas, beside the workbook made from it.
-#include "numora/xls/XlsSavedResults.h"
+#include "XlsSavedResults.h"
 
 #include <string_view>
 #include <unordered_map>

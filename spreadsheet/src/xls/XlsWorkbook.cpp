@@ -15,13 +15,13 @@
 #include <tuple>
 
 #include "XlsDecrypt.h"
+#include "XlsFormula.h"
 #include "XlsKeptParts.h"
+#include "XlsReader.h"
+#include "XlsSavedResults.h"
 #include "XlsWorkbookShared.h"
+#include "XlsWriter.h"
 #include "numora/xls/XlsError.h"
-#include "numora/xls/XlsFormula.h"
-#include "numora/xls/XlsReader.h"
-#include "numora/xls/XlsSavedResults.h"
-#include "numora/xls/XlsWriter.h"
 
 namespace numora::xls {
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "XlsRecords.h"
 #include "XlsRules.h"
-#include "numora/xls/XlsRecords.h"
 
 namespace numora::xls::detail {
 

@@ -12,15 +12,15 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "XlsFormula.h"
 #include "XlsKeptParts.h"
+#include "XlsReader.h"
 #include "XlsRules.h"
+#include "XlsSavedResults.h"
 #include "XlsWorkbookShared.h"
+#include "XlsWriter.h"
 #include "numora/xls/XlsError.h"
-#include "numora/xls/XlsFormula.h"
-#include "numora/xls/XlsReader.h"
-#include "numora/xls/XlsSavedResults.h"
 #include "numora/xls/XlsWorkbook.h"
-#include "numora/xls/XlsWriter.h"
 
 namespace numora::xls {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "numora/SheetStyle.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/SheetStyle.h"
+#include "numora/sheet/Workbook.h"
 
 namespace numora::xls::detail {
 

@@ -12,10 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "XlsFormula.h"
+#include "XlsRecords.h"
+#include "XlsWriter.h"
 #include "numora/xls/XlsError.h"
-#include "numora/xls/XlsFormula.h"
-#include "numora/xls/XlsRecords.h"
-#include "numora/xls/XlsWriter.h"
 
 namespace numora::xls::writing {
 

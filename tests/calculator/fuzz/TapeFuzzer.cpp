@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "numora/TapeFile.h"
-#include "numora/TapeReplay.h"
+#include "numora/calc/TapeFile.h"
+#include "numora/calc/TapeReplay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   using namespace numora;

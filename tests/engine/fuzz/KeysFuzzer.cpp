@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "numora/NmCalcEngine.h"
-#include "numora/NmNumText.h"
+#include "numora/engine/NmCalcEngine.h"
+#include "numora/engine/NmNumText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   using namespace numora;

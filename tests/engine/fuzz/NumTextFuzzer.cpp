@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "numora/NmLocale.h"
-#include "numora/NmNumText.h"
+#include "numora/engine/NmLocale.h"
+#include "numora/engine/NmNumText.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "numora/NmCalcEngine.h"
-#include "numora/NmNumText.h"
+#include "numora/engine/NmCalcEngine.h"
+#include "numora/engine/NmNumText.h"
 
 namespace {
 

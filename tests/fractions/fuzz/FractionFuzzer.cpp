@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "numora/NmFractions.h"
+#include "numora/fractions/NmFractions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   using namespace numora;

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#include "numora/Express.h"
+#include "numora/plot/Express.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   using namespace numora;

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "numora/NmStoreCtrl.h"
+#include "numora/settings/NmStoreCtrl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   using namespace numora;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   using namespace numora::sheet;

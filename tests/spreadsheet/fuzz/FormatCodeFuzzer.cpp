@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "numora/NumberFormat.h"
+#include "numora/sheet/NumberFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   using namespace numora::sheet;

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "numora/SheetCsv.h"
-#include "numora/SheetHtmlPaste.h"
+#include "numora/sheet/SheetCsv.h"
+#include "numora/sheet/SheetHtmlPaste.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   using namespace numora::sheet;

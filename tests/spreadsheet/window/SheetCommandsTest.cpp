@@ -22,7 +22,7 @@
 #include "SheetEditCommands.h"
 #include "SheetRig.h"
 #include "SortDialog.h"
-#include "numora/NmStoreCtrl.h"
+#include "numora/settings/NmStoreCtrl.h"
 
 using namespace numora;
 using namespace numora::sheet;

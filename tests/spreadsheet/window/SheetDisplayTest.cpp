@@ -18,7 +18,7 @@
 #include "InsertDeleteDialog.h"
 #include "SheetFormatting.h"
 #include "SheetRig.h"
-#include "numora/NumberFormat.h"
+#include "numora/sheet/NumberFormat.h"
 
 using namespace numora;
 using namespace numora::sheet;

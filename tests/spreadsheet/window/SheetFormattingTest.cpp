@@ -30,10 +30,10 @@
 #include "PromptRecorder.h"
 #include "SheetFormatting.h"
 #include "SheetView.h"
-#include "numora/SheetCommands.h"
-#include "numora/SheetDocument.h"
-#include "numora/SheetWindow.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/SheetCommands.h"
+#include "numora/sheet/SheetDocument.h"
+#include "numora/sheet/SheetWindow.h"
+#include "numora/sheet/Workbook.h"
 
 using namespace numora;
 using namespace numora::sheet;

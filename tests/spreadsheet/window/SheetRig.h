@@ -12,9 +12,9 @@
 
 #include "PromptRecorder.h"
 #include "SheetView.h"
-#include "numora/SheetDocument.h"
-#include "numora/SheetWindow.h"
-#include "numora/Workbook.h"
+#include "numora/sheet/SheetDocument.h"
+#include "numora/sheet/SheetWindow.h"
+#include "numora/sheet/Workbook.h"
 
 namespace numora::test {
 

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "SheetRig.h"
-#include "numora/SheetTools.h"
+#include "numora/sheet/SheetTools.h"
 #include "numora/xls/XlsWorkbook.h"
 
 using namespace numora;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "SheetRig.h"
-#include "numora/SheetStyle.h"
+#include "numora/sheet/SheetStyle.h"
 
 using namespace numora;
 using namespace numora::sheet;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "numora/Workbook.h"
+#include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsError.h"
 #include "numora/xls/XlsOle.h"
 #include "numora/xls/XlsWorkbook.h"

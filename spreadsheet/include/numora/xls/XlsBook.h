@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "numora/PageSettings.h"
+#include "numora/sheet/PageSettings.h"
 
 namespace numora::xls {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "numora/Workbook.h"
-#include "numora/WorkbookCheck.h"
+#include "numora/sheet/Workbook.h"
+#include "numora/sheet/WorkbookCheck.h"
 #include "numora/xls/XlsBook.h"
 #include "numora/xls/XlsOle.h"
 
