@@ -19,10 +19,10 @@ run: deps
 	cmake --build $(BUILD) -j $(JOBS) --target numora numora-cli
 	$(BUILD)/app/numora
 
-# Everything, warnings as errors, and every test.
+# Everything, warnings as errors, linked by lld, and every test.
 build: test-deps
 	cmake -S . -B $(BUILD) -G Ninja -DNUMORA_TESTS=ON -DNUMORA_BENCH=ON -DNUMORA_WERROR=ON \
-	  $(CMAKE_FLAGS)
+	  -DNUMORA_LINKER=lld $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build

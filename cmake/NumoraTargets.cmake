@@ -26,10 +26,26 @@ function(numora_add_tool_window target)
   set_property(GLOBAL APPEND PROPERTY NUMORA_TOOL_WINDOWS ${target})
 endfunction()
 
-# A test's own code is built at -O1 in the optimised build types: its assertion macros cost the
-# optimiser far more than they gain, and the code under test keeps the build type's level.
+# numora_precompile(<target> <header>...): headers parsed once for all of the target's files.
+# GCC 12 loses the system-header mark of code inlined from a precompiled header, so its false
+# bounds reports inside std::string (GCC bug 105329's family) reach our sources.
+function(numora_precompile target)
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overread
+                           -Wno-stringop-overflow)
+  endif()
+endfunction()
+
+# A test's own code is built without optimisation: its assertion macros cost the optimiser far
+# more than they gain, and the code under test keeps the build type's level. Under the fuzzers'
+# coverage the tests need no counters of their own either: only the libraries and the fuzz
+# targets do.
 function(numora_test_options target)
-  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+  target_compile_options(${target} PRIVATE -O0)
+  if(NUMORA_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # numora_add_gtest(<target> SOURCES ... LIBS ... [INNER_OF lib...]): one GoogleTest program per
@@ -43,6 +59,7 @@ function(numora_add_gtest target)
   foreach(lib ${ARG_INNER_OF})
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>)
   endforeach()
+  numora_precompile(${target} <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
   target_compile_definitions(${target} PRIVATE
     NUMORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     NUMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
