@@ -14,7 +14,7 @@
 #include <QOpenGLFunctions>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <ctime>
 #include <memory>
 #include <vector>

@@ -5,7 +5,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 #include <memory>
 
