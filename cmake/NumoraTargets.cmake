@@ -31,6 +31,10 @@ endfunction()
 # bounds reports inside std::string (GCC bug 105329's family) reach our sources.
 function(numora_precompile target)
   target_precompile_headers(${target} PRIVATE ${ARGN})
+  if(CCACHE_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # ccache sees GCC's precompiled header only through the preprocessed text.
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overread
                            -Wno-stringop-overflow)
