@@ -12,6 +12,7 @@
 #include "CellStore.h"
 #include "FormulaEngine.h"
 #include "History.h"
+#include "SheetNotes.h"
 
 namespace numora::sheet {
 
@@ -57,6 +58,7 @@ struct BookState {
   int ClipSheet = 0;
   Rect ClipArea;
   std::vector<CellCopy> ClipCells;
+  NotesCopy ClipNotes;  // the comments and links of the copied cells
 
   explicit BookState(Workbook* self);
   static BookState& Of(const Sheet& s);

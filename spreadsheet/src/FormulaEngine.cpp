@@ -411,6 +411,12 @@ FormulaPtr FormulaEngine::Move(int sheet, int col, int row, int toSheet, int toC
   }
 }
 
+std::string FormulaEngine::PrintShifted(int sheet, int col, int row, int toCol, int toRow,
+                                        const Shift& shift, const Formula& tokens) const {
+  return formula::PrintMoved(*impl_->Cxt, abs_address_t(sheet, row, col),
+                             abs_address_t(sheet, toRow, toCol), &shift, -1, tokens);
+}
+
 void FormulaEngine::Calculate() {
   if (!HasPending()) return;
   using Key = DependencyIndex::Key;

@@ -63,6 +63,11 @@ class FormulaEngine {
   formula::FormulaPtr Move(int sheet, int col, int row, int toSheet, int toCol, int toRow,
                            const formula::FormulaPtr& t);
 
+  // Tokens read at (sheet, col, row) printed (A1 style) for (toCol, toRow) once the shift
+  // has moved cells: their targets move as a cell formula's do (a rule's formula).
+  std::string PrintShifted(int sheet, int col, int row, int toCol, int toRow, const Shift& shift,
+                           const formula::Formula& tokens) const;
+
   // The value of tokens calculated at (sheet, col, row) without a cell there: relative
   // references count from that cell (the rules of conditional formats and validation).
   CellValue Evaluate(int sheet, int col, int row, const formula::Formula& tokens);

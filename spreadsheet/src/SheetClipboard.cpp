@@ -15,6 +15,7 @@ void Sheet::Copy(const Rect& area) {
   book.ClipSheet = Index();
   book.ClipArea = r;
   book.ClipCells = data_->Extract(r);
+  book.ClipNotes = ExtractNotes(*data_, r);
 }
 
 void Sheet::Cut(const Rect& area) {
@@ -46,6 +47,15 @@ static void PasteCut(BookState& book, int srcSheet, const Rect& src, int sheet, 
     SheetData& d = book.Data(w.Sheet);
     d.Formulas[d.Find(w.Col, w.Row)->Ref].Tokens = w.Tokens;
     book.Engine->Add(w.Sheet, w.Col, w.Row, w.Tokens);
+  }
+  // Comments and links go with the cells; those of the overwritten cells go.
+  if (HasNotes(from, src) || HasNotes(to, dest)) {
+    RecordNotes(book, "Paste", srcSheet);
+    if (sheet != srcSheet) RecordNotes(book, "Paste", sheet);
+    const NotesCopy notes = ExtractNotes(from, src);
+    EraseNotes(from, src);
+    EraseNotes(to, dest);
+    PutNotes(to, notes, dest.Left, dest.Top);
   }
   std::vector<CellCopy> cells = from.Extract(src);
   for (CellCopy& c : cells) {
@@ -89,6 +99,7 @@ static void PasteCut(BookState& book, int srcSheet, const Rect& src, int sheet, 
   }
   book.HasClip = false;
   book.ClipCells.clear();
+  book.ClipNotes = {};
   book.Notify(chCells | chCleared, srcSheet, src);
   book.Notify(chCells | chFormat | (carried || covered ? chStructure : 0u), sheet, dest);
 }
@@ -174,6 +185,14 @@ void Sheet::Paste(const Rect& area) {
   }
   book.RegisterFormulas(sheet, dest);
   book.Engine->NoteModified(sheet, dest);
+  // The comments and links of the copied cells replace those of the cells pasted over.
+  if (!book.ClipNotes.Empty() || HasNotes(*data_, dest)) {
+    RecordNotes(book, "Paste", sheet);
+    EraseNotes(*data_, dest);
+    for (int ty = 0; ty < tilesY; ++ty)
+      for (int tx = 0; tx < tilesX; ++tx)
+        PutNotes(*data_, book.ClipNotes, dest.Left + tx * w, dest.Top + ty * h);
+  }
   book.Notify(chCells | chFormat, sheet, dest);
 }
 

@@ -260,7 +260,14 @@ void Sheet::Sort(const Rect& area, int keyColumn, bool ascending) {
   std::vector<int> newRow(static_cast<size_t>(rows));
   for (int i = 0; i < rows; ++i) newRow[static_cast<size_t>(order[static_cast<size_t>(i)])] = i;
 
+  UpdateBatch batch(Book());
   book.RecordCells("Sort", sheet, r);
+  // Comments and links go with their rows.
+  if (HasNotes(*data_, r)) {
+    RecordNotes(book, "Sort", sheet);
+    ReorderNotes(*data_, r,
+                 [&](int row) { return r.Top + newRow[static_cast<size_t>(row - r.Top)]; });
+  }
   book.UnregisterFormulas(sheet, r);
   int right = std::min(r.Right, static_cast<int>(data_->Columns.size()) - 1);
   for (int c = r.Left; c <= right; ++c) {

@@ -1,5 +1,9 @@
 // Comments and hyperlinks of cells, and the undo of giving and taking them.
 
+#include "SheetNotes.h"
+
+#include <algorithm>
+
 #include "SheetInternal.h"
 
 namespace numora::sheet {
@@ -38,7 +42,133 @@ struct LinksSnapshot : Snapshot {
   }
 };
 
+// The comments and links of a sheet as they were before a paste or a sort moved them.
+struct NotesSnapshot : Snapshot {
+  int SheetIndex;
+  CommentMap Comments;
+  std::vector<CellLink> Links;
+  NotesSnapshot(BookState& book, int sheet)
+      : SheetIndex(sheet), Comments(book.Data(sheet).Comments), Links(book.Data(sheet).Links) {}
+  void Swap(BookState& book) override {
+    SheetData& d = book.Data(SheetIndex);
+    std::swap(Comments, d.Comments);
+    std::swap(Links, d.Links);
+    book.Notify(chCells | chFormat, SheetIndex, Rect{0, 0, kMaxColumns - 1, kMaxRows - 1});
+  }
+};
+
+Rect Overlap(const Rect& a, const Rect& b) {
+  return Rect{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+              std::min(a.Bottom, b.Bottom)};
+}
+
+// What is left of A once CUT is taken out: up to four rectangles, bands above and below
+// and the parts beside it.
+std::vector<Rect> Without(const Rect& a, const Rect& cut) {
+  if (!a.Intersects(cut)) return {a};
+  std::vector<Rect> rest;
+  const Rect o = Overlap(a, cut);
+  if (a.Top < o.Top) rest.push_back(Rect{a.Left, a.Top, a.Right, o.Top - 1});
+  if (a.Left < o.Left) rest.push_back(Rect{a.Left, o.Top, o.Left - 1, o.Bottom});
+  if (o.Right < a.Right) rest.push_back(Rect{o.Right + 1, o.Top, a.Right, o.Bottom});
+  if (o.Bottom < a.Bottom) rest.push_back(Rect{a.Left, o.Bottom + 1, a.Right, a.Bottom});
+  return rest;
+}
+
 }  // namespace
+
+NotesCopy ExtractNotes(const SheetData& d, const Rect& r) {
+  NotesCopy out;
+  for (auto it = d.Comments.lower_bound({r.Top, r.Left});
+       it != d.Comments.end() && it->first.first <= r.Bottom; ++it) {
+    const auto [row, col] = it->first;
+    if (col >= r.Left && col <= r.Right)
+      out.Comments.push_back({{row - r.Top, col - r.Left}, it->second});
+  }
+  for (const CellLink& l : d.Links) {
+    if (!l.Area.Intersects(r)) continue;
+    CellLink part = l;
+    const Rect o = Overlap(l.Area, r);
+    part.Area = Rect{o.Left - r.Left, o.Top - r.Top, o.Right - r.Left, o.Bottom - r.Top};
+    out.Links.push_back(std::move(part));
+  }
+  return out;
+}
+
+bool HasNotes(const SheetData& d, const Rect& r) {
+  for (auto it = d.Comments.lower_bound({r.Top, r.Left});
+       it != d.Comments.end() && it->first.first <= r.Bottom; ++it)
+    if (it->first.second >= r.Left && it->first.second <= r.Right) return true;
+  return std::any_of(d.Links.begin(), d.Links.end(),
+                     [&](const CellLink& l) { return l.Area.Intersects(r); });
+}
+
+void EraseNotes(SheetData& d, const Rect& r) {
+  for (auto it = d.Comments.lower_bound({r.Top, r.Left});
+       it != d.Comments.end() && it->first.first <= r.Bottom;) {
+    if (it->first.second >= r.Left && it->first.second <= r.Right)
+      it = d.Comments.erase(it);
+    else
+      ++it;
+  }
+  std::vector<CellLink> links;
+  for (const CellLink& l : d.Links) {
+    for (const Rect& piece : Without(l.Area, r)) {
+      links.push_back(l);
+      links.back().Area = piece;
+    }
+  }
+  d.Links = std::move(links);
+}
+
+void PutNotes(SheetData& d, const NotesCopy& notes, int col, int row) {
+  for (const auto& [at, comment] : notes.Comments)
+    d.Comments[{row + at.first, col + at.second}] = comment;
+  for (CellLink l : notes.Links) {
+    l.Area = Rect{l.Area.Left + col, l.Area.Top + row, l.Area.Right + col, l.Area.Bottom + row};
+    d.Links.push_back(std::move(l));
+  }
+}
+
+void ReorderNotes(SheetData& d, const Rect& r, const std::function<int(int)>& newRow) {
+  CommentMap comments;
+  for (auto& [at, comment] : d.Comments) {
+    const auto [row, col] = at;
+    const bool moves = r.Contains(col, row);
+    comments[{moves ? newRow(row) : row, col}] = std::move(comment);
+  }
+  d.Comments = std::move(comments);
+  // A link's part in the rectangle goes row by row with the rows; rows that land next to each
+  // other join again, so that a link over a whole sorted column stays one link.
+  std::vector<CellLink> links;
+  for (const CellLink& l : d.Links) {
+    if (!l.Area.Intersects(r)) {
+      links.push_back(l);
+      continue;
+    }
+    for (const Rect& piece : Without(l.Area, r)) {
+      links.push_back(l);
+      links.back().Area = piece;
+    }
+    const Rect o = Overlap(l.Area, r);
+    std::vector<int> rows;
+    for (int row = o.Top; row <= o.Bottom; ++row) rows.push_back(newRow(row));
+    std::sort(rows.begin(), rows.end());
+    for (size_t i = 0; i < rows.size();) {
+      size_t j = i + 1;
+      while (j < rows.size() && rows[j] == rows[j - 1] + 1) ++j;
+      links.push_back(l);
+      links.back().Area = Rect{o.Left, rows[i], o.Right, rows[j - 1]};
+      i = j;
+    }
+  }
+  d.Links = std::move(links);
+}
+
+void RecordNotes(BookState& book, std::string_view description, int sheet) {
+  if (!book.Recording || book.Replaying) return;
+  book.Record(description, std::make_unique<NotesSnapshot>(book, sheet));
+}
 
 const std::vector<CellLink>& Sheet::Links() const {
   return data_->Links;

@@ -183,6 +183,7 @@ struct SheetOrderSnapshot : Snapshot {
     if (Copy && book.HasClip && book.ClipSheet == To) {
       book.HasClip = false;  // copied from the copy, which goes
       book.ClipCells.clear();
+      book.ClipNotes = {};
     }
     RenumberClipboard(book, back);
     std::swap(book.Active, Active);

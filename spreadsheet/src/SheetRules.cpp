@@ -282,8 +282,28 @@ bool Sheet::ValueAllowed(int col, int row) const {
 
 namespace {
 
+// Where the cell that stands at (col, row) after the shift stood before it (itself when
+// the shift did not bring it there).
+void Unshift(const Shift& s, int& col, int& row) {
+  int c = col, r = row;
+  int& along = s.Vertical ? r : c;
+  const int across = s.Vertical ? c : r;
+  if (across < s.Lo || across > s.Hi || along < s.At) return;
+  if (!s.Insert)
+    along += s.N;
+  else if (along >= s.At + s.N)
+    along -= s.N;
+  int mc = c, mr = r;
+  if (s.CellShift::Move(mc, mr) && mc == col && mr == row) {
+    col = c;
+    row = r;
+  }
+}
+
 // Areas moved by a shift, and formula texts read at the first area's former corner written
-// for its new one; false when no area is left.
+// for its new one; false when no area is left. The formulas' references follow the shift as
+// a formula's in the cell at the new corner do: relative ones stay with the rule's cells,
+// absolute ones follow the cells they name.
 bool MoveAreas(BookState& book, int sheet, const Shift& s, std::vector<Rect>& areas,
                const std::vector<std::string*>& texts) {
   if (areas.empty()) return false;
@@ -293,15 +313,21 @@ bool MoveAreas(BookState& book, int sheet, const Shift& s, std::vector<Rect>& ar
     if (s.MoveRange(sheet, a.Left, a.Top, a.Right, a.Bottom)) moved.push_back(a);
   if (moved.empty()) return false;
   const Rect now = moved.front();
-  if (now.Left != was.Left || now.Top != was.Top) {
-    for (std::string* text : texts) {
-      if (text->empty()) continue;
-      try {
-        const formula::FormulaPtr t = book.Engine->Parse(sheet, was.Left, was.Top, *text, false);
-        *text = book.Engine->Print(sheet, now.Left, now.Top, *t, false);
-      } catch (const SheetError&) {
-        // Unreadable here: the text stays as the file gave it.
-      }
+  const bool cornerMoved = now.Left != was.Left || now.Top != was.Top;
+  // The formulas read at the former corner read alike (relative parts being offsets) at
+  // the cell the new corner came from.
+  int fromCol = now.Left, fromRow = now.Top;
+  Unshift(s, fromCol, fromRow);
+  for (std::string* text : texts) {
+    if (text->empty()) continue;
+    try {
+      const formula::FormulaPtr t = book.Engine->Parse(sheet, was.Left, was.Top, *text, false);
+      std::string shifted =
+          book.Engine->PrintShifted(sheet, fromCol, fromRow, now.Left, now.Top, s, *t);
+      if (cornerMoved || shifted != book.Engine->Print(sheet, was.Left, was.Top, *t, false))
+        *text = std::move(shifted);
+    } catch (const SheetError&) {
+      // Unreadable here: the text stays as the file gave it.
     }
   }
   areas = std::move(moved);

@@ -199,6 +199,7 @@ void Workbook::DeleteSheet(int index) {
   if (state_->HasClip && state_->ClipSheet == index) {
     state_->HasClip = false;
     state_->ClipCells.clear();
+    state_->ClipNotes = {};
   } else if (state_->ClipSheet > index) {
     --state_->ClipSheet;
   }
@@ -478,6 +479,7 @@ bool Workbook::HasClipboard() const {
 void Workbook::ClearClipboard() {
   state_->HasClip = false;
   state_->ClipCells.clear();
+  state_->ClipNotes = {};
 }
 
 }  // namespace numora::sheet

@@ -93,6 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
     Files, XlsEncrypted,
     ::testing::Values(EncryptedCase{"poi-xor-abc.xls", "abc", "abd"},
                       EncryptedCase{"xlwt-xor-default.xls", nullptr, "velvetsweatshop"},
+                      // Passwords in the code page Excel saved them in: Cyrillic Windows's,
+                      // and the euro sign at 0x80 in Western Windows's (U+00AC has the low
+                      // byte of U+20AC).
+                      EncryptedCase{"xlwt-xor-cp1251.xls",
+                                    "\xD0\x9F\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C",
+                                    "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C"},
+                      EncryptedCase{"xlwt-xor-cp1252.xls",
+                                    "Preis\xE2\x82\xAC"
+                                    "5",
+                                    "Preis\xC2\xAC"
+                                    "5"},
                       EncryptedCase{"xlwt-cryptoapi.xls", "Z\xC3\xBCrich-7", "Zurich-7"},
                       EncryptedCase{"xlwt-cryptoapi-default.xls", nullptr, "password"}),
     [](const ::testing::TestParamInfo<EncryptedCase>& info) {

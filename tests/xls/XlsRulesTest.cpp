@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "XlsRecordStreams.h"
 #include "XlsTestUtil.h"
 #include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsWorkbook.h"
@@ -118,6 +119,121 @@ TEST(XlsRules, RulesFollowInsertedRows) {
                   {"D5", "font 800080 fill FF99CC"}});
   book.Undo();
   ExpectShown(s, {{"C2", "font 008000 fill CCFFCC"}, {"T3", "fill 800080"}});
+}
+
+std::vector<std::uint8_t> FromHex(const std::string& hex) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(std::uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+// The payloads of the records of a stream that have CODE.
+std::vector<std::vector<std::uint8_t>> RecordsOf(const Bytes& stream, std::uint16_t code) {
+  std::vector<std::vector<std::uint8_t>> out;
+  for (std::size_t at = 0; at + 4 <= stream.size();) {
+    const std::size_t size = std::size_t(stream[at + 2] | stream[at + 3] << 8);
+    if ((stream[at] | stream[at + 1] << 8) == code)
+      out.emplace_back(stream.begin() + std::ptrdiff_t(at + 4),
+                       stream.begin() + std::ptrdiff_t(at + 4 + size));
+    at += 4 + size;
+  }
+  return out;
+}
+
+// Excel 2007's conditions (CF12 records, copied as Excel 2007 wrote them into
+// ConditionalFormattingSamples.xls of Apache POI's test data, sheets 2 and 14): a comparison
+// with a fill and a number format, and two formulas reading the row's total in column F with
+// fonts; the comparison also added to an Excel 97 format by a CFEX record. They are shown
+// (gnumeric shows none of them), and saved once, unchanged.
+TEST(XlsRules, ConditionalFormatsOfExcel2007) {
+  // D3:D23: value < 500, a solid fill (background colour 31) and a number format.
+  const auto lessFormat =
+      FromHex("79080100020016000300030001000600020016000300030001000200160003000300");
+  const auto less = FromHex(
+      "7a080000000000000000000001060300000053000000ffff30a2038019001400005c24232c2323303b5b5265"
+      "645d5c24232c2323300004a80f0000ffff00000200040014000200000000b0f0ffbbc94360cec94360050014"
+      "000300656604000000000000009ce600001ef401000001070000001000000000000000000000000000000000");
+  // B4:E17: B4 <= $F4*0.2 red and bold; B4 >= $F4*0.3 green, bold and underlined.
+  const auto shareFormat =
+      FromHex("79080100030010000100040002000300030010000100040001000300100001000400");
+  const auto low = FromHex(
+      "7a0800000000000000000000020015000000a6000000ffff378603800e000900005c2822242230305c290005"
+      "0a050a24232c2323300004a80f0000ffff00000200040014000200000000b0f0ff00000000cec94360050014"
+      "000300656604000000000000009ce6000000ffffffff00000000bc02ffffff0000000a000000000000007cff"
+      "ffff01000000010000000000000001000000000000000000000001000000ffff000001000d00140002000000"
+      "ff0000ff0000de044560b8d44c000000c04c000005801f9a9999999999c93f050a0000010100010010000000"
+      "00000000000000000000000000");
+  const auto high = FromHex(
+      "7a0800000000000000000000020015000000a2000000ffff378603800a00050000222422303000050c050c05"
+      "0c050c24232c2323300004a80f0000ffff00000200040014000200000000b0f0ff00000000cec94360050014"
+      "000300656604000000000000009cffffffff00000000bc02ffff02000000110000000000000078ffffff0100"
+      "0000000000000000000001000000000000000000000001000000ffff000001000d0014000200000000b050ff"
+      "0000de044560b8d44c000000c04c000005801f333333333333d33f050c000001020001001000000000000000"
+      "000000000000000000");
+  // An Excel 97 format of G1:G3 (id 7) without conditions of its own, and a CFEX adding the
+  // comparison to it.
+  RecordBuilder old, ex;
+  old.u16(0).u16(7 << 1).u16(0).u16(2).u16(6).u16(6).u16(1).u16(0).u16(2).u16(6).u16(6);
+  ex.u16(rec::kCfEx).u16(1).u16(0).u16(2).u16(6).u16(6).u32(1).u16(7);
+  test::SheetRecords sheet{"Rules", 0, {}};
+  auto number = [&](int row, int col, double v) {
+    sheet.records.push_back({rec::kNumber, test::NumberRecord(row, col, v)});
+  };
+  // D3 and D18:D20 against 500 alone; rows 4 and 5: B to E against a total of 100 and 50
+  // in F (D4 and D5 are in both formats).
+  const double d[] = {1148, 192.1, 500, 499.99};
+  for (int i = 0; i < 4; ++i) number(i == 0 ? 2 : 16 + i, 3, d[i]);
+  const double rows[2][5] = {{10, 25, 30, 20, 100}, {10, 11, 15, 16, 50}};
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 5; ++c) number(3 + r, 1 + c, rows[r][c]);
+  number(0, 6, 100);
+  number(1, 6, 900);
+  sheet.records.push_back({rec::kCondFmt, old.data()});
+  sheet.records.push_back({rec::kCfEx, ex.data()});
+  sheet.records.push_back({rec::kCf12, less});
+  sheet.records.push_back({rec::kCondFmt12, lessFormat});
+  sheet.records.push_back({rec::kCf12, less});
+  sheet.records.push_back({rec::kCondFmt12, shareFormat});
+  sheet.records.push_back({rec::kCf12, low});
+  sheet.records.push_back({rec::kCf12, high});
+  const Bytes stream = test::StreamOf({sheet});
+
+  auto check = [&](const Sheet& s) {
+    // The formats in the file's order: G1:G3, D3:D23, B4:E17; the first that holds decides.
+    ExpectShown(s, {{"D3", "-"},
+                    {"D18", "fill CCCCFF"},
+                    {"D19", "-"},
+                    {"D20", "fill CCCCFF"},
+                    {"D4", "fill CCCCFF"},
+                    {"D5", "fill CCCCFF"},
+                    {"B4", "font FF0000 bold not-italic not-strike"},
+                    {"C4", "-"},
+                    {"E4", "font FF0000 bold not-italic not-strike"},
+                    {"B5", "font FF0000 bold not-italic not-strike"},
+                    {"C5", "-"},
+                    {"E5", "font 008000 bold not-italic underline not-strike"},
+                    {"G1", "fill CCCCFF"},
+                    {"G2", "-"},
+                    {"G3", "fill CCCCFF"}});
+  };
+  Workbook book;
+  LoadWorkbookStream(stream, book);
+  check(book.GetSheet(0));
+  book.GetSheet(0).GetCell(2, 3).SetText("30");  // C4: 30 >= 100 * 0.3
+  EXPECT_EQ(ShownRule(book.GetSheet(0), 2, 3), "font 008000 bold not-italic underline not-strike");
+  book.GetSheet(0).GetCell(2, 3).SetText("25");
+
+  std::vector<std::string> warnings;
+  const Bytes saved = SaveWorkbookStream(book, warnings);
+  const auto conditions = RecordsOf(saved, rec::kCf12);
+  EXPECT_EQ(conditions, (std::vector<std::vector<std::uint8_t>>{less, less, low, high}));
+  EXPECT_EQ(RecordsOf(saved, rec::kCondFmt12),
+            (std::vector<std::vector<std::uint8_t>>{lessFormat, shareFormat}));
+  EXPECT_EQ(RecordsOf(saved, rec::kCf).size(), 0u);
+  Workbook again;
+  LoadWorkbookStream(saved, again);
+  check(again.GetSheet(0));
 }
 
 // gnumeric's file: a range left out, a formula reading the cell below, an equality; fills,

@@ -107,42 +107,71 @@ TEST(XlsSheetOrder, SavedOrderAndCopyReadBack) {
             "Sheet1 (2) [7.0, 14.0, 17.0, 105.0] ['five\\n']\n");
 }
 
-// A loaded sheet with a drawing and comments, copied: the file opens in both peers, the
-// copy has the comments of its original, and the original keeps its drawing; what the copy
-// could not take is named.
-TEST(XlsSheetOrder, ACopiedSheetWithADrawingSavesSound) {
+// How the saved drawings number their shapes (tests/xls/drawing_ids.py): one line a sheet
+// with a drawing, then "sound" or what is wrong.
+std::string DrawingIds(const std::string& path) {
+  int status = 0;
+  const std::string out = test::Run(std::string(test::kPython) + " " + NUMORA_FIXTURES_DIR +
+                                        "/../xls/drawing_ids.py " + path + " 2>&1",
+                                    &status);
+  EXPECT_EQ(status, 0) << out;
+  return out;
+}
+
+// Loaded sheets with drawings (shapes and comments; a chart; a picture), copied: the copy has a
+// drawing of its own in the file, which both peers read as they read the original's, and the
+// original keeps its own.
+TEST(XlsSheetOrder, ACopiedSheetTakesItsDrawing) {
+  for (const char* file : {"DrawingAndComments.xls", "SimpleChart.xls", "SheetWithDrawing.xls"}) {
+    SCOPED_TRACE(file);
+    const std::string fixture = std::string(NUMORA_FIXTURES_DIR) + "/xls-features/" + file;
+    test::TempDir dir;
+    Workbook book;
+    LoadWorkbook(fixture, book);
+    const std::string original = book.GetSheet(0).Name();
+    book.CopySheet(0, 0);  // the copy first, where the peers' script looks
+    const std::string ours = dir.file("ours.xls");
+    const std::vector<std::string> warnings = SaveWorkbook(ours, book);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    Workbook back;
+    LoadWorkbook(ours, back);
+    for (const auto& [at, comment] : book.GetSheet(1).Comments()) {
+      const auto [row, col] = at;
+      ASSERT_NE(back.GetSheet(0).Comment(col, row), nullptr) << row << "," << col;
+      EXPECT_EQ(*back.GetSheet(0).Comment(col, row), comment);
+    }
+    if (!test::HavePythonModule("xlrd") || !test::HaveSsconvert())
+      GTEST_SKIP() << "python3-xlrd or gnumeric's ssconvert is not installed";
+    const std::string ids = DrawingIds(ours);
+    EXPECT_NE(ids.find(original + " (2) drawing "), std::string::npos) << ids;
+    EXPECT_NE(ids.find("\nsound\n"), std::string::npos) << ids;
+    // gnumeric's objects and comments, and xlrd's notes, where the original has them.
+    const std::string expected = test::KeptPlaces(fixture);
+    EXPECT_EQ(test::KeptPlaces(ours), expected);
+    back.MoveSheet(1, 0);  // the original first
+    const std::string moved = dir.file("moved.xls");
+    SaveWorkbook(moved, back);
+    EXPECT_EQ(test::KeptPlaces(moved), expected);
+    EXPECT_NE(DrawingIds(moved).find("\nsound\n"), std::string::npos);
+  }
+}
+
+// A sheet showing a picture, copied twice: the picture counts three uses in the workbook's
+// store, and every sheet's shapes keep ids of their own.
+TEST(XlsSheetOrder, ACopiedSheetCountsItsPictures) {
+  if (!test::HavePythonModule("xlrd")) GTEST_SKIP() << "python3-xlrd is not installed";
   test::TempDir dir;
   Workbook book;
-  LoadWorkbook(std::string(NUMORA_FIXTURES_DIR) + "/xls-features/DrawingAndComments.xls", book);
-  const std::string original = book.GetSheet(0).Name();
-  book.CopySheet(0, 0);  // the copy first, where the peers' script looks
+  LoadWorkbook(std::string(NUMORA_FIXTURES_DIR) + "/xls-features/SheetWithDrawing.xls", book);
+  const std::string name = book.GetSheet(0).Name();
+  book.CopySheet(0, 1);
+  book.CopySheet(0, 2);
   const std::string ours = dir.file("ours.xls");
-  const std::vector<std::string> warnings = SaveWorkbook(ours, book);
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("the pictures, charts and shapes of sheet '" + original + " (2)'"),
-            std::string::npos)
-      << warnings[0];
-  Workbook back;
-  LoadWorkbook(ours, back);
-  for (const char* cell : {"B4", "C6", "F7"}) {
-    const int col = cell[0] - 'A', row = cell[1] - '1';
-    ASSERT_NE(back.GetSheet(0).Comment(col, row), nullptr) << cell;
-    EXPECT_EQ(*back.GetSheet(0).Comment(col, row), *book.GetSheet(1).Comment(col, row)) << cell;
-  }
-  if (!test::HavePythonModule("xlrd") || !test::HaveSsconvert())
-    GTEST_SKIP() << "python3-xlrd or gnumeric's ssconvert is not installed";
-  // The copy: its three comments, no other object.
-  const std::string copy = test::KeptPlaces(ours);
-  for (const char* fact : {"gnumeric comment B4", "gnumeric comment C6", "gnumeric comment F7"})
-    EXPECT_NE(copy.find(fact), std::string::npos) << copy;
-  EXPECT_EQ(copy.find("gnumeric object"), std::string::npos) << copy;
-  // The original, moved to second place, still has its oval and polyline.
-  back.MoveSheet(1, 0);
-  const std::string moved = dir.file("moved.xls");
-  SaveWorkbook(moved, back);
-  const std::string kept = test::KeptPlaces(moved);
-  EXPECT_NE(kept.find("gnumeric object B13:D18"), std::string::npos) << kept;
-  EXPECT_NE(kept.find("gnumeric comment F7"), std::string::npos) << kept;
+  SaveWorkbook(ours, book);
+  const std::string ids = DrawingIds(ours);
+  for (const std::string& sheet : {name, name + " (2)", name + " (3)"})
+    EXPECT_NE(ids.find(sheet + " drawing "), std::string::npos) << ids;
+  EXPECT_NE(ids.find("\nsound\n"), std::string::npos) << ids;
 }
 
 // A print area the workbook keeps only as the file's record reads its own sheet: a copy of

@@ -89,4 +89,19 @@ std::string CodePageText::decode(const std::uint8_t* bytes, std::size_t n) const
   return out;
 }
 
+std::optional<std::string> EncodeInCodePage(const std::string& utf8, int codePage) {
+  iconv_t cd = iconv_open(IconvName(codePage).c_str(), "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::vector<char> buf(utf8.size() * 4 + 16);
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t inLeft = utf8.size();
+  char* o = buf.data();
+  std::size_t outLeft = buf.size();
+  const bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != std::size_t(-1) &&
+                  iconv(cd, nullptr, nullptr, &o, &outLeft) != std::size_t(-1);
+  iconv_close(cd);
+  if (!ok) return std::nullopt;
+  return std::string(buf.data(), std::size_t(o - buf.data()));
+}
+
 }  // namespace numora::xls::detail

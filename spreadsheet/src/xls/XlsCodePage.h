@@ -1,9 +1,11 @@
 #pragma once
 // Texts of Excel 5 and 95 workbooks: bytes in the workbook's code page (the CODEPAGE
-// record), turned into UTF-8 through the C library's iconv.
+// record), turned into UTF-8 through the C library's iconv; and texts turned into a code
+// page's bytes (passwords).
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace numora::xls::detail {
@@ -28,5 +30,9 @@ class CodePageText {
   int codePage_;
   bool known_ = true;
 };
+
+// UTF8 in a Windows code page; none when the C library knows no such code page or the code
+// page has no place for one of its characters.
+std::optional<std::string> EncodeInCodePage(const std::string& utf8, int codePage);
 
 }  // namespace numora::xls::detail

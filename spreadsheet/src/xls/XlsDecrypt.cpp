@@ -3,11 +3,13 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
 #include <optional>
 
+#include "XlsCodePage.h"
 #include "XlsRecords.h"
 #include "numora/xls/XlsError.h"
 
@@ -135,15 +137,26 @@ constexpr std::array<std::uint16_t, 105> kXorMatrix = {
     0x3730, 0x6E60, 0xDCC0, 0xA9A1, 0x4363, 0x86C6, 0x1DAD, 0x3331, 0x6662, 0xCCC4, 0x89A9, 0x0373,
     0x06E6, 0x0DCC, 0x1021, 0x2042, 0x4084, 0x8108, 0x1231, 0x2462, 0x48C4};
 
-// The password as the obfuscation takes it: one byte a character (its low byte, or its high
-// byte when the low one is zero), at most 15.
-ByteVector XorPasswordBytes(const std::string& password) {
-  ByteVector bytes;
-  for (char16_t c : Utf8ToUtf16(password)) {
-    if (bytes.size() == 15) break;
-    bytes.push_back((c & 0xFF) ? std::uint8_t(c) : std::uint8_t(c >> 8));
-  }
-  return bytes;
+// The password as the obfuscation may take it, at most 15 bytes: each character's low byte
+// (its high byte when the low one is zero), then the password in each ANSI code page of
+// Windows that has all its characters. Excel takes the code page of the system that saved
+// the file, which the file cannot say before it is decrypted (its CODEPAGE record is
+// obfuscated too, and says UTF-16 in Excel 97 files): the file's key and verifier tell which.
+std::vector<ByteVector> XorPasswordBytes(const std::string& password) {
+  std::vector<ByteVector> ways;
+  auto add = [&ways](ByteVector bytes) {
+    if (bytes.size() > 15) bytes.resize(15);
+    if (std::find(ways.begin(), ways.end(), bytes) == ways.end()) ways.push_back(bytes);
+  };
+  ByteVector low;
+  for (char16_t c : Utf8ToUtf16(password))
+    low.push_back((c & 0xFF) ? std::uint8_t(c) : std::uint8_t(c >> 8));
+  add(std::move(low));
+  for (int codePage :
+       {1252, 1250, 1251, 1253, 1254, 1255, 1256, 1257, 1258, 874, 932, 936, 949, 950})
+    if (const auto text = EncodeInCodePage(password, codePage))
+      add(ByteVector(text->begin(), text->end()));
+  return ways;
 }
 
 std::uint16_t XorVerifier(const ByteVector& pw) {
@@ -271,11 +284,16 @@ void DecryptXor(Bytes& stream, std::size_t filePass, const std::uint8_t* p, std:
   if (len < 6)
     throw XlsError("the workbook's encryption record is damaged", std::int64_t(filePass));
   const std::uint16_t key = At16(p + 2), verifier = At16(p + 4);
-  const std::string used = PasswordThatOpens(password, [&](const std::string& pw) {
-    const ByteVector bytes = XorPasswordBytes(pw);
-    return !bytes.empty() && XorKey(bytes) == key && XorVerifier(bytes) == verifier;
+  ByteVector opening;
+  PasswordThatOpens(password, [&](const std::string& pw) {
+    for (const ByteVector& bytes : XorPasswordBytes(pw)) {
+      if (bytes.empty() || XorKey(bytes) != key || XorVerifier(bytes) != verifier) continue;
+      opening = bytes;
+      return true;
+    }
+    return false;
   });
-  const std::array<std::uint8_t, 16> xorArray = XorArray(XorPasswordBytes(used), key);
+  const std::array<std::uint8_t, 16> xorArray = XorArray(opening, key);
   // The array's index runs with the position in the stream, moved on by the record's size.
   ForEachEncryptedByte(stream, filePass + 4 + len,
                        [&](std::size_t where, std::size_t size, std::uint8_t byte) {

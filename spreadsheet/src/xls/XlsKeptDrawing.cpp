@@ -354,6 +354,15 @@ std::uint32_t DrawingGroup::cluster(int drawing, int shapes) {
   return first;
 }
 
+void DrawingGroup::addBlipReference(std::uint32_t blip) {
+  Art* store = Child(impl_->art[0], 0xF001);
+  if (!store || blip == 0 || blip > store->children.size()) return;
+  Art& entry = store->children[blip - 1];
+  if (entry.type != 0xF007 || entry.data.size() < 28) return;
+  Set32(entry.data, 24, Get32(entry.data, 24) + 1);
+  impl_->changed = true;
+}
+
 void DrawingGroup::save() {
   Impl& g = *impl_;
   if (!g.changed) return;
@@ -376,16 +385,21 @@ void DrawingGroup::save() {
   g.globals = std::move(out);
 }
 
-// Moves the sheet's drawing, objects and comments; false (nothing changed) when the records
-// are not laid out as understood.
-bool MoveObjects(const std::vector<CellShift>& shifts, const std::string& sheetName,
-                 const CommentChanges& changes, DrawingGroup& group, Bytes& objects,
-                 std::vector<std::string>& dropped) {
+namespace {
+
+// A sheet's drawing as its records hold it: the OfficeArt records, with the object, text
+// and chart records after their client atoms, the comments' NOTE records and the selection.
+struct SheetDrawing {
+  std::vector<Art> top;
+  std::vector<RawRecord> notes, selection;
+};
+
+// False when the records are not laid out as understood.
+bool ReadDrawing(const Bytes& objects, SheetDrawing& d) {
   auto records = SplitRecords(objects);
   if (!records) return false;
   Bytes stream;  // the drawing's records joined
   std::map<std::size_t, std::vector<RawRecord>> client;
-  std::vector<RawRecord> notes, selection;
   std::vector<RawRecord>* last = nullptr;  // where a CONTINUE goes
   int depth = 0;                           // inside an embedded chart
   // What a text record's CONTINUE records still hold: characters, then bytes of runs. Those
@@ -410,16 +424,16 @@ bool MoveObjects(const std::vector<CellShift>& shifts, const std::string& sheetN
     }
     // Other CONTINUE records go on with the drawing (a shape too long for its record; object
     // and text records have none of their own), except the selection's.
-    if (r.code == rec::kMsoDrawing || (r.code == rec::kContinue && last != &selection)) {
+    if (r.code == rec::kMsoDrawing || (r.code == rec::kContinue && last != &d.selection)) {
       stream.insert(stream.end(), r.data.begin(), r.data.end());
       continue;
     }
     if (r.code == rec::kNote) {
-      notes.push_back(std::move(r));
+      d.notes.push_back(std::move(r));
       last = nullptr;
     } else if (r.code == rec::kMsoDrawingSelection) {
-      selection.push_back(std::move(r));
-      last = &selection;
+      d.selection.push_back(std::move(r));
+      last = &d.selection;
     } else if (r.code == rec::kObj || r.code == rec::kTxo || r.code == rec::kBof ||
                r.code == rec::kContinue) {
       if (r.code != rec::kContinue) last = &client[stream.size()];
@@ -433,9 +447,34 @@ bool MoveObjects(const std::vector<CellShift>& shifts, const std::string& sheetN
       return false;
     }
   }
-  std::vector<Art> top;
-  if (!ReadArt(stream, 0, stream.size(), client, top, 0) || !client.empty()) return false;
-  if (top.size() > 1 || (top.size() == 1 && top[0].type != kDgContainer)) return false;
+  if (!ReadArt(stream, 0, stream.size(), client, d.top, 0) || !client.empty()) return false;
+  return d.top.size() <= 1 && (d.top.empty() || d.top[0].type == kDgContainer);
+}
+
+// The records of a drawing: its art, then its notes, then the selection (none when null).
+Bytes WriteDrawing(const std::vector<Art>& top, const std::vector<RawRecord>& notes,
+                   const std::vector<RawRecord>* selection) {
+  Bytes out;
+  ArtWriter writer(out);
+  for (const Art& a : top) writer.write(a);
+  writer.flush();
+  for (const RawRecord& n : notes) Append(out, n);
+  if (selection)
+    for (const RawRecord& r : *selection) Append(out, r);
+  return out;
+}
+
+}  // namespace
+
+// Moves the sheet's drawing, objects and comments; false (nothing changed) when the records
+// are not laid out as understood.
+bool MoveObjects(const std::vector<CellShift>& shifts, const std::string& sheetName,
+                 const CommentChanges& changes, DrawingGroup& group, Bytes& objects,
+                 std::vector<std::string>& dropped) {
+  SheetDrawing drawing;
+  if (!ReadDrawing(objects, drawing)) return false;
+  std::vector<Art>& top = drawing.top;
+  std::vector<RawRecord>& notes = drawing.notes;
 
   // Comments: the cell moves; a comment whose cell went takes its box with it.
   std::vector<int> goneNotes;
@@ -549,15 +588,64 @@ bool MoveObjects(const std::vector<CellShift>& shifts, const std::string& sheetN
     }
   }
 
-  Bytes out;
-  ArtWriter writer(out);
-  for (const Art& a : top) writer.write(a);
-  writer.flush();
-  for (const RawRecord& n : keptNotes) Append(out, n);
   // The selection names shapes by id; it goes when one of them may have.
-  if (!removed)
-    for (const RawRecord& r : selection) Append(out, r);
-  objects = std::move(out);
+  objects = WriteDrawing(top, keptNotes, removed ? nullptr : &drawing.selection);
+  return true;
+}
+
+bool CopyDrawing(DrawingGroup& group, Bytes& objects) {
+  SheetDrawing d;
+  if (!ReadDrawing(objects, d)) return false;
+  if (d.top.empty()) return true;
+  Art* dg = Child(d.top[0], kDg);
+  if (!dg || dg->data.size() < 8 || !group.load()) return false;
+  // Every shape, by its own atom (which begins with its id).
+  std::vector<Art*> shapes;
+  std::function<void(Art&)> walk = [&](Art& a) {
+    if (a.type == 0xF00A && a.data.size() >= 8) shapes.push_back(&a);
+    for (Art& c : a.children) walk(c);
+  };
+  walk(d.top[0]);
+  const int drawing = group.newDrawing();
+  std::map<std::uint32_t, std::uint32_t> ids;
+  std::uint32_t last = 0;
+  for (std::size_t i = 0; i < shapes.size(); i += 1023) {
+    const int n = int(std::min<std::size_t>(1023, shapes.size() - i));
+    std::uint32_t spid = group.cluster(drawing, n);
+    for (int k = 0; k < n; ++k) {
+      Bytes& fsp = shapes[i + std::size_t(k)]->data;
+      ids[Get32(fsp, 0)] = ++spid;
+      Set32(fsp, 0, spid);
+      last = spid;
+    }
+  }
+  dg->verInst = std::uint16_t(drawing << 4);
+  Set32(dg->data, 0, std::uint32_t(shapes.size()));
+  Set32(dg->data, 4, last);
+  auto renumber = [&ids](Bytes& b, std::size_t at) {
+    if (at + 4 > b.size()) return;
+    if (auto it = ids.find(Get32(b, at)); it != ids.end()) Set32(b, at, it->second);
+  };
+  // What names shapes by id: the rules of connectors, arcs and callouts, and the properties
+  // that chain text boxes or name a master shape. A picture is used once more.
+  std::function<void(Art&)> refs = [&](Art& a) {
+    if (a.type == 0xF012) {
+      for (std::size_t at = 4; at <= 12; at += 4) renumber(a.data, at);
+    } else if (a.type == 0xF014 || a.type == 0xF017) {
+      renumber(a.data, 4);
+    } else if (a.type == 0xF00B || a.type == 0xF122) {
+      const std::size_t count = std::size_t(a.verInst >> 4);
+      for (std::size_t k = 0; k < count && 6 * k + 6 <= a.data.size(); ++k) {
+        const int id = Get16(a.data, 6 * k) & 0x3FFF;
+        if (id == 0x0138 || id == 0x0301) renumber(a.data, 6 * k + 2);
+        if (id == 0x0104) group.addBlipReference(Get32(a.data, 6 * k + 2));
+      }
+    }
+    for (Art& c : a.children) refs(c);
+  };
+  refs(d.top[0]);
+  // The selection names the original's shapes: the copy has none.
+  objects = WriteDrawing(d.top, d.notes, nullptr);
   return true;
 }
 

@@ -257,9 +257,9 @@ void RestoreStyle(const FilePiece& p, XlsBook& xls) {
 }
 
 // A copied sheet is no sheet of the file: what finds sheets by their place in the file
-// must not take it for its original. Its drawing is not written twice (its ids are the
-// original's): its comments are written anew, and other drawn objects are named as lost.
-void ForgetOriginal(int index, XlsSheet& xs, XlsBook& xls) {
+// must not take it for its original. Its drawing comes along under ids of its own (its
+// comments are written anew); a drawing that cannot be read so is named as lost.
+void ForgetOriginal(int index, XlsSheet& xs, XlsBook& xls, DrawingGroup& group) {
   std::vector<std::string>& lost = xls.lost;
   // The names of its original the workbook does not hold (print area, print titles,
   // filters) read the original; those it holds the copy has of its own.
@@ -276,6 +276,7 @@ void ForgetOriginal(int index, XlsSheet& xs, XlsBook& xls) {
                    "' (a copy of another sheet does not take them)");
   xs.fileEntry = -1;
   xs.readIndex = -1;
+  if (CopyDrawing(group, xs.keptObjects)) return;
   bool drawn = false;
   for (std::size_t at = 0; at + 4 <= xs.keptObjects.size();) {
     const int code = xs.keptObjects[at] | (xs.keptObjects[at + 1] << 8);
@@ -467,16 +468,20 @@ void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls) {
       shifts.assign(all.begin() + std::ptrdiff_t(since), all.end());
     }
     const bool copied = !sp.empty() && sp.front().Kind == sheet::kCopiedSheetPiece;
-    if (copied) ForgetOriginal(int(i), xs, xls);
+    if (copied) ForgetOriginal(int(i), xs, xls, group);
     // Comments read from the file keep their records while the sheet holds them unchanged
     // where their cells went; the others are written anew.
     CommentChanges changes;
     std::set<std::pair<int, int>> unchanged;
     for (const FilePiece& p : sp) {
-      if (p.Kind != kComment || copied) continue;
+      if (p.Kind != kComment) continue;
       Record r = Reader(p);
       int row = r.u16(), col = r.u16();
       const int objId = r.u16();
+      if (copied) {  // the copy's comments are all written anew
+        changes.replaced.push_back(objId);
+        continue;
+      }
       sheet::CellComment loaded;
       loaded.Author = r.unicodeString16();
       loaded.Text = r.unicodeString16();

@@ -52,6 +52,8 @@ class DrawingGroup {
   // A new cluster of shape ids for DRAWING with SHAPES of them used: its first id (the ids
   // after it are the shapes').
   std::uint32_t cluster(int drawing, int shapes);
+  // One more shape shows picture BLIP (its place in the group's store, from 1).
+  void addBlipReference(std::uint32_t blip);
   void save();
 
  private:
@@ -74,6 +76,11 @@ struct CommentChanges {
 // DROPPED, what could not follow in XS.unmoved.
 void MoveKeptRecords(const std::vector<sheet::CellShift>& shifts, const CommentChanges& changes,
                      DrawingGroup& group, XlsSheet& xs, std::vector<std::string>& dropped);
+
+// Gives the drawing of a copied sheet (OBJECTS, its original's records) a drawing of its own
+// in GROUP: a new drawing id, new shape ids and one more use of each picture; its selection
+// goes. False (nothing changed) when the records are not laid out as understood.
+bool CopyDrawing(DrawingGroup& group, Bytes& objects);
 
 // What the file held that is not saved (XLS.lost), in one sentence; empty when nothing.
 std::string LostPartsText(const XlsBook& xls);

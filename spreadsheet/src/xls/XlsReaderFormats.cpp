@@ -1,6 +1,7 @@
-// Conditional formats (a CONDFMT record, then its CF records), data validation (DV records)
-// and the tab colour (SHEETEXT), read to be shown; the records themselves are carried
-// through unchanged.
+// Conditional formats (a CONDFMT record, then its CF records, and Excel 2007's CONDFMT12
+// and CF12 records where they compare values or calculate a formula), data validation (DV
+// records) and the tab colour (SHEETEXT), read to be shown; the records themselves are
+// carried through unchanged.
 
 #include <algorithm>
 
@@ -117,12 +118,13 @@ void ReadCfFormat(Record& r, std::size_t end, XlsCfRule& rule) {
 void Reader::readCondFmt(Record& r, SheetState& s) {
   if (biff5_) return;
   s.cfLeft = r.u16();
-  r.u16();
+  const int id = r.u16() >> 1;
   ReadRef8(r);  // the ranges' bounds
   XlsCondFormat f;
   f.ranges = ReadSqref(r);
+  if (f.ranges.empty()) s.cfLeft = 0;
+  s.cfById[id] = s.sheet.condFormats.size();
   s.sheet.condFormats.push_back(std::move(f));
-  if (s.sheet.condFormats.back().ranges.empty()) s.cfLeft = 0;
 }
 
 void Reader::readCf(Record& r, SheetState& s) {
@@ -137,6 +139,12 @@ void Reader::readCf(Record& r, SheetState& s) {
   // The formulas end the record, after a format whose parts the record flags.
   const std::size_t formulas = r.size() - cce1 - cce2;
   ReadCfFormat(r, formulas, rule);
+  addCfRule(r, s, f, std::move(rule), formulas, cce1, cce2);
+}
+
+void Reader::addCfRule(Record& r, SheetState& s, XlsCondFormat& f, XlsCfRule rule,
+                       std::size_t formulas, std::size_t cce1, std::size_t cce2) {
+  if (f.ranges.empty()) return;
   const XlsRange& at = f.ranges.front();
   const FormulaDecodeContext ctx = formulaContext(at.firstRow, at.firstCol);
   try {
@@ -150,6 +158,53 @@ void Reader::readCf(Record& r, SheetState& s) {
   }
   if (rule.type != 1 && rule.type != 2) return;
   f.rules.push_back(std::move(rule));
+}
+
+// Excel 2007's records begin with a 12-byte header: their own type, flags and a range.
+constexpr std::size_t kFutureHeader = 12;
+
+void Reader::readCondFmt12(Record& r, SheetState& s) {
+  if (biff5_ || r.size() < kFutureHeader + 14) return;
+  r.seek(kFutureHeader);
+  const int count = r.u16();
+  const int id = r.u16() >> 1;
+  ReadRef8(r);
+  XlsCondFormat f;
+  f.ranges = ReadSqref(r);
+  s.cf12Left = f.ranges.empty() ? 0 : count;
+  s.cf12Format = s.sheet.condFormats.size();
+  s.cfById[id] = s.cf12Format;
+  s.sheet.condFormats.push_back(std::move(f));
+}
+
+void Reader::readCfEx(Record& r, SheetState& s) {
+  if (biff5_ || r.size() < kFutureHeader + 6) return;
+  r.seek(kFutureHeader);
+  const bool conditionFollows = r.u32() != 0;
+  const auto format = s.cfById.find(r.u16());
+  // A CF12 record after it adds a condition to an Excel 97 format.
+  s.cf12Left = conditionFollows && format != s.cfById.end() ? 1 : 0;
+  if (s.cf12Left) s.cf12Format = format->second;
+}
+
+// A condition of Excel 2007: its type and operator as a CF record numbers them, its format
+// (a DXFN, its size first, then extended colours this sheet does not show), then its
+// formulas; what follows them (priority, templates) the record keeps for saving.
+void Reader::readCf12(Record& r, SheetState& s) {
+  if (biff5_ || s.cf12Left <= 0 || s.cf12Format >= s.sheet.condFormats.size()) return;
+  --s.cf12Left;
+  if (r.size() < kFutureHeader + 10) return;
+  r.seek(kFutureHeader);
+  XlsCfRule rule;
+  rule.type = r.u8();
+  rule.op = r.u8();
+  const std::size_t cce1 = r.u16(), cce2 = r.u16();
+  const std::size_t cbdxf = r.u32();
+  if (cbdxf > r.remaining() || cce1 + cce2 > r.remaining() - cbdxf)
+    r.fail("the format or formulas of a conditional format run past it");
+  const std::size_t formulas = r.pos() + cbdxf;
+  if (cbdxf >= 6) ReadCfFormat(r, formulas, rule);
+  addCfRule(r, s, s.sheet.condFormats[s.cf12Format], std::move(rule), formulas, cce1, cce2);
 }
 
 void Reader::readDv(Record& r, SheetState& s) {

@@ -64,6 +64,11 @@ struct SheetState {
   std::map<int, std::string> commentTexts;
   int hlinks = 0;  // HLINK records so far
   int cfLeft = 0;  // CF records the last CONDFMT record announced that are still to come
+  // Excel 2007's conditions (CF12) still to come, and the format they belong to (its place in
+  // the sheet's formats): those its CONDFMT12 announced, or the one a CFEX adds to a format.
+  int cf12Left = 0;
+  std::size_t cf12Format = 0;
+  std::map<int, std::size_t> cfById;  // formats by the id their CONDFMT or CONDFMT12 gives
 };
 
 class Reader {
@@ -156,6 +161,13 @@ class Reader {
   // Conditional formats, data validation and the tab colour (XlsReaderFormats.cpp).
   void readCondFmt(Record& r, SheetState& s);
   void readCf(Record& r, SheetState& s);
+  void readCondFmt12(Record& r, SheetState& s);
+  void readCfEx(Record& r, SheetState& s);
+  void readCf12(Record& r, SheetState& s);
+  // A condition's formulas (CCE1 and CCE2 bytes from FORMULAS on) read at the top-left cell
+  // of format F, and the rule added to F when it is one the sheet shows.
+  void addCfRule(Record& r, SheetState& s, XlsCondFormat& f, XlsCfRule rule, std::size_t formulas,
+                 std::size_t cce1, std::size_t cce2);
   void readDv(Record& r, SheetState& s);
   void readSheetExt(Record& r, SheetState& s);
   // The page set-up (XlsReaderPage.cpp).

@@ -112,6 +112,12 @@ Reader::SheetRecordReader Reader::SheetReaderFor(std::uint16_t code) {
       return &Reader::readCondFmt;
     case rec::kCf:
       return &Reader::readCf;
+    case rec::kCondFmt12:
+      return &Reader::readCondFmt12;
+    case rec::kCfEx:
+      return &Reader::readCfEx;
+    case rec::kCf12:
+      return &Reader::readCf12;
     case rec::kDv:
       return &Reader::readDv;
     case rec::kSheetExt:
