@@ -35,19 +35,42 @@ using test::TextFormulaRecord;
 
 // ---- formulas ----
 
-std::vector<std::string> kSheets = {"Sheet1", "Sheet2", "My Sheet", "it's"};
+// A book of four sheets whose formulas are read with the workbook's own formula reader.
+XlsBook SheetsBook() {
+  XlsBook book;
+  for (const char* name : {"Sheet1", "Sheet2", "My Sheet", "it's"}) {
+    book.sheets.emplace_back();
+    book.sheets.back().name = name;
+  }
+  return book;
+}
 
-std::string RoundTripFormula(const std::string& text) {
+FormulaEncodeContext EncodeContext(const XlsBook& book) {
   FormulaEncodeContext enc;
-  enc.sheetRef = [](const std::string& s) {
-    for (std::size_t i = 0; i < kSheets.size(); ++i)
-      if (kSheets[i] == s) return int(i);
-    return -1;
-  };
-  EncodedFormula f = EncodeFormula(text, enc);
+  // Entry 4 * first + last for every span of the four sheets.
+  enc.sheetRef = [](int first, int last) { return 4 * first + last; };
+  enc.strings = book.strings.get();
+  return enc;
+}
+
+// The file's tokens of TEXT (read at A1 of the first sheet).
+EncodedFormula Store(XlsBook& book, const std::string& text) {
+  XlsFormulaTokens f = ReadFormulaText(book, 0, 0, 0, text);
+  return EncodeFormula(*f, 0, 0, 0, EncodeContext(book));
+}
+
+// TEXT through the file's tokens and back, as the workbook writes it.
+std::string RoundTripFormula(const std::string& text) {
+  XlsBook book = SheetsBook();
+  EncodedFormula f = Store(book, text);
+  std::vector<std::pair<int, int>> refs;
+  for (int entry = 0; entry < 16; ++entry) refs.push_back({entry / 4, entry % 4});
   FormulaDecodeContext dec;
-  dec.sheets = &kSheets;
-  return DecodeFormula(f.tokens.data(), f.tokens.size(), f.extra.data(), f.extra.size(), dec);
+  dec.sheetRefs = &refs;
+  dec.strings = book.strings.get();
+  XlsFormulaTokens back =
+      DecodeFormula(f.tokens.data(), f.tokens.size(), f.extra.data(), f.extra.size(), dec);
+  return FormulaText(book, 0, 0, 0, back);
 }
 
 TEST(XlsFormula, TextSurvivesTheTokens) {
@@ -101,48 +124,42 @@ TEST(XlsFormula, TextSurvivesTheTokens) {
 }
 
 TEST(XlsFormula, FixedAndVariableCountsUseTheirTokens) {
-  FormulaEncodeContext enc;
+  XlsBook book = SheetsBook();
   // ROUND takes exactly two arguments: a function token without a count.
-  EncodedFormula fixed = EncodeFormula("ROUND(1,2)", enc);
+  EncodedFormula fixed = Store(book, "ROUND(1,2)");
   ASSERT_EQ(fixed.tokens.size(), 3u + 3u + 3u);
   EXPECT_EQ(fixed.tokens[6], 0x41);
   EXPECT_EQ(fixed.tokens[7], 27);
   // SUM takes any number: the count travels with it; its range argument is a reference.
-  EncodedFormula var = EncodeFormula("SUM(A1:B2)", enc);
+  EncodedFormula var = Store(book, "SUM(A1:B2)");
   ASSERT_EQ(var.tokens.size(), 9u + 4u);
   EXPECT_EQ(var.tokens[0], 0x25);
   EXPECT_EQ(var.tokens[9], 0x42);
   EXPECT_EQ(var.tokens[10], 1);
   EXPECT_EQ(var.tokens[11], 4);
   // A function that answers a reference keeps the reference class inside SUM.
-  EncodedFormula offset = EncodeFormula("SUM(OFFSET(A1,0,0,2,1))", enc);
+  EncodedFormula offset = Store(book, "SUM(OFFSET(A1,0,0,2,1))");
   ASSERT_EQ(offset.tokens.size(), 5u + 4 * 3 + 4 + 4);
   EXPECT_EQ(offset.tokens[17], 0x22);  // OFFSET, reference class
   EXPECT_EQ(offset.tokens[21], 0x42);  // SUM, value class
 }
 
-TEST(XlsFormula, UnstorableTextSaysWhy) {
+// What the workbook holds but the file's tokens cannot: the formula is refused with the
+// reason (the cell's value is then saved, or the file's own tokens of an unchanged formula).
+TEST(XlsFormula, TokensTheFileCannotHoldSayWhy) {
   struct {
-    const char* text;
+    std::string text;
     const char* message;
   } cases[] = {
-      {"SUM(", "formula ends early"},
       {"FOO(1)", "unknown function FOO"},
-      {"ROUND(1)", "ROUND takes 2 arguments, not 1"},
-      {"Nowhere!A1", "unknown sheet 'Nowhere'"},
-      {"1+", "formula ends early"},
-      {"\"open", "missing closing quote"},
-      {"IV65537", "reference outside the sheet"},
-      {"IW1", "reference outside the sheet"},
-      {"total", "unknown name 'total'"},
-      {"1 2", "unexpected '2'"},
-      {"{1,2;3}", "rows of a constant array differ"},
+      {"IFERROR(1,2)", "unknown function IFERROR"},  // an add-in, with no book to name it
+      {"total*2", "unknown name 'total'"},
+      {"\"" + std::string(256, 'x') + "\"", "text constant longer than 255 characters"},
   };
-  FormulaEncodeContext enc;
-  enc.sheetRef = [](const std::string&) { return -1; };
+  XlsBook book = SheetsBook();
   for (const auto& c : cases) {
     try {
-      EncodeFormula(c.text, enc);
+      Store(book, c.text);
       ADD_FAILURE() << c.text << " was accepted";
     } catch (const XlsError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
@@ -153,6 +170,8 @@ TEST(XlsFormula, UnstorableTextSaysWhy) {
 
 TEST(XlsFormula, DamagedTokensSayWhy) {
   FormulaDecodeContext ctx;
+  const auto strings = NewFormulaStrings();
+  ctx.strings = strings.get();
   struct {
     std::vector<std::uint8_t> tokens;
     const char* message;
@@ -164,6 +183,7 @@ TEST(XlsFormula, DamagedTokensSayWhy) {
       {{0x42, 1, 27, 0, 0x1E, 1, 0}, "ROUND with 1 arguments"},
       {{0x3A, 5, 0, 0, 0, 0, 0xC0}, "unknown sheet"},
       {{0xFF}, "unknown token 0xFF"},
+      {{0x1E, 1, 0, 0x16, 0x03}, "left out outside a function's arguments"},
   };
   for (const auto& c : cases) {
     try {
@@ -194,8 +214,10 @@ TEST(XlsFormula, SharedFormulasTakeTheirCellsPlace) {
   ASSERT_EQ(book.sheets.size(), 1u);
   EXPECT_TRUE(book.warnings.empty()) << book.warnings.front();
   ASSERT_NE(FindCell(book.sheets[0], 0, 1), nullptr);
-  EXPECT_EQ(FindCell(book.sheets[0], 0, 1)->formula, "A1*10");
-  EXPECT_EQ(FindCell(book.sheets[0], 1, 1)->formula, "A2*10");
+  EXPECT_EQ(test::FormulaAt(book, 0, 0, 1), "A1*10");
+  EXPECT_EQ(test::FormulaAt(book, 0, 1, 1), "A2*10");
+  // One formula in memory too: its relative parts are offsets from each cell.
+  EXPECT_EQ(FindCell(book.sheets[0], 0, 1)->formula, FindCell(book.sheets[0], 1, 1)->formula);
 }
 
 // B1:B2 = (cell to the left) & "x", a shared formula whose range starts at COLUMN.
@@ -241,7 +263,8 @@ TEST(XlsFormula, SharedFormulasAndCachedTextsFollowTheirCells) {
       const XlsCell* c = FindCell(s, r, 1);
       ASSERT_NE(c, nullptr) << k.what;
       EXPECT_EQ(c->kind, XlsKind::Formula) << k.what;
-      EXPECT_EQ(c->formula, "A" + std::to_string(r + 1) + "&\"x\"") << k.what;
+      EXPECT_EQ(test::FormulaAt(book, 0, r, 1), "A" + std::to_string(r + 1) + "&\"x\"")
+          << k.what;
       EXPECT_EQ(c->value.kind, XlsKind::Text) << k.what;
       EXPECT_EQ(c->value.text, std::to_string(r + 2) + "x") << k.what;
     }
@@ -285,7 +308,7 @@ TEST(XlsDamaged, WhatCannotBeReadIsSkippedWithAWarning) {
   ASSERT_NE(bad, nullptr);
   EXPECT_EQ(bad->kind, XlsKind::Number);
   EXPECT_EQ(bad->value.number, 42);
-  EXPECT_EQ(FindCell(s, 2, 0)->formula, "7");
+  EXPECT_EQ(test::FormulaAt(book, 0, 2, 0), "7");
   std::string all;
   for (const std::string& w : book.warnings) all += w + "\n";
   EXPECT_NE(all.find("chart sheet 'Chart1' is kept but not shown"), std::string::npos) << all;
@@ -374,12 +397,12 @@ TEST(XlsExcel95, CodePageTextsAndOlderTokens) {
   EXPECT_EQ(book.sheets[1].name, other);
   const XlsSheet& d = book.sheets[0];
   EXPECT_EQ(FindCell(d, 0, 0)->value.text, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
-  EXPECT_EQ(FindCell(d, 0, 1)->formula, "'" + other + "'!B3");
-  EXPECT_EQ(FindCell(d, 1, 1)->formula, "A$1&\"\xD0\xB6\"");
-  EXPECT_EQ(FindCell(d, 3, 1)->formula, "#REF!");
-  EXPECT_EQ(FindCell(d, 4, 1)->formula, "SUM($A$1:$A$2)");
-  EXPECT_EQ(FindCell(d, 1, 2)->formula, "B1");
-  EXPECT_EQ(FindCell(d, 2, 2)->formula, "B2");
+  EXPECT_EQ(test::FormulaAt(book, 0, 0, 1), "'" + other + "'!B3");
+  EXPECT_EQ(test::FormulaAt(book, 0, 1, 1), "A$1&\"\xD0\xB6\"");
+  EXPECT_EQ(test::FormulaAt(book, 0, 3, 1), "#REF!");
+  EXPECT_EQ(test::FormulaAt(book, 0, 4, 1), "SUM($A$1:$A$2)");
+  EXPECT_EQ(test::FormulaAt(book, 0, 1, 2), "B1");
+  EXPECT_EQ(test::FormulaAt(book, 0, 2, 2), "B2");
   EXPECT_TRUE(book.warnings.empty()) << book.warnings.front();
 }
 
@@ -436,17 +459,17 @@ TEST(XlsFormula, NamesOfOtherWorkbooksAndDdeLinksKeepTheirSavedValues) {
   for (const auto& [row, saved] : {std::pair{0, 42.0}, std::pair{1, 7.0}, std::pair{3, 3.0}}) {
     const XlsCell* c = FindCell(book.sheets[0], row, 0);
     ASSERT_NE(c, nullptr) << row;
-    EXPECT_EQ(c->formula, "") << row;
+    EXPECT_FALSE(c->formula) << row;
     EXPECT_EQ(c->value.kind, XlsKind::Number) << row;
     EXPECT_EQ(c->value.number, saved) << row;
     EXPECT_FALSE(c->keptTokens.empty()) << row;
   }
   ASSERT_NE(FindCell(book.sheets[0], 2, 0), nullptr);
-  EXPECT_EQ(FindCell(book.sheets[0], 2, 0)->formula, "Rate");
+  EXPECT_EQ(test::FormulaAt(book, 0, 2, 0), "Rate");
   // The name itself stays as the file's record, to be written back as it came.
   ASSERT_EQ(book.names.size(), 2u);
   EXPECT_EQ(book.names[1].name, "Outside");
-  EXPECT_EQ(book.names[1].formula, "");
+  EXPECT_FALSE(book.names[1].formula);
   EXPECT_FALSE(book.names[1].record.empty());
 }
 
