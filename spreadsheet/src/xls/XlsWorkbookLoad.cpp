@@ -198,12 +198,12 @@ class FormulaPlacer {
     return shared_;
   }
 
-  void Cell(int sheet, int col, int row, const XlsFormulaTokens& t) {
+  void Put(int sheet, int col, int row, const XlsFormulaTokens& t) {
     state_.WriteCell(sheet, col, row, CellKind::Formula, 0, {}, 0, Shared(t));
   }
 
   // An array formula over AREA, calculated at its first cell, which the other cells show.
-  void Array(int sheet, const Rect& area, const XlsFormulaTokens& t) {
+  void PutArray(int sheet, const Rect& area, const XlsFormulaTokens& t) {
     const formula::FormulaPtr tokens = Shared(t);
     SheetData& data = state_.Data(sheet);
     for (int c = area.Left; c <= area.Right; ++c) {
@@ -217,7 +217,7 @@ class FormulaPlacer {
     state_.Notify(chCells, sheet, area);
   }
 
-  void Name(const std::string& name, int scope, const XlsFormulaTokens& t) {
+  void PutName(const std::string& name, int scope, const XlsFormulaTokens& t) {
     state_.PutName(name, scope, t);
     names_ = true;
   }
@@ -360,7 +360,7 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
         try {
           if (!c.formula) throw SheetError("it has no tokens");
           if (c.row >= kMaxRows || c.col >= kMaxColumns) throw SheetError("it lies off the grid");
-          formulas.Cell(int(si), c.col, c.row, c.formula);
+          formulas.Put(int(si), c.col, c.row, c.formula);
           // Its tokens too, for a formula the workbook calculates but cannot write.
           if (!c.keptTokens.empty()) sheet.KeptParts().push_back(detail::KeptFormula(c));
           continue;
@@ -388,7 +388,7 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
       const XlsRange& a = *c->array;
       try {
         if (!c->formula) throw SheetError("it has no tokens");
-        formulas.Array(int(si),
+        formulas.PutArray(int(si),
                        Rect{a.firstCol, a.firstRow, std::min(a.lastCol, kMaxColumns - 1),
                             std::min(a.lastRow, kMaxRows - 1)},
                        c->formula);
@@ -429,7 +429,7 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
     const XlsName& n = xls.names[i];
     if (!n.formula || n.name.empty()) continue;
     try {
-      formulas.Name(n.name, n.sheet >= 0 && n.sheet < book.SheetCount() ? n.sheet : -1,
+      formulas.PutName(n.name, n.sheet >= 0 && n.sheet < book.SheetCount() ? n.sheet : -1,
                     n.formula);
       namesDefined[i] = true;
     } catch (const std::exception& e) {
