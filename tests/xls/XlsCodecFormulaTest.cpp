@@ -106,7 +106,7 @@ TEST(XlsFormula, TextSurvivesTheTokens) {
       "NOW()",
       "CONCATENATE(\"R\u00E9aumur\",\"\u03B1\u03B2\")",
       "\"\xF0\x9F\x98\x80\"&{\"\xF0\x9F\x98\x80\"}",  // astral characters
-      "VLOOKUP(A1,Sheet1!A1:B10,2,FALSE)",
+      "VLOOKUP(A1,Sheet2!A1:B10,2,FALSE)",
       "IV65536",
       "SUMPRODUCT(A1:A3*B1:B3)",
       "ERROR.TYPE(A1)",
@@ -121,6 +121,12 @@ TEST(XlsFormula, TextSurvivesTheTokens) {
   EXPECT_EQ(RoundTripFormula("B2:A1"), "A1:B2");
   EXPECT_EQ(RoundTripFormula("1e3"), "1000");
   EXPECT_EQ(RoundTripFormula("A1:IV65536"), "A:IV");
+  // The formula's own sheet named: the workbook does not write its name, the file's tokens
+  // keep it (a 3-D reference, which a copy on another sheet still reads).
+  EXPECT_EQ(RoundTripFormula("VLOOKUP(A1,Sheet1!A1:B10,2,FALSE)"), "VLOOKUP(A1,A1:B10,2,FALSE)");
+  XlsBook book = SheetsBook();
+  EXPECT_EQ(Store(book, "Sheet1!B2").tokens.at(0), 0x5A);  // tRef3d, value class
+  EXPECT_EQ(Store(book, "B2").tokens.at(0), 0x44);         // tRef
 }
 
 TEST(XlsFormula, FixedAndVariableCountsUseTheirTokens) {

@@ -199,7 +199,9 @@ class Encoder {
                           r.first.abs_column == r.last.abs_column && !r.all_rows() &&
                           !r.all_columns());
     if (a.first.sheet < 0 || off(a.first) || (!oneCell && off(a.last))) return refError();
-    const bool threeD = name_ || a.first.sheet != pos_.sheet || a.last.sheet != pos_.sheet;
+    // A sheet named in the formula stays named (a copy on another sheet still reads it).
+    const bool threeD = name_ || r.first.abs_sheet || a.first.sheet != pos_.sheet ||
+                        a.last.sheet != pos_.sheet;
     int ixti = -1;
     if (threeD) {
       ixti = ctx_.sheetRef ? ctx_.sheetRef(a.first.sheet, a.last.sheet) : -1;
