@@ -1,6 +1,8 @@
 #include "XlsKeptParts.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <set>
 
 #include "SheetInternal.h"
@@ -106,18 +108,19 @@ bool SameValue(const XlsValue& a, const XlsValue& b) {
   }
 }
 
-// What identifies a formula's tokens for as long as the workbook holds them: their bytes
-// (texts are ids in the workbook's pool) and the names they use; empty, matching nothing,
-// for tokens with constant arrays, which are written from the workbook's tokens.
+// What identifies a formula's tokens for as long as the workbook holds them: two unrelated
+// 64-bit hashes of their bytes (texts are ids in the workbook's pool) and of the names they
+// use. Empty, matching nothing, for tokens with constant arrays, which are written from the
+// workbook's tokens.
 std::string FormulaKey(const XlsFormulaTokens& f) {
   if (!f || !f->Arrays.empty()) return {};
-  std::string key(reinterpret_cast<const char*>(f->Tokens.data()),
-                  f->Tokens.size() * sizeof(sheet::formula::Token));
-  for (const std::string& n : f->Names) {
-    const std::uint32_t size = std::uint32_t(n.size());
-    key.append(reinterpret_cast<const char*>(&size), sizeof size).append(n);
-  }
-  return key;
+  std::string bytes(reinterpret_cast<const char*>(f->Tokens.data()),
+                    f->Tokens.size() * sizeof(sheet::formula::Token));
+  for (const std::string& n : f->Names) bytes.append(n).push_back('\0');
+  std::uint64_t fnv = 0xcbf29ce484222325ull;
+  for (unsigned char c : bytes) fnv = (fnv ^ c) * 0x100000001b3ull;
+  const std::uint64_t hashes[2] = {std::uint64_t(std::hash<std::string>()(bytes)), fnv};
+  return std::string(reinterpret_cast<const char*>(hashes), sizeof hashes);
 }
 
 // Puts back the kept formulas of cells that still hold the value they were loaded with.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <string_view>
 
 #include "XlsReaderImpl.h"
 #include "formula/FormulaContext.h"
@@ -196,6 +198,24 @@ FormulaDecodeContext Reader::formulaContext(int sheet, int row, int col) const {
     return names[std::size_t(index) - 1];
   };
   return ctx;
+}
+
+XlsFormulaTokens Reader::readFormulaTokens(const std::uint8_t* rgce, std::size_t cce,
+                                          const std::uint8_t* extra, std::size_t extraLen,
+                                          int sheet, int row, int col, bool* positionDependent) {
+  XlsFormulaTokens f =
+      DecodeFormula(rgce, cce, extra, extraLen, formulaContext(sheet, row, col), positionDependent);
+  if (!f->Arrays.empty()) return f;  // not worth comparing
+  const auto bytes = [](const sheet::formula::Formula& x) {
+    return std::string_view(reinterpret_cast<const char*>(x.Tokens.data()),
+                            x.Tokens.size() * sizeof(sheet::formula::Token));
+  };
+  std::size_t hash = std::hash<std::string_view>()(bytes(*f));
+  for (const std::string& n : f->Names) hash = hash * 31 + std::hash<std::string>()(n);
+  for (auto [it, end] = formulas_.equal_range(hash); it != end; ++it)
+    if (bytes(*it->second) == bytes(*f) && it->second->Names == f->Names) return it->second;
+  formulas_.emplace(hash, f);
+  return f;
 }
 
 std::string Reader::formulaText(const std::uint8_t* rgce, std::size_t cce, int sheet, int row,

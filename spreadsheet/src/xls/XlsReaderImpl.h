@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +97,11 @@ class Reader {
   std::string text8(Record& r);
   std::string text16(Record& r);
   std::string bytesText(Record& r, std::size_t n);
+  // The formula of tokens RGCE (and EXTRA) read at (SHEET, ROW, COL), shared with every
+  // formula read before with the same tokens; POSITIONDEPENDENT as DecodeFormula says.
+  XlsFormulaTokens readFormulaTokens(const std::uint8_t* rgce, std::size_t cce,
+                                     const std::uint8_t* extra, std::size_t extraLen, int sheet,
+                                     int row, int col, bool* positionDependent = nullptr);
   // What formulas at (SHEET, ROW, COL) are read against.
   FormulaDecodeContext formulaContext(int sheet, int row, int col) const;
   // The text of a formula of sheet SHEET read at (ROW, COL), for the rules the workbook keeps
@@ -212,6 +218,9 @@ class Reader {
   int activeEntry_ = 0;                      // the sheet entry shown when the file was saved
   bool namesWarned_ = false;
   bool pivotWarned_ = false;
+  // Formulas by their tokens: cells that hold the same formula (a fill-down stored cell by
+  // cell) share one.
+  std::unordered_multimap<std::size_t, XlsFormulaTokens> formulas_;
 };
 
 }  // namespace numora::xls::detail

@@ -283,7 +283,7 @@ void Reader::readFormula(Record& r, SheetState& s) {
   c->keptTokens.insert(c->keptTokens.end(), rgce, rgce + cce);
   c->keptTokens.insert(c->keptTokens.end(), extra, extra + extraLen);
   try {
-    c->formula = DecodeFormula(rgce, cce, extra, extraLen, formulaContext(s.index, row, col));
+    c->formula = readFormulaTokens(rgce, cce, extra, extraLen, s.index, row, col);
   } catch (const XlsError& err) {
     keepValue(*c,
               CellName(s, *c) + ": " + err.what() + " (at byte " + std::to_string(r.offset) + ")");
@@ -374,8 +374,8 @@ void Reader::resolvePending(SheetState& s) {
         continue;
       }
       bool own = false;
-      c.formula = DecodeFormula(t->rgce.data(), t->rgce.size(), t->extra.data(), t->extra.size(),
-                                formulaContext(s.index, c.row, c.col), &own);
+      c.formula = readFormulaTokens(t->rgce.data(), t->rgce.size(), t->extra.data(),
+                                    t->extra.size(), s.index, c.row, c.col, &own);
       if (!own && !t->decoded) t->decoded = c.formula;
     } catch (const XlsError& err) {
       keepValue(c, CellName(s, c) + ": " + err.what());

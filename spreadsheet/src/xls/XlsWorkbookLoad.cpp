@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <tuple>
+#include <unordered_map>
 
 #include "SheetInternal.h"
 #include "XlsFormula.h"
@@ -191,11 +192,9 @@ class FormulaPlacer {
   explicit FormulaPlacer(Workbook& book) : state_(BookState::Of(book.GetSheet(0))) {}
 
   formula::FormulaPtr Shared(const XlsFormulaTokens& t) {
-    if (t != last_) {
-      last_ = t;
-      shared_ = state_.Engine->Share(t);
-    }
-    return shared_;
+    auto [it, added] = shared_.try_emplace(t.get());
+    if (added) it->second = state_.Engine->Share(t);
+    return it->second;
   }
 
   void Put(int sheet, int col, int row, const XlsFormulaTokens& t) {
@@ -229,8 +228,8 @@ class FormulaPlacer {
 
  private:
   BookState& state_;
-  XlsFormulaTokens last_;
-  formula::FormulaPtr shared_;
+  // The workbook's tokens of each of the book's (the book keeps them alive meanwhile).
+  std::unordered_map<const formula::Formula*, formula::FormulaPtr> shared_;
   bool names_ = false;
 };
 
