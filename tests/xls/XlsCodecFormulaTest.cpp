@@ -13,7 +13,9 @@
 
 #include "XlsRecordStreams.h"
 #include "XlsTestUtil.h"
+#include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsError.h"
+#include "numora/xls/XlsWorkbook.h"
 #include "xls/XlsFormula.h"
 #include "xls/XlsReader.h"
 #include "xls/XlsRecords.h"
@@ -198,6 +200,139 @@ TEST(XlsFormula, DamagedTokensSayWhy) {
     } catch (const XlsError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
+  }
+}
+
+// The tokens Excel writes beside the operations (jumps of IF and CHOOSE, spaces, the volatile
+// mark, the areas that reference operators cache) read as the formula alone; add-in and later
+// functions read by their name; a writer that leaves brackets to the order of the tokens gets
+// them written where the text needs them.
+TEST(XlsFormula, TokensBesideTheOperationsReadAsTheFormula) {
+  auto u16 = [](int v) { return std::vector<std::uint8_t>{std::uint8_t(v), std::uint8_t(v >> 8)}; };
+  auto cat = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const std::vector<std::uint8_t> a1 = {0x44, 0, 0, 0, 0xC0};             // tRefV A1
+  const std::vector<std::uint8_t> a1b2 = {0x25, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0};  // A1:B2
+  const std::vector<std::uint8_t> b1c3 = {0x25, 0, 0, 2, 0, 1, 0xC0, 2, 0xC0};  // B1:C3
+  auto str = [](char c) { return std::vector<std::uint8_t>{0x17, 1, 0, std::uint8_t(c)}; };
+  const std::vector<std::uint8_t> jump = {0x19, 0x08, 9, 0};  // tAttrGoto
+  RecordBuilder memExtra;  // one cached area, then the constant array {1,2}
+  memExtra.u16(1).u16(0).u16(1).u16(1).u16(1);
+  memExtra.u8(1).u16(0).u8(0x01).f64(1).u8(0x01).f64(2);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> tokens, extra;
+    const char* text;
+  } cases[] = {
+      {"IF with its jumps and a space",
+       cat({a1, {0x19, 0x40, 0x00, 0x02}, {0x1E, 0, 0, 0x0D}, {0x19, 0x02, 7, 0}, str('y'), jump,
+            str('n'), jump, {0x42, 3, 1, 0}}),
+       {},
+       "IF(A1>0,\"y\",\"n\")"},
+      {"CHOOSE with its jump table",
+       cat({{0x1E, 2, 0}, {0x19, 0x04}, u16(2), {6, 0, 13, 0, 20, 0}, str('a'), jump, str('b'),
+            jump, {0x42, 3, 100, 0}}),
+       {},
+       "CHOOSE(2,\"a\",\"b\")"},
+      {"SUM of one area as a mark", cat({{0x25, 0, 0, 2, 0, 0, 0xC0, 0, 0xC0}, {0x19, 0x10, 0, 0}}),
+       {}, "SUM(A1:A3)"},
+      {"the volatile mark", {0x19, 0x01, 0, 0, 0x41, 74, 0}, {}, "NOW()"},
+      {"tMemFunc around an intersection",
+       cat({{0x29}, u16(19), a1b2, b1c3, {0x0F}, {0x42, 1, 4, 0}}), {}, "SUM(A1:B2 B1:C3)"},
+      {"tMemArea with its cached area before an array",
+       cat({{0x26, 0, 0, 0, 0}, u16(19), a1b2, b1c3, {0x0F}, {0x60}, std::vector<std::uint8_t>(7),
+            {0x42, 2, 4, 0}}),
+       memExtra.data(), "SUM(A1:B2 B1:C3,{1,2})"},
+      {"a later function by its external name",
+       cat({{0x39}, u16(0), u16(1), u16(0), {0x1E, 1, 0, 0x1E, 2, 0}, {0x42, 3, 0xFF, 0}}),
+       {}, "IFERROR(1,2)"},
+      {"an add-in this workbook does not know",
+       cat({{0x39}, u16(0), u16(2), u16(0), {0x1E, 1, 0}, {0x42, 2, 0xFF, 0}}), {}, "MYFUNC(1)"},
+      {"an argument left out and a boolean", cat({a1, {0x16, 0x1D, 1}, {0x42, 3, 1, 0}}), {},
+       "IF(A1,,TRUE)"},
+      {"brackets left to the order of the tokens", {0x1E, 1, 0, 0x1E, 2, 0, 0x03, 0x1E, 3, 0, 0x05},
+       {}, "(1+2)*3"},
+      {"a union as an argument", cat({a1b2, b1c3, {0x10}, {0x42, 1, 4, 0}}), {},
+       "SUM((A1:B2,B1:C3))"},
+  };
+  XlsBook book;
+  book.sheets.emplace_back();
+  book.strings = NewFormulaStrings();
+  FormulaDecodeContext ctx;
+  ctx.strings = book.strings.get();
+  ctx.externName = [](int, int index) {
+    return index == 1 ? std::string("_xlfn.IFERROR") : std::string("MYFUNC");
+  };
+  for (const Case& c : cases) {
+    try {
+      XlsFormulaTokens f =
+          DecodeFormula(c.tokens.data(), c.tokens.size(), c.extra.data(), c.extra.size(), ctx);
+      EXPECT_EQ(FormulaText(book, 0, 0, 0, f), c.text) << c.what;
+    } catch (const XlsError& e) {
+      ADD_FAILURE() << c.what << ": " << e.what();
+    }
+  }
+}
+
+// References through the reference table: another sheet, a deleted one (#REF!, as Excel
+// shows it) and a span of sheets; a name of the workbook and a sheet's own name of the same
+// text, each seen from its sheet. Read, calculated and written back alike.
+TEST(XlsFormula, SheetsAndNamesThroughTheReferenceTable) {
+  RecordBuilder self, xs, global, local;
+  self.u16(2).u16(0x0401);
+  // Entries: sheet 1 ("Two"); a deleted sheet; sheets 0 to 1.
+  xs.u16(3).u16(0).u16(1).u16(1).u16(0).u16(0xFFFE).u16(0xFFFE).u16(0).u16(0).u16(1);
+  auto name = [](RecordBuilder& b, int itab, double value) {
+    b.u16(0).u8(0).u8(4).u16(9).u16(0).u16(std::uint16_t(itab)).u32(0).u8(0);
+    for (char c : std::string("Rate")) b.u8(std::uint8_t(c));
+    b.u8(0x1F).f64(value);
+  };
+  name(global, 0, 0.5);
+  name(local, 2, 2);
+  const RecordList globals = {{rec::kSupBook, self.data()},
+                              {rec::kExternSheet, xs.data()},
+                              {rec::kName, global.data()},
+                              {rec::kName, local.data()}};
+  SheetRecords one{"Sheet1", 0, {}}, two{"Two", 0, {}};
+  one.records.push_back({rec::kNumber, NumberRecord(0, 0, 10)});
+  one.records.push_back({rec::kFormula, FormulaRecord(0, 1, 0, {0x43, 1, 0, 0, 0, 0x1E, 2, 0, 0x05})});
+  one.records.push_back({rec::kFormula, FormulaRecord(1, 1, 0, {0x5A, 0, 0, 0, 0, 0, 0})});
+  one.records.push_back({rec::kFormula, FormulaRecord(2, 1, 0, {0x5A, 1, 0, 0, 0, 0, 0})});
+  one.records.push_back({rec::kFormula, FormulaRecord(3, 1, 0,
+                                                      {0x3B, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                       0x42, 1, 4, 0})});
+  two.records.push_back({rec::kNumber, NumberRecord(0, 0, 5)});
+  two.records.push_back({rec::kFormula, FormulaRecord(0, 1, 0, {0x43, 2, 0, 0, 0})});
+  const Bytes stream = StreamOf({one, two}, globals);
+
+  XlsBook book = ReadBook(stream);
+  EXPECT_TRUE(book.warnings.empty()) << book.warnings.front();
+  EXPECT_EQ(test::FormulaAt(book, 0, 0, 1), "Rate*2");
+  EXPECT_EQ(test::FormulaAt(book, 0, 1, 1), "Two!$A$1");
+  EXPECT_EQ(test::FormulaAt(book, 0, 2, 1), "#REF!");
+  EXPECT_EQ(test::FormulaAt(book, 0, 3, 1), "SUM(Sheet1:Two!$A$1)");
+  EXPECT_EQ(test::FormulaAt(book, 1, 0, 1), "Rate");
+
+  sheet::Workbook first;
+  LoadWorkbookStream(stream, first);
+  std::vector<std::string> warnings;
+  const Bytes saved = SaveWorkbookStream(first, warnings);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  for (const Bytes* in : {&stream, &saved}) {
+    const int pass = in == &stream ? 0 : 1;
+    sheet::Workbook loaded;
+    LoadWorkbookStream(*in, loaded);
+    loaded.Recalculate();
+    sheet::Sheet& s = loaded.GetSheet(0);
+    EXPECT_EQ(s.GetCell(1, 0).Value().Number, 1) << pass;  // the workbook's Rate
+    EXPECT_EQ(s.GetCell(1, 1).Value().Number, 5) << pass;
+    EXPECT_EQ(s.GetCell(1, 2).Value().Kind, sheet::ValueKind::Error) << pass;
+    EXPECT_EQ(s.GetCell(1, 3).Value().Number, 15) << pass;
+    EXPECT_EQ(loaded.GetSheet(1).GetCell(1, 0).Value().Number, 2) << pass;  // Two's own Rate
+    EXPECT_EQ(s.GetCell(1, 3).Text(), "=SUM(Sheet1:Two!$A$1)") << pass;
   }
 }
 

@@ -676,6 +676,10 @@ class Decoder {
         return name(std::move(n));
       }
       case kMemArea:
+        // The areas it caches follow the tokens, in order with the constant arrays.
+        in_.skip(6);
+        if (!extra_.done()) extra_.skip(std::size_t(extra_.u16()) * 8);
+        return;
       case kMemErr:
       case kMemNoMem:
         in_.skip(6);  // the reference tokens that follow stand for themselves
