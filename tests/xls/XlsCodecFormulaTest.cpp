@@ -214,7 +214,7 @@ TEST(XlsFormula, TokensBesideTheOperationsReadAsTheFormula) {
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
   };
-  const std::vector<std::uint8_t> a1 = {0x44, 0, 0, 0, 0xC0};             // tRefV A1
+  const std::vector<std::uint8_t> a1 = {0x44, 0, 0, 0, 0xC0};                   // tRefV A1
   const std::vector<std::uint8_t> a1b2 = {0x25, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0};  // A1:B2
   const std::vector<std::uint8_t> b1c3 = {0x25, 0, 0, 2, 0, 1, 0xC0, 2, 0xC0};  // B1:C3
   auto str = [](char c) { return std::vector<std::uint8_t>{0x17, 1, 0, std::uint8_t(c)}; };
@@ -228,34 +228,67 @@ TEST(XlsFormula, TokensBesideTheOperationsReadAsTheFormula) {
     const char* text;
   } cases[] = {
       {"IF with its jumps and a space",
-       cat({a1, {0x19, 0x40, 0x00, 0x02}, {0x1E, 0, 0, 0x0D}, {0x19, 0x02, 7, 0}, str('y'), jump,
-            str('n'), jump, {0x42, 3, 1, 0}}),
+       cat({a1,
+            {0x19, 0x40, 0x00, 0x02},
+            {0x1E, 0, 0, 0x0D},
+            {0x19, 0x02, 7, 0},
+            str('y'),
+            jump,
+            str('n'),
+            jump,
+            {0x42, 3, 1, 0}}),
        {},
        "IF(A1>0,\"y\",\"n\")"},
       {"CHOOSE with its jump table",
-       cat({{0x1E, 2, 0}, {0x19, 0x04}, u16(2), {6, 0, 13, 0, 20, 0}, str('a'), jump, str('b'),
-            jump, {0x42, 3, 100, 0}}),
+       cat({{0x1E, 2, 0},
+            {0x19, 0x04},
+            u16(2),
+            {6, 0, 13, 0, 20, 0},
+            str('a'),
+            jump,
+            str('b'),
+            jump,
+            {0x42, 3, 100, 0}}),
        {},
        "CHOOSE(2,\"a\",\"b\")"},
-      {"SUM of one area as a mark", cat({{0x25, 0, 0, 2, 0, 0, 0xC0, 0, 0xC0}, {0x19, 0x10, 0, 0}}),
-       {}, "SUM(A1:A3)"},
+      {"SUM of one area as a mark",
+       cat({{0x25, 0, 0, 2, 0, 0, 0xC0, 0, 0xC0}, {0x19, 0x10, 0, 0}}),
+       {},
+       "SUM(A1:A3)"},
       {"the volatile mark", {0x19, 0x01, 0, 0, 0x41, 74, 0}, {}, "NOW()"},
       {"tMemFunc around an intersection",
-       cat({{0x29}, u16(19), a1b2, b1c3, {0x0F}, {0x42, 1, 4, 0}}), {}, "SUM(A1:B2 B1:C3)"},
+       cat({{0x29}, u16(19), a1b2, b1c3, {0x0F}, {0x42, 1, 4, 0}}),
+       {},
+       "SUM(A1:B2 B1:C3)"},
       {"tMemArea with its cached area before an array",
-       cat({{0x26, 0, 0, 0, 0}, u16(19), a1b2, b1c3, {0x0F}, {0x60}, std::vector<std::uint8_t>(7),
+       cat({{0x26, 0, 0, 0, 0},
+            u16(19),
+            a1b2,
+            b1c3,
+            {0x0F},
+            {0x60},
+            std::vector<std::uint8_t>(7),
             {0x42, 2, 4, 0}}),
        memExtra.data(), "SUM(A1:B2 B1:C3,{1,2})"},
       {"a later function by its external name",
        cat({{0x39}, u16(0), u16(1), u16(0), {0x1E, 1, 0, 0x1E, 2, 0}, {0x42, 3, 0xFF, 0}}),
-       {}, "IFERROR(1,2)"},
+       {},
+       "IFERROR(1,2)"},
       {"an add-in this workbook does not know",
-       cat({{0x39}, u16(0), u16(2), u16(0), {0x1E, 1, 0}, {0x42, 2, 0xFF, 0}}), {}, "MYFUNC(1)"},
-      {"an argument left out and a boolean", cat({a1, {0x16, 0x1D, 1}, {0x42, 3, 1, 0}}), {},
+       cat({{0x39}, u16(0), u16(2), u16(0), {0x1E, 1, 0}, {0x42, 2, 0xFF, 0}}),
+       {},
+       "MYFUNC(1)"},
+      {"an argument left out and a boolean",
+       cat({a1, {0x16, 0x1D, 1}, {0x42, 3, 1, 0}}),
+       {},
        "IF(A1,,TRUE)"},
-      {"brackets left to the order of the tokens", {0x1E, 1, 0, 0x1E, 2, 0, 0x03, 0x1E, 3, 0, 0x05},
-       {}, "(1+2)*3"},
-      {"a union as an argument", cat({a1b2, b1c3, {0x10}, {0x42, 1, 4, 0}}), {},
+      {"brackets left to the order of the tokens",
+       {0x1E, 1, 0, 0x1E, 2, 0, 0x03, 0x1E, 3, 0, 0x05},
+       {},
+       "(1+2)*3"},
+      {"a union as an argument",
+       cat({a1b2, b1c3, {0x10}, {0x42, 1, 4, 0}}),
+       {},
        "SUM((A1:B2,B1:C3))"},
   };
   XlsBook book;
@@ -298,12 +331,12 @@ TEST(XlsFormula, SheetsAndNamesThroughTheReferenceTable) {
                               {rec::kName, local.data()}};
   SheetRecords one{"Sheet1", 0, {}}, two{"Two", 0, {}};
   one.records.push_back({rec::kNumber, NumberRecord(0, 0, 10)});
-  one.records.push_back({rec::kFormula, FormulaRecord(0, 1, 0, {0x43, 1, 0, 0, 0, 0x1E, 2, 0, 0x05})});
+  one.records.push_back(
+      {rec::kFormula, FormulaRecord(0, 1, 0, {0x43, 1, 0, 0, 0, 0x1E, 2, 0, 0x05})});
   one.records.push_back({rec::kFormula, FormulaRecord(1, 1, 0, {0x5A, 0, 0, 0, 0, 0, 0})});
   one.records.push_back({rec::kFormula, FormulaRecord(2, 1, 0, {0x5A, 1, 0, 0, 0, 0, 0})});
-  one.records.push_back({rec::kFormula, FormulaRecord(3, 1, 0,
-                                                      {0x3B, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                       0x42, 1, 4, 0})});
+  one.records.push_back(
+      {rec::kFormula, FormulaRecord(3, 1, 0, {0x3B, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x42, 1, 4, 0})});
   two.records.push_back({rec::kNumber, NumberRecord(0, 0, 5)});
   two.records.push_back({rec::kFormula, FormulaRecord(0, 1, 0, {0x43, 2, 0, 0, 0})});
   const Bytes stream = StreamOf({one, two}, globals);
@@ -404,8 +437,7 @@ TEST(XlsFormula, SharedFormulasAndCachedTextsFollowTheirCells) {
       const XlsCell* c = FindCell(s, r, 1);
       ASSERT_NE(c, nullptr) << k.what;
       EXPECT_EQ(c->kind, XlsKind::Formula) << k.what;
-      EXPECT_EQ(test::FormulaAt(book, 0, r, 1), "A" + std::to_string(r + 1) + "&\"x\"")
-          << k.what;
+      EXPECT_EQ(test::FormulaAt(book, 0, r, 1), "A" + std::to_string(r + 1) + "&\"x\"") << k.what;
       EXPECT_EQ(c->value.kind, XlsKind::Text) << k.what;
       EXPECT_EQ(c->value.text, std::to_string(r + 2) + "x") << k.what;
     }

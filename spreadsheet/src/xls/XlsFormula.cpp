@@ -235,9 +235,9 @@ class Decoder {
     if (argc < 0 || std::size_t(argc) > stack_.size())
       throw XlsError("damaged formula: too few arguments");
     const std::size_t first = stack_.size() - std::size_t(argc);
-    finishCall(Token::Call(Op::Function,
-                           static_cast<std::uint32_t>(&f - fm::AllFunctions().data()), argc),
-               &f, first, std::strlen(f.Name));
+    finishCall(
+        Token::Call(Op::Function, static_cast<std::uint32_t>(&f - fm::AllFunctions().data()), argc),
+        &f, first, std::strlen(f.Name));
   }
 
   // The call token after the arguments from stack item FIRST on: a union as an argument is
@@ -466,8 +466,7 @@ class Decoder {
     std::uint16_t first = in_.u16(), last = in_.u16();
     if (first == 0xFFFF || last == 0xFFFF) return false;
     const auto* order = ctx_.sheetsInOrder;
-    if (external >= 0 || first != last || !order || first >= order->size() ||
-        (*order)[first] < 0)
+    if (external >= 0 || first != last || !order || first >= order->size() || (*order)[first] < 0)
       throw XlsError("formula refers to an unknown sheet (sheet " + std::to_string(first) + ")");
     sheet = (*order)[first];
     return true;
@@ -555,8 +554,8 @@ class Decoder {
 
   void boolean(bool v) {
     const fm::FunctionInfo* f = fm::FindFunction(v ? "TRUE" : "FALSE");
-    Token t = Token::Call(Op::Function, static_cast<std::uint32_t>(f - fm::AllFunctions().data()),
-                          0);
+    Token t =
+        Token::Call(Op::Function, static_cast<std::uint32_t>(f - fm::AllFunctions().data()), 0);
     t.Flags |= Token::kNoBrackets;
     operand(t, v ? 4 : 5);
   }

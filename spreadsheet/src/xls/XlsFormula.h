@@ -103,15 +103,14 @@ std::string FormulaText(const sheet::formula::Formula& f,
                         const std::shared_ptr<sheet::formula::StringPool>& strings, int sheet,
                         int row, int col, bool allSheets = false);
 // The same for a formula of BOOK read at (SHEET, ROW, COL); "" for none.
-std::string FormulaText(const XlsBook& book, int sheet, int row, int col,
-                        const XlsFormulaTokens& f, bool allSheets = false);
+std::string FormulaText(const XlsBook& book, int sheet, int row, int col, const XlsFormulaTokens& f,
+                        bool allSheets = false);
 // A new pool for the texts of formulas.
 std::shared_ptr<sheet::formula::StringPool> NewFormulaStrings();
 // The tokens of formula TEXT (with or without "=") at (SHEET, ROW, COL) of BOOK, read with
 // the workbook's own formula reader: to build a book by hand. Throws on text that cannot
 // be read.
-XlsFormulaTokens ReadFormulaText(XlsBook& book, int sheet, int row, int col,
-                                 std::string_view text);
+XlsFormulaTokens ReadFormulaText(XlsBook& book, int sheet, int row, int col, std::string_view text);
 
 // "A", "Z", "AA", ... for a 0-based column.
 using sheet::ColumnName;

@@ -193,15 +193,15 @@ class Encoder {
       return x.row < 0 || x.row >= kFileRows || x.column < 0 || x.column >= kFileCols;
     };
     // As the workbook shows it: a reference whose cells or sheets are gone is #REF!.
-    const bool oneCell = t.Kind == Op::Cell ||
-                         (r.first.row == r.last.row && r.first.column == r.last.column &&
-                          r.first.abs_row == r.last.abs_row &&
-                          r.first.abs_column == r.last.abs_column && !r.all_rows() &&
-                          !r.all_columns());
+    const bool oneCell =
+        t.Kind == Op::Cell ||
+        (r.first.row == r.last.row && r.first.column == r.last.column &&
+         r.first.abs_row == r.last.abs_row && r.first.abs_column == r.last.abs_column &&
+         !r.all_rows() && !r.all_columns());
     if (a.first.sheet < 0 || off(a.first) || (!oneCell && off(a.last))) return refError();
     // A sheet named in the formula stays named (a copy on another sheet still reads it).
-    const bool threeD = name_ || r.first.abs_sheet || a.first.sheet != pos_.sheet ||
-                        a.last.sheet != pos_.sheet;
+    const bool threeD =
+        name_ || r.first.abs_sheet || a.first.sheet != pos_.sheet || a.last.sheet != pos_.sheet;
     int ixti = -1;
     if (threeD) {
       ixti = ctx_.sheetRef ? ctx_.sheetRef(a.first.sheet, a.last.sheet) : -1;

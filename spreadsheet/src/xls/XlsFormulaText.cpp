@@ -3,11 +3,11 @@
 // sheets and texts.
 #include <memory>
 
+#include "XlsFormula.h"
 #include "formula/FormulaContext.h"
 #include "formula/FormulaText.h"
 #include "formula/FormulaTokens.h"
 #include "numora/xls/XlsBook.h"
-#include "XlsFormula.h"
 
 namespace numora::xls {
 
@@ -25,15 +25,15 @@ std::vector<std::string> SheetNames(const XlsBook& book) {
 }  // namespace
 
 std::string FormulaText(const fm::Formula& f, const std::vector<std::string>& sheetNames,
-                        const std::shared_ptr<fm::StringPool>& strings, int sheet, int row,
-                        int col, bool allSheets) {
+                        const std::shared_ptr<fm::StringPool>& strings, int sheet, int row, int col,
+                        bool allSheets) {
   fm::FormulaContext cxt(strings ? strings : std::make_shared<fm::StringPool>());
   cxt.SetSheetNames(sheetNames);
   return fm::PrintTokens(cxt, fm::abs_address_t(sheet, row, col), false, f, allSheets);
 }
 
-std::string FormulaText(const XlsBook& book, int sheet, int row, int col,
-                        const XlsFormulaTokens& f, bool allSheets) {
+std::string FormulaText(const XlsBook& book, int sheet, int row, int col, const XlsFormulaTokens& f,
+                        bool allSheets) {
   if (!f) return {};
   return FormulaText(*f, SheetNames(book), book.strings, sheet, row, col, allSheets);
 }

@@ -141,9 +141,9 @@ void RestoreFormulas(const FileParts& parts, XlsSheet& xs) {
     if (it == xs.cells.end() || it->row != row || it->col != col) continue;
     // A formula the workbook holds must be the tokens it was (at the same cell, they read
     // the same cells); a value must be the one it was.
-    if (it->kind == XlsKind::Formula ? formula.empty() || FormulaKey(it->formula) != formula ||
-                                           it->array.has_value()
-                                     : !formula.empty() || !SameValue(it->value, value))
+    if (it->kind == XlsKind::Formula
+            ? formula.empty() || FormulaKey(it->formula) != formula || it->array.has_value()
+            : !formula.empty() || !SameValue(it->value, value))
       continue;
     it->keptTokens.assign(tokens.begin(), tokens.end());
   }
@@ -342,8 +342,8 @@ void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
       if (d.Scope == n.sheet && SameText(d.Name, n.name)) loaded = FormulaKey(d.Tokens);
     RecordBuilder b;
     b.u16(std::uint16_t(n.sheet + 1)).unicodeString16(n.name).u8(record ? 1 : 0);
-    b.u32(std::uint32_t(loaded.size())).bytes(reinterpret_cast<const std::uint8_t*>(loaded.data()),
-                                               loaded.size());
+    b.u32(std::uint32_t(loaded.size()))
+        .bytes(reinterpret_cast<const std::uint8_t*>(loaded.data()), loaded.size());
     b.bytes(n.record.data(), n.record.size());
     parts.push_back({kName, b.data()});
   }

@@ -201,8 +201,8 @@ FormulaDecodeContext Reader::formulaContext(int sheet, int row, int col) const {
 }
 
 XlsFormulaTokens Reader::readFormulaTokens(const std::uint8_t* rgce, std::size_t cce,
-                                          const std::uint8_t* extra, std::size_t extraLen,
-                                          int sheet, int row, int col, bool* positionDependent) {
+                                           const std::uint8_t* extra, std::size_t extraLen,
+                                           int sheet, int row, int col, bool* positionDependent) {
   XlsFormulaTokens f =
       DecodeFormula(rgce, cce, extra, extraLen, formulaContext(sheet, row, col), positionDependent);
   if (!f->Arrays.empty()) return f;  // not worth comparing
@@ -313,8 +313,7 @@ void Reader::resolveSheetNames() {
           entries_[std::size_t(range.first)].name + ":" + entries_[std::size_t(range.second)].name;
     // The worksheets of this workbook it spans; a span over other sheets is not read.
     auto worksheet = [&](int i) {
-      return i >= 0 && std::size_t(i) < sheetsInOrder_.size() ? sheetsInOrder_[std::size_t(i)]
-                                                              : -1;
+      return i >= 0 && std::size_t(i) < sheetsInOrder_.size() ? sheetsInOrder_[std::size_t(i)] : -1;
     };
     if (self && (range.first < 0 || range.second < 0))
       refSheets_.push_back({kDeletedSheets, kDeletedSheets});

@@ -364,8 +364,8 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
           if (!c.keptTokens.empty()) sheet.KeptParts().push_back(detail::KeptFormula(c));
           continue;
         } catch (const std::exception& e) {
-          warnings.push_back(CellPlace(xs.name, c.col, c.row) + ": formula =" +
-                             FormulaText(xls, int(si), c.row, c.col, c.formula) +
+          warnings.push_back(CellPlace(xs.name, c.col, c.row) +
+                             ": formula =" + FormulaText(xls, int(si), c.row, c.col, c.formula) +
                              " cannot be calculated here (" + e.what() +
                              "); its last value is kept" +
                              (c.keptTokens.empty() ? "" : ", and the formula for saving"));
@@ -388,14 +388,14 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
       try {
         if (!c->formula) throw SheetError("it has no tokens");
         formulas.PutArray(int(si),
-                       Rect{a.firstCol, a.firstRow, std::min(a.lastCol, kMaxColumns - 1),
-                            std::min(a.lastRow, kMaxRows - 1)},
-                       c->formula);
+                          Rect{a.firstCol, a.firstRow, std::min(a.lastCol, kMaxColumns - 1),
+                               std::min(a.lastRow, kMaxRows - 1)},
+                          c->formula);
       } catch (const std::exception& e) {
-        warnings.push_back(CellPlace(xs.name, c->col, c->row) + ": array formula {=" +
-                           FormulaText(xls, int(si), c->row, c->col, c->formula) +
-                           "} cannot be calculated here (" + e.what() +
-                           "); its last values are kept");
+        warnings.push_back(
+            CellPlace(xs.name, c->col, c->row) +
+            ": array formula {=" + FormulaText(xls, int(si), c->row, c->col, c->formula) +
+            "} cannot be calculated here (" + e.what() + "); its last values are kept");
       }
     }
     for (const XlsRange& m : xs.merges) {
@@ -429,7 +429,7 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
     if (!n.formula || n.name.empty()) continue;
     try {
       formulas.PutName(n.name, n.sheet >= 0 && n.sheet < book.SheetCount() ? n.sheet : -1,
-                    n.formula);
+                       n.formula);
       namesDefined[i] = true;
     } catch (const std::exception& e) {
       warnings.push_back("the defined name " + n.name + " =" +

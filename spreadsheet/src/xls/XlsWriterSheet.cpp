@@ -267,7 +267,8 @@ void Writer::writeCell(Bytes& out, const XlsCell& c, const std::string& sheet,
     } else if (c.array) {
       // Every cell of an array formula points at its first cell (tExp); that one is
       // followed by the ARRAY record with the tokens.
-      if (master) arrayTokens = EncodeFormula(FormulaOf(c), encodingSheet_, c.row, c.col, ctx, true);
+      if (master)
+        arrayTokens = EncodeFormula(FormulaOf(c), encodingSheet_, c.row, c.col, ctx, true);
       RecordBuilder exp;
       exp.u8(0x01).u16(std::uint16_t(c.array->firstRow)).u16(std::uint16_t(c.array->firstCol));
       f.tokens = exp.data();
