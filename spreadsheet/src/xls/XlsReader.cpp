@@ -669,6 +669,43 @@ void Reader::readChartSheet(const SheetEntry& e) {
   warn("chart sheet '" + e.name + "' is kept but not shown; it is saved after the worksheets");
 }
 
+// How many cells the records of a sheet's substream hold, read from their headers: the cells
+// are stored without growing their vector by copies (a large sheet's cells twice over).
+std::size_t Reader::countCells(const SheetEntry& e) const {
+  std::size_t cells = 0;
+  int depth = 0;
+  for (std::size_t at = e.offset; at + 4 <= stream_.size();) {
+    const std::uint16_t code = std::uint16_t(stream_[at] | (stream_[at + 1] << 8));
+    const std::size_t size = std::size_t(stream_[at + 2] | (stream_[at + 3] << 8));
+    at += 4 + size;
+    if (code == rec::kBof) ++depth;
+    if (code == rec::kEof && --depth <= 0) break;
+    if (depth != 1) continue;
+    switch (code) {
+      case rec::kNumber:
+      case rec::kRk:
+      case rec::kLabelSst:
+      case rec::kLabel:
+      case rec::kRString:
+      case rec::kBlank:
+      case rec::kBoolErr:
+      case rec::kFormula:
+      case rec::kFormula4:
+        ++cells;
+        break;
+      case rec::kMulRk:
+        cells += size >= 6 ? (size - 6) / 6 : 0;
+        break;
+      case rec::kMulBlank:
+        cells += size >= 6 ? (size - 6) / 2 : 0;
+        break;
+      default:
+        break;
+    }
+  }
+  return cells;
+}
+
 void Reader::readSheet(const SheetEntry& e) {
   seekSheet(e);
   Record r;
@@ -681,6 +718,7 @@ void Reader::readSheet(const SheetEntry& e) {
   s.sheet.visibility = e.visibility;
   s.sheet.fileEntry = int(&e - entries_.data());
   s.sheet.readIndex = int(book_.sheets.size());
+  s.sheet.cells.reserve(countCells(e));
   while (!s.ended && cursor_.next(r)) {
     if (s.depth > 0) {  // an embedded chart or other substream: carried through whole
       if (r.code == rec::kBof) ++s.depth;

@@ -88,6 +88,7 @@ class Reader {
   void readSheet(const SheetEntry& e);
   void readChartSheet(const SheetEntry& e);
   void seekSheet(const SheetEntry& e);
+  std::size_t countCells(const SheetEntry& e) const;
   void claimSpan(const SheetEntry& e);
   void resolvePending(SheetState& s);
   void finishSheet(SheetState& s);
