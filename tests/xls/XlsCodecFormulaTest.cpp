@@ -394,6 +394,28 @@ TEST(XlsFormula, SharedFormulasTakeTheirCellsPlace) {
   EXPECT_EQ(FindCell(book.sheets[0], 0, 1)->formula, FindCell(book.sheets[0], 1, 1)->formula);
 }
 
+// Offsets that leave the sheet wrap around it, as Excel reads them: the cell above B1 is
+// B65536. Such a cell reads its own tokens; the others of the range still share theirs.
+TEST(XlsFormula, SharedOffsetsWrapAroundTheSheet) {
+  SheetRecords sheet{"Wrap", 0, {}};
+  // B2:B4 point at the shared formula anchored at B2, B1 too (written after it).
+  sheet.records.push_back({rec::kFormula, FormulaRecord(1, 1, 0, {0x01, 1, 0, 1, 0})});
+  RecordBuilder sh;  // B1:B4 = the cell above
+  sh.u16(0).u16(3).u8(1).u8(1).u8(0).u8(2).u16(5);
+  sh.u8(0x4C).u16(0xFFFF).u16(0xC000);  // row offset -1, column offset 0
+  sheet.records.push_back({rec::kShrFmla, sh.data()});
+  for (int r : {2, 3, 0})
+    sheet.records.push_back({rec::kFormula, FormulaRecord(r, 1, 0, {0x01, 1, 0, 1, 0})});
+  XlsBook book = ReadBook(StreamOf({sheet}));
+  EXPECT_TRUE(book.warnings.empty()) << book.warnings.front();
+  EXPECT_EQ(test::FormulaAt(book, 0, 0, 1), "B65536");
+  EXPECT_EQ(test::FormulaAt(book, 0, 1, 1), "B1");
+  EXPECT_EQ(test::FormulaAt(book, 0, 3, 1), "B3");
+  const XlsSheet& s = book.sheets[0];
+  EXPECT_EQ(FindCell(s, 1, 1)->formula, FindCell(s, 3, 1)->formula);
+  EXPECT_NE(FindCell(s, 0, 1)->formula, FindCell(s, 1, 1)->formula);
+}
+
 // B1:B2 = (cell to the left) & "x", a shared formula whose range starts at COLUMN.
 std::vector<std::uint8_t> SharedConcat(int firstCol) {
   RecordBuilder sh;
