@@ -86,9 +86,10 @@ struct EncodedFormula {
   std::vector<std::uint8_t> extra;  // constant arrays, stored after the tokens
 };
 
-// The file's tokens of formula F read at (SHEET, ROW, COL). Throws XlsError saying what
-// cannot be written (a function or name the file cannot refer to, a reference beyond the
-// file's grid, an unknown sheet, a text longer than 255 characters, too many tokens).
+// The file's tokens of formula F read at (SHEET, ROW, COL); a reference whose cells or
+// sheets are not there is written as #REF!, as the workbook shows it. Throws XlsError saying
+// what cannot be written (a function or name the file cannot refer to, a text longer than
+// 255 characters, too many tokens).
 // `arrayFormula`: the tokens of an array formula (ARRAY record), whose operands are arrays.
 // `name`: a defined name's tokens, which name the sheet of every reference.
 EncodedFormula EncodeFormula(const sheet::formula::Formula& f, int sheet, int row, int col,
