@@ -35,6 +35,9 @@ struct BookState {
   std::unique_ptr<FormulaEngine> Engine;
   std::vector<DefinedName> Names;
   FileParts Kept;  // what the file held that the workbook only carries
+  // Defines NAME (checked) for SCOPE (-1 the workbook) as TOKENS, read at A1 of the scope's
+  // sheet, replacing a name of that text there; the caller rebuilds the engine.
+  void PutName(std::string_view name, int scope, formula::FormulaPtr tokens);
   // The name seen from a sheet: its own name first, else the workbook's; null when none.
   const DefinedName* FindName(std::string_view name, int sheet) const;
   // The names once sheet `index` goes: its own names go with it, the names of the sheets

@@ -72,6 +72,19 @@ formula::FormulaPtr ParseDefinition(BookState& book, int sheet, std::string_view
 
 }  // namespace
 
+void BookState::PutName(std::string_view name, int scope, formula::FormulaPtr tokens) {
+  CheckName(name);
+  scope = std::max(scope, -1);
+  auto it = std::find_if(Names.begin(), Names.end(), [&](const DefinedName& n) {
+    return n.Scope == scope && formula::CompareTextNoCase(n.Name, name) == 0;
+  });
+  if (it != Names.end()) {
+    it->Tokens = std::move(tokens);
+  } else {
+    Names.push_back({std::string(name), scope, std::move(tokens)});
+  }
+}
+
 void Workbook::DefineName(std::string_view name, std::string_view text, int scope) {
   BookState& book = *state_;
   CheckName(name);
@@ -79,16 +92,7 @@ void Workbook::DefineName(std::string_view name, std::string_view text, int scop
     throw SheetError("There is no sheet " + std::to_string(scope) + " for the name " +
                      std::string(name));
   std::string_view body = !text.empty() && text[0] == '=' ? text.substr(1) : text;
-  auto tokens = ParseDefinition(book, std::max(scope, 0), body);
-  scope = std::max(scope, -1);
-  auto it = std::find_if(book.Names.begin(), book.Names.end(), [&](const DefinedName& n) {
-    return n.Scope == scope && formula::CompareTextNoCase(n.Name, name) == 0;
-  });
-  if (it != book.Names.end()) {
-    it->Tokens = tokens;
-  } else {
-    book.Names.push_back({std::string(name), scope, tokens});
-  }
+  book.PutName(name, scope, ParseDefinition(book, std::max(scope, 0), body));
   book.Engine->Rebuild();
   book.Notify(chCells, -1, Rect{0, 0, -1, -1});
   book.AfterEdit();

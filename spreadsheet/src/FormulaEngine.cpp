@@ -111,18 +111,33 @@ struct FormulaEngine::Impl {
   FormulaPtr Shared(Formula tokens) {
     if (!tokens.Arrays.empty()) return Store(std::move(tokens));  // not worth comparing
     const size_t hash = Hash(tokens);
+    if (FormulaPtr same = Find(tokens, hash)) return same;
+    return Keep(Store(std::move(tokens)), hash);
+  }
+
+  FormulaPtr Shared(const FormulaPtr& tokens) {
+    if (!tokens->Arrays.empty()) return tokens;
+    const size_t hash = Hash(*tokens);
+    if (FormulaPtr same = Find(*tokens, hash)) return same;
+    return Keep(tokens, hash);
+  }
+
+  FormulaPtr Find(const Formula& tokens, size_t hash) const {
     for (auto [it, end] = Lists.equal_range(hash); it != end; ++it) {
       const Formula& f = *it->second;
       if (f.Tokens.size() == tokens.Tokens.size() && f.Names == tokens.Names &&
           std::memcmp(f.Tokens.data(), tokens.Tokens.data(), f.Tokens.size() * sizeof(Token)) == 0)
         return it->second;
     }
+    return nullptr;
+  }
+
+  FormulaPtr Keep(FormulaPtr store, size_t hash) {
     if (Lists.size() >= PruneAt) {
       // Formulas no cell holds any more go (the table holds the only reference).
       std::erase_if(Lists, [](const auto& e) { return e.second.use_count() == 1; });
       PruneAt = std::max<size_t>(4096, 2 * Lists.size());
     }
-    auto store = Store(std::move(tokens));
     Lists.emplace(hash, store);
     return store;
   }
@@ -167,6 +182,20 @@ FormulaPtr FormulaEngine::Parse(int sheet, int col, int row, std::string_view te
     throw SheetError(std::string("The formula cannot be read: ") + e.what());
   }
   return impl_->Shared(std::move(tokens));
+}
+
+const std::shared_ptr<formula::StringPool>& FormulaEngine::Strings() const {
+  return impl_->Strings;
+}
+
+void FormulaEngine::UseStrings(std::shared_ptr<formula::StringPool> strings) {
+  impl_->Strings = std::move(strings);
+  impl_->Install(impl_->NewContext(impl_->Names()));
+  impl_->Next.reset();
+}
+
+FormulaPtr FormulaEngine::Share(const FormulaPtr& t) {
+  return impl_->Shared(t);
 }
 
 std::string FormulaEngine::Print(int sheet, int col, int row, const Formula& tokens, bool r1c1,

@@ -11,7 +11,8 @@
 
 namespace numora::sheet::formula {
 class CalcPass;
-}
+class StringPool;
+}  // namespace numora::sheet::formula
 
 namespace numora::sheet {
 struct BookState;
@@ -29,6 +30,14 @@ class FormulaEngine {
   // `sheetNames` writes the sheet of every reference (names, which belong to no sheet).
   std::string Print(int sheet, int col, int row, const formula::Formula& tokens, bool r1c1,
                     bool sheetNames = false) const;
+
+  // The pool of the formulas' texts.
+  const std::shared_ptr<formula::StringPool>& Strings() const;
+  // Takes STRINGS as the pool of the formulas' texts: for a workbook filled with tokens
+  // read elsewhere over that pool. Only while the workbook holds no formula.
+  void UseStrings(std::shared_ptr<formula::StringPool> strings);
+  // The tokens every formula equal to T shares (T itself when it is the first).
+  formula::FormulaPtr Share(const formula::FormulaPtr& t);
 
   // Registration of formula cells in the dependency tracker.
   void Add(int sheet, int col, int row, const formula::FormulaPtr& tokens);

@@ -13,7 +13,9 @@
 
 #include "XlsRecordStreams.h"
 #include "XlsTestUtil.h"
+#include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsError.h"
+#include "numora/xls/XlsWorkbook.h"
 #include "xls/XlsFormula.h"
 #include "xls/XlsReader.h"
 #include "xls/XlsRecords.h"
@@ -35,19 +37,42 @@ using test::TextFormulaRecord;
 
 // ---- formulas ----
 
-std::vector<std::string> kSheets = {"Sheet1", "Sheet2", "My Sheet", "it's"};
+// A book of four sheets whose formulas are read with the workbook's own formula reader.
+XlsBook SheetsBook() {
+  XlsBook book;
+  for (const char* name : {"Sheet1", "Sheet2", "My Sheet", "it's"}) {
+    book.sheets.emplace_back();
+    book.sheets.back().name = name;
+  }
+  return book;
+}
 
-std::string RoundTripFormula(const std::string& text) {
+FormulaEncodeContext EncodeContext(const XlsBook& book) {
   FormulaEncodeContext enc;
-  enc.sheetRef = [](const std::string& s) {
-    for (std::size_t i = 0; i < kSheets.size(); ++i)
-      if (kSheets[i] == s) return int(i);
-    return -1;
-  };
-  EncodedFormula f = EncodeFormula(text, enc);
+  // Entry 4 * first + last for every span of the four sheets.
+  enc.sheetRef = [](int first, int last) { return 4 * first + last; };
+  enc.strings = book.strings.get();
+  return enc;
+}
+
+// The file's tokens of TEXT (read at A1 of the first sheet).
+EncodedFormula Store(XlsBook& book, const std::string& text) {
+  XlsFormulaTokens f = ReadFormulaText(book, 0, 0, 0, text);
+  return EncodeFormula(*f, 0, 0, 0, EncodeContext(book));
+}
+
+// TEXT through the file's tokens and back, as the workbook writes it.
+std::string RoundTripFormula(const std::string& text) {
+  XlsBook book = SheetsBook();
+  EncodedFormula f = Store(book, text);
+  std::vector<std::pair<int, int>> refs;
+  for (int entry = 0; entry < 16; ++entry) refs.push_back({entry / 4, entry % 4});
   FormulaDecodeContext dec;
-  dec.sheets = &kSheets;
-  return DecodeFormula(f.tokens.data(), f.tokens.size(), f.extra.data(), f.extra.size(), dec);
+  dec.sheetRefs = &refs;
+  dec.strings = book.strings.get();
+  XlsFormulaTokens back =
+      DecodeFormula(f.tokens.data(), f.tokens.size(), f.extra.data(), f.extra.size(), dec);
+  return FormulaText(book, 0, 0, 0, back);
 }
 
 TEST(XlsFormula, TextSurvivesTheTokens) {
@@ -83,7 +108,7 @@ TEST(XlsFormula, TextSurvivesTheTokens) {
       "NOW()",
       "CONCATENATE(\"R\u00E9aumur\",\"\u03B1\u03B2\")",
       "\"\xF0\x9F\x98\x80\"&{\"\xF0\x9F\x98\x80\"}",  // astral characters
-      "VLOOKUP(A1,Sheet1!A1:B10,2,FALSE)",
+      "VLOOKUP(A1,Sheet2!A1:B10,2,FALSE)",
       "IV65536",
       "SUMPRODUCT(A1:A3*B1:B3)",
       "ERROR.TYPE(A1)",
@@ -98,51 +123,51 @@ TEST(XlsFormula, TextSurvivesTheTokens) {
   EXPECT_EQ(RoundTripFormula("B2:A1"), "A1:B2");
   EXPECT_EQ(RoundTripFormula("1e3"), "1000");
   EXPECT_EQ(RoundTripFormula("A1:IV65536"), "A:IV");
+  // The formula's own sheet named: the workbook does not write its name, the file's tokens
+  // keep it (a 3-D reference, which a copy on another sheet still reads).
+  EXPECT_EQ(RoundTripFormula("VLOOKUP(A1,Sheet1!A1:B10,2,FALSE)"), "VLOOKUP(A1,A1:B10,2,FALSE)");
+  XlsBook book = SheetsBook();
+  EXPECT_EQ(Store(book, "Sheet1!B2").tokens.at(0), 0x5A);  // tRef3d, value class
+  EXPECT_EQ(Store(book, "B2").tokens.at(0), 0x44);         // tRef
 }
 
 TEST(XlsFormula, FixedAndVariableCountsUseTheirTokens) {
-  FormulaEncodeContext enc;
+  XlsBook book = SheetsBook();
   // ROUND takes exactly two arguments: a function token without a count.
-  EncodedFormula fixed = EncodeFormula("ROUND(1,2)", enc);
+  EncodedFormula fixed = Store(book, "ROUND(1,2)");
   ASSERT_EQ(fixed.tokens.size(), 3u + 3u + 3u);
   EXPECT_EQ(fixed.tokens[6], 0x41);
   EXPECT_EQ(fixed.tokens[7], 27);
   // SUM takes any number: the count travels with it; its range argument is a reference.
-  EncodedFormula var = EncodeFormula("SUM(A1:B2)", enc);
+  EncodedFormula var = Store(book, "SUM(A1:B2)");
   ASSERT_EQ(var.tokens.size(), 9u + 4u);
   EXPECT_EQ(var.tokens[0], 0x25);
   EXPECT_EQ(var.tokens[9], 0x42);
   EXPECT_EQ(var.tokens[10], 1);
   EXPECT_EQ(var.tokens[11], 4);
   // A function that answers a reference keeps the reference class inside SUM.
-  EncodedFormula offset = EncodeFormula("SUM(OFFSET(A1,0,0,2,1))", enc);
+  EncodedFormula offset = Store(book, "SUM(OFFSET(A1,0,0,2,1))");
   ASSERT_EQ(offset.tokens.size(), 5u + 4 * 3 + 4 + 4);
   EXPECT_EQ(offset.tokens[17], 0x22);  // OFFSET, reference class
   EXPECT_EQ(offset.tokens[21], 0x42);  // SUM, value class
 }
 
-TEST(XlsFormula, UnstorableTextSaysWhy) {
+// What the workbook holds but the file's tokens cannot: the formula is refused with the
+// reason (the cell's value is then saved, or the file's own tokens of an unchanged formula).
+TEST(XlsFormula, TokensTheFileCannotHoldSayWhy) {
   struct {
-    const char* text;
+    std::string text;
     const char* message;
   } cases[] = {
-      {"SUM(", "formula ends early"},
       {"FOO(1)", "unknown function FOO"},
-      {"ROUND(1)", "ROUND takes 2 arguments, not 1"},
-      {"Nowhere!A1", "unknown sheet 'Nowhere'"},
-      {"1+", "formula ends early"},
-      {"\"open", "missing closing quote"},
-      {"IV65537", "reference outside the sheet"},
-      {"IW1", "reference outside the sheet"},
-      {"total", "unknown name 'total'"},
-      {"1 2", "unexpected '2'"},
-      {"{1,2;3}", "rows of a constant array differ"},
+      {"IFERROR(1,2)", "unknown function IFERROR"},  // an add-in, with no book to name it
+      {"total*2", "unknown name 'total'"},
+      {"\"" + std::string(256, 'x') + "\"", "text constant longer than 255 characters"},
   };
-  FormulaEncodeContext enc;
-  enc.sheetRef = [](const std::string&) { return -1; };
+  XlsBook book = SheetsBook();
   for (const auto& c : cases) {
     try {
-      EncodeFormula(c.text, enc);
+      Store(book, c.text);
       ADD_FAILURE() << c.text << " was accepted";
     } catch (const XlsError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
@@ -153,6 +178,8 @@ TEST(XlsFormula, UnstorableTextSaysWhy) {
 
 TEST(XlsFormula, DamagedTokensSayWhy) {
   FormulaDecodeContext ctx;
+  const auto strings = NewFormulaStrings();
+  ctx.strings = strings.get();
   struct {
     std::vector<std::uint8_t> tokens;
     const char* message;
@@ -164,6 +191,7 @@ TEST(XlsFormula, DamagedTokensSayWhy) {
       {{0x42, 1, 27, 0, 0x1E, 1, 0}, "ROUND with 1 arguments"},
       {{0x3A, 5, 0, 0, 0, 0, 0xC0}, "unknown sheet"},
       {{0xFF}, "unknown token 0xFF"},
+      {{0x1E, 1, 0, 0x16, 0x03}, "left out outside a function's arguments"},
   };
   for (const auto& c : cases) {
     try {
@@ -172,6 +200,172 @@ TEST(XlsFormula, DamagedTokensSayWhy) {
     } catch (const XlsError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
+  }
+}
+
+// The tokens Excel writes beside the operations (jumps of IF and CHOOSE, spaces, the volatile
+// mark, the areas that reference operators cache) read as the formula alone; add-in and later
+// functions read by their name; a writer that leaves brackets to the order of the tokens gets
+// them written where the text needs them.
+TEST(XlsFormula, TokensBesideTheOperationsReadAsTheFormula) {
+  auto u16 = [](int v) { return std::vector<std::uint8_t>{std::uint8_t(v), std::uint8_t(v >> 8)}; };
+  auto cat = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const std::vector<std::uint8_t> a1 = {0x44, 0, 0, 0, 0xC0};                   // tRefV A1
+  const std::vector<std::uint8_t> a1b2 = {0x25, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0};  // A1:B2
+  const std::vector<std::uint8_t> b1c3 = {0x25, 0, 0, 2, 0, 1, 0xC0, 2, 0xC0};  // B1:C3
+  auto str = [](char c) { return std::vector<std::uint8_t>{0x17, 1, 0, std::uint8_t(c)}; };
+  const std::vector<std::uint8_t> jump = {0x19, 0x08, 9, 0};  // tAttrGoto
+  RecordBuilder memExtra;  // one cached area, then the constant array {1,2}
+  memExtra.u16(1).u16(0).u16(1).u16(1).u16(1);
+  memExtra.u8(1).u16(0).u8(0x01).f64(1).u8(0x01).f64(2);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> tokens, extra;
+    const char* text;
+  } cases[] = {
+      {"IF with its jumps and a space",
+       cat({a1,
+            {0x19, 0x40, 0x00, 0x02},
+            {0x1E, 0, 0, 0x0D},
+            {0x19, 0x02, 7, 0},
+            str('y'),
+            jump,
+            str('n'),
+            jump,
+            {0x42, 3, 1, 0}}),
+       {},
+       "IF(A1>0,\"y\",\"n\")"},
+      {"CHOOSE with its jump table",
+       cat({{0x1E, 2, 0},
+            {0x19, 0x04},
+            u16(2),
+            {6, 0, 13, 0, 20, 0},
+            str('a'),
+            jump,
+            str('b'),
+            jump,
+            {0x42, 3, 100, 0}}),
+       {},
+       "CHOOSE(2,\"a\",\"b\")"},
+      {"SUM of one area as a mark",
+       cat({{0x25, 0, 0, 2, 0, 0, 0xC0, 0, 0xC0}, {0x19, 0x10, 0, 0}}),
+       {},
+       "SUM(A1:A3)"},
+      {"the volatile mark", {0x19, 0x01, 0, 0, 0x41, 74, 0}, {}, "NOW()"},
+      {"tMemFunc around an intersection",
+       cat({{0x29}, u16(19), a1b2, b1c3, {0x0F}, {0x42, 1, 4, 0}}),
+       {},
+       "SUM(A1:B2 B1:C3)"},
+      {"tMemArea with its cached area before an array",
+       cat({{0x26, 0, 0, 0, 0},
+            u16(19),
+            a1b2,
+            b1c3,
+            {0x0F},
+            {0x60},
+            std::vector<std::uint8_t>(7),
+            {0x42, 2, 4, 0}}),
+       memExtra.data(), "SUM(A1:B2 B1:C3,{1,2})"},
+      {"a later function by its external name",
+       cat({{0x39}, u16(0), u16(1), u16(0), {0x1E, 1, 0, 0x1E, 2, 0}, {0x42, 3, 0xFF, 0}}),
+       {},
+       "IFERROR(1,2)"},
+      {"an add-in this workbook does not know",
+       cat({{0x39}, u16(0), u16(2), u16(0), {0x1E, 1, 0}, {0x42, 2, 0xFF, 0}}),
+       {},
+       "MYFUNC(1)"},
+      {"an argument left out and a boolean",
+       cat({a1, {0x16, 0x1D, 1}, {0x42, 3, 1, 0}}),
+       {},
+       "IF(A1,,TRUE)"},
+      {"brackets left to the order of the tokens",
+       {0x1E, 1, 0, 0x1E, 2, 0, 0x03, 0x1E, 3, 0, 0x05},
+       {},
+       "(1+2)*3"},
+      {"a union as an argument",
+       cat({a1b2, b1c3, {0x10}, {0x42, 1, 4, 0}}),
+       {},
+       "SUM((A1:B2,B1:C3))"},
+  };
+  XlsBook book;
+  book.sheets.emplace_back();
+  book.strings = NewFormulaStrings();
+  FormulaDecodeContext ctx;
+  ctx.strings = book.strings.get();
+  ctx.externName = [](int, int index) {
+    return index == 1 ? std::string("_xlfn.IFERROR") : std::string("MYFUNC");
+  };
+  for (const Case& c : cases) {
+    try {
+      XlsFormulaTokens f =
+          DecodeFormula(c.tokens.data(), c.tokens.size(), c.extra.data(), c.extra.size(), ctx);
+      EXPECT_EQ(FormulaText(book, 0, 0, 0, f), c.text) << c.what;
+    } catch (const XlsError& e) {
+      ADD_FAILURE() << c.what << ": " << e.what();
+    }
+  }
+}
+
+// References through the reference table: another sheet, a deleted one (#REF!, as Excel
+// shows it) and a span of sheets; a name of the workbook and a sheet's own name of the same
+// text, each seen from its sheet. Read, calculated and written back alike.
+TEST(XlsFormula, SheetsAndNamesThroughTheReferenceTable) {
+  RecordBuilder self, xs, global, local;
+  self.u16(2).u16(0x0401);
+  // Entries: sheet 1 ("Two"); a deleted sheet; sheets 0 to 1.
+  xs.u16(3).u16(0).u16(1).u16(1).u16(0).u16(0xFFFE).u16(0xFFFE).u16(0).u16(0).u16(1);
+  auto name = [](RecordBuilder& b, int itab, double value) {
+    b.u16(0).u8(0).u8(4).u16(9).u16(0).u16(std::uint16_t(itab)).u32(0).u8(0);
+    for (char c : std::string("Rate")) b.u8(std::uint8_t(c));
+    b.u8(0x1F).f64(value);
+  };
+  name(global, 0, 0.5);
+  name(local, 2, 2);
+  const RecordList globals = {{rec::kSupBook, self.data()},
+                              {rec::kExternSheet, xs.data()},
+                              {rec::kName, global.data()},
+                              {rec::kName, local.data()}};
+  SheetRecords one{"Sheet1", 0, {}}, two{"Two", 0, {}};
+  one.records.push_back({rec::kNumber, NumberRecord(0, 0, 10)});
+  one.records.push_back(
+      {rec::kFormula, FormulaRecord(0, 1, 0, {0x43, 1, 0, 0, 0, 0x1E, 2, 0, 0x05})});
+  one.records.push_back({rec::kFormula, FormulaRecord(1, 1, 0, {0x5A, 0, 0, 0, 0, 0, 0})});
+  one.records.push_back({rec::kFormula, FormulaRecord(2, 1, 0, {0x5A, 1, 0, 0, 0, 0, 0})});
+  one.records.push_back(
+      {rec::kFormula, FormulaRecord(3, 1, 0, {0x3B, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x42, 1, 4, 0})});
+  two.records.push_back({rec::kNumber, NumberRecord(0, 0, 5)});
+  two.records.push_back({rec::kFormula, FormulaRecord(0, 1, 0, {0x43, 2, 0, 0, 0})});
+  const Bytes stream = StreamOf({one, two}, globals);
+
+  XlsBook book = ReadBook(stream);
+  EXPECT_TRUE(book.warnings.empty()) << book.warnings.front();
+  EXPECT_EQ(test::FormulaAt(book, 0, 0, 1), "Rate*2");
+  EXPECT_EQ(test::FormulaAt(book, 0, 1, 1), "Two!$A$1");
+  EXPECT_EQ(test::FormulaAt(book, 0, 2, 1), "#REF!");
+  EXPECT_EQ(test::FormulaAt(book, 0, 3, 1), "SUM(Sheet1:Two!$A$1)");
+  EXPECT_EQ(test::FormulaAt(book, 1, 0, 1), "Rate");
+
+  sheet::Workbook first;
+  LoadWorkbookStream(stream, first);
+  std::vector<std::string> warnings;
+  const Bytes saved = SaveWorkbookStream(first, warnings);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  for (const Bytes* in : {&stream, &saved}) {
+    const int pass = in == &stream ? 0 : 1;
+    sheet::Workbook loaded;
+    LoadWorkbookStream(*in, loaded);
+    loaded.Recalculate();
+    sheet::Sheet& s = loaded.GetSheet(0);
+    EXPECT_EQ(s.GetCell(1, 0).Value().Number, 1) << pass;  // the workbook's Rate
+    EXPECT_EQ(s.GetCell(1, 1).Value().Number, 5) << pass;
+    EXPECT_EQ(s.GetCell(1, 2).Value().Kind, sheet::ValueKind::Error) << pass;
+    EXPECT_EQ(s.GetCell(1, 3).Value().Number, 15) << pass;
+    EXPECT_EQ(loaded.GetSheet(1).GetCell(1, 0).Value().Number, 2) << pass;  // Two's own Rate
+    EXPECT_EQ(s.GetCell(1, 3).Text(), "=SUM(Sheet1:Two!$A$1)") << pass;
   }
 }
 
@@ -194,8 +388,32 @@ TEST(XlsFormula, SharedFormulasTakeTheirCellsPlace) {
   ASSERT_EQ(book.sheets.size(), 1u);
   EXPECT_TRUE(book.warnings.empty()) << book.warnings.front();
   ASSERT_NE(FindCell(book.sheets[0], 0, 1), nullptr);
-  EXPECT_EQ(FindCell(book.sheets[0], 0, 1)->formula, "A1*10");
-  EXPECT_EQ(FindCell(book.sheets[0], 1, 1)->formula, "A2*10");
+  EXPECT_EQ(test::FormulaAt(book, 0, 0, 1), "A1*10");
+  EXPECT_EQ(test::FormulaAt(book, 0, 1, 1), "A2*10");
+  // One formula in memory too: its relative parts are offsets from each cell.
+  EXPECT_EQ(FindCell(book.sheets[0], 0, 1)->formula, FindCell(book.sheets[0], 1, 1)->formula);
+}
+
+// Offsets that leave the sheet wrap around it, as Excel reads them: the cell above B1 is
+// B65536. Such a cell reads its own tokens; the others of the range still share theirs.
+TEST(XlsFormula, SharedOffsetsWrapAroundTheSheet) {
+  SheetRecords sheet{"Wrap", 0, {}};
+  // B2:B4 point at the shared formula anchored at B2, B1 too (written after it).
+  sheet.records.push_back({rec::kFormula, FormulaRecord(1, 1, 0, {0x01, 1, 0, 1, 0})});
+  RecordBuilder sh;  // B1:B4 = the cell above
+  sh.u16(0).u16(3).u8(1).u8(1).u8(0).u8(2).u16(5);
+  sh.u8(0x4C).u16(0xFFFF).u16(0xC000);  // row offset -1, column offset 0
+  sheet.records.push_back({rec::kShrFmla, sh.data()});
+  for (int r : {2, 3, 0})
+    sheet.records.push_back({rec::kFormula, FormulaRecord(r, 1, 0, {0x01, 1, 0, 1, 0})});
+  XlsBook book = ReadBook(StreamOf({sheet}));
+  EXPECT_TRUE(book.warnings.empty()) << book.warnings.front();
+  EXPECT_EQ(test::FormulaAt(book, 0, 0, 1), "B65536");
+  EXPECT_EQ(test::FormulaAt(book, 0, 1, 1), "B1");
+  EXPECT_EQ(test::FormulaAt(book, 0, 3, 1), "B3");
+  const XlsSheet& s = book.sheets[0];
+  EXPECT_EQ(FindCell(s, 1, 1)->formula, FindCell(s, 3, 1)->formula);
+  EXPECT_NE(FindCell(s, 0, 1)->formula, FindCell(s, 1, 1)->formula);
 }
 
 // B1:B2 = (cell to the left) & "x", a shared formula whose range starts at COLUMN.
@@ -241,7 +459,7 @@ TEST(XlsFormula, SharedFormulasAndCachedTextsFollowTheirCells) {
       const XlsCell* c = FindCell(s, r, 1);
       ASSERT_NE(c, nullptr) << k.what;
       EXPECT_EQ(c->kind, XlsKind::Formula) << k.what;
-      EXPECT_EQ(c->formula, "A" + std::to_string(r + 1) + "&\"x\"") << k.what;
+      EXPECT_EQ(test::FormulaAt(book, 0, r, 1), "A" + std::to_string(r + 1) + "&\"x\"") << k.what;
       EXPECT_EQ(c->value.kind, XlsKind::Text) << k.what;
       EXPECT_EQ(c->value.text, std::to_string(r + 2) + "x") << k.what;
     }
@@ -285,7 +503,7 @@ TEST(XlsDamaged, WhatCannotBeReadIsSkippedWithAWarning) {
   ASSERT_NE(bad, nullptr);
   EXPECT_EQ(bad->kind, XlsKind::Number);
   EXPECT_EQ(bad->value.number, 42);
-  EXPECT_EQ(FindCell(s, 2, 0)->formula, "7");
+  EXPECT_EQ(test::FormulaAt(book, 0, 2, 0), "7");
   std::string all;
   for (const std::string& w : book.warnings) all += w + "\n";
   EXPECT_NE(all.find("chart sheet 'Chart1' is kept but not shown"), std::string::npos) << all;
@@ -374,12 +592,12 @@ TEST(XlsExcel95, CodePageTextsAndOlderTokens) {
   EXPECT_EQ(book.sheets[1].name, other);
   const XlsSheet& d = book.sheets[0];
   EXPECT_EQ(FindCell(d, 0, 0)->value.text, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
-  EXPECT_EQ(FindCell(d, 0, 1)->formula, "'" + other + "'!B3");
-  EXPECT_EQ(FindCell(d, 1, 1)->formula, "A$1&\"\xD0\xB6\"");
-  EXPECT_EQ(FindCell(d, 3, 1)->formula, "#REF!");
-  EXPECT_EQ(FindCell(d, 4, 1)->formula, "SUM($A$1:$A$2)");
-  EXPECT_EQ(FindCell(d, 1, 2)->formula, "B1");
-  EXPECT_EQ(FindCell(d, 2, 2)->formula, "B2");
+  EXPECT_EQ(test::FormulaAt(book, 0, 0, 1), "'" + other + "'!B3");
+  EXPECT_EQ(test::FormulaAt(book, 0, 1, 1), "A$1&\"\xD0\xB6\"");
+  EXPECT_EQ(test::FormulaAt(book, 0, 3, 1), "#REF!");
+  EXPECT_EQ(test::FormulaAt(book, 0, 4, 1), "SUM($A$1:$A$2)");
+  EXPECT_EQ(test::FormulaAt(book, 0, 1, 2), "B1");
+  EXPECT_EQ(test::FormulaAt(book, 0, 2, 2), "B2");
   EXPECT_TRUE(book.warnings.empty()) << book.warnings.front();
 }
 
@@ -436,17 +654,17 @@ TEST(XlsFormula, NamesOfOtherWorkbooksAndDdeLinksKeepTheirSavedValues) {
   for (const auto& [row, saved] : {std::pair{0, 42.0}, std::pair{1, 7.0}, std::pair{3, 3.0}}) {
     const XlsCell* c = FindCell(book.sheets[0], row, 0);
     ASSERT_NE(c, nullptr) << row;
-    EXPECT_EQ(c->formula, "") << row;
+    EXPECT_FALSE(c->formula) << row;
     EXPECT_EQ(c->value.kind, XlsKind::Number) << row;
     EXPECT_EQ(c->value.number, saved) << row;
     EXPECT_FALSE(c->keptTokens.empty()) << row;
   }
   ASSERT_NE(FindCell(book.sheets[0], 2, 0), nullptr);
-  EXPECT_EQ(FindCell(book.sheets[0], 2, 0)->formula, "Rate");
+  EXPECT_EQ(test::FormulaAt(book, 0, 2, 0), "Rate");
   // The name itself stays as the file's record, to be written back as it came.
   ASSERT_EQ(book.names.size(), 2u);
   EXPECT_EQ(book.names[1].name, "Outside");
-  EXPECT_EQ(book.names[1].formula, "");
+  EXPECT_FALSE(book.names[1].formula);
   EXPECT_FALSE(book.names[1].record.empty());
 }
 

@@ -98,11 +98,11 @@ TEST_P(XlsBasicFixture, HoldsTheWorkbook) {
     const XlsCell* c = FindCell(s, f.row, f.col);
     ASSERT_NE(c, nullptr) << f.formula;
     EXPECT_EQ(c->kind, XlsKind::Formula);
-    EXPECT_EQ(c->formula, f.formula);
+    EXPECT_EQ(test::FormulaAt(book, 0, f.row, f.col), f.formula);
   }
   const XlsCell* ref = FindCell(book.sheets[1], 1, 0);
   ASSERT_NE(ref, nullptr);
-  EXPECT_EQ(ref->formula, "Numbers!B6*2");
+  EXPECT_EQ(test::FormulaAt(book, 1, 1, 0), "Numbers!B6*2");
   EXPECT_EQ(FindCell(book.sheets[1], 0, 0)->value.text,
             "Unicode: R\xC3\xA9"
             "aumur \xC2\xB0"
@@ -143,7 +143,7 @@ TEST(XlsFixtures, GridSumsEqualTheirRows) {
     if (c.kind == XlsKind::Number && c.col < 10) sums[std::size_t(c.row)] += c.value.number;
     if (c.kind == XlsKind::Formula) {
       ++formulas;
-      EXPECT_EQ(c.formula,
+      EXPECT_EQ(FormulaText(book, 0, c.row, c.col, c.formula),
                 "SUM(A" + std::to_string(c.row + 1) + ":J" + std::to_string(c.row + 1) + ")");
     }
   }
@@ -177,7 +177,9 @@ TEST_P(XlsRoundTrip, RecordViewSurvives) {
       EXPECT_EQ(ca.col, cb.col) << where;
       EXPECT_EQ(ca.xf, cb.xf) << where;
       EXPECT_EQ(ca.kind, cb.kind) << where;
-      EXPECT_EQ(ca.formula, cb.formula) << where;
+      EXPECT_EQ(FormulaText(a, int(i), ca.row, ca.col, ca.formula),
+                FormulaText(b, int(i), cb.row, cb.col, cb.formula))
+          << where;
       EXPECT_EQ(ca.value.kind, cb.value.kind) << where;
       EXPECT_EQ(ca.value.text, cb.value.text) << where;
       EXPECT_TRUE(ca.value.number == cb.value.number ||

@@ -37,9 +37,24 @@ std::vector<std::uint8_t> AroundA1(std::vector<std::uint8_t> token, int n) {
   return out;
 }
 
+// The text of the file's TOKENS read at A1 of a one-sheet book.
 std::string Decode(const std::vector<std::uint8_t>& tokens) {
+  XlsBook book;
+  book.sheets.emplace_back();
+  book.strings = NewFormulaStrings();
   FormulaDecodeContext ctx;
-  return DecodeFormula(tokens.data(), tokens.size(), nullptr, 0, ctx);
+  ctx.strings = book.strings.get();
+  return FormulaText(book, 0, 0, 0, DecodeFormula(tokens.data(), tokens.size(), nullptr, 0, ctx));
+}
+
+// The file's tokens of TEXT read by the workbook's formula reader at A1.
+EncodedFormula Store(const std::string& text) {
+  XlsBook book;
+  book.sheets.emplace_back();
+  XlsFormulaTokens f = ReadFormulaText(book, 0, 0, 0, text);
+  FormulaEncodeContext enc;
+  enc.strings = book.strings.get();
+  return EncodeFormula(*f, 0, 0, 0, enc);
 }
 
 struct DeepTokens {
@@ -69,17 +84,16 @@ TEST(XlsFormulaLimits, DeepTokensAreReadToTheBoundAndRefusedBeyond) {
   }
 }
 
-TEST(XlsFormulaLimits, DeepTextIsWrittenToTheBoundAndRefusedBeyond) {
-  FormulaEncodeContext enc;
+TEST(XlsFormulaLimits, DeepFormulasAreWrittenToTheBound) {
   for (const DeepTokens& d : kDeepTokens) {
     const std::string at = Repeat(d.open, 100) + "A1" + Repeat(d.close, 100);
-    EncodedFormula f = EncodeFormula(at, enc);
-    EXPECT_EQ(DecodeFormula(f.tokens.data(), f.tokens.size(), nullptr, 0, {}), at) << d.name;
+    EXPECT_EQ(Decode(Store(at).tokens), at) << d.name;
+    // Beyond it the workbook's reader refuses the text already.
     for (int n : {101, 50000}) {
       try {
-        EncodeFormula(Repeat(d.open, n) + "A1" + Repeat(d.close, n), enc);
+        Store(Repeat(d.open, n) + "A1" + Repeat(d.close, n));
         ADD_FAILURE() << d.name << " x " << n << " was written";
-      } catch (const XlsError& e) {
+      } catch (const std::exception& e) {
         EXPECT_TRUE(Contains(e.what(), "more than 100 levels deep")) << d.name << ": " << e.what();
       }
     }
@@ -87,16 +101,14 @@ TEST(XlsFormulaLimits, DeepTextIsWrittenToTheBoundAndRefusedBeyond) {
 }
 
 TEST(XlsFormulaLimits, LongChainsOfOperatorsAreWrittenWithoutRecursion) {
-  FormulaEncodeContext enc;
   // A chain of operators is a tree as deep as it is long.
   const std::string fits = Repeat("A1+", 6000) + "1";
-  EncodedFormula f = EncodeFormula(fits, enc);
+  EncodedFormula f = Store(fits);
   EXPECT_EQ(f.tokens.size(), 6000u * 6 + 3);
-  FormulaDecodeContext ctx;
-  EXPECT_THROW(DecodeFormula(f.tokens.data(), f.tokens.size(), nullptr, 0, ctx), XlsError)
+  EXPECT_THROW(Decode(f.tokens), XlsError)
       << "its text is longer than a formula read from a file may be";
   try {
-    EncodeFormula(Repeat("1+", 200000) + "1", enc);
+    Store(Repeat("1+", 200000) + "1");
     ADD_FAILURE() << "200000 additions were written";
   } catch (const XlsError& e) {
     EXPECT_TRUE(Contains(e.what(), "too long to store")) << e.what();

@@ -1,11 +1,13 @@
 #pragma once
-// Streams built record by record for the codec tests, and a cell found by its place.
+// Streams built record by record for the codec tests, and a cell (and its formula) found by
+// its place.
 
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "xls/XlsFormula.h"
 #include "xls/XlsReader.h"
 #include "xls/XlsRecords.h"
 
@@ -15,6 +17,13 @@ inline const XlsCell* FindCell(const XlsSheet& s, int row, int col) {
   for (const XlsCell& c : s.cells)
     if (c.row == row && c.col == col) return &c;
   return nullptr;
+}
+
+// The formula of the cell at (ROW, COL) of sheet SHEET as the workbook writes it; "" for a
+// cell without one, "(no cell)" where there is none.
+inline std::string FormulaAt(const XlsBook& book, int sheet, int row, int col) {
+  const XlsCell* c = FindCell(book.sheets.at(std::size_t(sheet)), row, col);
+  return c ? FormulaText(book, sheet, row, col, c->formula) : "(no cell)";
 }
 
 // A stream written record by record: the globals with one entry per sheet (its type and

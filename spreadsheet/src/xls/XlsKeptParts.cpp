@@ -1,9 +1,13 @@
 #include "XlsKeptParts.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <set>
 
+#include "SheetInternal.h"
 #include "XlsRecords.h"
+#include "formula/FormulaTokens.h"
 
 namespace numora::xls::detail {
 
@@ -104,6 +108,21 @@ bool SameValue(const XlsValue& a, const XlsValue& b) {
   }
 }
 
+// What identifies a formula's tokens for as long as the workbook holds them: two unrelated
+// 64-bit hashes of their bytes (texts are ids in the workbook's pool) and of the names they
+// use. Empty, matching nothing, for tokens with constant arrays, which are written from the
+// workbook's tokens.
+std::string FormulaKey(const XlsFormulaTokens& f) {
+  if (!f || !f->Arrays.empty()) return {};
+  std::string bytes(reinterpret_cast<const char*>(f->Tokens.data()),
+                    f->Tokens.size() * sizeof(sheet::formula::Token));
+  for (const std::string& n : f->Names) bytes.append(n).push_back('\0');
+  std::uint64_t fnv = 0xcbf29ce484222325ull;
+  for (unsigned char c : bytes) fnv = (fnv ^ c) * 0x100000001b3ull;
+  const std::uint64_t hashes[2] = {std::uint64_t(std::hash<std::string>()(bytes)), fnv};
+  return std::string(reinterpret_cast<const char*>(hashes), sizeof hashes);
+}
+
 // Puts back the kept formulas of cells that still hold the value they were loaded with.
 void RestoreFormulas(const FileParts& parts, XlsSheet& xs) {
   for (const FilePiece& p : parts) {
@@ -112,17 +131,19 @@ void RestoreFormulas(const FileParts& parts, XlsSheet& xs) {
     const int row = r.u16(), col = r.u16();
     const XlsValue value = GetValue(r);
     std::size_t n = r.u32();
-    const std::uint8_t* text = r.bytes(n);
-    const std::string formula(reinterpret_cast<const char*>(text), n);
+    const std::uint8_t* key = r.bytes(n);
+    const std::string formula(reinterpret_cast<const char*>(key), n);
     const std::string tokens = RestOf(r);
     auto it = std::lower_bound(xs.cells.begin(), xs.cells.end(), std::make_pair(row, col),
                                [](const XlsCell& c, const std::pair<int, int>& key) {
                                  return std::make_pair(c.row, c.col) < key;
                                });
     if (it == xs.cells.end() || it->row != row || it->col != col) continue;
-    // A formula the workbook holds must read as it did; a value must be the one it was.
-    if (it->kind == XlsKind::Formula ? it->formula != formula || it->array.has_value()
-                                     : !formula.empty() || !SameValue(it->value, value))
+    // A formula the workbook holds must be the tokens it was (at the same cell, they read
+    // the same cells); a value must be the one it was.
+    if (it->kind == XlsKind::Formula
+            ? formula.empty() || FormulaKey(it->formula) != formula || it->array.has_value()
+            : !formula.empty() || !SameValue(it->value, value))
       continue;
     it->keptTokens.assign(tokens.begin(), tokens.end());
   }
@@ -299,7 +320,7 @@ FilePiece KeptFormula(const XlsCell& c) {
   RecordBuilder b;
   b.u16(std::uint16_t(c.row)).u16(std::uint16_t(c.col));
   PutValue(b, c.value);
-  const std::string formula = c.kind == XlsKind::Formula ? c.formula : std::string();
+  const std::string formula = c.kind == XlsKind::Formula ? FormulaKey(c.formula) : std::string();
   b.u32(std::uint32_t(formula.size()));
   b.bytes(reinterpret_cast<const std::uint8_t*>(formula.data()), formula.size());
   b.bytes(c.keptTokens.data(), c.keptTokens.size());
@@ -313,16 +334,18 @@ void KeepFileParts(const XlsBook& xls, const std::vector<bool>& namesDefined,
   Add(parts, kNormalStyleExt, xls.normalStyleExt);
   // A name the workbook holds goes back as its record while its formula is the one it
   // was loaded with: the file's own tokens say it best (unions, relative areas).
-  const std::vector<sheet::NameDefinition> held = book.Names();
+  const std::vector<sheet::DefinedName>& held = sheet::BookState::Of(book.GetSheet(0)).Names;
   for (std::size_t i = 0; i < xls.names.size(); ++i) {
     const XlsName& n = xls.names[i];
     const bool record = i >= namesDefined.size() || !namesDefined[i];
     std::string loaded;
-    for (const sheet::NameDefinition& d : held)
-      if (d.Scope == n.sheet && SameText(d.Name, n.name)) loaded = d.Formula;
+    for (const sheet::DefinedName& d : held)
+      if (d.Scope == n.sheet && SameText(d.Name, n.name)) loaded = FormulaKey(d.Tokens);
     RecordBuilder b;
     b.u16(std::uint16_t(n.sheet + 1)).unicodeString16(n.name).u8(record ? 1 : 0);
-    b.unicodeString16(loaded).bytes(n.record.data(), n.record.size());
+    b.u32(std::uint32_t(loaded.size()))
+        .bytes(reinterpret_cast<const std::uint8_t*>(loaded.data()), loaded.size());
+    b.bytes(n.record.data(), n.record.size());
     parts.push_back({kName, b.data()});
   }
   for (const XlsStyle& s : xls.styles) parts.push_back(StylePiece(xls, s));
@@ -428,7 +451,9 @@ void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls) {
       n.sheet = int(r.u16()) - 1;
       n.name = r.unicodeString16();
       const bool record = r.u8() != 0;
-      const std::string loaded = r.unicodeString16();
+      const std::size_t keyLength = r.u32();
+      const std::uint8_t* key = r.bytes(keyLength);
+      const std::string loaded(reinterpret_cast<const char*>(key), keyLength);
       std::string rest = RestOf(r);
       n.record.assign(rest.begin(), rest.end());
       if (record) {
@@ -438,7 +463,7 @@ void RestoreFileParts(const sheet::Workbook& book, XlsBook& xls) {
       for (std::size_t i = 0; i < own.size(); ++i) {
         if (placed[i] || own[i].sheet != n.sheet || !SameText(own[i].name, n.name)) continue;
         placed[i] = true;
-        if (own[i].formula == loaded && !n.record.empty())
+        if (!loaded.empty() && FormulaKey(own[i].formula) == loaded && !n.record.empty())
           xls.names.push_back(std::move(n));  // unchanged since it was loaded
         else
           xls.names.push_back(own[i]);

@@ -3,8 +3,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <string_view>
 
 #include "XlsReaderImpl.h"
+#include "formula/FormulaContext.h"
+#include "formula/FormulaTokens.h"
 #include "numora/xls/XlsError.h"
 
 namespace numora::xls {
@@ -159,12 +163,13 @@ std::string Reader::text16(Record& r) {
   return r.unicodeString16();
 }
 
-FormulaDecodeContext Reader::formulaContext(int row, int col) const {
+FormulaDecodeContext Reader::formulaContext(int sheet, int row, int col) const {
   FormulaDecodeContext ctx;
+  ctx.sheet = sheet;
   ctx.row = row;
   ctx.col = col;
-  ctx.sheets = &refSheets_;
-  ctx.deletedSheets = &refDeleted_;
+  ctx.strings = book_.strings.get();
+  ctx.sheetRefs = &refSheets_;
   if (biff5_) {
     ctx.biff5 = true;
     const CodePageText* codePage = codePage_.get();
@@ -195,6 +200,30 @@ FormulaDecodeContext Reader::formulaContext(int row, int col) const {
   return ctx;
 }
 
+XlsFormulaTokens Reader::readFormulaTokens(const std::uint8_t* rgce, std::size_t cce,
+                                           const std::uint8_t* extra, std::size_t extraLen,
+                                           int sheet, int row, int col, bool* positionDependent) {
+  XlsFormulaTokens f =
+      DecodeFormula(rgce, cce, extra, extraLen, formulaContext(sheet, row, col), positionDependent);
+  if (!f->Arrays.empty()) return f;  // not worth comparing
+  const auto bytes = [](const sheet::formula::Formula& x) {
+    return std::string_view(reinterpret_cast<const char*>(x.Tokens.data()),
+                            x.Tokens.size() * sizeof(sheet::formula::Token));
+  };
+  std::size_t hash = std::hash<std::string_view>()(bytes(*f));
+  for (const std::string& n : f->Names) hash = hash * 31 + std::hash<std::string>()(n);
+  for (auto [it, end] = formulas_.equal_range(hash); it != end; ++it)
+    if (bytes(*it->second) == bytes(*f) && it->second->Names == f->Names) return it->second;
+  formulas_.emplace(hash, f);
+  return f;
+}
+
+std::string Reader::formulaText(const std::uint8_t* rgce, std::size_t cce, int sheet, int row,
+                                int col) const {
+  const XlsFormulaTokens f = DecodeFormula(rgce, cce, nullptr, 0, formulaContext(sheet, row, col));
+  return FormulaText(*f, worksheetNames_, book_.strings, sheet, row, col);
+}
+
 void Reader::readCodePage(Record& r) {
   int page = r.u16();
   // Excel 97 texts are Unicode whatever the code page says.
@@ -206,6 +235,7 @@ void Reader::readCodePage(Record& r) {
 }
 
 XlsBook Reader::read() {
+  book_.strings = std::make_shared<sheet::formula::StringPool>();
   readGlobals();
   for (const SheetEntry& e : entries_) {
     if (e.type == 2 && !biff5_) {
@@ -281,8 +311,16 @@ void Reader::resolveSheetNames() {
         std::size_t(range.second) < entries_.size())
       name =
           entries_[std::size_t(range.first)].name + ":" + entries_[std::size_t(range.second)].name;
-    refSheets_.push_back(name);
-    refDeleted_.push_back(self && (range.first < 0 || range.second < 0));
+    // The worksheets of this workbook it spans; a span over other sheets is not read.
+    auto worksheet = [&](int i) {
+      return i >= 0 && std::size_t(i) < sheetsInOrder_.size() ? sheetsInOrder_[std::size_t(i)] : -1;
+    };
+    if (self && (range.first < 0 || range.second < 0))
+      refSheets_.push_back({kDeletedSheets, kDeletedSheets});
+    else if (self)
+      refSheets_.push_back({worksheet(range.first), worksheet(range.second)});
+    else
+      refSheets_.push_back({-1, -1});
   }
 }
 
@@ -444,8 +482,9 @@ void Reader::readBoundSheet(Record& r) {
   if (entries_.size() >= kMaxSheets)
     throw XlsError("the workbook declares more than " + std::to_string(kMaxSheets) + " sheets",
                    r.offset);
-  entries_.push_back(e);
-  sheetsInOrder_.push_back(e.name);
+  sheetsInOrder_.push_back(e.type == 0 ? int(worksheetNames_.size()) : -1);
+  if (e.type == 0) worksheetNames_.push_back(e.name);
+  entries_.push_back(std::move(e));
 }
 
 void Reader::readSst(Record& r) {
@@ -533,11 +572,19 @@ void Reader::readName(Record& r) {
 // workbook can calculate with their formulas, the others (built-in names such as print
 // areas, hidden names, names into other workbooks or to deleted sheets) as their records.
 void Reader::resolveNames() {
+  // Sheets are numbered among the worksheets the book keeps.
+  auto scopeOf = [this](const NameRecord& n) {
+    if (n.entry < 0) return -1;
+    int kept = 0;
+    for (int i = 0; i < n.entry && std::size_t(i) < entries_.size(); ++i)
+      kept += entries_[std::size_t(i)].type == 0;
+    return kept;
+  };
   for (const NameRecord& n : nameRecords_) nameTexts_.push_back(n.name);
   // A name the workbook cannot hold (one into another workbook, or a DDE link) is unknown
   // to the formulas that use it: they keep the values Excel saved for them. A name made of
   // such a name is unknown in turn, hence the rounds.
-  std::vector<std::string> formulas(nameRecords_.size());
+  std::vector<XlsFormulaTokens> formulas(nameRecords_.size());
   for (bool dropped = !biff5_; dropped;) {
     dropped = false;
     for (std::size_t i = 0; i < nameRecords_.size(); ++i) {
@@ -545,10 +592,12 @@ void Reader::resolveNames() {
       // A name without a formula (a macro's, or none given) stays known: it reads #NAME?.
       if (n.name.empty() || n.hidden || n.rgce.empty() || nameTexts_[i].empty()) continue;
       try {
-        formulas[i] = DecodeFormula(n.rgce.data(), n.rgce.size(), n.extra.data(), n.extra.size(),
-                                    formulaContext(0, 0));
+        FormulaDecodeContext ctx = formulaContext(std::max(scopeOf(n), 0), 0, 0);
+        ctx.name = true;
+        formulas[i] =
+            DecodeFormula(n.rgce.data(), n.rgce.size(), n.extra.data(), n.extra.size(), ctx);
       } catch (const XlsError&) {
-        formulas[i].clear();  // kept as its record
+        formulas[i].reset();  // kept as its record
         nameTexts_[i].clear();
         dropped = true;
       }
@@ -566,13 +615,7 @@ void Reader::resolveNames() {
     }
     XlsName x;
     x.name = n.name;
-    // Sheets are numbered among the worksheets the book keeps.
-    if (n.entry >= 0) {
-      int kept = 0;
-      for (int i = 0; i < n.entry && std::size_t(i) < entries_.size(); ++i)
-        kept += entries_[std::size_t(i)].type == 0;
-      x.sheet = kept;
-    }
+    x.sheet = scopeOf(n);
     x.formula = formulas[i];
     x.record = n.record;
     book_.names.push_back(std::move(x));
@@ -626,6 +669,43 @@ void Reader::readChartSheet(const SheetEntry& e) {
   warn("chart sheet '" + e.name + "' is kept but not shown; it is saved after the worksheets");
 }
 
+// How many cells the records of a sheet's substream hold, read from their headers: the cells
+// are stored without growing their vector by copies (a large sheet's cells twice over).
+std::size_t Reader::countCells(const SheetEntry& e) const {
+  std::size_t cells = 0;
+  int depth = 0;
+  for (std::size_t at = e.offset; at + 4 <= stream_.size();) {
+    const std::uint16_t code = std::uint16_t(stream_[at] | (stream_[at + 1] << 8));
+    const std::size_t size = std::size_t(stream_[at + 2] | (stream_[at + 3] << 8));
+    at += 4 + size;
+    if (code == rec::kBof) ++depth;
+    if (code == rec::kEof && --depth <= 0) break;
+    if (depth != 1) continue;
+    switch (code) {
+      case rec::kNumber:
+      case rec::kRk:
+      case rec::kLabelSst:
+      case rec::kLabel:
+      case rec::kRString:
+      case rec::kBlank:
+      case rec::kBoolErr:
+      case rec::kFormula:
+      case rec::kFormula4:
+        ++cells;
+        break;
+      case rec::kMulRk:
+        cells += size >= 6 ? (size - 6) / 6 : 0;
+        break;
+      case rec::kMulBlank:
+        cells += size >= 6 ? (size - 6) / 2 : 0;
+        break;
+      default:
+        break;
+    }
+  }
+  return cells;
+}
+
 void Reader::readSheet(const SheetEntry& e) {
   seekSheet(e);
   Record r;
@@ -633,10 +713,12 @@ void Reader::readSheet(const SheetEntry& e) {
   checkBof(r, kBofWorksheet);
   SheetState s;
   s.entry = &e;
+  s.index = int(book_.sheets.size());
   s.sheet.name = e.name;
   s.sheet.visibility = e.visibility;
   s.sheet.fileEntry = int(&e - entries_.data());
   s.sheet.readIndex = int(book_.sheets.size());
+  s.sheet.cells.reserve(countCells(e));
   while (!s.ended && cursor_.next(r)) {
     if (s.depth > 0) {  // an embedded chart or other substream: carried through whole
       if (r.code == rec::kBof) ++s.depth;

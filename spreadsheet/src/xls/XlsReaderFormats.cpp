@@ -146,11 +146,10 @@ void Reader::addCfRule(Record& r, SheetState& s, XlsCondFormat& f, XlsCfRule rul
                        std::size_t formulas, std::size_t cce1, std::size_t cce2) {
   if (f.ranges.empty()) return;
   const XlsRange& at = f.ranges.front();
-  const FormulaDecodeContext ctx = formulaContext(at.firstRow, at.firstCol);
   try {
-    if (cce1 > 0) rule.formula1 = DecodeFormula(r.data.data() + formulas, cce1, nullptr, 0, ctx);
-    if (cce2 > 0)
-      rule.formula2 = DecodeFormula(r.data.data() + formulas + cce1, cce2, nullptr, 0, ctx);
+    const std::uint8_t* p = r.data.data() + formulas;
+    if (cce1 > 0) rule.formula1 = formulaText(p, cce1, s.index, at.firstRow, at.firstCol);
+    if (cce2 > 0) rule.formula2 = formulaText(p + cce1, cce2, s.index, at.firstRow, at.firstCol);
   } catch (const XlsError& e) {
     warn("sheet '" + s.sheet.name + "': a conditional format's formula cannot be read (" +
          e.what() + "); it is kept for saving but not shown");
@@ -237,13 +236,12 @@ void Reader::readDv(Record& r, SheetState& s) {
   }
   v.ranges = ReadSqref(r);
   if (v.ranges.empty()) return;
-  const FormulaDecodeContext ctx =
-      formulaContext(v.ranges.front().firstRow, v.ranges.front().firstCol);
+  const XlsRange& at = v.ranges.front();
   std::string* texts[2] = {&v.formula1, &v.formula2};
   try {
     for (int i = 0; i < 2; ++i)
       if (!rgce[i].empty())
-        *texts[i] = DecodeFormula(rgce[i].data(), rgce[i].size(), nullptr, 0, ctx);
+        *texts[i] = formulaText(rgce[i].data(), rgce[i].size(), s.index, at.firstRow, at.firstCol);
   } catch (const XlsError& e) {
     warn("sheet '" + s.sheet.name + "': a data validation's formula cannot be read (" + e.what() +
          "); it is kept for saving but not checked");

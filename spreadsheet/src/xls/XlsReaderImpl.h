@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,10 +27,12 @@ struct SheetEntry {
   std::string name;
 };
 
-// A shared or array formula: tokens that several cells refer to.
+// A shared or array formula: tokens that several cells refer to, and what they read as
+// once read (for every cell of the range, unless they hold only for the cell read at).
 struct SharedTokens {
   XlsRange range;
   std::vector<std::uint8_t> rgce, extra;
+  XlsFormulaTokens decoded;
 };
 
 // A cell whose formula lives in a shared or array formula; resolved at the sheet's end.
@@ -43,6 +46,7 @@ using CellKey = std::pair<int, int>;  // row, column
 // What the reader knows while it walks one sheet's records.
 struct SheetState {
   const SheetEntry* entry = nullptr;
+  int index = 0;  // among the book's worksheets
   XlsSheet sheet;
   // Shared and array formulas by the cell their cells point at: the first cell holding
   // the formula, which is the FORMULA record right before the SHRFMLA or ARRAY record.
@@ -89,6 +93,7 @@ class Reader {
   void readSheet(const SheetEntry& e);
   void readChartSheet(const SheetEntry& e);
   void seekSheet(const SheetEntry& e);
+  std::size_t countCells(const SheetEntry& e) const;
   void claimSpan(const SheetEntry& e);
   void resolvePending(SheetState& s);
   void finishSheet(SheetState& s);
@@ -98,7 +103,17 @@ class Reader {
   std::string text8(Record& r);
   std::string text16(Record& r);
   std::string bytesText(Record& r, std::size_t n);
-  FormulaDecodeContext formulaContext(int row, int col) const;
+  // The formula of tokens RGCE (and EXTRA) read at (SHEET, ROW, COL), shared with every
+  // formula read before with the same tokens; POSITIONDEPENDENT as DecodeFormula says.
+  XlsFormulaTokens readFormulaTokens(const std::uint8_t* rgce, std::size_t cce,
+                                     const std::uint8_t* extra, std::size_t extraLen, int sheet,
+                                     int row, int col, bool* positionDependent = nullptr);
+  // What formulas at (SHEET, ROW, COL) are read against.
+  FormulaDecodeContext formulaContext(int sheet, int row, int col) const;
+  // The text of a formula of sheet SHEET read at (ROW, COL), for the rules the workbook keeps
+  // as text; throws XlsError.
+  std::string formulaText(const std::uint8_t* rgce, std::size_t cce, int sheet, int row,
+                          int col) const;
 
   // Globals records.
   void readCodePage(Record& r);
@@ -188,13 +203,15 @@ class Reader {
   // Whether the record before was a STYLE record, kept or not (its STYLEEXT goes with it).
   enum class LastStyle { None, Kept, Normal, Dropped } lastStyle_ = LastStyle::None;
   std::unique_ptr<CodePageText> codePage_ = std::make_unique<CodePageText>(1252);
-  std::vector<std::string> sheetsInOrder_;  // names of all sheet entries, for Excel 5 formulas
+  // By sheet entry: its index among the worksheets, -1 for other sheets.
+  std::vector<int> sheetsInOrder_;
+  std::vector<std::string> worksheetNames_;
   XlsBook book_;
   std::vector<SheetEntry> entries_;
   std::vector<std::string> sst_;
   std::map<std::uint32_t, std::vector<std::pair<int, int>>> sstRuns_;  // of the rich texts
-  std::vector<std::string> refSheets_;
-  std::vector<bool> refDeleted_;  // by reference entry: into a deleted sheet
+  // By reference entry: the worksheets it spans (see FormulaDecodeContext::sheetRefs).
+  std::vector<std::pair<int, int>> refSheets_;
   std::vector<std::pair<int, std::pair<int, int>>> xti_;  // supporting book, first, last sheet
   std::vector<bool> supbookSelf_;
   std::vector<std::vector<std::string>> externNames_;  // by supporting book, from index 1
@@ -214,6 +231,9 @@ class Reader {
   int activeEntry_ = 0;                      // the sheet entry shown when the file was saved
   bool namesWarned_ = false;
   bool pivotWarned_ = false;
+  // Formulas by their tokens: cells that hold the same formula (a fill-down stored cell by
+  // cell) share one.
+  std::unordered_multimap<std::size_t, XlsFormulaTokens> formulas_;
 };
 
 }  // namespace numora::xls::detail

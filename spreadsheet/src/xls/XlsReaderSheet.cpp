@@ -4,6 +4,7 @@
 
 #include "XlsFormula.h"
 #include "XlsReaderImpl.h"
+#include "formula/FormulaTokens.h"
 #include "numora/xls/XlsError.h"
 
 namespace numora::xls::detail {
@@ -163,7 +164,7 @@ XlsCell* Reader::addCell(Record& r, SheetState& s, int row, int col, int xf) {
 
 void Reader::keepValue(XlsCell& c, const std::string& why) {
   c.kind = c.value.kind;
-  c.formula.clear();
+  c.formula.reset();
   if (!why.empty()) warn(why + "; its last value is kept");
 }
 
@@ -287,9 +288,8 @@ void Reader::readFormula(Record& r, SheetState& s) {
   c->keptTokens = {std::uint8_t(cce), std::uint8_t(cce >> 8)};
   c->keptTokens.insert(c->keptTokens.end(), rgce, rgce + cce);
   c->keptTokens.insert(c->keptTokens.end(), extra, extra + extraLen);
-  FormulaDecodeContext ctx = formulaContext(row, col);
   try {
-    c->formula = DecodeFormula(rgce, cce, extra, extraLen, ctx);
+    c->formula = readFormulaTokens(rgce, cce, extra, extraLen, s.index, row, col);
   } catch (const XlsError& err) {
     keepValue(*c,
               CellName(s, *c) + ": " + err.what() + " (at byte " + std::to_string(r.offset) + ")");
@@ -336,11 +336,27 @@ void Reader::readArray(Record& r, SheetState& s) {
   KeepShared(s.arrays, s.lastFormula, readSharedTokens(r, 6));
 }
 
+namespace {
+// Do the references of tokens shared by several cells stay on the grid from this cell?
+// (Where they would not, the cell reads the file's tokens itself, which wrap as Excel's do.)
+bool ReadsInGrid(const sheet::formula::Formula& f, int sheet, int row, int col) {
+  const sheet::formula::abs_address_t at(sheet, row, col);
+  for (const sheet::formula::Token& t : f) {
+    if (!t.IsReference()) continue;
+    const sheet::formula::abs_range_t a = t.Ref().to_abs(at);
+    if (a.first.row < 0 || a.first.column < 0 || a.last.row >= kFileRows ||
+        a.last.column >= kFileCols)
+      return false;
+  }
+  return true;
+}
+}  // namespace
+
 void Reader::resolvePending(SheetState& s) {
   for (const PendingFormula& p : s.pending) {
     XlsCell& c = s.sheet.cells[p.cell];
     CellKey key{p.anchorRow, p.anchorCol};
-    const SharedTokens* t = nullptr;
+    SharedTokens* t = nullptr;
     bool isArray = false;
     if (auto it = s.shared.find(key); it != s.shared.end()) {
       t = &it->second;
@@ -357,10 +373,16 @@ void Reader::resolvePending(SheetState& s) {
       keepValue(c, "");  // the array formula lives in its first cell
       continue;
     }
-    FormulaDecodeContext ctx = formulaContext(c.row, c.col);
     try {
-      c.formula =
-          DecodeFormula(t->rgce.data(), t->rgce.size(), t->extra.data(), t->extra.size(), ctx);
+      // The cells of a shared formula share its tokens: their relative parts are offsets.
+      if (t->decoded && ReadsInGrid(*t->decoded, s.index, c.row, c.col)) {
+        c.formula = t->decoded;
+        continue;
+      }
+      bool own = false;
+      c.formula = readFormulaTokens(t->rgce.data(), t->rgce.size(), t->extra.data(),
+                                    t->extra.size(), s.index, c.row, c.col, &own);
+      if (!own && !t->decoded) t->decoded = c.formula;
     } catch (const XlsError& err) {
       keepValue(c, CellName(s, c) + ": " + err.what());
     }

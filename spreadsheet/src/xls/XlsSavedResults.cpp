@@ -1,8 +1,13 @@
 // The saved results of a file's formulas, beside the workbook made from it.
 #include "XlsSavedResults.h"
 
+#include <memory>
 #include <string_view>
 #include <unordered_map>
+
+#include "formula/FormulaContext.h"
+#include "formula/FormulaText.h"
+#include "formula/FormulaTokens.h"
 
 namespace numora::xls {
 
@@ -32,6 +37,12 @@ std::vector<sheet::SavedResult> SavedResults(const XlsBook& book) {
     const size_t colon = w.find(": ");
     if (colon != std::string::npos) notes.try_emplace(w.substr(0, colon), &w);
   }
+  // The formulas' texts, for the report that compares them.
+  sheet::formula::FormulaContext cxt(book.strings ? book.strings
+                                                  : std::make_shared<sheet::formula::StringPool>());
+  std::vector<std::string> names;
+  for (const XlsSheet& s : book.sheets) names.push_back(s.name);
+  cxt.SetSheetNames(std::move(names));
   std::vector<sheet::SavedResult> out;
   for (size_t si = 0; si < book.sheets.size(); ++si) {
     const XlsSheet& s = book.sheets[si];
@@ -42,7 +53,9 @@ std::vector<sheet::SavedResult> SavedResults(const XlsBook& book) {
       if (!formula && !c.array && c.keptTokens.empty()) continue;
       sheet::SavedResult r;
       r.Pos = {int(si), c.col, c.row};
-      r.Formula = formula ? c.formula : std::string();
+      if (formula && c.formula)
+        r.Formula = sheet::formula::PrintTokens(
+            cxt, sheet::formula::abs_address_t(int(si), c.row, c.col), false, *c.formula);
       r.Value = SavedValue(c.value);
       if (!formula && !c.array) {
         if (auto it = notes.find(CellPlace(s.name, c.col, c.row)); it != notes.end()) {

@@ -11,7 +11,9 @@
 #include <set>
 #include <stdexcept>
 #include <tuple>
+#include <unordered_map>
 
+#include "SheetInternal.h"
 #include "XlsFormula.h"
 #include "XlsKeptParts.h"
 #include "XlsReader.h"
@@ -19,6 +21,7 @@
 #include "XlsSavedResults.h"
 #include "XlsWorkbookShared.h"
 #include "XlsWriter.h"
+#include "formula/FormulaTokens.h"
 #include "numora/xls/XlsError.h"
 #include "numora/xls/XlsWorkbook.h"
 
@@ -182,6 +185,54 @@ bool ApplySpanStyles(const XlsSheet& xs, Sheet& sheet, const std::vector<CellSty
   return any || rows;
 }
 
+// Puts the tokens read from the file into the workbook as they are: every formula equal to
+// another shares its tokens, as formulas typed in do.
+class FormulaPlacer {
+ public:
+  explicit FormulaPlacer(Workbook& book) : state_(BookState::Of(book.GetSheet(0))) {}
+
+  formula::FormulaPtr Shared(const XlsFormulaTokens& t) {
+    auto [it, added] = shared_.try_emplace(t.get());
+    if (added) it->second = state_.Engine->Share(t);
+    return it->second;
+  }
+
+  void Put(int sheet, int col, int row, const XlsFormulaTokens& t) {
+    state_.WriteCell(sheet, col, row, CellKind::Formula, 0, {}, 0, Shared(t));
+  }
+
+  // An array formula over AREA, calculated at its first cell, which the other cells show.
+  void PutArray(int sheet, const Rect& area, const XlsFormulaTokens& t) {
+    const formula::FormulaPtr tokens = Shared(t);
+    SheetData& data = state_.Data(sheet);
+    for (int c = area.Left; c <= area.Right; ++c) {
+      for (int row = area.Top; row <= area.Bottom; ++row) {
+        state_.WriteCell(sheet, c, row, CellKind::Formula, 0, {}, 0, tokens);
+        data.Formulas[data.Find(c, row)->Ref].Array = area;
+        if (c != area.Left || row != area.Top) state_.Engine->Remove(sheet, c, row);
+      }
+    }
+    state_.Engine->NoteFormula(sheet, area.Left, area.Top);
+    state_.Notify(chCells, sheet, area);
+  }
+
+  void PutName(const std::string& name, int scope, const XlsFormulaTokens& t) {
+    state_.PutName(name, scope, t);
+    names_ = true;
+  }
+
+  // Formulas read names as they are once all are defined.
+  void Finish() {
+    if (names_) state_.Engine->Rebuild();
+  }
+
+ private:
+  BookState& state_;
+  // The workbook's tokens of each of the book's (the book keeps them alive meanwhile).
+  std::unordered_map<const formula::Formula*, formula::FormulaPtr> shared_;
+  bool names_ = false;
+};
+
 void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& warnings,
                   std::vector<bool>& namesDefined) {
   if (xls.sheets.empty()) throw XlsError("the workbook has no worksheets");
@@ -201,6 +252,9 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
   StyleGuard guard(book, true);
   UpdateBatch batch(book);
   book.Reset();
+  // The formulas' texts stay where the reader put them.
+  if (xls.strings) BookState::Of(book.GetSheet(0)).Engine->UseStrings(xls.strings);
+  FormulaPlacer formulas(book);
   // The workbook's default font is the file's (that of its Normal style): cells without a
   // font of their own show it, and the file's column widths count its digits.
   int digit = DigitPixels(book.DefaultStyle().FontName, book.DefaultStyle().FontTwips);
@@ -303,12 +357,15 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
       }
       if (c.kind == XlsKind::Formula) {
         try {
-          cell.SetText("=" + c.formula);
+          if (!c.formula) throw SheetError("it has no tokens");
+          if (c.row >= kMaxRows || c.col >= kMaxColumns) throw SheetError("it lies off the grid");
+          formulas.Put(int(si), c.col, c.row, c.formula);
           // Its tokens too, for a formula the workbook calculates but cannot write.
           if (!c.keptTokens.empty()) sheet.KeptParts().push_back(detail::KeptFormula(c));
           continue;
         } catch (const std::exception& e) {
-          warnings.push_back(CellPlace(xs.name, c.col, c.row) + ": formula =" + c.formula +
+          warnings.push_back(CellPlace(xs.name, c.col, c.row) +
+                             ": formula =" + FormulaText(xls, int(si), c.row, c.col, c.formula) +
                              " cannot be calculated here (" + e.what() +
                              "); its last value is kept" +
                              (c.keptTokens.empty() ? "" : ", and the formula for saving"));
@@ -329,13 +386,16 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
     for (const XlsCell* c : arrays) {
       const XlsRange& a = *c->array;
       try {
-        sheet.SetArrayFormula(Rect{a.firstCol, a.firstRow, std::min(a.lastCol, kMaxColumns - 1),
-                                   std::min(a.lastRow, kMaxRows - 1)},
-                              "=" + c->formula);
+        if (!c->formula) throw SheetError("it has no tokens");
+        formulas.PutArray(int(si),
+                          Rect{a.firstCol, a.firstRow, std::min(a.lastCol, kMaxColumns - 1),
+                               std::min(a.lastRow, kMaxRows - 1)},
+                          c->formula);
       } catch (const std::exception& e) {
-        warnings.push_back(CellPlace(xs.name, c->col, c->row) + ": array formula {=" + c->formula +
-                           "} cannot be calculated here (" + e.what() +
-                           "); its last values are kept");
+        warnings.push_back(
+            CellPlace(xs.name, c->col, c->row) +
+            ": array formula {=" + FormulaText(xls, int(si), c->row, c->col, c->formula) +
+            "} cannot be calculated here (" + e.what() + "); its last values are kept");
       }
     }
     for (const XlsRange& m : xs.merges) {
@@ -366,16 +426,18 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
   namesDefined.assign(xls.names.size(), false);
   for (std::size_t i = 0; i < xls.names.size(); ++i) {
     const XlsName& n = xls.names[i];
-    if (n.formula.empty() || n.name.empty()) continue;
+    if (!n.formula || n.name.empty()) continue;
     try {
-      book.DefineName(n.name, n.formula,
-                      n.sheet >= 0 && n.sheet < book.SheetCount() ? n.sheet : -1);
+      formulas.PutName(n.name, n.sheet >= 0 && n.sheet < book.SheetCount() ? n.sheet : -1,
+                       n.formula);
       namesDefined[i] = true;
     } catch (const std::exception& e) {
-      warnings.push_back("the defined name " + n.name + " =" + n.formula +
+      warnings.push_back("the defined name " + n.name + " =" +
+                         FormulaText(xls, std::max(n.sheet, 0), 0, 0, n.formula, true) +
                          " cannot be calculated here (" + e.what() + "); it is kept for saving");
     }
   }
+  formulas.Finish();
   for (std::size_t si = 0; si < xls.sheets.size(); ++si) {
     if (const auto& sel = xls.sheets[si].selection; sel && sel->lastRow < kMaxRows)
       book.GetSheet(int(si)).SetSelection(

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "SheetInternal.h"
 #include "XlsFormula.h"
 #include "XlsKeptParts.h"
 #include "XlsReader.h"
@@ -101,8 +102,9 @@ XlsBook BookFromWorkbook(Workbook& book) {
   xls.showTabs = book.ShowCaptionBar();
   xls.r1c1 = book.R1C1ReferenceStyle();
   xls.activeSheet = book.ActiveSheetIndex();
-  for (const NameDefinition& n : book.Names())
-    xls.names.push_back({n.Name, n.Scope, n.Formula, {}});
+  const BookState& state = BookState::Of(book.GetSheet(0));
+  xls.strings = state.Engine->Strings();
+  for (const DefinedName& n : state.Names) xls.names.push_back({n.Name, n.Scope, n.Tokens, {}});
   StyleGuard guard(book, false);
   detail::KeptPaletteInfo kept{DefaultPalette(), {}};
   kept.source.fill(kNoEntry);
@@ -210,7 +212,8 @@ XlsBook BookFromWorkbook(Workbook& book) {
       c.value = XlsValueOf(cell.Value());
       if (cell.IsFormula()) {
         c.kind = XlsKind::Formula;
-        c.formula = cell.FormulaText();
+        const SheetData& data = state.Data(si);
+        c.formula = data.Formulas[data.Find(col, row)->Ref].Tokens;
         if (cell.IsArrayFormula()) {
           Rect a = cell.ArrayArea();
           c.array = XlsRange{a.Top, a.Bottom, a.Left, a.Right};

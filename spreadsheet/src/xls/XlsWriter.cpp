@@ -1,6 +1,5 @@
 // Writing a workbook as an Excel 97 file: the writer puts the globals, then each sheet.
 
-#include "XlsFormulaTokens.h"
 #include "XlsWriterImpl.h"
 #include "formula/FunctionTable.h"
 
@@ -31,19 +30,11 @@ Bytes Writer::write() {
     names_.push_back(std::move(copy));
   }
   FormulaEncodeContext ctx;
-  auto sheetIndex = [&names](const std::string& sheet) {
-    for (std::size_t i = 0; i < names.size(); ++i)
-      if (SameName(names[i], sheet)) return int(i);
-    return -1;
-  };
-  ctx.sheetRef = [this, sheetIndex](const std::string& sheet) {
-    int one = sheetIndex(sheet);
-    if (one >= 0) return entry(selfBook_, one, one);
-    std::size_t colon = sheet.find(':');
-    if (colon == std::string::npos) return -1;
-    int a = sheetIndex(sheet.substr(0, colon)), b = sheetIndex(sheet.substr(colon + 1));
-    if (a < 0 || b < 0) return -1;
-    return entry(selfBook_, std::min(a, b), std::max(a, b));
+  ctx.strings = book_.strings.get();
+  ctx.sheetRef = [this](int first, int last) {
+    const int count = int(book_.sheets.size());
+    if (first < 0 || last >= count || first > last) return -1;
+    return entry(selfBook_, first, last);
   };
   // A name seen from a sheet is that sheet's own name when it has one, else the
   // workbook's: several names may share a text, one per sheet and one for the workbook.
@@ -85,16 +76,9 @@ Bytes Writer::write() {
       continue;
     }
     try {
-      try {
-        nameTokens_.push_back(EncodeFormula(n.formula, ctx));
-      } catch (const XlsError&) {
-        // A list of areas (=Sheet1!$A$1:$A$3,Sheet1!$C$1) is written as their union, as
-        // Excel stores it: read in brackets, which a union is written without.
-        if (n.formula.find(',') == std::string::npos) throw;
-        EncodedFormula listed = EncodeFormula("(" + n.formula + ")", ctx);
-        if (listed.tokens.empty() || listed.tokens.back() != detail::kUnion) throw;
-        nameTokens_.push_back(std::move(listed));
-      }
+      if (!n.formula) throw XlsError("it has no formula");
+      nameTokens_.push_back(
+          EncodeFormula(*n.formula, std::max(n.sheet, 0), 0, 0, ctx, false, true));
     } catch (const XlsError& e) {
       warn("the defined name " + n.name + ": " + e.what() + "; it is stored as #REF!");
       EncodedFormula ref;

@@ -3,8 +3,18 @@
 #include <numeric>
 
 #include "XlsWriterImpl.h"
+#include "formula/FormulaTokens.h"
 
 namespace numora::xls::writing {
+
+namespace {
+
+const sheet::formula::Formula& FormulaOf(const XlsCell& c) {
+  if (!c.formula) throw XlsError("the cell has no formula tokens");
+  return *c.formula;
+}
+
+}  // namespace
 
 Bytes Writer::writeSheet(const XlsSheet& s, const std::string& name,
                          const FormulaEncodeContext& ctx, bool first) {
@@ -257,12 +267,13 @@ void Writer::writeCell(Bytes& out, const XlsCell& c, const std::string& sheet,
     } else if (c.array) {
       // Every cell of an array formula points at its first cell (tExp); that one is
       // followed by the ARRAY record with the tokens.
-      if (master) arrayTokens = EncodeFormula(c.formula, ctx, true);
+      if (master)
+        arrayTokens = EncodeFormula(FormulaOf(c), encodingSheet_, c.row, c.col, ctx, true);
       RecordBuilder exp;
       exp.u8(0x01).u16(std::uint16_t(c.array->firstRow)).u16(std::uint16_t(c.array->firstCol));
       f.tokens = exp.data();
     } else {
-      f = EncodeFormula(c.formula, ctx);
+      f = EncodeFormula(FormulaOf(c), encodingSheet_, c.row, c.col, ctx);
     }
   } catch (const XlsError& e) {
     if (c.keptTokens.size() >= 2 && !c.array) {

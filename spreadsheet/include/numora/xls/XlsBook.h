@@ -7,13 +7,23 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "numora/sheet/PageSettings.h"
 
+namespace numora::sheet::formula {
+struct Formula;
+class StringPool;
+}  // namespace numora::sheet::formula
+
 namespace numora::xls {
+
+// A formula in the workbook's own tokens: relative parts are offsets from the cell it is
+// read at, texts are ids in the book's string pool. Cells of one shared formula share it.
+using XlsFormulaTokens = std::shared_ptr<const sheet::formula::Formula>;
 
 struct XlsFont {
   std::string name = "Arial";
@@ -59,7 +69,7 @@ struct XlsRange {
 struct XlsName {
   std::string name;
   int sheet = -1;
-  std::string formula;  // without "="
+  XlsFormulaTokens formula;  // read at A1 of its sheet (of the first sheet for the workbook's)
   std::vector<std::uint8_t> record;
   bool operator==(const XlsName&) const = default;
 };
@@ -114,8 +124,8 @@ struct XlsCell {
   int col = 0;
   int xf = 15;
   XlsKind kind = XlsKind::Blank;
-  XlsValue value;       // the cell's value; for a formula its cached result
-  std::string formula;  // formula text without the leading "="
+  XlsValue value;            // the cell's value; for a formula its cached result
+  XlsFormulaTokens formula;  // read at this cell
   // An array formula: the area it was entered over. Its first cell carries the formula;
   // the other cells of the area keep their cached values and the same area.
   std::optional<XlsRange> array;
@@ -260,6 +270,8 @@ struct XlsStyle {
 
 struct XlsBook {
   std::vector<XlsSheet> sheets;
+  // The texts the formulas' tokens hold (shared with the workbook the book is made from).
+  std::shared_ptr<sheet::formula::StringPool> strings;
   std::vector<XlsChartSheet> chartSheets;  // written after the worksheets
   std::vector<XlsFont> fonts;
   std::map<int, std::string> formats;  // custom number formats by index
