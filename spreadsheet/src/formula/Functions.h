@@ -1,6 +1,7 @@
 #pragma once
 // The implementations of the function table, by area. Each takes the evaluator (for
-// coercion and references) and the arguments, and answers a value or raises FormulaError.
+// coercion and references) and the arguments, and answers a value: an error value
+// (`return Fail(code);`) for an ordinary error such as #N/A or #DIV/0!.
 
 #include "formula/Evaluator.h"
 
