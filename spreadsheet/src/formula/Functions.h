@@ -137,6 +137,10 @@ Val FnUpper(Evaluator& ev, const Args& a);
 Val FnValue(Evaluator& ev, const Args& a);
 Val FnPhonetic(Evaluator& ev, const Args& a);
 
+// The East Asian editions' dates and numerals (FunctionsEastAsian.cpp)
+Val FnDatestring(Evaluator& ev, const Args& a);
+Val FnNumberstring(Evaluator& ev, const Args& a);
+
 // Logic and information (FunctionsInfo.cpp)
 Val FnAnd(Evaluator& ev, const Args& a);
 Val FnOr(Evaluator& ev, const Args& a);
