@@ -208,7 +208,12 @@ Val Evaluator::Walk(const Formula& f, int arrayBase) {
 
 Val Evaluator::Name(const std::string& name) {
   const DefinedName* n = book_.FindName(name, pos_.sheet);
-  if (!n || nameDepth_ > 16) return Val::Error(ErrorCode::Name);
+  if (!n) {
+    // A name of another workbook's cell: the value its file cached.
+    if (const LinkedName* linked = book_.FindLinkedName(name)) return FromCell(linked->Value);
+    return Val::Error(ErrorCode::Name);
+  }
+  if (nameDepth_ > 16) return Val::Error(ErrorCode::Name);
   struct Restore {
     Evaluator& ev;
     abs_address_t pos;

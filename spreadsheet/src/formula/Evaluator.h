@@ -108,6 +108,9 @@ class Evaluator {
   CalcPass* cache_;
 };
 
+// A cell's value as a formula sees it (an empty cell is Empty).
+Val FromCell(const CellValue& v);
+
 // "$5", "1e3", " 12 ", "50%", dates and times as typed: the number a text stands for.
 bool TextToNumber(const std::string& s, double& out);
 

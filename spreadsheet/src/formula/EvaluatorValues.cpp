@@ -19,6 +19,8 @@ bool InGrid(int col, int row) {
   return col >= 0 && col < kMaxColumns && row >= 0 && row < kMaxRows;
 }
 
+}  // namespace
+
 Val FromCell(const CellValue& v) {
   switch (v.Kind) {
     case ValueKind::Number:
@@ -34,8 +36,6 @@ Val FromCell(const CellValue& v) {
   }
   return Val{};
 }
-
-}  // namespace
 
 // ---- services ----
 

@@ -102,7 +102,7 @@ XlsBook BookFromWorkbook(Workbook& book) {
   xls.r1c1 = book.R1C1ReferenceStyle();
   xls.activeSheet = book.ActiveSheetIndex();
   for (const NameDefinition& n : book.Names())
-    xls.names.push_back({n.Name, n.Scope, n.Formula, {}});
+    xls.names.push_back({n.Name, n.Scope, n.Formula, {}, {}});
   StyleGuard guard(book, false);
   detail::KeptPaletteInfo kept{DefaultPalette(), {}};
   kept.source.fill(kNoEntry);
