@@ -1,7 +1,8 @@
 // Speed of formula calculation: 100,000 exact-match VLOOKUPs over a 10,000-row table after
 // one change of the table, a full recalculation of 1,048,576 cells of mixed formulas, 255
-// sheets added one by one, 65,536 sums of a whole column (built, then one input edited), and
-// a LINEST over 65,536 rows.
+// sheets added one by one, 65,536 sums of a whole column (built, then one input edited), a
+// LINEST over 65,536 rows, and a full recalculation of 20,000 rows whose lookups mostly miss
+// (errors caught by IFERROR and ISNA).
 // With NUMORA_BENCH_XLS=path set, the second also saves its workbook there, so that
 // `ssconvert --recalc path out.csv` can be timed on the same file.
 
@@ -157,5 +158,38 @@ void BM_LinestOverAColumn(benchmark::State& state) {
   if (s.GetCell(7, 3).Value().Kind != ValueKind::Number) state.SkipWithError("no fit");
 }
 BENCHMARK(BM_LinestOverAColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 20,000 rows of keys of which one in twenty is in a 1,000-row table: each row looks its key
+// up five ways, so most formulas meet #N/A, #NUM! or #VALUE! and catch it. What an error
+// costs on its way to IFERROR is what this measures.
+void BM_ErrorHeavyRecalculation(benchmark::State& state) {
+  constexpr int kRows = 20000, kTable = 1000;
+  auto book = std::make_unique<Workbook>();
+  book->SetRecording(false);
+  Sheet& s = book->GetSheet(0);
+  book->BeginUpdate();
+  for (int r = 0; r < kTable; ++r) {
+    s.GetCell(0, r).SetValue(CellValue::FromNumber((r + 1) * 20));
+    s.GetCell(1, r).SetValue(CellValue::FromNumber(r + 0.5));
+  }
+  for (int r = 0; r < kRows; ++r) {
+    std::string key = "E" + std::to_string(r + 1);
+    s.GetCell(4, r).SetValue(CellValue::FromNumber(r + 1));
+    const std::string formulas[5] = {
+        "=IFERROR(VLOOKUP(" + key + ",$A$1:$B$1000,2,FALSE)+1,0)",
+        "=ISNA(MATCH(" + key + ",$A$1:$A$1000,0))",
+        "=IFERROR(INDEX($B$1:$B$1000,MATCH(" + key + ",$A$1:$A$1000,0)),0)",
+        "=IFERROR(SQRT(-MOD(" + key + ",20)),-1)", "=IFERROR(VALUE(\"x\"&" + key + "),0)"};
+    for (int c = 0; c < 5; ++c) s.GetCell(5 + c, r).SetText(formulas[c]);
+  }
+  book->EndUpdate();
+  for (auto _ : state) book->Recalculate();
+  // Row 40 holds key 40, the table's second key; row 41 misses.
+  if (s.GetCell(5, 39).Value().Number != 2.5 || s.GetCell(5, 40).Value().Number != 0 ||
+      s.GetCell(6, 40).Value().Number != 1 || s.GetCell(7, 39).Value().Number != 1.5)
+    state.SkipWithError("wrong lookup results");
+  state.counters["cells"] = 5.0 * kRows;
+}
+BENCHMARK(BM_ErrorHeavyRecalculation)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace

@@ -245,6 +245,13 @@ const DefinedName* BookState::FindName(std::string_view name, int sheet) const {
   return global;
 }
 
+const LinkedName* BookState::FindLinkedName(std::string_view name) const {
+  for (const LinkedName& n : LinkedNames) {
+    if (n.Name.size() == name.size() && AsciiUpper(n.Name) == AsciiUpper(name)) return &n;
+  }
+  return nullptr;
+}
+
 CellValue BookState::ValueAt(int sheet, int col, int row) const {
   const SheetData& d = *Sheets[static_cast<size_t>(sheet)]->data_;
   const CellRec* rec = d.Find(col, row);

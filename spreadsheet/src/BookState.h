@@ -34,12 +34,14 @@ struct BookState {
   NumberFormats Formats;
   std::unique_ptr<FormulaEngine> Engine;
   std::vector<DefinedName> Names;
+  std::vector<LinkedName> LinkedNames;
   FileParts Kept;  // what the file held that the workbook only carries
   // Defines NAME (checked) for SCOPE (-1 the workbook) as TOKENS, read at A1 of the scope's
   // sheet, replacing a name of that text there; the caller rebuilds the engine.
   void PutName(std::string_view name, int scope, formula::FormulaPtr tokens);
   // The name seen from a sheet: its own name first, else the workbook's; null when none.
   const DefinedName* FindName(std::string_view name, int sheet) const;
+  const LinkedName* FindLinkedName(std::string_view name) const;
   // The names once sheet `index` goes: its own names go with it, the names of the sheets
   // after it move up, and references into it read #REF!, as Excel rewrites them.
   void NamesWithoutSheet(int index);

@@ -110,6 +110,21 @@ void Workbook::DeleteName(std::string_view name, int scope) {
   book.AfterEdit();
 }
 
+void Workbook::SetLinkedName(std::string_view name, const CellValue& value) {
+  BookState& book = *state_;
+  CheckName(name);
+  auto it = std::find_if(
+      book.LinkedNames.begin(), book.LinkedNames.end(),
+      [&](const LinkedName& n) { return formula::CompareTextNoCase(n.Name, name) == 0; });
+  if (it != book.LinkedNames.end()) {
+    it->Value = value;
+  } else {
+    book.LinkedNames.push_back({std::string(name), value});
+  }
+  book.Engine->Rebuild();
+  book.Notify(chCells, -1, Rect{0, 0, -1, -1});
+}
+
 void BookState::NamesWithoutSheet(int index) {
   std::erase_if(Names, [&](const DefinedName& n) { return n.Scope == index; });
   for (DefinedName& n : Names) {

@@ -111,4 +111,11 @@ struct DefinedName {
   formula::FormulaPtr Tokens;  // read at A1 of the first sheet
 };
 
+// A workbook name of a cell of another workbook, which this one cannot calculate: the value
+// the file cached for it.
+struct LinkedName {
+  std::string Name;
+  CellValue Value;
+};
+
 }  // namespace numora::sheet

@@ -116,6 +116,7 @@ TEST(XlsFormula, TextSurvivesTheTokens) {
       "SUM(A:A)",
       "SUM($B:C,Sheet2!D:D)",
       "SUM(2:3)+SUM($5:$5)",
+      "DATESTRING(A1)&NUMBERSTRING(A2,2)",
   };
   for (const char* text : same) EXPECT_EQ(RoundTripFormula(text), text);
   // Accepted forms that are written in Excel's own spelling.

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "XlsRecordStreams.h"
 #include "XlsTestUtil.h"
 #include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsWorkbook.h"
@@ -200,6 +201,69 @@ TEST(XlsFormulaFeatures, GnumericCalculatesOurFileAndWeReadItsOwn) {
         << ColumnName(c) << r + 1 << " " << t.GetCell(c, r).Text();
   }
   EXPECT_EQ(theirs.Names().size(), 3u);
+}
+
+// A name of the workbook's own that is a cell of another workbook cannot be calculated here;
+// formulas typed after loading read the value the file cached for that cell (its CRN
+// record), as the file's own formulas keep the values Excel saved. A cell the file cached
+// nothing for leaves the name unknown.
+TEST(XlsFormulaFeatures, NamesOfAnotherWorkbooksCellsReadTheCachedValue) {
+  auto name = [](const std::string& text, std::uint16_t row, std::uint8_t col) {
+    RecordBuilder b;
+    b.u16(0).u8(0).u8(std::uint8_t(text.size())).u16(7).u16(0).u16(0).u32(0).u8(0);
+    for (char c : text) b.u8(std::uint8_t(c));
+    b.u8(0x3A).u16(1).u16(row).u16(col);  // [Rates.xls]Sheet1!$col$row
+    return b.data();
+  };
+  RecordBuilder self, other, xct, crn, xs;
+  self.u16(1).u16(0x0401);
+  other.u16(1).unicodeString16(std::string("\x01") + "Rates.xls").unicodeString16("Sheet1");
+  xct.u16(1).u16(0);       // one CRN record, of the book's first sheet
+  crn.u8(2).u8(0).u16(3);  // row 4, columns A to C
+  crn.u8(0x01).f64(1.25);
+  crn.u8(0x02).unicodeString16("Net");
+  crn.u8(0x10).u8(0x07).u8(0).u16(0).u32(0);  // #DIV/0!
+  xs.u16(2).u16(0).u16(0).u16(0).u16(1).u16(0).u16(0);
+  const test::RecordList globals = {
+      {rec::kSupBook, self.data()},      {rec::kSupBook, other.data()},
+      {rec::kXct, xct.data()},           {rec::kCrn, crn.data()},
+      {rec::kExternSheet, xs.data()},    {rec::kName, name("Rate", 3, 0)},
+      {rec::kName, name("Label", 3, 1)}, {rec::kName, name("Ratio", 3, 2)},
+      {rec::kName, name("Later", 9, 0)}};
+  test::SheetRecords sheet{"Sheet1", 0, {}};
+  sheet.records.push_back({rec::kNumber, test::NumberRecord(0, 0, 2)});
+  Workbook book;
+  LoadWorkbookStream(test::StreamOf({sheet}, globals), book);
+  EXPECT_TRUE(book.Names().empty());  // kept as the file's records, for saving
+  Sheet& s = book.GetSheet(0);
+  const std::pair<const char*, CellValue> cases[] = {
+      {"=Rate*A1", CellValue::FromNumber(2.5)},
+      {"=Label&\"!\"", CellValue::FromText("Net!")},
+      {"=ISERROR(Ratio)", CellValue::FromBoolean(true)},
+      {"=ERROR.TYPE(Ratio)", CellValue::FromNumber(2)},
+      {"=Later", CellValue::FromError(ErrorCode::Name)},
+  };
+  for (int r = 0; r < 5; ++r) s.GetCell(1, r).SetText(cases[r].first);
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(s.GetCell(1, r).Value(), cases[r].second) << cases[r].first;
+
+  // Saved and read back, the link and its cached values come along: the formulas read them
+  // again. The one of a name unknown here keeps its saved value, as such formulas do.
+  test::TempDir dir;
+  std::string path = dir.file("linked.xls");
+  SaveWorkbook(path, book);
+  Workbook again;
+  LoadWorkbook(path, again);
+  again.Recalculate();
+  for (int r = 0; r < 5; ++r) {
+    EXPECT_EQ(again.GetSheet(0).GetCell(1, r).IsFormula(), r < 4) << cases[r].first;
+    if (r < 4) {
+      EXPECT_EQ(again.GetSheet(0).GetCell(1, r).Text(), cases[r].first);
+    }
+    EXPECT_EQ(again.GetSheet(0).GetCell(1, r).Value(), cases[r].second) << cases[r].first;
+  }
+  // A name defined here comes before the link of the same name.
+  again.DefineName("Label", "=\"own\"");
+  EXPECT_EQ(again.GetSheet(0).GetCell(1, 1).Value(), CellValue::FromText("own!"));
 }
 
 }  // namespace

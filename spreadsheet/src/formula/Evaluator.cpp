@@ -82,7 +82,8 @@ Val Evaluator::Run(bool arrayFormula) {
     if (v.T == Val::Ref) {
       if (v.AreaCount() > 1 || v.R.first.sheet != v.R.last.sheet)
         return Val::Error(ErrorCode::Value);
-      return Val::Of(ToMatrix(v));
+      NM_TRY(Matrix m, ToMatrix(v));
+      return Val::Of(std::move(m));
     }
     return v;
   }
@@ -116,95 +117,90 @@ Val Evaluator::Walk(const Formula& f, int arrayBase) {
     stack.pop_back();
     return v;
   };
-  try {
-    for (const Token& tok : f) {
-      arrayMode_ = arrayBase + (tok.InArrayArgument() ? 1 : 0);
-      switch (tok.Kind) {
-        case Op::Number:
-          stack.push_back(Val::Number(tok.Value()));
-          continue;
-        case Op::Text: {
-          const std::string* s = cxt_.String(tok.Index());
-          stack.push_back(Val::Text(s ? *s : std::string()));
-          continue;
-        }
-        case Op::Error:
-          stack.push_back(Val::Error(tok.Code()));
-          continue;
-        case Op::Cell:
-          stack.push_back(Val::Reference(abs_range_t(tok.Corner().to_abs(pos_))));
-          continue;
-        case Op::Area:
-          stack.push_back(Val::Reference(tok.Ref().to_abs(pos_)));
-          continue;
-        case Op::Array: {
-          Val v;
-          v.T = Val::Array;
-          v.A = f.Arrays[tok.Index()];
-          stack.push_back(std::move(v));
-          continue;
-        }
-        case Op::Name:
-          stack.push_back(Name(f.NameOf(tok)));
-          continue;
-        case Op::Missing:
-          stack.push_back(Val::Missing());
-          continue;
-        case Op::Paren:
-        case Op::Plus1:
-          if (stack.empty()) return Val::Error(ErrorCode::Name);
-          continue;
-        case Op::Negate:
-        case Op::Percent: {
-          if (stack.empty()) return Val::Error(ErrorCode::Name);
-          Val v = pop();
-          stack.push_back(tok.Kind == Op::Negate ? Binary(Op::Multiply, v, Val::Number(-1))
-                                                 : Binary(Op::Divide, v, Val::Number(100)));
-          continue;
-        }
-        case Op::Function:
-        case Op::UnknownFunction: {
-          const size_t n = static_cast<size_t>(std::max(tok.Count(), 0));
-          if (stack.size() < n) return Val::Error(ErrorCode::Name);
-          Args args(std::make_move_iterator(stack.end() - static_cast<std::ptrdiff_t>(n)),
-                    std::make_move_iterator(stack.end()));
-          stack.resize(stack.size() - n);
-          if (tok.Kind == Op::UnknownFunction) {
-            stack.push_back(Val::Error(ErrorCode::Name));
-            continue;
-          }
-          const FunctionInfo& fn = tok.Function();
-          const int count = static_cast<int>(n);
-          stack.push_back(count < fn.MinArgs || count > fn.MaxArgs ? Val::Error(ErrorCode::Value)
-                                                                   : CallFunction(fn, args));
-          continue;
-        }
-        default:
-          break;
+  for (const Token& tok : f) {
+    arrayMode_ = arrayBase + (tok.InArrayArgument() ? 1 : 0);
+    switch (tok.Kind) {
+      case Op::Number:
+        stack.push_back(Val::Number(tok.Value()));
+        continue;
+      case Op::Text: {
+        const std::string* s = cxt_.String(tok.Index());
+        stack.push_back(Val::Text(s ? *s : std::string()));
+        continue;
       }
-      // A binary operator.
-      if (stack.size() < 2) return Val::Error(ErrorCode::Name);
-      Val b = pop();
-      Val a = pop();
-      switch (tok.Kind) {
-        case Op::Range:
-          stack.push_back(Span(a, b));
-          break;
-        case Op::Intersect:
-          stack.push_back(Intersect(a, b));
-          break;
-        case Op::Union:
-          stack.push_back(Union(a, b));
-          break;
-        default:
-          if (tok.Kind < Op::Plus || tok.Kind > Op::GreaterEqual)
-            return Val::Error(ErrorCode::Name);
-          stack.push_back(Binary(tok.Kind, a, b));
-          break;
+      case Op::Error:
+        stack.push_back(Val::Error(tok.Code()));
+        continue;
+      case Op::Cell:
+        stack.push_back(Val::Reference(abs_range_t(tok.Corner().to_abs(pos_))));
+        continue;
+      case Op::Area:
+        stack.push_back(Val::Reference(tok.Ref().to_abs(pos_)));
+        continue;
+      case Op::Array: {
+        Val v;
+        v.T = Val::Array;
+        v.A = f.Arrays[tok.Index()];
+        stack.push_back(std::move(v));
+        continue;
       }
+      case Op::Name:
+        stack.push_back(Name(f.NameOf(tok)));
+        continue;
+      case Op::Missing:
+        stack.push_back(Val::Missing());
+        continue;
+      case Op::Paren:
+      case Op::Plus1:
+        if (stack.empty()) return Val::Error(ErrorCode::Name);
+        continue;
+      case Op::Negate:
+      case Op::Percent: {
+        if (stack.empty()) return Val::Error(ErrorCode::Name);
+        Val v = pop();
+        stack.push_back(tok.Kind == Op::Negate ? Binary(Op::Multiply, v, Val::Number(-1))
+                                               : Binary(Op::Divide, v, Val::Number(100)));
+        continue;
+      }
+      case Op::Function:
+      case Op::UnknownFunction: {
+        const size_t n = static_cast<size_t>(std::max(tok.Count(), 0));
+        if (stack.size() < n) return Val::Error(ErrorCode::Name);
+        Args args(std::make_move_iterator(stack.end() - static_cast<std::ptrdiff_t>(n)),
+                  std::make_move_iterator(stack.end()));
+        stack.resize(stack.size() - n);
+        if (tok.Kind == Op::UnknownFunction) {
+          stack.push_back(Val::Error(ErrorCode::Name));
+          continue;
+        }
+        const FunctionInfo& fn = tok.Function();
+        const int count = static_cast<int>(n);
+        stack.push_back(count < fn.MinArgs || count > fn.MaxArgs ? Val::Error(ErrorCode::Value)
+                                                                 : CallFunction(fn, args));
+        continue;
+      }
+      default:
+        break;
     }
-  } catch (const FormulaError& e) {
-    return Val::Error(e.Code);
+    // A binary operator.
+    if (stack.size() < 2) return Val::Error(ErrorCode::Name);
+    Val b = pop();
+    Val a = pop();
+    switch (tok.Kind) {
+      case Op::Range:
+        stack.push_back(Span(a, b));
+        break;
+      case Op::Intersect:
+        stack.push_back(Intersect(a, b));
+        break;
+      case Op::Union:
+        stack.push_back(Union(a, b));
+        break;
+      default:
+        if (tok.Kind < Op::Plus || tok.Kind > Op::GreaterEqual) return Val::Error(ErrorCode::Name);
+        stack.push_back(Binary(tok.Kind, a, b));
+        break;
+    }
   }
   if (stack.size() != 1) return Val::Error(ErrorCode::Name);
   return std::move(stack.back());
@@ -212,7 +208,12 @@ Val Evaluator::Walk(const Formula& f, int arrayBase) {
 
 Val Evaluator::Name(const std::string& name) {
   const DefinedName* n = book_.FindName(name, pos_.sheet);
-  if (!n || nameDepth_ > 16) return Val::Error(ErrorCode::Name);
+  if (!n) {
+    // A name of another workbook's cell: the value its file cached.
+    if (const LinkedName* linked = book_.FindLinkedName(name)) return FromCell(linked->Value);
+    return Val::Error(ErrorCode::Name);
+  }
+  if (nameDepth_ > 16) return Val::Error(ErrorCode::Name);
   struct Restore {
     Evaluator& ev;
     abs_address_t pos;
@@ -222,11 +223,7 @@ Val Evaluator::Name(const std::string& name) {
     }
   } restore{*this, pos_};
   ++nameDepth_;
-  try {
-    return Evaluate(*n->Tokens);
-  } catch (const FormulaError& e) {  // names nested beyond the bound: the name's value
-    return Val::Error(e.Code);
-  }
+  return Evaluate(*n->Tokens);
 }
 
 }  // namespace numora::sheet::formula

@@ -32,7 +32,7 @@ class Evaluator {
   // The value of another token list (a defined name) in this evaluation.
   Val Evaluate(const Formula& tokens);
 
-  // ---- services for the function library; they throw FormulaError ----
+  // ---- services for the function library; those that can meet an error answer Expected ----
   const abs_address_t& Pos() const { return pos_; }
   const BookState& Book() const { return book_; }
   const FormulaContext& Context() const { return cxt_; }
@@ -43,37 +43,40 @@ class Evaluator {
   double Random() const;
   // The cells of a reference as arrays, one per area, with the cells that hold SUBTOTAL
   // formulas left blank (SUBTOTAL does not count other subtotals).
-  std::vector<Val> WithoutSubtotals(const Val& ref) const;
+  Expected<std::vector<Val>> WithoutSubtotals(const Val& ref) const;
 
   // One value: a reference gives the cell where the formula's row or column crosses it
   // (#VALUE! when none does), an array its first element.
   Val Scalar(const Val& v) const;
   // Coercions of one value (references and arrays are made scalar first). Texts read as
   // numbers when they look like one ("5", "$5", "1e3", dates); blanks are 0, "" or FALSE.
-  double Num(const Val& v) const;
-  std::string Str(const Val& v) const;
-  bool Bool(const Val& v) const;
+  Expected<double> Num(const Val& v) const;
+  Expected<std::string> Str(const Val& v) const;
+  Expected<bool> Bool(const Val& v) const;
   // Whole numbers: the number truncated toward zero.
-  double Int(const Val& v) const;
+  Expected<double> Int(const Val& v) const;
   // The argument i, or `fallback` when it is left out or beyond the arguments given.
-  double Num(const Args& a, size_t i, double fallback) const;
-  bool Bool(const Args& a, size_t i, bool fallback) const;
+  Expected<double> Num(const Args& a, size_t i, double fallback) const;
+  Expected<double> Int(const Args& a, size_t i, double fallback) const;
+  Expected<bool> Bool(const Args& a, size_t i, bool fallback) const;
   static bool Given(const Args& a, size_t i) { return i < a.size() && a[i].T != Val::Omitted; }
 
   // The value of a cell.
   Val CellAt(int sheet, int col, int row) const;
   // Every stored value of a reference (empty cells skipped), area by area, column by
-  // column; a reference to other sheets or beyond the grid raises #REF!.
-  void EachCell(const Val& ref,
-                const std::function<void(const Val&, int sheet, int col, int row)>& fn) const;
+  // column; a reference to other sheets or beyond the grid is #REF!.
+  Expected<void> EachCell(
+      const Val& ref, const std::function<void(const Val&, int sheet, int col, int row)>& fn) const;
   // Walks the values an aggregate sees: stored values of references, elements of arrays
   // (fromRef true for both), and plain arguments (fromRef false). Errors met are passed on.
-  void EachValue(const Args& a, const std::function<void(const Val&, bool fromRef)>& fn) const;
+  Expected<void> EachValue(const Args& a,
+                           const std::function<void(const Val&, bool fromRef)>& fn) const;
   // The numbers of an aggregate: in references and arrays only numbers count (with `all`,
-  // texts count 0 and booleans 1 or 0 too); plain arguments are coerced. Errors raise.
-  std::vector<double> Numbers(const Args& a, bool all = false) const;
+  // texts count 0 and booleans 1 or 0 too); plain arguments are coerced. The first error
+  // met is the answer.
+  Expected<std::vector<double>> Numbers(const Args& a, bool all = false) const;
   // A reference, an array or a single value as a grid of values (blanks as Empty).
-  Matrix ToMatrix(const Val& v) const;
+  Expected<Matrix> ToMatrix(const Val& v) const;
   // The shape of a value as an array (1 x 1 for a single value).
   static void Shape(const Val& v, int& rows, int& cols);
 
@@ -104,6 +107,9 @@ class Evaluator {
   int nameDepth_ = 0;
   CalcPass* cache_;
 };
+
+// A cell's value as a formula sees it (an empty cell is Empty).
+Val FromCell(const CellValue& v);
 
 // "$5", "1e3", " 12 ", "50%", dates and times as typed: the number a text stands for.
 bool TextToNumber(const std::string& s, double& out);

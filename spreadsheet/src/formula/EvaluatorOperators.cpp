@@ -37,11 +37,7 @@ bool IsArrayShaped(const Val& v) {
 // ---- functions ----
 
 Val Evaluator::ApplyScalar(const FunctionInfo& f, Args& args) {
-  try {
-    return f.Impl(*this, args);
-  } catch (const FormulaError& e) {
-    return Val::Error(e.Code);
-  }
+  return f.Impl(*this, args);
 }
 
 Val Evaluator::CallFunction(const FunctionInfo& f, Args& args) {
@@ -88,7 +84,8 @@ Val Evaluator::CallFunction(const FunctionInfo& f, Args& args) {
   int rows = 1, cols = 1;
   std::vector<Matrix> grids;
   for (size_t i : lifted) {
-    grids.push_back(ToMatrix(args[i]));
+    NM_TRY(Matrix g, ToMatrix(args[i]));
+    grids.push_back(std::move(g));
     rows = std::max(rows, grids.back().Rows);
     cols = std::max(cols, grids.back().Cols);
   }
@@ -127,11 +124,9 @@ Val Evaluator::BinaryScalar(Op op, const Val& a, const Val& b) const {
   if (op == Op::Concat) {
     if (a.T == Val::Err) return a;
     if (b.T == Val::Err) return b;
-    try {
-      return Val::Text(Str(a) + Str(b));
-    } catch (const FormulaError& e) {
-      return Val::Error(e.Code);
-    }
+    NM_TRY(std::string x, Str(a));
+    NM_TRY(std::string y, Str(b));
+    return Val::Text(x + y);
   }
   if (op == Op::Equal || op == Op::NotEqual || op == Op::Less || op == Op::Greater ||
       op == Op::LessEqual || op == Op::GreaterEqual) {
@@ -154,13 +149,8 @@ Val Evaluator::BinaryScalar(Op op, const Val& a, const Val& b) const {
         return Val::Boolean(c >= 0);
     }
   }
-  double x, y;
-  try {
-    x = Num(a);
-    y = Num(b);
-  } catch (const FormulaError& e) {
-    return Val::Error(e.Code);
-  }
+  NM_TRY(double x, Num(a));
+  NM_TRY(double y, Num(b));
   switch (op) {
     case Op::Plus:
       return Val::Number(x + y);
@@ -183,7 +173,8 @@ Val Evaluator::BinaryScalar(Op op, const Val& a, const Val& b) const {
 
 template <typename Fn>
 Val Evaluator::Elementwise(const Val& a, const Val& b, Fn fn) {
-  Matrix ma = ToMatrix(a), mb = ToMatrix(b);
+  NM_TRY(Matrix ma, ToMatrix(a));
+  NM_TRY(Matrix mb, ToMatrix(b));
   int rows = std::max(ma.Rows, mb.Rows), cols = std::max(ma.Cols, mb.Cols);
   Matrix out(rows, cols);
   auto at = [](const Matrix& m, int r, int c, bool& ok) -> const Val& {

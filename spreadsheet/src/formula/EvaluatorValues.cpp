@@ -19,6 +19,8 @@ bool InGrid(int col, int row) {
   return col >= 0 && col < kMaxColumns && row >= 0 && row < kMaxRows;
 }
 
+}  // namespace
+
 Val FromCell(const CellValue& v) {
   switch (v.Kind) {
     case ValueKind::Number:
@@ -35,8 +37,6 @@ Val FromCell(const CellValue& v) {
   return Val{};
 }
 
-}  // namespace
-
 // ---- services ----
 
 double Evaluator::Random() const {
@@ -45,11 +45,11 @@ double Evaluator::Random() const {
   return std::uniform_real_distribution<double>(0.0, 1.0)(once);
 }
 
-std::vector<Val> Evaluator::WithoutSubtotals(const Val& ref) const {
+Expected<std::vector<Val>> Evaluator::WithoutSubtotals(const Val& ref) const {
   std::vector<Val> out;
   for (size_t k = 0; k < ref.AreaCount(); ++k) {
     Val one = Val::Reference(ref.Area(k));
-    Matrix m = ToMatrix(one);
+    NM_TRY(Matrix m, ToMatrix(one));
     const abs_range_t& r = one.R;
     const SheetData& d = book_.Data(r.first.sheet);
     for (int row = 0; row < m.Rows; ++row) {
@@ -97,7 +97,7 @@ Val Evaluator::Scalar(const Val& v) const {
   return Val::Error(ErrorCode::Value);
 }
 
-double Evaluator::Num(const Val& in) const {
+Expected<double> Evaluator::Num(const Val& in) const {
   Val v = in.IsScalar() ? Val{} : Scalar(in);
   const Val& x = in.IsScalar() ? in : v;
   switch (x.T) {
@@ -113,24 +113,25 @@ double Evaluator::Num(const Val& in) const {
       // "TRUE" and "FALSE" count 1 and 0, as both LibreOffice and gnumeric take them.
       std::string u = UnicodeUpper(x.S);
       if (u == "TRUE" || u == "FALSE") return u == "TRUE" ? 1 : 0;
-      Fail(ErrorCode::Value);
+      return Fail(ErrorCode::Value);
     }
     case Val::Err:
-      Fail(x.E);
+      return Fail(x.E);
     default:
-      Fail(ErrorCode::Value);
+      return Fail(ErrorCode::Value);
   }
 }
 
-double Evaluator::Int(const Val& v) const {
-  return std::trunc(Num(v));
+Expected<double> Evaluator::Int(const Val& v) const {
+  NM_TRY(double x, Num(v));
+  return std::trunc(x);
 }
 
 std::string Evaluator::NumberText(double v) {
   return GeneralNumberText(v, true);
 }
 
-std::string Evaluator::Str(const Val& in) const {
+Expected<std::string> Evaluator::Str(const Val& in) const {
   Val x = in.IsScalar() ? in : Scalar(in);
   switch (x.T) {
     case Val::Num:
@@ -138,15 +139,15 @@ std::string Evaluator::Str(const Val& in) const {
     case Val::Str:
       return x.S;
     case Val::Bool:
-      return x.N != 0 ? "TRUE" : "FALSE";
+      return std::string(x.N != 0 ? "TRUE" : "FALSE");
     case Val::Err:
-      Fail(x.E);
+      return Fail(x.E);
     default:
-      return {};
+      return std::string();
   }
 }
 
-bool Evaluator::Bool(const Val& in) const {
+Expected<bool> Evaluator::Bool(const Val& in) const {
   Val x = in.IsScalar() ? in : Scalar(in);
   switch (x.T) {
     case Val::Num:
@@ -156,31 +157,38 @@ bool Evaluator::Bool(const Val& in) const {
       std::string u = UnicodeUpper(x.S);
       if (u == "TRUE") return true;
       if (u == "FALSE") return false;
-      Fail(ErrorCode::Value);
+      return Fail(ErrorCode::Value);
     }
     case Val::Err:
-      Fail(x.E);
+      return Fail(x.E);
     default:
       return false;
   }
 }
 
-double Evaluator::Num(const Args& a, size_t i, double fallback) const {
-  return Given(a, i) ? Num(a[i]) : fallback;
+Expected<double> Evaluator::Num(const Args& a, size_t i, double fallback) const {
+  if (!Given(a, i)) return fallback;
+  return Num(a[i]);
 }
 
-bool Evaluator::Bool(const Args& a, size_t i, bool fallback) const {
-  return Given(a, i) ? Bool(a[i]) : fallback;
+Expected<double> Evaluator::Int(const Args& a, size_t i, double fallback) const {
+  if (!Given(a, i)) return std::trunc(fallback);
+  return Int(a[i]);
 }
 
-void Evaluator::EachCell(const Val& ref,
-                         const std::function<void(const Val&, int, int, int)>& fn) const {
+Expected<bool> Evaluator::Bool(const Args& a, size_t i, bool fallback) const {
+  if (!Given(a, i)) return fallback;
+  return Bool(a[i]);
+}
+
+Expected<void> Evaluator::EachCell(const Val& ref,
+                                   const std::function<void(const Val&, int, int, int)>& fn) const {
   for (size_t k = 0; k < ref.AreaCount(); ++k) {
     const abs_range_t& r = ref.Area(k);
     if (r.first.sheet < 0 || r.last.sheet < r.first.sheet ||
         static_cast<size_t>(r.last.sheet) >= book_.Sheets.size() ||
         !InGrid(r.first.column, r.first.row) || !InGrid(r.last.column, r.last.row))
-      Fail(ErrorCode::Ref);
+      return Fail(ErrorCode::Ref);
     for (int s = r.first.sheet; s <= r.last.sheet; ++s) {
       const SheetData& d = book_.Data(s);
       int c2 = std::min<int>(r.last.column, static_cast<int>(d.Columns.size()) - 1);
@@ -217,12 +225,14 @@ void Evaluator::EachCell(const Val& ref,
       }
     }
   }
+  return {};
 }
 
-void Evaluator::EachValue(const Args& a, const std::function<void(const Val&, bool)>& fn) const {
+Expected<void> Evaluator::EachValue(const Args& a,
+                                    const std::function<void(const Val&, bool)>& fn) const {
   for (const Val& v : a) {
     if (v.T == Val::Ref) {
-      EachCell(v, [&](const Val& x, int, int, int) { fn(x, true); });
+      NM_CHECK(EachCell(v, [&](const Val& x, int, int, int) { fn(x, true); }));
     } else if (v.T == Val::Array) {
       for (const Val& x : v.A->Cells) {
         if (!x.IsBlank()) fn(x, true);
@@ -231,15 +241,17 @@ void Evaluator::EachValue(const Args& a, const std::function<void(const Val&, bo
       fn(v, false);
     }
   }
+  return {};
 }
 
-std::vector<double> Evaluator::Numbers(const Args& a, bool all) const {
+Expected<std::vector<double>> Evaluator::Numbers(const Args& a, bool all) const {
   std::vector<double> out;
-  // The first error met is raised once the walk is over: raised inside it, it would unwind
-  // through every level of the walk, which costs more than the sum itself.
-  bool failed = false;
+  // The first error met is the answer; the rest of the walk is skipped. An error value met
+  // gives way to a reference beyond the grid later in the walk; a plain argument that is no
+  // number ends the walk.
+  bool failed = false, notNumber = false;
   ErrorCode error = ErrorCode::Value;
-  EachValue(a, [&](const Val& v, bool fromRef) {
+  Expected<void> walked = EachValue(a, [&](const Val& v, bool fromRef) {
     if (failed) return;
     if (v.T == Val::Err) {
       failed = true;
@@ -252,10 +264,19 @@ std::vector<double> Evaluator::Numbers(const Args& a, bool all) const {
       if (all && v.T == Val::Bool) out.push_back(v.N);
       if (all && v.T == Val::Str) out.push_back(0);
     } else {
-      out.push_back(Num(v));  // a plain argument: "5" and TRUE count, a left-out one is 0
+      // A plain argument: "5" and TRUE count, a left-out one is 0.
+      Expected<double> x = Num(v);
+      if (x) {
+        out.push_back(*x);
+      } else {
+        failed = notNumber = true;
+        error = x.error();
+      }
     }
   });
-  if (failed) Fail(error);
+  if (notNumber) return Fail(error);
+  if (!walked) return Fail(walked.error());
+  if (failed) return Fail(error);
   return out;
 }
 
@@ -270,19 +291,19 @@ void Evaluator::Shape(const Val& v, int& rows, int& cols) {
   }
 }
 
-Matrix Evaluator::ToMatrix(const Val& v) const {
+Expected<Matrix> Evaluator::ToMatrix(const Val& v) const {
   if (v.T == Val::Array) return *v.A;
   if (v.T != Val::Ref) {
     Matrix m(1, 1);
     m.At(0, 0) = v.T == Val::Omitted ? Val{} : v;
     return m;
   }
-  if (v.AreaCount() > 1 || v.R.first.sheet != v.R.last.sheet) Fail(ErrorCode::Value);
+  if (v.AreaCount() > 1 || v.R.first.sheet != v.R.last.sheet) return Fail(ErrorCode::Value);
   const abs_range_t& r = v.R;
   Matrix m(Rows(r), Cols(r));
-  EachCell(v, [&](const Val& x, int, int c, int row) {
+  NM_CHECK(EachCell(v, [&](const Val& x, int, int c, int row) {
     m.At(row - r.first.row, c - r.first.column) = x;
-  });
+  }));
   return m;
 }
 

@@ -249,6 +249,8 @@ const FunctionInfo kFunctions[] = {
     {"COUNTBLANK", 347, 1, 1, "R", ffAggregate, FnCountblank},
     {"ISPMT", 350, 4, 4, "V", 0, FnIspmt},
     {"DATEDIF", 351, 3, 3, "V", 0, FnDatedif},
+    {"DATESTRING", 352, 1, 1, "V", 0, FnDatestring},
+    {"NUMBERSTRING", 353, 2, 2, "V", 0, FnNumberstring},
     {"ROMAN", 354, 1, 2, "V", 0, FnRoman},
     {"GETPIVOTDATA", 358, 2, kVarArgs, "VRV", 0, FnGetpivotdata},
     {"HYPERLINK", 359, 1, 2, "V", 0, FnHyperlink},

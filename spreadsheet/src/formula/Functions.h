@@ -1,6 +1,7 @@
 #pragma once
 // The implementations of the function table, by area. Each takes the evaluator (for
-// coercion and references) and the arguments, and answers a value or raises FormulaError.
+// coercion and references) and the arguments, and answers a value: an error value
+// (`return Fail(code);`) for an ordinary error such as #N/A or #DIV/0!.
 
 #include "formula/Evaluator.h"
 
@@ -135,6 +136,10 @@ Val FnTrim(Evaluator& ev, const Args& a);
 Val FnUpper(Evaluator& ev, const Args& a);
 Val FnValue(Evaluator& ev, const Args& a);
 Val FnPhonetic(Evaluator& ev, const Args& a);
+
+// The East Asian editions' dates and numerals (FunctionsEastAsian.cpp)
+Val FnDatestring(Evaluator& ev, const Args& a);
+Val FnNumberstring(Evaluator& ev, const Args& a);
 
 // Logic and information (FunctionsInfo.cpp)
 Val FnAnd(Evaluator& ev, const Args& a);

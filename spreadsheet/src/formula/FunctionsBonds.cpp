@@ -15,7 +15,7 @@ namespace numora::sheet::formula {
 namespace {
 
 // Days from a to b by the day-count basis (30/360 US or European, else actual days).
-double BasisDays(Evaluator& ev, int basis, double a, double b) {
+Expected<double> BasisDays(Evaluator& ev, int basis, double a, double b) {
   if (basis == 0 || basis == 4)
     return ev.Num(FnDays360(ev, Args{Val::Number(a), Val::Number(b), Val::Boolean(basis == 4)}));
   return b - a;
@@ -35,13 +35,17 @@ struct Bond {
   double Previous = 0, Next = 0;
   int Coupons = 0;  // coupon dates after the settlement, up to the maturity
 
-  double Days(Evaluator& ev, double a, double b) const { return BasisDays(ev, Basis, a, b); }
   // Days of the coupon period holding the settlement.
   double PeriodDays() const { return formula::PeriodDays(Basis, Frequency, Previous, Next); }
-  double DaysBefore(Evaluator& ev) const { return Days(ev, Previous, Settlement); }
-  double DaysAfter(Evaluator& ev) const {
+  Expected<double> DaysBefore(Evaluator& ev) const {
+    return BasisDays(ev, Basis, Previous, Settlement);
+  }
+  Expected<double> DaysAfter(Evaluator& ev) const {
     // On a 30/360 basis the rest of the period, so that the two parts make it whole.
-    if (Basis == 0 || Basis == 4) return PeriodDays() - DaysBefore(ev);
+    if (Basis == 0 || Basis == 4) {
+      NM_TRY(double before, DaysBefore(ev));
+      return PeriodDays() - before;
+    }
     return Next - Settlement;
   }
 };
@@ -58,19 +62,20 @@ double CouponDate(const CivilDate& maturity, int monthsBack) {
 
 // A date of a bond's schedule: whole days from 1900 to 9999; any other is not a valid date
 // (#VALUE!, as Excel documents).
-double BondDate(Evaluator& ev, const Val& v) {
-  double d = std::trunc(ev.Num(v));
-  if (d < 0 || d > kLastDateSerial) Fail(ErrorCode::Value);
+Expected<double> BondDate(Evaluator& ev, const Val& v) {
+  NM_TRY(double d, ev.Int(v));
+  if (d < 0 || d > kLastDateSerial) return Fail(ErrorCode::Value);
   return d;
 }
 
 // Frequency (1, 2 or 4 coupons a year) at a[freqArg] and basis (0 to 4) after it.
-void ReadTerms(Evaluator& ev, const Args& a, size_t freqArg, int& frequency, int& basis) {
-  double f = std::trunc(ev.Num(a[freqArg]));
-  double b = std::trunc(ev.Num(a, freqArg + 1, 0));
-  if ((f != 1 && f != 2 && f != 4) || b < 0 || b > 4) Fail(ErrorCode::Num);
+Expected<void> ReadTerms(Evaluator& ev, const Args& a, size_t freqArg, int& frequency, int& basis) {
+  NM_TRY(double f, ev.Int(a[freqArg]));
+  NM_TRY(double b, ev.Int(a, freqArg + 1, 0));
+  if ((f != 1 && f != 2 && f != 4) || b < 0 || b > 4) return Fail(ErrorCode::Num);
   frequency = static_cast<int>(f);
   basis = static_cast<int>(b);
+  return {};
 }
 
 // Coupon dates every 12 / frequency months from an anchor date (the first or last coupon of a
@@ -89,11 +94,12 @@ struct Schedule {
     return k;
   }
   // From one date to a later one: each period's days counted by the basis over its length.
-  double Periods(Evaluator& ev, double from, double to) const {
+  Expected<double> Periods(Evaluator& ev, double from, double to) const {
     double sum = 0;
     for (int k = Holding(from); At(k) < to; ++k) {
       double a = std::max(from, At(k)), b = std::min(to, At(k + 1));
-      sum += BasisDays(ev, Basis, a, b) / PeriodDays(Basis, Frequency, At(k), At(k + 1));
+      NM_TRY(double days, BasisDays(ev, Basis, a, b));
+      sum += days / PeriodDays(Basis, Frequency, At(k), At(k + 1));
     }
     return sum;
   }
@@ -102,27 +108,31 @@ struct Schedule {
 // The yield at which a price function of the yield (falling as the yield rises) gives `pr`:
 // bracket the root, then narrow it by halves. Yields go down to -frequency.
 template <typename PriceOf>
-double SolveYield(PriceOf price, double pr, double frequency) {
+Expected<double> SolveYield(PriceOf price, double pr, double frequency) {
   double lo = 0, hi = 1;
-  if (price(lo) < pr) lo = -frequency + 1e-9;
-  while (price(hi) > pr) {
+  NM_TRY(double atZero, price(lo));
+  if (atZero < pr) lo = -frequency + 1e-9;
+  for (;;) {
+    NM_TRY(double atHi, price(hi));
+    if (!(atHi > pr)) break;
     hi *= 2;
-    if (hi > 1e6) Fail(ErrorCode::Num);
+    if (hi > 1e6) return Fail(ErrorCode::Num);
   }
   for (int i = 0; i < 200 && hi - lo > 1e-15 * std::max(1.0, std::fabs(hi)); ++i) {
     double mid = (lo + hi) / 2;
-    (price(mid) > pr ? lo : hi) = mid;
+    NM_TRY(double atMid, price(mid));
+    (atMid > pr ? lo : hi) = mid;
   }
   return (lo + hi) / 2;
 }
 
 // BOND(settlement, maturity, ..., frequency at `freqArg`, basis after it).
-Bond ReadBond(Evaluator& ev, const Args& a, size_t freqArg) {
+Expected<Bond> ReadBond(Evaluator& ev, const Args& a, size_t freqArg) {
   Bond b;
-  b.Settlement = std::trunc(ev.Num(a[0]));
-  b.Maturity = std::trunc(ev.Num(a[1]));
-  ReadTerms(ev, a, freqArg, b.Frequency, b.Basis);
-  if (b.Settlement < 0 || b.Settlement >= b.Maturity) Fail(ErrorCode::Num);
+  NM_TRY(b.Settlement, ev.Int(a[0]));
+  NM_TRY(b.Maturity, ev.Int(a[1]));
+  NM_CHECK(ReadTerms(ev, a, freqArg, b.Frequency, b.Basis));
+  if (b.Settlement < 0 || b.Settlement >= b.Maturity) return Fail(ErrorCode::Num);
   CivilDate m = DateOf(b.Maturity);
   int step = 12 / b.Frequency;
   int n = 1;
@@ -134,8 +144,10 @@ Bond ReadBond(Evaluator& ev, const Args& a, size_t freqArg) {
 }
 
 // Price per 100 of face value at a yield (Excel's documented formula).
-double Price(Evaluator& ev, const Bond& b, double rate, double yld, double redemption) {
-  double e = b.PeriodDays(), dsc = b.DaysAfter(ev), a = b.DaysBefore(ev);
+Expected<double> Price(Evaluator& ev, const Bond& b, double rate, double yld, double redemption) {
+  double e = b.PeriodDays();
+  NM_TRY(double dsc, b.DaysAfter(ev));
+  NM_TRY(double a, b.DaysBefore(ev));
   double f = b.Frequency, coupon = 100 * rate / f;
   if (b.Coupons == 1) return (redemption + coupon) / (1 + dsc / e * yld / f) - coupon * a / e;
   double base = 1 + yld / f, p = redemption / std::pow(base, b.Coupons - 1 + dsc / e);
@@ -144,8 +156,9 @@ double Price(Evaluator& ev, const Bond& b, double rate, double yld, double redem
 }
 
 // Macaulay duration in years.
-double Duration(Evaluator& ev, const Bond& b, double rate, double yld) {
-  double e = b.PeriodDays(), dsc = b.DaysAfter(ev), f = b.Frequency;
+Expected<double> Duration(Evaluator& ev, const Bond& b, double rate, double yld) {
+  double e = b.PeriodDays(), f = b.Frequency;
+  NM_TRY(double dsc, b.DaysAfter(ev));
   double base = 1 + yld / f, weighted = 0, total = 0;
   for (int k = 1; k <= b.Coupons; ++k) {
     double t = k - 1 + dsc / e;
@@ -154,70 +167,92 @@ double Duration(Evaluator& ev, const Bond& b, double rate, double yld) {
     weighted += t * pv;
     total += pv;
   }
-  if (total == 0) Fail(ErrorCode::Num);
+  if (total == 0) return Fail(ErrorCode::Num);
   return weighted / total / f;
 }
 
-double NonNegative(Evaluator& ev, const Val& v) {
-  double x = ev.Num(v);
-  if (x < 0) Fail(ErrorCode::Num);
+Expected<double> NonNegative(Evaluator& ev, const Val& v) {
+  NM_TRY(double x, ev.Num(v));
+  if (x < 0) return Fail(ErrorCode::Num);
   return x;
 }
 
 }  // namespace
 
 Val FnCoupdaybs(Evaluator& ev, const Args& a) {
-  return Val::Number(ReadBond(ev, a, 2).DaysBefore(ev));
+  NM_TRY(Bond b, ReadBond(ev, a, 2));
+  NM_TRY(double days, b.DaysBefore(ev));
+  return Val::Number(days);
 }
 Val FnCoupdays(Evaluator& ev, const Args& a) {
-  return Val::Number(ReadBond(ev, a, 2).PeriodDays());
+  NM_TRY(Bond b, ReadBond(ev, a, 2));
+  return Val::Number(b.PeriodDays());
 }
 Val FnCoupdaysnc(Evaluator& ev, const Args& a) {
-  return Val::Number(ReadBond(ev, a, 2).DaysAfter(ev));
+  NM_TRY(Bond b, ReadBond(ev, a, 2));
+  NM_TRY(double days, b.DaysAfter(ev));
+  return Val::Number(days);
 }
 Val FnCoupncd(Evaluator& ev, const Args& a) {
-  return Val::Number(ReadBond(ev, a, 2).Next);
+  NM_TRY(Bond b, ReadBond(ev, a, 2));
+  return Val::Number(b.Next);
 }
 Val FnCouppcd(Evaluator& ev, const Args& a) {
-  return Val::Number(ReadBond(ev, a, 2).Previous);
+  NM_TRY(Bond b, ReadBond(ev, a, 2));
+  return Val::Number(b.Previous);
 }
 Val FnCoupnum(Evaluator& ev, const Args& a) {
-  return Val::Number(ReadBond(ev, a, 2).Coupons);
+  NM_TRY(Bond b, ReadBond(ev, a, 2));
+  return Val::Number(b.Coupons);
 }
 
 // PRICE(settlement, maturity, rate, yld, redemption, frequency, [basis])
 Val FnPrice(Evaluator& ev, const Args& a) {
-  Bond b = ReadBond(ev, a, 5);
-  double rate = NonNegative(ev, a[2]), yld = NonNegative(ev, a[3]), redemption = ev.Num(a[4]);
-  if (redemption <= 0) Fail(ErrorCode::Num);
-  return Val::Number(Price(ev, b, rate, yld, redemption));
+  NM_TRY(Bond b, ReadBond(ev, a, 5));
+  NM_TRY(double rate, NonNegative(ev, a[2]));
+  NM_TRY(double yld, NonNegative(ev, a[3]));
+  NM_TRY(double redemption, ev.Num(a[4]));
+  if (redemption <= 0) return Fail(ErrorCode::Num);
+  NM_TRY(double price, Price(ev, b, rate, yld, redemption));
+  return Val::Number(price);
 }
 
 // YIELD(settlement, maturity, rate, pr, redemption, frequency, [basis]): the yield at which
 // PRICE gives pr, closed form for one coupon left, else by bisection and Newton steps.
 Val FnYield(Evaluator& ev, const Args& a) {
-  Bond b = ReadBond(ev, a, 5);
-  double rate = NonNegative(ev, a[2]), pr = ev.Num(a[3]), redemption = ev.Num(a[4]);
-  if (pr <= 0 || redemption <= 0) Fail(ErrorCode::Num);
+  NM_TRY(Bond b, ReadBond(ev, a, 5));
+  NM_TRY(double rate, NonNegative(ev, a[2]));
+  NM_TRY(double pr, ev.Num(a[3]));
+  NM_TRY(double redemption, ev.Num(a[4]));
+  if (pr <= 0 || redemption <= 0) return Fail(ErrorCode::Num);
   double f = b.Frequency;
   if (b.Coupons == 1) {
-    double e = b.PeriodDays(), dsr = b.DaysAfter(ev), ae = b.DaysBefore(ev) / e;
+    double e = b.PeriodDays();
+    NM_TRY(double dsr, b.DaysAfter(ev));
+    NM_TRY(double before, b.DaysBefore(ev));
+    double ae = before / e;
     double paid = pr / 100 + ae * rate / f;
     return Val::Number((redemption / 100 + rate / f - paid) / paid * f * e / dsr);
   }
-  return Val::Number(
-      SolveYield([&](double y) { return Price(ev, b, rate, y, redemption); }, pr, f));
+  NM_TRY(double yield,
+         SolveYield([&](double y) { return Price(ev, b, rate, y, redemption); }, pr, f));
+  return Val::Number(yield);
 }
 
 // DURATION(settlement, maturity, coupon, yld, frequency, [basis]) and MDURATION.
 Val FnDuration(Evaluator& ev, const Args& a) {
-  Bond b = ReadBond(ev, a, 4);
-  return Val::Number(Duration(ev, b, NonNegative(ev, a[2]), NonNegative(ev, a[3])));
+  NM_TRY(Bond b, ReadBond(ev, a, 4));
+  NM_TRY(double coupon, NonNegative(ev, a[2]));
+  NM_TRY(double yld, NonNegative(ev, a[3]));
+  NM_TRY(double duration, Duration(ev, b, coupon, yld));
+  return Val::Number(duration);
 }
 Val FnMduration(Evaluator& ev, const Args& a) {
-  Bond b = ReadBond(ev, a, 4);
-  double yld = NonNegative(ev, a[3]);
-  return Val::Number(Duration(ev, b, NonNegative(ev, a[2]), yld) / (1 + yld / b.Frequency));
+  NM_TRY(Bond b, ReadBond(ev, a, 4));
+  NM_TRY(double yld, NonNegative(ev, a[3]));
+  NM_TRY(double coupon, NonNegative(ev, a[2]));
+  NM_TRY(double duration, Duration(ev, b, coupon, yld));
+  return Val::Number(duration / (1 + yld / b.Frequency));
 }
 
 // ACCRINT(issue, first_interest, settlement, rate, par, frequency, [basis], [calc_method]):
@@ -226,16 +261,19 @@ Val FnMduration(Evaluator& ev, const Args& a) {
 // (Excel's documented formula). The accrual runs from the issue, or with calc_method FALSE
 // from the first interest date once the settlement is past it.
 Val FnAccrint(Evaluator& ev, const Args& a) {
-  double issue = BondDate(ev, a[0]), first = BondDate(ev, a[1]);
-  double settlement = BondDate(ev, a[2]), rate = ev.Num(a[3]);
-  double par = Evaluator::Given(a, 4) ? ev.Num(a[4]) : 1000;
+  NM_TRY(double issue, BondDate(ev, a[0]));
+  NM_TRY(double first, BondDate(ev, a[1]));
+  NM_TRY(double settlement, BondDate(ev, a[2]));
+  NM_TRY(double rate, ev.Num(a[3]));
+  NM_TRY(double par, ev.Num(a, 4, 1000));
   int frequency = 1, basis = 0;
-  ReadTerms(ev, a, 5, frequency, basis);
-  bool fromIssue = ev.Bool(a, 7, true);
-  if (rate <= 0 || par <= 0 || issue >= settlement) Fail(ErrorCode::Num);
+  NM_CHECK(ReadTerms(ev, a, 5, frequency, basis));
+  NM_TRY(bool fromIssue, ev.Bool(a, 7, true));
+  if (rate <= 0 || par <= 0 || issue >= settlement) return Fail(ErrorCode::Num);
   double start = fromIssue || settlement <= first ? issue : first;
   Schedule coupons{DateOf(first), frequency, basis};
-  return Val::Number(par * rate / frequency * coupons.Periods(ev, start, settlement));
+  NM_TRY(double periods, coupons.Periods(ev, start, settlement));
+  return Val::Number(par * rate / frequency * periods);
 }
 
 namespace {
@@ -248,18 +286,18 @@ struct OddFirst {
   int Frequency = 1, Basis = 0;
 };
 
-OddFirst ReadOddFirst(Evaluator& ev, const Args& a) {
+Expected<OddFirst> ReadOddFirst(Evaluator& ev, const Args& a) {
   OddFirst b{};
-  b.Settlement = BondDate(ev, a[0]);
-  b.Maturity = BondDate(ev, a[1]);
-  b.Issue = BondDate(ev, a[2]);
-  b.First = BondDate(ev, a[3]);
-  b.Rate = NonNegative(ev, a[4]);
-  b.Redemption = ev.Num(a[6]);
-  ReadTerms(ev, a, 7, b.Frequency, b.Basis);
+  NM_TRY(b.Settlement, BondDate(ev, a[0]));
+  NM_TRY(b.Maturity, BondDate(ev, a[1]));
+  NM_TRY(b.Issue, BondDate(ev, a[2]));
+  NM_TRY(b.First, BondDate(ev, a[3]));
+  NM_TRY(b.Rate, NonNegative(ev, a[4]));
+  NM_TRY(b.Redemption, ev.Num(a[6]));
+  NM_CHECK(ReadTerms(ev, a, 7, b.Frequency, b.Basis));
   if (b.Issue >= b.Settlement || b.Settlement >= b.First || b.First >= b.Maturity ||
       b.Redemption <= 0)
-    Fail(ErrorCode::Num);
+    return Fail(ErrorCode::Num);
   return b;
 }
 
@@ -267,18 +305,21 @@ OddFirst ReadOddFirst(Evaluator& ev, const Args& a) {
 // payment discounted over the whole periods from the settlement's next (quasi-)coupon date
 // plus that date's fraction of its period; the odd coupon counts the days from the issue
 // in each (quasi-)period it spans, and the interest accrued since the issue is taken off.
-double OddFirstPrice(Evaluator& ev, const OddFirst& b, double yld) {
+Expected<double> OddFirstPrice(Evaluator& ev, const OddFirst& b, double yld) {
   Schedule s{DateOf(b.First), b.Frequency, b.Basis};
   double f = b.Frequency, coupon = 100 * b.Rate / f, base = 1 + yld / f;
   int k = s.Holding(b.Settlement);
   double before = -(k + 1);  // whole quasi-periods from the next date to the first coupon
-  double lead = before + s.Periods(ev, b.Settlement, s.At(k + 1));
+  NM_TRY(double toNext, s.Periods(ev, b.Settlement, s.At(k + 1)));
+  double lead = before + toNext;
   int regular = 0;  // coupons after the first, up to the maturity
   while (s.At(regular) < b.Maturity) ++regular;
-  double price = b.Redemption / std::pow(base, regular + lead) +
-                 coupon * s.Periods(ev, b.Issue, b.First) / std::pow(base, lead);
+  NM_TRY(double oddPeriods, s.Periods(ev, b.Issue, b.First));
+  double price =
+      b.Redemption / std::pow(base, regular + lead) + coupon * oddPeriods / std::pow(base, lead);
   for (int n = 1; n <= regular; ++n) price += coupon / std::pow(base, n + lead);
-  return price - coupon * s.Periods(ev, b.Issue, b.Settlement);
+  NM_TRY(double accrued, s.Periods(ev, b.Issue, b.Settlement));
+  return price - coupon * accrued;
 }
 
 // A bond with an odd last period: ODDLPRICE(settlement, maturity, last_interest, rate, yld,
@@ -289,51 +330,58 @@ struct OddLast {
   double Rate, Redemption, Frequency, Dc, Accrued, Left;
 };
 
-OddLast ReadOddLast(Evaluator& ev, const Args& a) {
-  double settlement = BondDate(ev, a[0]), maturity = BondDate(ev, a[1]);
-  double last = BondDate(ev, a[2]);
+Expected<OddLast> ReadOddLast(Evaluator& ev, const Args& a) {
+  NM_TRY(double settlement, BondDate(ev, a[0]));
+  NM_TRY(double maturity, BondDate(ev, a[1]));
+  NM_TRY(double last, BondDate(ev, a[2]));
   OddLast b{};
-  b.Rate = NonNegative(ev, a[3]);
-  b.Redemption = ev.Num(a[5]);
+  NM_TRY(b.Rate, NonNegative(ev, a[3]));
+  NM_TRY(b.Redemption, ev.Num(a[5]));
   int frequency = 1, basis = 0;
-  ReadTerms(ev, a, 6, frequency, basis);
-  if (last >= settlement || settlement >= maturity || b.Redemption <= 0) Fail(ErrorCode::Num);
+  NM_CHECK(ReadTerms(ev, a, 6, frequency, basis));
+  if (last >= settlement || settlement >= maturity || b.Redemption <= 0)
+    return Fail(ErrorCode::Num);
   Schedule s{DateOf(last), frequency, basis};
   b.Frequency = frequency;
-  b.Dc = s.Periods(ev, last, maturity);
-  b.Accrued = s.Periods(ev, last, settlement);
-  b.Left = s.Periods(ev, settlement, maturity);
+  NM_TRY(b.Dc, s.Periods(ev, last, maturity));
+  NM_TRY(b.Accrued, s.Periods(ev, last, settlement));
+  NM_TRY(b.Left, s.Periods(ev, settlement, maturity));
   return b;
 }
 
 }  // namespace
 
 Val FnOddfprice(Evaluator& ev, const Args& a) {
-  OddFirst b = ReadOddFirst(ev, a);
-  return Val::Number(OddFirstPrice(ev, b, NonNegative(ev, a[5])));
+  NM_TRY(OddFirst b, ReadOddFirst(ev, a));
+  NM_TRY(double yld, NonNegative(ev, a[5]));
+  NM_TRY(double price, OddFirstPrice(ev, b, yld));
+  return Val::Number(price);
 }
 // ODDFYIELD(settlement, maturity, issue, first_coupon, rate, pr, redemption, frequency,
 // [basis]): the yield at which ODDFPRICE gives pr.
 Val FnOddfyield(Evaluator& ev, const Args& a) {
-  OddFirst b = ReadOddFirst(ev, a);
-  double pr = ev.Num(a[5]);
-  if (pr <= 0) Fail(ErrorCode::Num);
-  return Val::Number(
-      SolveYield([&](double y) { return OddFirstPrice(ev, b, y); }, pr, b.Frequency));
+  NM_TRY(OddFirst b, ReadOddFirst(ev, a));
+  NM_TRY(double pr, ev.Num(a[5]));
+  if (pr <= 0) return Fail(ErrorCode::Num);
+  NM_TRY(double yield,
+         SolveYield([&](double y) { return OddFirstPrice(ev, b, y); }, pr, b.Frequency));
+  return Val::Number(yield);
 }
 
 // Excel's documented formulas: the redemption and the odd coupon discounted simply over the
 // part of the period left, less the accrued interest; the yield solves the same in closed form.
 Val FnOddlprice(Evaluator& ev, const Args& a) {
-  OddLast b = ReadOddLast(ev, a);
-  double yld = NonNegative(ev, a[4]), coupon = 100 * b.Rate / b.Frequency;
+  NM_TRY(OddLast b, ReadOddLast(ev, a));
+  NM_TRY(double yld, NonNegative(ev, a[4]));
+  double coupon = 100 * b.Rate / b.Frequency;
   return Val::Number((b.Redemption + b.Dc * coupon) / (1 + b.Left * yld / b.Frequency) -
                      b.Accrued * coupon);
 }
 Val FnOddlyield(Evaluator& ev, const Args& a) {
-  OddLast b = ReadOddLast(ev, a);
-  double pr = ev.Num(a[4]), coupon = 100 * b.Rate / b.Frequency;
-  if (pr <= 0) Fail(ErrorCode::Num);
+  NM_TRY(OddLast b, ReadOddLast(ev, a));
+  NM_TRY(double pr, ev.Num(a[4]));
+  double coupon = 100 * b.Rate / b.Frequency;
+  if (pr <= 0) return Fail(ErrorCode::Num);
   double paid = pr + b.Accrued * coupon;
   return Val::Number((b.Redemption + b.Dc * coupon - paid) / paid * b.Frequency / b.Left);
 }

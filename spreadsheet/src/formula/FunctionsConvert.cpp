@@ -257,10 +257,12 @@ double FromKelvins(std::string_view scale, double k) {
 
 // Units unknown, or of different quantities, answer #N/A.
 Val FnConvert(Evaluator& ev, const Args& a) {
-  double x = ev.Num(a[0]);
+  NM_TRY(double x, ev.Num(a[0]));
   Found from{}, to{};
-  if (!Lookup(ev.Str(a[1]), from) || !Lookup(ev.Str(a[2]), to) || from.Of != to.Of)
-    Fail(ErrorCode::NA);
+  NM_TRY(std::string fromUnit, ev.Str(a[1]));
+  if (!Lookup(fromUnit, from)) return Fail(ErrorCode::NA);
+  NM_TRY(std::string toUnit, ev.Str(a[2]));
+  if (!Lookup(toUnit, to) || from.Of != to.Of) return Fail(ErrorCode::NA);
   if (from.Of == Quantity::Temperature)
     return Val::Number(FromKelvins(to.Scale, Kelvins(from.Scale, x)));
   return Val::Number(x * from.Factor / to.Factor);

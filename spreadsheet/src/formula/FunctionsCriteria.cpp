@@ -127,7 +127,7 @@ struct Selection {
   double BlankCells = 0;
 };
 
-Selection Select(Evaluator& ev, const std::vector<Val>& ranges) {
+Expected<Selection> Select(Evaluator& ev, const std::vector<Val>& ranges) {
   int h = 0, w = 0;
   for (size_t i = 0; i < ranges.size(); ++i) {
     int rr, cc;
@@ -136,17 +136,17 @@ Selection Select(Evaluator& ev, const std::vector<Val>& ranges) {
       h = rr;
       w = cc;
     } else if (rr != h || cc != w) {
-      Fail(ErrorCode::Value);
+      return Fail(ErrorCode::Value);
     }
   }
   // The used box: rows and columns up to the last stored cell of any range.
   int usedRows = 0, usedCols = 0;
   for (const Val& r : ranges) {
     if (r.T == Val::Ref) {
-      ev.EachCell(r, [&](const Val&, int, int c, int row) {
+      NM_CHECK(ev.EachCell(r, [&](const Val&, int, int c, int row) {
         usedRows = std::max(usedRows, row - r.R.first.row + 1);
         usedCols = std::max(usedCols, c - r.R.first.column + 1);
-      });
+      }));
     } else {
       usedRows = h;
       usedCols = w;
@@ -155,13 +155,15 @@ Selection Select(Evaluator& ev, const std::vector<Val>& ranges) {
   Selection s;
   for (const Val& r : ranges) {
     if (r.T == Val::Ref) {
-      if (r.AreaCount() > 1 || r.R.first.sheet != r.R.last.sheet) Fail(ErrorCode::Value);
+      if (r.AreaCount() > 1 || r.R.first.sheet != r.R.last.sheet) return Fail(ErrorCode::Value);
       abs_range_t box = r.R;
       box.last.row = box.first.row + std::max(usedRows, 1) - 1;
       box.last.column = box.first.column + std::max(usedCols, 1) - 1;
-      s.Grids.push_back(ev.ToMatrix(Val::Reference(box)));
+      NM_TRY(Matrix grid, ev.ToMatrix(Val::Reference(box)));
+      s.Grids.push_back(std::move(grid));
     } else {
-      s.Grids.push_back(ev.ToMatrix(r));
+      NM_TRY(Matrix grid, ev.ToMatrix(r));
+      s.Grids.push_back(std::move(grid));
     }
   }
   int boxRows = std::max(usedRows, 1), boxCols = std::max(usedCols, 1);
@@ -171,12 +173,12 @@ Selection Select(Evaluator& ev, const std::vector<Val>& ranges) {
 
 // The range a SUMIF or AVERAGEIF adds up: the size of the criteria range, from the top-left
 // cell of the one given.
-Val SameSize(const Val& target, const Val& like) {
+Expected<Val> SameSize(const Val& target, const Val& like) {
   if (target.T != Val::Ref || like.T != Val::Ref) return target;
   abs_range_t r = target.R;
   r.last.row = r.first.row + Rows(like.R) - 1;
   r.last.column = r.first.column + Cols(like.R) - 1;
-  if (r.last.row >= kMaxRows || r.last.column >= kMaxColumns) Fail(ErrorCode::Ref);
+  if (r.last.row >= kMaxRows || r.last.column >= kMaxColumns) return Fail(ErrorCode::Ref);
   return Val::Reference(r);
 }
 
@@ -188,17 +190,17 @@ struct Tally {
   double Sum() const { return static_cast<double>(Total.Value()); }
 };
 
-Tally Conditional(Evaluator& ev, const Val* sumRange,
-                  const std::vector<std::pair<Val, Val>>& crit) {
+Expected<Tally> Conditional(Evaluator& ev, const Val* sumRange,
+                            const std::vector<std::pair<Val, Val>>& crit) {
   std::vector<Val> ranges;
   std::vector<Criterion> cs;
   for (const auto& [range, c] : crit) {
-    if (range.T != Val::Ref && range.T != Val::Array) Fail(ErrorCode::Value);
+    if (range.T != Val::Ref && range.T != Val::Array) return Fail(ErrorCode::Value);
     ranges.push_back(range);
     cs.push_back(ParseCriterion(ev, c));
   }
   if (sumRange) ranges.push_back(*sumRange);
-  Selection sel = Select(ev, ranges);
+  NM_TRY(Selection sel, Select(ev, ranges));
   Tally t;
   size_t n = sel.Grids.front().Cells.size();
   for (size_t i = 0; i < n; ++i) {
@@ -208,7 +210,7 @@ Tally Conditional(Evaluator& ev, const Val* sumRange,
     t.Count += 1;
     if (sumRange) {
       const Val& v = sel.Grids.back().Cells[i];
-      if (v.T == Val::Err) Fail(v.E);
+      if (v.T == Val::Err) return Fail(v.E);
       if (v.T == Val::Num) {
         t.Total.Add(v.N);
         t.Max = std::max(t.Max, v.N);
@@ -223,9 +225,11 @@ Tally Conditional(Evaluator& ev, const Val* sumRange,
   return t;
 }
 
-std::vector<std::pair<Val, Val>> Pairs(const Args& a, size_t from) {
-  if ((a.size() - from) % 2 != 0) Fail(ErrorCode::Value);
-  std::vector<std::pair<Val, Val>> out;
+using CriteriaPairs = std::vector<std::pair<Val, Val>>;
+
+Expected<CriteriaPairs> Pairs(const Args& a, size_t from) {
+  if ((a.size() - from) % 2 != 0) return Fail(ErrorCode::Value);
+  CriteriaPairs out;
   for (size_t i = from; i + 1 < a.size(); i += 2) out.emplace_back(a[i], a[i + 1]);
   return out;
 }
@@ -233,38 +237,40 @@ std::vector<std::pair<Val, Val>> Pairs(const Args& a, size_t from) {
 // ---- database functions ----
 
 // The values of the field of every record of the database that meets the criteria.
-std::vector<Val> Records(Evaluator& ev, const Args& a, bool needField) {
-  Matrix db = ev.ToMatrix(a[0]), cr = ev.ToMatrix(a[2]);
+Expected<std::vector<Val>> Records(Evaluator& ev, const Args& a, bool needField) {
+  NM_TRY(Matrix db, ev.ToMatrix(a[0]));
+  NM_TRY(Matrix cr, ev.ToMatrix(a[2]));
   if (a[0].T != Val::Ref || a[2].T != Val::Ref || db.Rows < 1 || cr.Rows < 1)
-    Fail(ErrorCode::Value);
+    return Fail(ErrorCode::Value);
   int field = -1;
   if (Evaluator::Given(a, 1)) {
     Val f = ev.Scalar(a[1]);
-    if (f.T == Val::Err) Fail(f.E);
+    if (f.T == Val::Err) return Fail(f.E);
     if (f.T == Val::Num || f.T == Val::Bool) {
       field = static_cast<int>(std::trunc(f.N)) - 1;
-      if (field < 0 || field >= db.Cols) Fail(ErrorCode::Value);
+      if (field < 0 || field >= db.Cols) return Fail(ErrorCode::Value);
     } else {
-      std::string label = ev.Str(f);
+      NM_TRY(std::string label, ev.Str(f));
       for (int c = 0; c < db.Cols && field < 0; ++c) {
         if (db.At(0, c).T == Val::Str && CompareTextNoCase(db.At(0, c).S, label) == 0) field = c;
       }
-      if (field < 0) Fail(ErrorCode::Value);
+      if (field < 0) return Fail(ErrorCode::Value);
     }
   } else if (needField) {
-    Fail(ErrorCode::Value);
+    return Fail(ErrorCode::Value);
   }
   // Criteria columns: their database column by label.
   std::vector<int> column(static_cast<size_t>(cr.Cols), -1);
   for (int c = 0; c < cr.Cols; ++c) {
     const Val& label = cr.At(0, c);
     if (label.IsBlank()) continue;
-    std::string text = ev.Str(label);
+    NM_TRY(std::string text, ev.Str(label));
     for (int d = 0; d < db.Cols; ++d) {
-      if (!db.At(0, d).IsBlank() && CompareTextNoCase(ev.Str(db.At(0, d)), text) == 0)
-        column[static_cast<size_t>(c)] = d;
+      if (db.At(0, d).IsBlank()) continue;
+      NM_TRY(std::string heading, ev.Str(db.At(0, d)));
+      if (CompareTextNoCase(heading, text) == 0) column[static_cast<size_t>(c)] = d;
     }
-    if (column[static_cast<size_t>(c)] < 0) Fail(ErrorCode::Value);
+    if (column[static_cast<size_t>(c)] < 0) return Fail(ErrorCode::Value);
   }
   std::vector<std::vector<std::pair<int, Criterion>>> rows;
   for (int r = 1; r < cr.Rows; ++r) {
@@ -292,16 +298,17 @@ std::vector<Val> Records(Evaluator& ev, const Args& a, bool needField) {
   return out;
 }
 
-std::vector<double> RecordNumbers(Evaluator& ev, const Args& a) {
+Expected<std::vector<double>> RecordNumbers(Evaluator& ev, const Args& a) {
+  NM_TRY(std::vector<Val> records, Records(ev, a, true));
   std::vector<double> out;
-  for (const Val& v : Records(ev, a, true)) {
+  for (const Val& v : records) {
     if (v.T == Val::Num) out.push_back(v.N);
   }
   return out;
 }
 
 Val Aggregate(Evaluator& ev, const Args& a, FunctionImpl f) {
-  std::vector<double> v = RecordNumbers(ev, a);
+  NM_TRY(std::vector<double> v, RecordNumbers(ev, a));
   Matrix m(static_cast<int>(v.size()), 1);
   for (size_t i = 0; i < v.size(); ++i) m.Cells[i] = Val::Number(v[i]);
   if (v.empty()) m = Matrix(1, 1);
@@ -311,75 +318,95 @@ Val Aggregate(Evaluator& ev, const Args& a, FunctionImpl f) {
 }  // namespace
 
 Val FnCountif(Evaluator& ev, const Args& a) {
-  return Val::Number(Conditional(ev, nullptr, {{a[0], a[1]}}).Count);
+  NM_TRY(Tally t, Conditional(ev, nullptr, {{a[0], a[1]}}));
+  return Val::Number(t.Count);
 }
 Val FnSumif(Evaluator& ev, const Args& a) {
-  Val sum = Evaluator::Given(a, 2) ? SameSize(a[2], a[0]) : a[0];
-  return Val::Number(Conditional(ev, &sum, {{a[0], a[1]}}).Sum());
+  Val sum = a[0];
+  if (Evaluator::Given(a, 2)) {
+    NM_TRY(sum, SameSize(a[2], a[0]));
+  }
+  NM_TRY(Tally t, Conditional(ev, &sum, {{a[0], a[1]}}));
+  return Val::Number(t.Sum());
 }
 Val FnAverageif(Evaluator& ev, const Args& a) {
-  Val sum = Evaluator::Given(a, 2) ? SameSize(a[2], a[0]) : a[0];
-  Tally t = Conditional(ev, &sum, {{a[0], a[1]}});
-  if (t.Numbers == 0) Fail(ErrorCode::Div0);
+  Val sum = a[0];
+  if (Evaluator::Given(a, 2)) {
+    NM_TRY(sum, SameSize(a[2], a[0]));
+  }
+  NM_TRY(Tally t, Conditional(ev, &sum, {{a[0], a[1]}}));
+  if (t.Numbers == 0) return Fail(ErrorCode::Div0);
   return Val::Number(static_cast<double>(t.Total.Value() / t.Numbers));
 }
 Val FnCountifs(Evaluator& ev, const Args& a) {
-  return Val::Number(Conditional(ev, nullptr, Pairs(a, 0)).Count);
+  NM_TRY(CriteriaPairs pairs, Pairs(a, 0));
+  NM_TRY(Tally t, Conditional(ev, nullptr, pairs));
+  return Val::Number(t.Count);
 }
 Val FnSumifs(Evaluator& ev, const Args& a) {
-  return Val::Number(Conditional(ev, &a[0], Pairs(a, 1)).Sum());
+  NM_TRY(CriteriaPairs pairs, Pairs(a, 1));
+  NM_TRY(Tally t, Conditional(ev, &a[0], pairs));
+  return Val::Number(t.Sum());
 }
 Val FnAverageifs(Evaluator& ev, const Args& a) {
-  Tally t = Conditional(ev, &a[0], Pairs(a, 1));
-  if (t.Numbers == 0) Fail(ErrorCode::Div0);
+  NM_TRY(CriteriaPairs pairs, Pairs(a, 1));
+  NM_TRY(Tally t, Conditional(ev, &a[0], pairs));
+  if (t.Numbers == 0) return Fail(ErrorCode::Div0);
   return Val::Number(static_cast<double>(t.Total.Value() / t.Numbers));
 }
 
 Val FnMaxifs(Evaluator& ev, const Args& a) {
-  Tally t = Conditional(ev, &a[0], Pairs(a, 1));
+  NM_TRY(CriteriaPairs pairs, Pairs(a, 1));
+  NM_TRY(Tally t, Conditional(ev, &a[0], pairs));
   return Val::Number(t.Numbers == 0 ? 0 : t.Max);
 }
 Val FnMinifs(Evaluator& ev, const Args& a) {
-  Tally t = Conditional(ev, &a[0], Pairs(a, 1));
+  NM_TRY(CriteriaPairs pairs, Pairs(a, 1));
+  NM_TRY(Tally t, Conditional(ev, &a[0], pairs));
   return Val::Number(t.Numbers == 0 ? 0 : t.Min);
 }
 
 Val FnDsum(Evaluator& ev, const Args& a) {
-  return Val::Number(static_cast<double>(SumOf(RecordNumbers(ev, a))));
+  NM_TRY(std::vector<double> v, RecordNumbers(ev, a));
+  return Val::Number(static_cast<double>(SumOf(v)));
 }
 Val FnDproduct(Evaluator& ev, const Args& a) {
-  std::vector<double> v = RecordNumbers(ev, a);
+  NM_TRY(std::vector<double> v, RecordNumbers(ev, a));
   double p = v.empty() ? 0 : 1;
   for (double x : v) p *= x;
   return Val::Number(p);
 }
 Val FnDcount(Evaluator& ev, const Args& a) {
-  if (!Evaluator::Given(a, 1))
-    return Val::Number(static_cast<double>(Records(ev, a, false).size()));
-  return Val::Number(static_cast<double>(RecordNumbers(ev, a).size()));
+  if (!Evaluator::Given(a, 1)) {
+    NM_TRY(std::vector<Val> records, Records(ev, a, false));
+    return Val::Number(static_cast<double>(records.size()));
+  }
+  NM_TRY(std::vector<double> v, RecordNumbers(ev, a));
+  return Val::Number(static_cast<double>(v.size()));
 }
 Val FnDcounta(Evaluator& ev, const Args& a) {
   double n = 0;
-  for (const Val& v : Records(ev, a, false)) n += !v.IsBlank();
+  NM_TRY(std::vector<Val> records, Records(ev, a, false));
+  for (const Val& v : records) n += !v.IsBlank();
   return Val::Number(n);
 }
 Val FnDaverage(Evaluator& ev, const Args& a) {
-  std::vector<double> v = RecordNumbers(ev, a);
-  if (v.empty()) Fail(ErrorCode::Div0);
+  NM_TRY(std::vector<double> v, RecordNumbers(ev, a));
+  if (v.empty()) return Fail(ErrorCode::Div0);
   return Val::Number(static_cast<double>(MeanOf(v)));
 }
 Val FnDmax(Evaluator& ev, const Args& a) {
-  std::vector<double> v = RecordNumbers(ev, a);
+  NM_TRY(std::vector<double> v, RecordNumbers(ev, a));
   return Val::Number(v.empty() ? 0 : *std::max_element(v.begin(), v.end()));
 }
 Val FnDmin(Evaluator& ev, const Args& a) {
-  std::vector<double> v = RecordNumbers(ev, a);
+  NM_TRY(std::vector<double> v, RecordNumbers(ev, a));
   return Val::Number(v.empty() ? 0 : *std::min_element(v.begin(), v.end()));
 }
 Val FnDget(Evaluator& ev, const Args& a) {
-  std::vector<Val> v = Records(ev, a, true);
-  if (v.empty()) Fail(ErrorCode::Value);
-  if (v.size() > 1) Fail(ErrorCode::Num);
+  NM_TRY(std::vector<Val> v, Records(ev, a, true));
+  if (v.empty()) return Fail(ErrorCode::Value);
+  if (v.size() > 1) return Fail(ErrorCode::Num);
   return v.front().IsBlank() ? Val::Number(0) : v.front();
 }
 Val FnDstdev(Evaluator& ev, const Args& a) {

@@ -16,16 +16,17 @@ namespace numora::sheet::formula {
 namespace {
 
 // A date argument: a serial's whole days, 0 to 9999-12-31.
-double Serial(Evaluator& ev, const Val& v) {
-  double s = std::floor(ev.Num(v));
-  if (s < 0 || s > kLastDateSerial) Fail(ErrorCode::Num);
+Expected<double> Serial(Evaluator& ev, const Val& v) {
+  NM_TRY(double x, ev.Num(v));
+  double s = std::floor(x);
+  if (s < 0 || s > kLastDateSerial) return Fail(ErrorCode::Num);
   return s;
 }
 
 // Fraction of a day rounded to the second.
-long long Seconds(Evaluator& ev, const Val& v) {
-  double x = ev.Num(v);
-  if (x < 0) Fail(ErrorCode::Num);
+Expected<long long> Seconds(Evaluator& ev, const Val& v) {
+  NM_TRY(double x, ev.Num(v));
+  if (x < 0) return Fail(ErrorCode::Num);
   double frac = x - std::floor(x);
   return std::llround(frac * 86400) % 86400;
 }
@@ -37,26 +38,39 @@ double Now() {
   return static_cast<double>(timegm(&local)) / 86400.0 + 25569.0;
 }
 
-double AddMonths(double start, double months, bool endOfMonth) {
+Expected<double> AddMonths(double start, double months, bool endOfMonth) {
   CivilDate d = DateOf(start);
   long long total = static_cast<long long>(d.Year) * 12 + (d.Month - 1) +
                     static_cast<long long>(std::trunc(months));
   int y = static_cast<int>(total / 12), m = static_cast<int>(total % 12) + 1;
   int dim = DaysInMonth(y, m);
   double s = SerialOf(y, m, endOfMonth ? dim : std::min(d.Day, dim));
-  if (s < 0 || s > kLastDateSerial || y < 1900) Fail(ErrorCode::Num);
+  if (s < 0 || s > kLastDateSerial || y < 1900) return Fail(ErrorCode::Num);
   return s;
 }
 
-std::set<double> Holidays(Evaluator& ev, const Args& a, size_t i) {
+Expected<std::set<double>> Holidays(Evaluator& ev, const Args& a, size_t i) {
   std::set<double> out;
   if (!Evaluator::Given(a, i)) return out;
   Args one{a[i]};
-  ev.EachValue(one, [&](const Val& v, bool) {
-    if (v.T == Val::Err) Fail(v.E);
-    if (v.T == Val::Num) out.insert(std::floor(v.N));
-    if (v.T == Val::Str) out.insert(std::floor(ev.Num(v)));
+  Expected<void> ok;  // the first error met
+  Expected<void> walked = ev.EachValue(one, [&](const Val& v, bool) {
+    if (!ok) return;
+    if (v.T == Val::Err) {
+      ok = Fail(v.E);
+    } else if (v.T == Val::Num) {
+      out.insert(std::floor(v.N));
+    } else if (v.T == Val::Str) {
+      Expected<double> n = ev.Num(v);
+      if (n) {
+        out.insert(std::floor(*n));
+      } else {
+        ok = Fail(n.error());
+      }
+    }
   });
+  NM_CHECK(ok);
+  NM_CHECK(walked);
   return out;
 }
 
@@ -86,42 +100,53 @@ double Days360(CivilDate a, CivilDate b, bool european, bool lastOfFebruaryUS) {
 // ---- functions ----
 
 Val FnDate(Evaluator& ev, const Args& a) {
-  double y = std::trunc(ev.Num(a[0])), m = std::trunc(ev.Num(a[1])), d = std::trunc(ev.Num(a[2]));
-  if (y < 0 || y >= 10000) Fail(ErrorCode::Num);
+  NM_TRY(double y, ev.Int(a[0]));
+  NM_TRY(double m, ev.Int(a[1]));
+  NM_TRY(double d, ev.Int(a[2]));
+  if (y < 0 || y >= 10000) return Fail(ErrorCode::Num);
   if (y < 1900) y += 1900;
-  if (std::fabs(m) > 1e6 || std::fabs(d) > 1e8) Fail(ErrorCode::Num);
+  if (std::fabs(m) > 1e6 || std::fabs(d) > 1e8) return Fail(ErrorCode::Num);
   double s = SerialOf(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d));
-  if (s < 0 || s > kLastDateSerial) Fail(ErrorCode::Num);
+  if (s < 0 || s > kLastDateSerial) return Fail(ErrorCode::Num);
   return Val::Number(s);
 }
 Val FnTime(Evaluator& ev, const Args& a) {
-  double h = std::trunc(ev.Num(a[0])), m = std::trunc(ev.Num(a[1])), s = std::trunc(ev.Num(a[2]));
+  NM_TRY(double h, ev.Int(a[0]));
+  NM_TRY(double m, ev.Int(a[1]));
+  NM_TRY(double s, ev.Int(a[2]));
   double total = h * 3600 + m * 60 + s;
-  if (total < 0 || h > 32767 || m > 32767 || s > 32767) Fail(ErrorCode::Num);
+  if (total < 0 || h > 32767 || m > 32767 || s > 32767) return Fail(ErrorCode::Num);
   return Val::Number(std::fmod(total, 86400) / 86400);
 }
 Val FnYear(Evaluator& ev, const Args& a) {
-  return Val::Number(DateOf(Serial(ev, a[0])).Year);
+  NM_TRY(double s, Serial(ev, a[0]));
+  return Val::Number(DateOf(s).Year);
 }
 Val FnMonth(Evaluator& ev, const Args& a) {
-  return Val::Number(DateOf(Serial(ev, a[0])).Month);
+  NM_TRY(double s, Serial(ev, a[0]));
+  return Val::Number(DateOf(s).Month);
 }
 Val FnDay(Evaluator& ev, const Args& a) {
-  return Val::Number(DateOf(Serial(ev, a[0])).Day);
+  NM_TRY(double s, Serial(ev, a[0]));
+  return Val::Number(DateOf(s).Day);
 }
 Val FnHour(Evaluator& ev, const Args& a) {
-  return Val::Number(static_cast<double>(Seconds(ev, a[0]) / 3600));
+  NM_TRY(long long s, Seconds(ev, a[0]));
+  return Val::Number(static_cast<double>(s / 3600));
 }
 Val FnMinute(Evaluator& ev, const Args& a) {
-  return Val::Number(static_cast<double>(Seconds(ev, a[0]) / 60 % 60));
+  NM_TRY(long long s, Seconds(ev, a[0]));
+  return Val::Number(static_cast<double>(s / 60 % 60));
 }
 Val FnSecond(Evaluator& ev, const Args& a) {
-  return Val::Number(static_cast<double>(Seconds(ev, a[0]) % 60));
+  NM_TRY(long long s, Seconds(ev, a[0]));
+  return Val::Number(static_cast<double>(s % 60));
 }
 Val FnWeekday(Evaluator& ev, const Args& a) {
-  int d = DayOfWeek(Serial(ev, a[0]));  // 0 Sunday
-  int type = static_cast<int>(std::trunc(ev.Num(a, 1, 1)));
-  switch (type) {
+  NM_TRY(double s, Serial(ev, a[0]));
+  int d = DayOfWeek(s);  // 0 Sunday
+  NM_TRY(double type, ev.Int(a, 1, 1));
+  switch (static_cast<int>(type)) {
     case 1:
       return Val::Number(d + 1);
     case 2:
@@ -129,7 +154,7 @@ Val FnWeekday(Evaluator& ev, const Args& a) {
     case 3:
       return Val::Number((d + 6) % 7);
     default:
-      Fail(ErrorCode::Num);
+      return Fail(ErrorCode::Num);
   }
 }
 Val FnNow(Evaluator&, const Args&) {
@@ -139,27 +164,31 @@ Val FnToday(Evaluator&, const Args&) {
   return Val::Number(std::floor(Now()));
 }
 Val FnDatevalue(Evaluator& ev, const Args& a) {
-  std::string s = ev.Str(a[0]);
+  NM_TRY(std::string s, ev.Str(a[0]));
   double serial;
   std::string code;
-  if (!RecogniseDate(s, serial, code) || serial < 1) Fail(ErrorCode::Value);
+  if (!RecogniseDate(s, serial, code) || serial < 1) return Fail(ErrorCode::Value);
   return Val::Number(std::floor(serial));
 }
 Val FnTimevalue(Evaluator& ev, const Args& a) {
-  std::string s = ev.Str(a[0]);
+  NM_TRY(std::string s, ev.Str(a[0]));
   double serial;
   std::string code;
-  if (!RecogniseDate(s, serial, code)) Fail(ErrorCode::Value);
+  if (!RecogniseDate(s, serial, code)) return Fail(ErrorCode::Value);
   return Val::Number(serial - std::floor(serial));
 }
 Val FnDays360(Evaluator& ev, const Args& a) {
-  CivilDate s = DateOf(Serial(ev, a[0])), e = DateOf(Serial(ev, a[1]));
-  return Val::Number(Days360(s, e, ev.Bool(a, 2, false), true));
+  NM_TRY(double start, Serial(ev, a[0]));
+  NM_TRY(double end, Serial(ev, a[1]));
+  NM_TRY(bool european, ev.Bool(a, 2, false));
+  return Val::Number(Days360(DateOf(start), DateOf(end), european, true));
 }
 Val FnDatedif(Evaluator& ev, const Args& a) {
-  double s = Serial(ev, a[0]), e = Serial(ev, a[1]);
-  std::string unit = UnicodeUpper(ev.Str(a[2]));
-  if (s > e) Fail(ErrorCode::Num);
+  NM_TRY(double s, Serial(ev, a[0]));
+  NM_TRY(double e, Serial(ev, a[1]));
+  NM_TRY(std::string unitArg, ev.Str(a[2]));
+  std::string unit = UnicodeUpper(unitArg);
+  if (s > e) return Fail(ErrorCode::Num);
   CivilDate x = DateOf(s), y = DateOf(e);
   int months = (y.Year - x.Year) * 12 + (y.Month - x.Month) - (y.Day < x.Day ? 1 : 0);
   if (unit == "D") return Val::Number(e - s);
@@ -177,17 +206,24 @@ Val FnDatedif(Evaluator& ev, const Args& a) {
     double anniversary = SerialOf(year, x.Month, std::min(x.Day, DaysInMonth(year, x.Month)));
     return Val::Number(e - anniversary);
   }
-  Fail(ErrorCode::Num);
+  return Fail(ErrorCode::Num);
 }
 Val FnEdate(Evaluator& ev, const Args& a) {
-  return Val::Number(AddMonths(Serial(ev, a[0]), ev.Num(a[1]), false));
+  NM_TRY(double s, Serial(ev, a[0]));
+  NM_TRY(double months, ev.Num(a[1]));
+  NM_TRY(double d, AddMonths(s, months, false));
+  return Val::Number(d);
 }
 Val FnEomonth(Evaluator& ev, const Args& a) {
-  return Val::Number(AddMonths(Serial(ev, a[0]), ev.Num(a[1]), true));
+  NM_TRY(double s, Serial(ev, a[0]));
+  NM_TRY(double months, ev.Num(a[1]));
+  NM_TRY(double d, AddMonths(s, months, true));
+  return Val::Number(d);
 }
 Val FnNetworkdays(Evaluator& ev, const Args& a) {
-  double s = Serial(ev, a[0]), e = Serial(ev, a[1]);
-  std::set<double> off = Holidays(ev, a, 2);
+  NM_TRY(double s, Serial(ev, a[0]));
+  NM_TRY(double e, Serial(ev, a[1]));
+  NM_TRY(std::set<double> off, Holidays(ev, a, 2));
   double sign = 1;
   if (s > e) {
     std::swap(s, e);
@@ -200,21 +236,22 @@ Val FnNetworkdays(Evaluator& ev, const Args& a) {
   return Val::Number(sign * count);
 }
 Val FnWorkday(Evaluator& ev, const Args& a) {
-  double d = Serial(ev, a[0]);
-  double n = std::trunc(ev.Num(a[1]));
-  std::set<double> off = Holidays(ev, a, 2);
+  NM_TRY(double d, Serial(ev, a[0]));
+  NM_TRY(double n, ev.Int(a[1]));
+  NM_TRY(std::set<double> off, Holidays(ev, a, 2));
   double step = n < 0 ? -1 : 1;
   for (double left = std::fabs(n); left > 0;) {
     d += step;
-    if (d < 0 || d > kLastDateSerial) Fail(ErrorCode::Num);
+    if (d < 0 || d > kLastDateSerial) return Fail(ErrorCode::Num);
     if (!Weekend(d) && !off.count(d)) --left;
   }
   return Val::Number(d);
 }
 Val FnWeeknum(Evaluator& ev, const Args& a) {
-  double s = Serial(ev, a[0]);
-  int type = static_cast<int>(std::trunc(ev.Num(a, 1, 1)));
-  if (type != 1 && type != 2) Fail(ErrorCode::Num);
+  NM_TRY(double s, Serial(ev, a[0]));
+  NM_TRY(double typeArg, ev.Int(a, 1, 1));
+  int type = static_cast<int>(typeArg);
+  if (type != 1 && type != 2) return Fail(ErrorCode::Num);
   CivilDate d = DateOf(s);
   double jan1 = SerialOf(d.Year, 1, 1);
   int firstDow = DayOfWeek(jan1);                         // 0 Sunday
@@ -224,9 +261,11 @@ Val FnWeeknum(Evaluator& ev, const Args& a) {
 // YEARFRAC(start, end, basis): 0 US 30/360, 1 actual/actual, 2 actual/360, 3 actual/365,
 // 4 European 30/360.
 Val FnYearfrac(Evaluator& ev, const Args& a) {
-  double s = Serial(ev, a[0]), e = Serial(ev, a[1]);
-  int basis = static_cast<int>(std::trunc(ev.Num(a, 2, 0)));
-  if (basis < 0 || basis > 4) Fail(ErrorCode::Num);
+  NM_TRY(double s, Serial(ev, a[0]));
+  NM_TRY(double e, Serial(ev, a[1]));
+  NM_TRY(double basisArg, ev.Int(a, 2, 0));
+  int basis = static_cast<int>(basisArg);
+  if (basis < 0 || basis > 4) return Fail(ErrorCode::Num);
   if (s > e) std::swap(s, e);
   CivilDate x = DateOf(s), y = DateOf(e);
   switch (basis) {

@@ -31,21 +31,21 @@ Val Compute(F f) {
   try {
     v = f();
   } catch (const std::exception&) {
-    Fail(ErrorCode::Num);
+    return Fail(ErrorCode::Num);
   }
-  if (!std::isfinite(v)) Fail(ErrorCode::Num);
+  if (!std::isfinite(v)) return Fail(ErrorCode::Num);
   return Val::Number(v);
 }
 
-double Probability(Evaluator& ev, const Val& v, bool openEnds = false) {
-  double p = ev.Num(v);
-  if (p < 0 || p > 1 || (openEnds && (p == 0 || p == 1))) Fail(ErrorCode::Num);
+Expected<double> Probability(Evaluator& ev, const Val& v, bool openEnds = false) {
+  NM_TRY(double p, ev.Num(v));
+  if (p < 0 || p > 1 || (openEnds && (p == 0 || p == 1))) return Fail(ErrorCode::Num);
   return p;
 }
 
-double Positive(Evaluator& ev, const Val& v) {
-  double x = ev.Num(v);
-  if (x <= 0) Fail(ErrorCode::Num);
+Expected<double> Positive(Evaluator& ev, const Val& v) {
+  NM_TRY(double x, ev.Num(v));
+  if (x <= 0) return Fail(ErrorCode::Num);
   return x;
 }
 
@@ -64,57 +64,75 @@ double SampleVariance(const std::vector<double>& v) {
 }  // namespace
 
 Val FnNormdist(Evaluator& ev, const Args& a) {
-  double x = ev.Num(a[0]), m = ev.Num(a[1]), s = Positive(ev, a[2]);
-  bool cum = ev.Bool(a[3]);
+  NM_TRY(double x, ev.Num(a[0]));
+  NM_TRY(double m, ev.Num(a[1]));
+  NM_TRY(double s, Positive(ev, a[2]));
+  NM_TRY(bool cum, ev.Bool(a[3]));
   return Compute([&] {
     bm::normal n(m, s);
     return cum ? bm::cdf(n, x) : bm::pdf(n, x);
   });
 }
 Val FnNormsdist(Evaluator& ev, const Args& a) {
-  double x = ev.Num(a[0]);
+  NM_TRY(double x, ev.Num(a[0]));
   return Compute([&] { return bm::cdf(bm::normal(), x); });
 }
 Val FnNorminv(Evaluator& ev, const Args& a) {
-  double p = Probability(ev, a[0], true), m = ev.Num(a[1]), s = Positive(ev, a[2]);
+  NM_TRY(double p, Probability(ev, a[0], true));
+  NM_TRY(double m, ev.Num(a[1]));
+  NM_TRY(double s, Positive(ev, a[2]));
   return Compute([&] { return bm::quantile(bm::normal(m, s), p); });
 }
 Val FnNormsinv(Evaluator& ev, const Args& a) {
-  double p = Probability(ev, a[0], true);
+  NM_TRY(double p, Probability(ev, a[0], true));
   return Compute([&] { return bm::quantile(bm::normal(), p); });
 }
 Val FnLognormdist(Evaluator& ev, const Args& a) {
-  double x = Positive(ev, a[0]), m = ev.Num(a[1]), s = Positive(ev, a[2]);
+  NM_TRY(double x, Positive(ev, a[0]));
+  NM_TRY(double m, ev.Num(a[1]));
+  NM_TRY(double s, Positive(ev, a[2]));
   return Compute([&] { return bm::cdf(bm::lognormal(m, s), x); });
 }
 Val FnLoginv(Evaluator& ev, const Args& a) {
-  double p = Probability(ev, a[0], true), m = ev.Num(a[1]), s = Positive(ev, a[2]);
+  NM_TRY(double p, Probability(ev, a[0], true));
+  NM_TRY(double m, ev.Num(a[1]));
+  NM_TRY(double s, Positive(ev, a[2]));
   return Compute([&] { return bm::quantile(bm::lognormal(m, s), p); });
 }
 Val FnBetadist(Evaluator& ev, const Args& a) {
-  double x = ev.Num(a[0]), al = Positive(ev, a[1]), be = Positive(ev, a[2]);
-  double lo = ev.Num(a, 3, 0), hi = ev.Num(a, 4, 1);
-  if (x < lo || x > hi || lo == hi) Fail(ErrorCode::Num);
+  NM_TRY(double x, ev.Num(a[0]));
+  NM_TRY(double al, Positive(ev, a[1]));
+  NM_TRY(double be, Positive(ev, a[2]));
+  NM_TRY(double lo, ev.Num(a, 3, 0));
+  NM_TRY(double hi, ev.Num(a, 4, 1));
+  if (x < lo || x > hi || lo == hi) return Fail(ErrorCode::Num);
   return Compute([&] { return bm::cdf(bm::beta_distribution<>(al, be), (x - lo) / (hi - lo)); });
 }
 Val FnBetainv(Evaluator& ev, const Args& a) {
-  double p = Probability(ev, a[0]), al = Positive(ev, a[1]), be = Positive(ev, a[2]);
-  double lo = ev.Num(a, 3, 0), hi = ev.Num(a, 4, 1);
-  if (lo >= hi) Fail(ErrorCode::Num);
+  NM_TRY(double p, Probability(ev, a[0]));
+  NM_TRY(double al, Positive(ev, a[1]));
+  NM_TRY(double be, Positive(ev, a[2]));
+  NM_TRY(double lo, ev.Num(a, 3, 0));
+  NM_TRY(double hi, ev.Num(a, 4, 1));
+  if (lo >= hi) return Fail(ErrorCode::Num);
   return Compute([&] { return lo + (hi - lo) * bm::quantile(bm::beta_distribution<>(al, be), p); });
 }
 Val FnBinomdist(Evaluator& ev, const Args& a) {
-  double k = std::trunc(ev.Num(a[0])), n = std::trunc(ev.Num(a[1])), p = Probability(ev, a[2]);
-  bool cum = ev.Bool(a[3]);
-  if (k < 0 || k > n) Fail(ErrorCode::Num);
+  NM_TRY(double k, ev.Int(a[0]));
+  NM_TRY(double n, ev.Int(a[1]));
+  NM_TRY(double p, Probability(ev, a[2]));
+  NM_TRY(bool cum, ev.Bool(a[3]));
+  if (k < 0 || k > n) return Fail(ErrorCode::Num);
   return Compute([&] {
     bm::binomial b(n, p);
     return cum ? bm::cdf(b, k) : bm::pdf(b, k);
   });
 }
 Val FnCritbinom(Evaluator& ev, const Args& a) {
-  double n = std::trunc(ev.Num(a[0])), p = Probability(ev, a[1]), alpha = Probability(ev, a[2]);
-  if (n < 0) Fail(ErrorCode::Num);
+  NM_TRY(double n, ev.Int(a[0]));
+  NM_TRY(double p, Probability(ev, a[1]));
+  NM_TRY(double alpha, Probability(ev, a[2]));
+  if (n < 0) return Fail(ErrorCode::Num);
   bm::binomial b(n, p);
   for (double k = 0; k <= n; ++k) {
     if (bm::cdf(b, k) >= alpha * (1 - 1e-15)) return Val::Number(k);
@@ -122,16 +140,20 @@ Val FnCritbinom(Evaluator& ev, const Args& a) {
   return Val::Number(n);
 }
 Val FnNegbinomdist(Evaluator& ev, const Args& a) {
-  double f = std::trunc(ev.Num(a[0])), s = std::trunc(ev.Num(a[1])), p = Probability(ev, a[2]);
-  if (f < 0 || s < 1) Fail(ErrorCode::Num);
+  NM_TRY(double f, ev.Int(a[0]));
+  NM_TRY(double s, ev.Int(a[1]));
+  NM_TRY(double p, Probability(ev, a[2]));
+  if (f < 0 || s < 1) return Fail(ErrorCode::Num);
   return Compute([&] { return bm::pdf(bm::negative_binomial(s, p), f); });
 }
 Val FnHypgeomdist(Evaluator& ev, const Args& a) {
-  double k = std::trunc(ev.Num(a[0])), n = std::trunc(ev.Num(a[1]));
-  double succ = std::trunc(ev.Num(a[2])), pop = std::trunc(ev.Num(a[3]));
+  NM_TRY(double k, ev.Int(a[0]));
+  NM_TRY(double n, ev.Int(a[1]));
+  NM_TRY(double succ, ev.Int(a[2]));
+  NM_TRY(double pop, ev.Int(a[3]));
   if (k < 0 || n <= 0 || succ <= 0 || pop <= 0 || n > pop || succ > pop || k > n || k > succ ||
       n - k > pop - succ)
-    Fail(ErrorCode::Num);
+    return Fail(ErrorCode::Num);
   return Compute([&] {
     bm::hypergeometric h(static_cast<unsigned>(succ), static_cast<unsigned>(n),
                          static_cast<unsigned>(pop));
@@ -139,9 +161,10 @@ Val FnHypgeomdist(Evaluator& ev, const Args& a) {
   });
 }
 Val FnPoisson(Evaluator& ev, const Args& a) {
-  double x = std::trunc(ev.Num(a[0])), m = ev.Num(a[1]);
-  bool cum = ev.Bool(a[2]);
-  if (x < 0 || m < 0) Fail(ErrorCode::Num);
+  NM_TRY(double x, ev.Int(a[0]));
+  NM_TRY(double m, ev.Num(a[1]));
+  NM_TRY(bool cum, ev.Bool(a[2]));
+  if (x < 0 || m < 0) return Fail(ErrorCode::Num);
   if (m == 0) return Val::Number(cum || x == 0 ? 1 : 0);
   return Compute([&] {
     bm::poisson p(m);
@@ -149,93 +172,113 @@ Val FnPoisson(Evaluator& ev, const Args& a) {
   });
 }
 Val FnExpondist(Evaluator& ev, const Args& a) {
-  double x = ev.Num(a[0]), l = Positive(ev, a[1]);
-  bool cum = ev.Bool(a[2]);
-  if (x < 0) Fail(ErrorCode::Num);
+  NM_TRY(double x, ev.Num(a[0]));
+  NM_TRY(double l, Positive(ev, a[1]));
+  NM_TRY(bool cum, ev.Bool(a[2]));
+  if (x < 0) return Fail(ErrorCode::Num);
   return Val::Number(cum ? 1 - std::exp(-l * x) : l * std::exp(-l * x));
 }
 Val FnGammadist(Evaluator& ev, const Args& a) {
-  double x = ev.Num(a[0]), al = Positive(ev, a[1]), be = Positive(ev, a[2]);
-  bool cum = ev.Bool(a[3]);
-  if (x < 0) Fail(ErrorCode::Num);
+  NM_TRY(double x, ev.Num(a[0]));
+  NM_TRY(double al, Positive(ev, a[1]));
+  NM_TRY(double be, Positive(ev, a[2]));
+  NM_TRY(bool cum, ev.Bool(a[3]));
+  if (x < 0) return Fail(ErrorCode::Num);
   return Compute([&] {
     bm::gamma_distribution<> g(al, be);
     return cum ? bm::cdf(g, x) : bm::pdf(g, x);
   });
 }
 Val FnGammainv(Evaluator& ev, const Args& a) {
-  double p = Probability(ev, a[0]), al = Positive(ev, a[1]), be = Positive(ev, a[2]);
-  if (p == 1) Fail(ErrorCode::Num);
+  NM_TRY(double p, Probability(ev, a[0]));
+  NM_TRY(double al, Positive(ev, a[1]));
+  NM_TRY(double be, Positive(ev, a[2]));
+  if (p == 1) return Fail(ErrorCode::Num);
   return Compute([&] { return bm::quantile(bm::gamma_distribution<>(al, be), p); });
 }
 Val FnGammaln(Evaluator& ev, const Args& a) {
-  double x = Positive(ev, a[0]);
+  NM_TRY(double x, Positive(ev, a[0]));
   return Val::Number(std::lgamma(x));
 }
 Val FnWeibull(Evaluator& ev, const Args& a) {
-  double x = ev.Num(a[0]), al = Positive(ev, a[1]), be = Positive(ev, a[2]);
-  bool cum = ev.Bool(a[3]);
-  if (x < 0) Fail(ErrorCode::Num);
+  NM_TRY(double x, ev.Num(a[0]));
+  NM_TRY(double al, Positive(ev, a[1]));
+  NM_TRY(double be, Positive(ev, a[2]));
+  NM_TRY(bool cum, ev.Bool(a[3]));
+  if (x < 0) return Fail(ErrorCode::Num);
   return Compute([&] {
     bm::weibull w(al, be);
     return cum ? bm::cdf(w, x) : bm::pdf(w, x);
   });
 }
 Val FnChidist(Evaluator& ev, const Args& a) {
-  double x = ev.Num(a[0]), df = std::trunc(ev.Num(a[1]));
-  if (x < 0 || df < 1) Fail(ErrorCode::Num);
+  NM_TRY(double x, ev.Num(a[0]));
+  NM_TRY(double df, ev.Int(a[1]));
+  if (x < 0 || df < 1) return Fail(ErrorCode::Num);
   return Compute([&] { return bm::cdf(bm::complement(bm::chi_squared(df), x)); });
 }
 Val FnChiinv(Evaluator& ev, const Args& a) {
-  double p = Probability(ev, a[0]), df = std::trunc(ev.Num(a[1]));
-  if (df < 1 || p == 0) Fail(ErrorCode::Num);
+  NM_TRY(double p, Probability(ev, a[0]));
+  NM_TRY(double df, ev.Int(a[1]));
+  if (df < 1 || p == 0) return Fail(ErrorCode::Num);
   return Compute([&] { return bm::quantile(bm::complement(bm::chi_squared(df), p)); });
 }
 Val FnFdist(Evaluator& ev, const Args& a) {
-  double x = ev.Num(a[0]), d1 = std::trunc(ev.Num(a[1])), d2 = std::trunc(ev.Num(a[2]));
-  if (x < 0 || d1 < 1 || d2 < 1) Fail(ErrorCode::Num);
+  NM_TRY(double x, ev.Num(a[0]));
+  NM_TRY(double d1, ev.Int(a[1]));
+  NM_TRY(double d2, ev.Int(a[2]));
+  if (x < 0 || d1 < 1 || d2 < 1) return Fail(ErrorCode::Num);
   return Compute([&] { return bm::cdf(bm::complement(bm::fisher_f(d1, d2), x)); });
 }
 Val FnFinv(Evaluator& ev, const Args& a) {
-  double p = Probability(ev, a[0]), d1 = std::trunc(ev.Num(a[1])), d2 = std::trunc(ev.Num(a[2]));
-  if (d1 < 1 || d2 < 1 || p == 0) Fail(ErrorCode::Num);
+  NM_TRY(double p, Probability(ev, a[0]));
+  NM_TRY(double d1, ev.Int(a[1]));
+  NM_TRY(double d2, ev.Int(a[2]));
+  if (d1 < 1 || d2 < 1 || p == 0) return Fail(ErrorCode::Num);
   return Compute([&] { return bm::quantile(bm::complement(bm::fisher_f(d1, d2), p)); });
 }
 Val FnTdist(Evaluator& ev, const Args& a) {
-  double x = ev.Num(a[0]), df = std::trunc(ev.Num(a[1])), tails = std::trunc(ev.Num(a[2]));
-  if (x < 0 || df < 1 || (tails != 1 && tails != 2)) Fail(ErrorCode::Num);
+  NM_TRY(double x, ev.Num(a[0]));
+  NM_TRY(double df, ev.Int(a[1]));
+  NM_TRY(double tails, ev.Int(a[2]));
+  if (x < 0 || df < 1 || (tails != 1 && tails != 2)) return Fail(ErrorCode::Num);
   return Compute([&] { return tails * bm::cdf(bm::complement(bm::students_t(df), x)); });
 }
 Val FnTinv(Evaluator& ev, const Args& a) {
-  double p = Probability(ev, a[0], true), df = std::trunc(ev.Num(a[1]));
-  if (df < 1) Fail(ErrorCode::Num);
+  NM_TRY(double p, Probability(ev, a[0], true));
+  NM_TRY(double df, ev.Int(a[1]));
+  if (df < 1) return Fail(ErrorCode::Num);
   return Compute([&] { return bm::quantile(bm::complement(bm::students_t(df), p / 2)); });
 }
 Val FnConfidence(Evaluator& ev, const Args& a) {
-  double alpha = Probability(ev, a[0], true), s = Positive(ev, a[1]), n = std::trunc(ev.Num(a[2]));
-  if (n < 1) Fail(ErrorCode::Num);
+  NM_TRY(double alpha, Probability(ev, a[0], true));
+  NM_TRY(double s, Positive(ev, a[1]));
+  NM_TRY(double n, ev.Int(a[2]));
+  if (n < 1) return Fail(ErrorCode::Num);
   return Compute([&] { return bm::quantile(bm::normal(), 1 - alpha / 2) * s / std::sqrt(n); });
 }
 Val FnChitest(Evaluator& ev, const Args& a) {
-  Matrix obs = ev.ToMatrix(a[0]), exp = ev.ToMatrix(a[1]);
-  if (obs.Rows != exp.Rows || obs.Cols != exp.Cols) Fail(ErrorCode::NA);
+  NM_TRY(Matrix obs, ev.ToMatrix(a[0]));
+  NM_TRY(Matrix exp, ev.ToMatrix(a[1]));
+  if (obs.Rows != exp.Rows || obs.Cols != exp.Cols) return Fail(ErrorCode::NA);
   double chi = 0;
   for (size_t i = 0; i < obs.Cells.size(); ++i) {
     if (obs.Cells[i].T != Val::Num || exp.Cells[i].T != Val::Num) continue;
     double e = exp.Cells[i].N;
-    if (e == 0) Fail(ErrorCode::Div0);
+    if (e == 0) return Fail(ErrorCode::Div0);
     chi += (obs.Cells[i].N - e) * (obs.Cells[i].N - e) / e;
   }
   double df = obs.Rows > 1 && obs.Cols > 1 ? (obs.Rows - 1.0) * (obs.Cols - 1.0)
                                            : static_cast<double>(std::max(obs.Rows, obs.Cols)) - 1;
-  if (df < 1) Fail(ErrorCode::NA);
+  if (df < 1) return Fail(ErrorCode::NA);
   return Compute([&] { return bm::cdf(bm::complement(bm::chi_squared(df), chi)); });
 }
 Val FnFtest(Evaluator& ev, const Args& a) {
-  std::vector<double> x = ev.Numbers(Args{a[0]}), y = ev.Numbers(Args{a[1]});
-  if (x.size() < 2 || y.size() < 2) Fail(ErrorCode::Div0);
+  NM_TRY(std::vector<double> x, ev.Numbers(Args{a[0]}));
+  NM_TRY(std::vector<double> y, ev.Numbers(Args{a[1]}));
+  if (x.size() < 2 || y.size() < 2) return Fail(ErrorCode::Div0);
   double vx = SampleVariance(x), vy = SampleVariance(y);
-  if (vx == 0 || vy == 0) Fail(ErrorCode::Div0);
+  if (vx == 0 || vy == 0) return Fail(ErrorCode::Div0);
   double f = vx / vy, d1 = static_cast<double>(x.size() - 1),
          d2 = static_cast<double>(y.size() - 1);
   return Compute([&] {
@@ -245,24 +288,27 @@ Val FnFtest(Evaluator& ev, const Args& a) {
   });
 }
 Val FnTtest(Evaluator& ev, const Args& a) {
-  double tails = std::trunc(ev.Num(a[2])), type = std::trunc(ev.Num(a[3]));
-  if ((tails != 1 && tails != 2) || type < 1 || type > 3) Fail(ErrorCode::Num);
+  NM_TRY(double tails, ev.Int(a[2]));
+  NM_TRY(double type, ev.Int(a[3]));
+  if ((tails != 1 && tails != 2) || type < 1 || type > 3) return Fail(ErrorCode::Num);
   double t, df;
   if (type == 1) {
-    Matrix x = ev.ToMatrix(a[0]), y = ev.ToMatrix(a[1]);
-    if (x.Cells.size() != y.Cells.size()) Fail(ErrorCode::NA);
+    NM_TRY(Matrix x, ev.ToMatrix(a[0]));
+    NM_TRY(Matrix y, ev.ToMatrix(a[1]));
+    if (x.Cells.size() != y.Cells.size()) return Fail(ErrorCode::NA);
     std::vector<double> d;
     for (size_t i = 0; i < x.Cells.size(); ++i) {
       if (x.Cells[i].T == Val::Num && y.Cells[i].T == Val::Num)
         d.push_back(x.Cells[i].N - y.Cells[i].N);
     }
-    if (d.size() < 2) Fail(ErrorCode::Div0);
+    if (d.size() < 2) return Fail(ErrorCode::Div0);
     double n = static_cast<double>(d.size());
     t = Mean(d) / std::sqrt(SampleVariance(d) / n);
     df = n - 1;
   } else {
-    std::vector<double> x = ev.Numbers(Args{a[0]}), y = ev.Numbers(Args{a[1]});
-    if (x.size() < 2 || y.size() < 2) Fail(ErrorCode::Div0);
+    NM_TRY(std::vector<double> x, ev.Numbers(Args{a[0]}));
+    NM_TRY(std::vector<double> y, ev.Numbers(Args{a[1]}));
+    if (x.size() < 2 || y.size() < 2) return Fail(ErrorCode::Div0);
     double nx = static_cast<double>(x.size()), ny = static_cast<double>(y.size());
     double vx = SampleVariance(x), vy = SampleVariance(y);
     if (type == 2) {
@@ -278,27 +324,34 @@ Val FnTtest(Evaluator& ev, const Args& a) {
   return Compute([&] { return tails * bm::cdf(bm::complement(bm::students_t(df), std::fabs(t))); });
 }
 Val FnZtest(Evaluator& ev, const Args& a) {
-  std::vector<double> v = ev.Numbers(Args{a[0]});
-  double mu = ev.Num(a[1]);
-  if (v.size() < 2) Fail(ErrorCode::Div0);
-  double s = Evaluator::Given(a, 2) ? ev.Num(a[2]) : std::sqrt(SampleVariance(v));
-  if (s <= 0) Fail(ErrorCode::Div0);
+  NM_TRY(std::vector<double> v, ev.Numbers(Args{a[0]}));
+  NM_TRY(double mu, ev.Num(a[1]));
+  if (v.size() < 2) return Fail(ErrorCode::Div0);
+  double s = 0;
+  if (Evaluator::Given(a, 2)) {
+    NM_TRY(s, ev.Num(a[2]));
+  } else {
+    s = std::sqrt(SampleVariance(v));
+  }
+  if (s <= 0) return Fail(ErrorCode::Div0);
   double z = (Mean(v) - mu) / (s / std::sqrt(static_cast<double>(v.size())));
   return Compute([&] { return 1 - bm::cdf(bm::normal(), z); });
 }
 Val FnProb(Evaluator& ev, const Args& a) {
-  Matrix x = ev.ToMatrix(a[0]), p = ev.ToMatrix(a[1]);
-  if (x.Cells.size() != p.Cells.size()) Fail(ErrorCode::NA);
-  double lo = ev.Num(a[2]), hi = Evaluator::Given(a, 3) ? ev.Num(a[3]) : lo;
+  NM_TRY(Matrix x, ev.ToMatrix(a[0]));
+  NM_TRY(Matrix p, ev.ToMatrix(a[1]));
+  if (x.Cells.size() != p.Cells.size()) return Fail(ErrorCode::NA);
+  NM_TRY(double lo, ev.Num(a[2]));
+  NM_TRY(double hi, ev.Num(a, 3, lo));
   double total = 0, in = 0;
   for (size_t i = 0; i < x.Cells.size(); ++i) {
     if (p.Cells[i].T != Val::Num || x.Cells[i].T != Val::Num) continue;
     double q = p.Cells[i].N;
-    if (q < 0 || q > 1) Fail(ErrorCode::Num);
+    if (q < 0 || q > 1) return Fail(ErrorCode::Num);
     total += q;
     if (x.Cells[i].N >= lo && x.Cells[i].N <= hi) in += q;
   }
-  if (std::fabs(total - 1) > 1e-7) Fail(ErrorCode::Num);
+  if (std::fabs(total - 1) > 1e-7) return Fail(ErrorCode::Num);
   return Val::Number(in);
 }
 

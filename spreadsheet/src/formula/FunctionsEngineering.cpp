@@ -26,11 +26,12 @@ int64_t Span(int base) {
   return s;
 }
 
-std::string ToBase(Evaluator& ev, double value, int base, const Args& a, size_t placesArg) {
+Expected<std::string> ToBase(Evaluator& ev, double value, int base, const Args& a,
+                             size_t placesArg) {
   double n = std::trunc(value);
   int64_t span = Span(base);
   if (n < -static_cast<double>(span / 2) || n >= static_cast<double>(span / 2))
-    Fail(ErrorCode::Num);
+    return Fail(ErrorCode::Num);
   int64_t v = static_cast<int64_t>(n);
   bool negative = v < 0;
   if (negative) v += span;
@@ -43,29 +44,30 @@ std::string ToBase(Evaluator& ev, double value, int base, const Args& a, size_t 
   if (negative) return s;  // ten digits; places do not apply
   if (Evaluator::Given(a, placesArg)) {
     Val p = ev.Scalar(a[placesArg]);
-    if (p.T == Val::Err) Fail(p.E);
-    double places = std::trunc(ev.Num(p));
-    if (places < 0 || places > 10 || places < static_cast<double>(s.size())) Fail(ErrorCode::Num);
+    if (p.T == Val::Err) return Fail(p.E);
+    NM_TRY(double places, ev.Int(p));
+    if (places < 0 || places > 10 || places < static_cast<double>(s.size()))
+      return Fail(ErrorCode::Num);
     s.insert(0, static_cast<size_t>(places) - s.size(), '0');
   }
   return s;
 }
 
 // The number a text of up to ten digits of the base stands for.
-double FromBase(Evaluator& ev, const Val& in, int base) {
+Expected<double> FromBase(Evaluator& ev, const Val& in, int base) {
   Val v = ev.Scalar(in);
-  if (v.T == Val::Err) Fail(v.E);
-  if (v.T == Val::Bool) Fail(ErrorCode::Value);
-  if (v.T == Val::Num && (v.N < 0 || v.N != std::trunc(v.N))) Fail(ErrorCode::Num);
-  std::string s = ev.Str(v);
-  if (s.size() > 10) Fail(ErrorCode::Num);
+  if (v.T == Val::Err) return Fail(v.E);
+  if (v.T == Val::Bool) return Fail(ErrorCode::Value);
+  if (v.T == Val::Num && (v.N < 0 || v.N != std::trunc(v.N))) return Fail(ErrorCode::Num);
+  NM_TRY(std::string s, ev.Str(v));
+  if (s.size() > 10) return Fail(ErrorCode::Num);
   int64_t n = 0;
   for (char c : s) {
     int d = c >= '0' && c <= '9'   ? c - '0'
             : c >= 'a' && c <= 'f' ? c - 'a' + 10
             : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                    : 99;
-    if (d >= base) Fail(ErrorCode::Num);
+    if (d >= base) return Fail(ErrorCode::Num);
     n = n * base + d;
   }
   int64_t span = Span(base);
@@ -74,9 +76,10 @@ double FromBase(Evaluator& ev, const Val& in, int base) {
 }
 
 Val Convert(Evaluator& ev, const Args& a, int from, int to) {
-  double n = from == 10 ? ev.Num(a[0]) : FromBase(ev, a[0], from);
+  NM_TRY(double n, from == 10 ? ev.Num(a[0]) : FromBase(ev, a[0], from));
   if (to == 10) return Val::Number(n);
-  return Val::Text(ToBase(ev, n, to, a, 1));
+  NM_TRY(std::string digits, ToBase(ev, n, to, a, 1));
+  return Val::Text(digits);
 }
 
 // ---- complex numbers ----
@@ -165,19 +168,19 @@ bool ParseComplex(const std::string& s, ComplexText& out) {
   return i == s.size();
 }
 
-ComplexText ComplexArg(Evaluator& ev, const Val& in) {
+Expected<ComplexText> ComplexArg(Evaluator& ev, const Val& in) {
   Val v = ev.Scalar(in);
-  if (v.T == Val::Err) Fail(v.E);
-  if (v.T == Val::Bool) Fail(ErrorCode::Value);
-  if (v.T == Val::Num || v.IsBlank()) return {Complex(v.IsBlank() ? 0 : v.N, 0), 0};
+  if (v.T == Val::Err) return Fail(v.E);
+  if (v.T == Val::Bool) return Fail(ErrorCode::Value);
+  if (v.T == Val::Num || v.IsBlank()) return ComplexText{Complex(v.IsBlank() ? 0 : v.N, 0), 0};
   ComplexText c;
-  if (!ParseComplex(v.S, c)) Fail(ErrorCode::Num);
+  if (!ParseComplex(v.S, c)) return Fail(ErrorCode::Num);
   return c;
 }
 
 // The suffix of a result from its operands: they must agree ("i" when none had one).
-char CommonSuffix(char a, char b) {
-  if (a && b && a != b) Fail(ErrorCode::Value);
+Expected<char> CommonSuffix(char a, char b) {
+  if (a && b && a != b) return Fail(ErrorCode::Value);
   return a ? a : b;
 }
 
@@ -186,7 +189,7 @@ std::string PartText(double v) {
 }
 
 Val ComplexValue(Complex z, char suffix) {
-  if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) Fail(ErrorCode::Num);
+  if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) return Fail(ErrorCode::Num);
   std::string sfx(1, suffix ? suffix : 'i');
   double re = z.real() == 0 ? 0 : z.real(), im = z.imag() == 0 ? 0 : z.imag();
   if (im == 0) return Val::Text(PartText(re));
@@ -197,8 +200,10 @@ Val ComplexValue(Complex z, char suffix) {
 
 template <typename Fn>
 Val ComplexUnary(Evaluator& ev, const Args& a, Fn fn) {
-  ComplexText c = ComplexArg(ev, a[0]);
-  return ComplexValue(fn(c.Z), c.Suffix);
+  NM_TRY(ComplexText c, ComplexArg(ev, a[0]));
+  Expected<Complex> z = fn(c.Z);
+  if (!z) return Fail(z.error());
+  return ComplexValue(*z, c.Suffix);
 }
 
 // IMSUM and IMPRODUCT: every value of every argument (ranges too).
@@ -207,15 +212,30 @@ Val ComplexFold(Evaluator& ev, const Args& a, Complex start, Fn fn) {
   Complex acc = start;
   char suffix = 0;
   bool any = false;
-  ev.EachValue(a, [&](const Val& v, bool fromRef) {
-    if (v.T == Val::Err) Fail(v.E);
-    if (fromRef && v.IsBlank()) return;
-    ComplexText c = ComplexArg(ev, v);
-    suffix = CommonSuffix(suffix, c.Suffix);
-    acc = fn(acc, c.Z);
+  Expected<void> ok;  // the first error met
+  Expected<void> walked = ev.EachValue(a, [&](const Val& v, bool fromRef) {
+    if (!ok || (fromRef && v.IsBlank())) return;
+    if (v.T == Val::Err) {
+      ok = Fail(v.E);
+      return;
+    }
+    Expected<ComplexText> c = ComplexArg(ev, v);
+    if (!c) {
+      ok = Fail(c.error());
+      return;
+    }
+    Expected<char> common = CommonSuffix(suffix, (*c).Suffix);
+    if (!common) {
+      ok = Fail(common.error());
+      return;
+    }
+    suffix = *common;
+    acc = fn(acc, (*c).Z);
     any = true;
   });
-  if (!any) Fail(ErrorCode::Value);
+  NM_CHECK(ok);
+  NM_CHECK(walked);
+  if (!any) return Fail(ErrorCode::Value);
   return ComplexValue(acc, suffix);
 }
 
@@ -223,35 +243,36 @@ Val ComplexFold(Evaluator& ev, const Args& a, Complex start, Fn fn) {
 
 constexpr double kBitLimit = 281474976710656.0;  // 2^48
 
-uint64_t Bits(Evaluator& ev, const Val& v) {
-  double n = ev.Num(v);
-  if (n < 0 || n >= kBitLimit || n != std::trunc(n)) Fail(ErrorCode::Num);
+Expected<uint64_t> Bits(Evaluator& ev, const Val& v) {
+  NM_TRY(double n, ev.Num(v));
+  if (n < 0 || n >= kBitLimit || n != std::trunc(n)) return Fail(ErrorCode::Num);
   return static_cast<uint64_t>(n);
 }
 
 Val Shift(Evaluator& ev, const Args& a, bool left) {
-  uint64_t n = Bits(ev, a[0]);
-  double s = std::trunc(ev.Num(a[1]));
-  if (std::fabs(s) > 53) Fail(ErrorCode::Num);
+  NM_TRY(uint64_t n, Bits(ev, a[0]));
+  NM_TRY(double s, ev.Int(a[1]));
+  if (std::fabs(s) > 53) return Fail(ErrorCode::Num);
   if (!left) s = -s;
   double r = s >= 0 ? static_cast<double>(n) * std::ldexp(1.0, static_cast<int>(s))
                     : static_cast<double>(n >> static_cast<int>(-s));
-  if (r >= kBitLimit) Fail(ErrorCode::Num);
+  if (r >= kBitLimit) return Fail(ErrorCode::Num);
   return Val::Number(r);
 }
 
 // BESSELI, J, K, Y (x, n): n truncated, not negative; K and Y only for x > 0.
 template <typename Fn>
 Val Bessel(Evaluator& ev, const Args& a, bool positiveX, Fn fn) {
-  double x = ev.Num(a[0]), n = std::trunc(ev.Num(a[1]));
-  if (n < 0 || (positiveX && x <= 0)) Fail(ErrorCode::Num);
+  NM_TRY(double x, ev.Num(a[0]));
+  NM_TRY(double n, ev.Int(a[1]));
+  if (n < 0 || (positiveX && x <= 0)) return Fail(ErrorCode::Num);
   double v = 0;
   try {
     v = fn(n, x);
   } catch (const std::exception&) {
-    Fail(ErrorCode::Num);
+    return Fail(ErrorCode::Num);
   }
-  if (!std::isfinite(v)) Fail(ErrorCode::Num);
+  if (!std::isfinite(v)) return Fail(ErrorCode::Num);
   return Val::Number(v);
 }
 
@@ -308,30 +329,32 @@ Val FnHex2oct(Evaluator& ev, const Args& a) {
 }
 
 Val FnComplex(Evaluator& ev, const Args& a) {
-  double re = ev.Num(a[0]), im = ev.Num(a[1]);
-  char suffix = 'i';
+  NM_TRY(double re, ev.Num(a[0]));
+  NM_TRY(double im, ev.Num(a[1]));
+  std::string suffix = "i";
   if (Evaluator::Given(a, 2)) {
-    std::string s = ev.Str(a[2]);
-    if (s == "j") {
-      suffix = 'j';
-    } else if (!s.empty() && s != "i") {
-      Fail(ErrorCode::Value);
-    }
+    NM_TRY(suffix, ev.Str(a[2]));
   }
-  return ComplexValue({re, im}, suffix);
+  if (suffix.empty()) suffix = "i";
+  if (suffix != "i" && suffix != "j") return Fail(ErrorCode::Value);
+  return ComplexValue({re, im}, suffix[0]);
 }
 Val FnImreal(Evaluator& ev, const Args& a) {
-  return Val::Number(ComplexArg(ev, a[0]).Z.real());
+  NM_TRY(ComplexText c, ComplexArg(ev, a[0]));
+  return Val::Number(c.Z.real());
 }
 Val FnImaginary(Evaluator& ev, const Args& a) {
-  return Val::Number(ComplexArg(ev, a[0]).Z.imag());
+  NM_TRY(ComplexText c, ComplexArg(ev, a[0]));
+  return Val::Number(c.Z.imag());
 }
 Val FnImabs(Evaluator& ev, const Args& a) {
-  return Val::Number(std::abs(ComplexArg(ev, a[0]).Z));
+  NM_TRY(ComplexText c, ComplexArg(ev, a[0]));
+  return Val::Number(std::abs(c.Z));
 }
 Val FnImargument(Evaluator& ev, const Args& a) {
-  Complex z = ComplexArg(ev, a[0]).Z;
-  if (z == Complex(0, 0)) Fail(ErrorCode::Div0);
+  NM_TRY(ComplexText c, ComplexArg(ev, a[0]));
+  Complex z = c.Z;
+  if (z == Complex(0, 0)) return Fail(ErrorCode::Div0);
   return Val::Number(std::arg(z));
 }
 Val FnImconjugate(Evaluator& ev, const Args& a) {
@@ -344,20 +367,23 @@ Val FnImproduct(Evaluator& ev, const Args& a) {
   return ComplexFold(ev, a, {1, 0}, [](Complex x, Complex y) { return x * y; });
 }
 Val FnImsub(Evaluator& ev, const Args& a) {
-  ComplexText x = ComplexArg(ev, a[0]), y = ComplexArg(ev, a[1]);
-  return ComplexValue(x.Z - y.Z, CommonSuffix(x.Suffix, y.Suffix));
+  NM_TRY(ComplexText x, ComplexArg(ev, a[0]));
+  NM_TRY(ComplexText y, ComplexArg(ev, a[1]));
+  NM_TRY(char suffix, CommonSuffix(x.Suffix, y.Suffix));
+  return ComplexValue(x.Z - y.Z, suffix);
 }
 Val FnImdiv(Evaluator& ev, const Args& a) {
-  ComplexText x = ComplexArg(ev, a[0]), y = ComplexArg(ev, a[1]);
-  char suffix = CommonSuffix(x.Suffix, y.Suffix);
-  if (y.Z == Complex(0, 0)) Fail(ErrorCode::Num);
+  NM_TRY(ComplexText x, ComplexArg(ev, a[0]));
+  NM_TRY(ComplexText y, ComplexArg(ev, a[1]));
+  NM_TRY(char suffix, CommonSuffix(x.Suffix, y.Suffix));
+  if (y.Z == Complex(0, 0)) return Fail(ErrorCode::Num);
   return ComplexValue(x.Z / y.Z, suffix);
 }
 Val FnImpower(Evaluator& ev, const Args& a) {
-  ComplexText x = ComplexArg(ev, a[0]);
-  double p = ev.Num(a[1]);
+  NM_TRY(ComplexText x, ComplexArg(ev, a[0]));
+  NM_TRY(double p, ev.Num(a[1]));
   if (x.Z == Complex(0, 0)) {
-    if (p <= 0) Fail(ErrorCode::Num);
+    if (p <= 0) return Fail(ErrorCode::Num);
     return ComplexValue({0, 0}, x.Suffix);
   }
   if (p == std::trunc(p) && std::fabs(p) <= 1024) {
@@ -377,20 +403,20 @@ Val FnImexp(Evaluator& ev, const Args& a) {
   return ComplexUnary(ev, a, [](Complex z) { return std::exp(z); });
 }
 Val FnImln(Evaluator& ev, const Args& a) {
-  return ComplexUnary(ev, a, [](Complex z) {
-    if (z == Complex(0, 0)) Fail(ErrorCode::Num);
+  return ComplexUnary(ev, a, [](Complex z) -> Expected<Complex> {
+    if (z == Complex(0, 0)) return Fail(ErrorCode::Num);
     return std::log(z);
   });
 }
 Val FnImlog10(Evaluator& ev, const Args& a) {
-  return ComplexUnary(ev, a, [](Complex z) {
-    if (z == Complex(0, 0)) Fail(ErrorCode::Num);
+  return ComplexUnary(ev, a, [](Complex z) -> Expected<Complex> {
+    if (z == Complex(0, 0)) return Fail(ErrorCode::Num);
     return std::log(z) / std::log(10.0);
   });
 }
 Val FnImlog2(Evaluator& ev, const Args& a) {
-  return ComplexUnary(ev, a, [](Complex z) {
-    if (z == Complex(0, 0)) Fail(ErrorCode::Num);
+  return ComplexUnary(ev, a, [](Complex z) -> Expected<Complex> {
+    if (z == Complex(0, 0)) return Fail(ErrorCode::Num);
     return std::log(z) / std::log(2.0);
   });
 }
@@ -426,13 +452,19 @@ Val FnImcsch(Evaluator& ev, const Args& a) {
 }
 
 Val FnBitand(Evaluator& ev, const Args& a) {
-  return Val::Number(static_cast<double>(Bits(ev, a[0]) & Bits(ev, a[1])));
+  NM_TRY(uint64_t x, Bits(ev, a[0]));
+  NM_TRY(uint64_t y, Bits(ev, a[1]));
+  return Val::Number(static_cast<double>(x & y));
 }
 Val FnBitor(Evaluator& ev, const Args& a) {
-  return Val::Number(static_cast<double>(Bits(ev, a[0]) | Bits(ev, a[1])));
+  NM_TRY(uint64_t x, Bits(ev, a[0]));
+  NM_TRY(uint64_t y, Bits(ev, a[1]));
+  return Val::Number(static_cast<double>(x | y));
 }
 Val FnBitxor(Evaluator& ev, const Args& a) {
-  return Val::Number(static_cast<double>(Bits(ev, a[0]) ^ Bits(ev, a[1])));
+  NM_TRY(uint64_t x, Bits(ev, a[0]));
+  NM_TRY(uint64_t y, Bits(ev, a[1]));
+  return Val::Number(static_cast<double>(x ^ y));
 }
 Val FnBitlshift(Evaluator& ev, const Args& a) {
   return Shift(ev, a, true);

@@ -21,22 +21,34 @@ Val Logical(Evaluator& ev, const Args& a, Logic op) {
   auto fold = [&](bool b) {
     acc = op == Logic::And ? acc && b : op == Logic::Or ? acc || b : acc != b;
   };
-  ev.EachValue(a, [&](const Val& v, bool fromRef) {
-    if (v.T == Val::Err) Fail(v.E);
-    if (v.T == Val::Num || v.T == Val::Bool) {
+  // The first error met ends the walk's work and is the answer.
+  Expected<void> ok;
+  Expected<void> walked = ev.EachValue(a, [&](const Val& v, bool fromRef) {
+    if (!ok) return;
+    if (v.T == Val::Err) {
+      ok = Fail(v.E);
+    } else if (v.T == Val::Num || v.T == Val::Bool) {
       fold(v.N != 0);
       any = true;
     } else if (!fromRef && v.T == Val::Str) {
       // A text argument: TRUE or FALSE, or a number ("1"), else #VALUE!.
       std::string u = UnicodeUpper(v.S);
-      fold(u == "TRUE" || u == "FALSE" ? u == "TRUE" : ev.Num(v) != 0);
+      if (u == "TRUE" || u == "FALSE") {
+        fold(u == "TRUE");
+      } else if (Expected<double> n = ev.Num(v)) {
+        fold(*n != 0);
+      } else {
+        ok = Fail(n.error());
+      }
       any = true;
     } else if (!fromRef && v.T == Val::Omitted) {
       fold(false);  // a left-out argument is FALSE
       any = true;
     }
   });
-  if (!any) Fail(ErrorCode::Value);
+  NM_CHECK(ok);
+  NM_CHECK(walked);
+  if (!any) return Fail(ErrorCode::Value);
   return Val::Boolean(acc);
 }
 
@@ -47,7 +59,7 @@ Val Blank0(const Val& v) {
 }  // namespace
 
 Val FnIf(Evaluator& ev, const Args& a) {
-  bool b = ev.Bool(a[0]);
+  NM_TRY(bool b, ev.Bool(a[0]));
   if (b) return Blank0(a[1]);
   if (a.size() == 3) return Blank0(a[2]);
   return Val::Boolean(false);
@@ -73,9 +85,10 @@ Val FnIfna(Evaluator& ev, const Args& a) {
 }
 // IFS(test1, value1, test2, value2, ...): the value of the first true test; #N/A when none.
 Val FnIfs(Evaluator& ev, const Args& a) {
-  if (a.size() % 2 != 0) Fail(ErrorCode::NA);
+  if (a.size() % 2 != 0) return Fail(ErrorCode::NA);
   for (size_t i = 0; i + 1 < a.size(); i += 2) {
-    if (ev.Bool(a[i])) return Blank0(a[i + 1]);
+    NM_TRY(bool test, ev.Bool(a[i]));
+    if (test) return Blank0(a[i + 1]);
   }
   return Val::Error(ErrorCode::NA);
 }
@@ -98,7 +111,8 @@ Val FnSwitch(Evaluator& ev, const Args& a) {
   return Val::Error(ErrorCode::NA);
 }
 Val FnNot(Evaluator& ev, const Args& a) {
-  return Val::Boolean(!ev.Bool(a[0]));
+  NM_TRY(bool b, ev.Bool(a[0]));
+  return Val::Boolean(!b);
 }
 Val FnTrue(Evaluator&, const Args&) {
   return Val::Boolean(true);
@@ -189,10 +203,11 @@ Val FnErrorType(Evaluator&, const Args& a) {
 // CELL(info, ref): the facts about a cell a workbook model knows; the file name is empty
 // because a model does not know where it is saved.
 Val FnCell(Evaluator& ev, const Args& a) {
-  std::string info = UnicodeLower(ev.Str(a[0]));
+  NM_TRY(std::string name, ev.Str(a[0]));
+  std::string info = UnicodeLower(name);
   abs_address_t at = ev.Pos();
   if (Evaluator::Given(a, 1)) {
-    if (a[1].T != Val::Ref) Fail(ErrorCode::Value);
+    if (a[1].T != Val::Ref) return Fail(ErrorCode::Value);
     at = a[1].R.first;
   }
   const BookState& book = ev.Book();
@@ -237,12 +252,13 @@ Val FnCell(Evaluator& ev, const Args& a) {
     if (IsDateTimeFormat(code)) return Val::Text("D1");
     return Val::Text("G");
   }
-  Fail(ErrorCode::Value);
+  return Fail(ErrorCode::Value);
 }
 
 // INFO(type): what a workbook model can tell about its surroundings.
 Val FnInfo(Evaluator& ev, const Args& a) {
-  std::string type = UnicodeLower(ev.Str(a[0]));
+  NM_TRY(std::string name, ev.Str(a[0]));
+  std::string type = UnicodeLower(name);
   if (type == "numfile") return Val::Number(static_cast<double>(ev.Book().Sheets.size()));
   if (type == "recalc") return Val::Text(ev.Book().AutoRecalc ? "Automatic" : "Manual");
   if (type == "release") return Val::Text("8.0");
@@ -250,7 +266,7 @@ Val FnInfo(Evaluator& ev, const Args& a) {
   if (type == "osversion") return Val::Text("Linux");
   if (type == "directory") return Val::Text("");
   if (type == "origin") return Val::Text("$A:$A$1");
-  Fail(ErrorCode::Value);
+  return Fail(ErrorCode::Value);
 }
 
 }  // namespace numora::sheet::formula

@@ -21,28 +21,24 @@ namespace {
 // 1 / f(x), #DIV/0! where f(x) is 0 (x = 0 for the functions that take it).
 template <typename Fn>
 Val Reciprocal(Evaluator& ev, const Args& a, Fn f) {
-  double x = ev.Num(a[0]);
-  if (std::fabs(x) >= 134217728) Fail(ErrorCode::Num);  // 2^27, as Excel bounds them
+  NM_TRY(double x, ev.Num(a[0]));
+  if (std::fabs(x) >= 134217728) return Fail(ErrorCode::Num);  // 2^27, as Excel bounds them
   double d = f(x);
-  if (d == 0) Fail(ErrorCode::Div0);
+  if (d == 0) return Fail(ErrorCode::Div0);
   return Val::Number(1 / d);
 }
 
-double Whole(Evaluator& ev, const Val& v) {
-  return std::trunc(ev.Num(v));
-}
-
-std::vector<double> SortedData(Evaluator& ev, const Val& v) {
-  std::vector<double> d = ev.Numbers(Args{v});
+Expected<std::vector<double>> SortedData(Evaluator& ev, const Val& v) {
+  NM_TRY(std::vector<double> d, ev.Numbers(Args{v}));
   std::sort(d.begin(), d.end());
   return d;
 }
 
 // The exclusive percentile: rank p (n + 1) between the data, p within 1/(n+1) .. n/(n+1).
-double PercentileExc(const std::vector<double>& d, double p) {
+Expected<double> PercentileExc(const std::vector<double>& d, double p) {
   double n = static_cast<double>(d.size());
   double rank = p * (n + 1);
-  if (d.empty() || rank < 1 || rank > n) Fail(ErrorCode::Num);
+  if (d.empty() || rank < 1 || rank > n) return Fail(ErrorCode::Num);
   size_t lo = static_cast<size_t>(std::floor(rank)) - 1;
   double frac = rank - std::floor(rank);
   if (lo + 1 >= d.size()) return d[lo];
@@ -67,32 +63,34 @@ Val FnCsch(Evaluator& ev, const Args& a) {
   return Reciprocal(ev, a, [](double x) { return std::sinh(x); });
 }
 Val FnSech(Evaluator& ev, const Args& a) {
-  double x = ev.Num(a[0]);
-  if (std::fabs(x) >= 134217728) Fail(ErrorCode::Num);
+  NM_TRY(double x, ev.Num(a[0]));
+  if (std::fabs(x) >= 134217728) return Fail(ErrorCode::Num);
   return Val::Number(1 / std::cosh(x));
 }
 Val FnAcot(Evaluator& ev, const Args& a) {
-  return Val::Number(std::numbers::pi / 2 - std::atan(ev.Num(a[0])));
+  NM_TRY(double x, ev.Num(a[0]));
+  return Val::Number(std::numbers::pi / 2 - std::atan(x));
 }
 Val FnAcoth(Evaluator& ev, const Args& a) {
-  double x = ev.Num(a[0]);
-  if (std::fabs(x) <= 1) Fail(ErrorCode::Num);
+  NM_TRY(double x, ev.Num(a[0]));
+  if (std::fabs(x) <= 1) return Fail(ErrorCode::Num);
   return Val::Number(0.5 * std::log((x + 1) / (x - 1)));
 }
 Val FnGamma(Evaluator& ev, const Args& a) {
-  double x = ev.Num(a[0]);
-  if (x <= 0 && x == std::trunc(x)) Fail(ErrorCode::Num);
+  NM_TRY(double x, ev.Num(a[0]));
+  if (x <= 0 && x == std::trunc(x)) return Fail(ErrorCode::Num);
   double g = std::tgamma(x);
-  if (!std::isfinite(g)) Fail(ErrorCode::Num);
+  if (!std::isfinite(g)) return Fail(ErrorCode::Num);
   return Val::Number(g);
 }
 
 // BASE(number, radix, [min_length]) and DECIMAL(text, radix): radix 2 to 36.
 Val FnBase(Evaluator& ev, const Args& a) {
-  double n = Whole(ev, a[0]), radix = Whole(ev, a[1]);
-  double length = Evaluator::Given(a, 2) ? Whole(ev, a[2]) : 0;
+  NM_TRY(double n, ev.Int(a[0]));
+  NM_TRY(double radix, ev.Int(a[1]));
+  NM_TRY(double length, ev.Int(a, 2, 0));
   if (n < 0 || n >= 9007199254740992.0 || radix < 2 || radix > 36 || length < 0 || length > 255)
-    Fail(ErrorCode::Num);
+    return Fail(ErrorCode::Num);
   static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   std::string s;
   auto r = static_cast<uint64_t>(radix);
@@ -103,29 +101,29 @@ Val FnBase(Evaluator& ev, const Args& a) {
   return Val::Text(s);
 }
 Val FnDecimal(Evaluator& ev, const Args& a) {
-  std::string s = ev.Str(a[0]);
-  double radix = Whole(ev, a[1]);
-  if (radix < 2 || radix > 36 || s.size() > 255) Fail(ErrorCode::Num);
+  NM_TRY(std::string s, ev.Str(a[0]));
+  NM_TRY(double radix, ev.Int(a[1]));
+  if (radix < 2 || radix > 36 || s.size() > 255) return Fail(ErrorCode::Num);
   double n = 0;
   for (char c : s) {
     int d = c >= '0' && c <= '9'   ? c - '0'
             : c >= 'a' && c <= 'z' ? c - 'a' + 10
             : c >= 'A' && c <= 'Z' ? c - 'A' + 10
                                    : 99;
-    if (d >= radix) Fail(ErrorCode::Num);
+    if (d >= radix) return Fail(ErrorCode::Num);
     n = n * radix + d;
   }
-  if (!std::isfinite(n)) Fail(ErrorCode::Num);
+  if (!std::isfinite(n)) return Fail(ErrorCode::Num);
   return Val::Number(n);
 }
 
 // ARABIC(text): a Roman numeral as read left to right, a smaller value before a larger one
 // subtracted ("MCMXC" 1990); a leading minus makes it negative.
 Val FnArabic(Evaluator& ev, const Args& a) {
-  std::string s = ev.Str(a[0]);
+  NM_TRY(std::string s, ev.Str(a[0]));
   size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
   s = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-  if (s.size() > 255) Fail(ErrorCode::Value);
+  if (s.size() > 255) return Fail(ErrorCode::Value);
   bool negative = !s.empty() && s[0] == '-';
   if (negative) s.erase(0, 1);
   auto value = [](char c) {
@@ -151,7 +149,7 @@ Val FnArabic(Evaluator& ev, const Args& a) {
   double total = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     int v = value(s[i]);
-    if (v == 0) Fail(ErrorCode::Value);
+    if (v == 0) return Fail(ErrorCode::Value);
     int next = i + 1 < s.size() ? value(s[i + 1]) : 0;
     total += v < next ? -v : v;
   }
@@ -160,27 +158,28 @@ Val FnArabic(Evaluator& ev, const Args& a) {
 
 // UNICHAR(number) and UNICODE(text): characters by their code points.
 Val FnUnichar(Evaluator& ev, const Args& a) {
-  double n = Whole(ev, a[0]);
-  if (n < 1 || n > 0x10FFFF) Fail(ErrorCode::Value);
-  if (n >= 0xD800 && n <= 0xDFFF) Fail(ErrorCode::NA);  // half of a surrogate pair
+  NM_TRY(double n, ev.Int(a[0]));
+  if (n < 1 || n > 0x10FFFF) return Fail(ErrorCode::Value);
+  if (n >= 0xD800 && n <= 0xDFFF) return Fail(ErrorCode::NA);  // half of a surrogate pair
   return Val::Text(CodePointText(static_cast<unsigned>(n)));
 }
 Val FnUnicode(Evaluator& ev, const Args& a) {
-  std::string s = ev.Str(a[0]);
-  if (s.empty()) Fail(ErrorCode::Value);
+  NM_TRY(std::string s, ev.Str(a[0]));
+  if (s.empty()) return Fail(ErrorCode::Value);
   return Val::Number(FirstCodePoint(s));
 }
 
 // DAYS(end, start): whole days between two dates.
 Val FnDays(Evaluator& ev, const Args& a) {
-  double e = Whole(ev, a[0]), s = Whole(ev, a[1]);
-  if (e < 0 || s < 0 || e > kLastDateSerial || s > kLastDateSerial) Fail(ErrorCode::Num);
+  NM_TRY(double e, ev.Int(a[0]));
+  NM_TRY(double s, ev.Int(a[1]));
+  if (e < 0 || s < 0 || e > kLastDateSerial || s > kLastDateSerial) return Fail(ErrorCode::Num);
   return Val::Number(e - s);
 }
 // ISOWEEKNUM(date): weeks from Monday, week 1 holding the year's first Thursday.
 Val FnIsoweeknum(Evaluator& ev, const Args& a) {
-  double s = Whole(ev, a[0]);
-  if (s < 0 || s > kLastDateSerial) Fail(ErrorCode::Num);
+  NM_TRY(double s, ev.Int(a[0]));
+  if (s < 0 || s > kLastDateSerial) return Fail(ErrorCode::Num);
   int weekday = (DayOfWeek(s) + 6) % 7;  // 0 Monday
   double thursday = s - weekday + 3;     // the Thursday of the same week decides its year
   double jan1 = SerialOf(DateOf(thursday).Year, 1, 1);
@@ -188,49 +187,59 @@ Val FnIsoweeknum(Evaluator& ev, const Args& a) {
 }
 
 Val FnPermutationa(Evaluator& ev, const Args& a) {
-  double n = Whole(ev, a[0]), k = Whole(ev, a[1]);
-  if (n < 0 || k < 0) Fail(ErrorCode::Num);
+  NM_TRY(double n, ev.Int(a[0]));
+  NM_TRY(double k, ev.Int(a[1]));
+  if (n < 0 || k < 0) return Fail(ErrorCode::Num);
   double p = std::pow(n, k);
-  if (!std::isfinite(p)) Fail(ErrorCode::Num);
+  if (!std::isfinite(p)) return Fail(ErrorCode::Num);
   return Val::Number(p);
 }
 Val FnCombina(Evaluator& ev, const Args& a) {
-  double n = Whole(ev, a[0]), k = Whole(ev, a[1]);
-  if (n < 0 || k < 0 || n + k >= 9007199254740992.0) Fail(ErrorCode::Num);
+  NM_TRY(double n, ev.Int(a[0]));
+  NM_TRY(double k, ev.Int(a[1]));
+  if (n < 0 || k < 0 || n + k >= 9007199254740992.0) return Fail(ErrorCode::Num);
   if (n == 0) return Val::Number(k == 0 ? 1 : 0);
   double c = Binomial(n + k - 1, k);
-  if (!std::isfinite(c)) Fail(ErrorCode::Num);
+  if (!std::isfinite(c)) return Fail(ErrorCode::Num);
   return Val::Number(c);
 }
 // RRI(periods, present, future): the rate of growth per period.
 Val FnRri(Evaluator& ev, const Args& a) {
-  double n = ev.Num(a[0]), pv = ev.Num(a[1]), fv = ev.Num(a[2]);
-  if (n <= 0 || pv == 0) Fail(ErrorCode::Num);
+  NM_TRY(double n, ev.Num(a[0]));
+  NM_TRY(double pv, ev.Num(a[1]));
+  NM_TRY(double fv, ev.Num(a[2]));
+  if (n <= 0 || pv == 0) return Fail(ErrorCode::Num);
   double r = std::pow(fv / pv, 1 / n) - 1;
-  if (!std::isfinite(r)) Fail(ErrorCode::Num);
+  if (!std::isfinite(r)) return Fail(ErrorCode::Num);
   return Val::Number(r);
 }
 
 Val FnPercentileExc(Evaluator& ev, const Args& a) {
-  return Val::Number(PercentileExc(SortedData(ev, a[0]), ev.Num(a[1])));
+  NM_TRY(std::vector<double> v, SortedData(ev, a[0]));
+  NM_TRY(double p, ev.Num(a[1]));
+  NM_TRY(double x, PercentileExc(v, p));
+  return Val::Number(x);
 }
 Val FnQuartileExc(Evaluator& ev, const Args& a) {
-  double q = Whole(ev, a[1]);
-  if (q < 1 || q > 3) Fail(ErrorCode::Num);
-  return Val::Number(PercentileExc(SortedData(ev, a[0]), q / 4));
+  NM_TRY(double q, ev.Int(a[1]));
+  if (q < 1 || q > 3) return Fail(ErrorCode::Num);
+  NM_TRY(std::vector<double> v, SortedData(ev, a[0]));
+  NM_TRY(double x, PercentileExc(v, q / 4));
+  return Val::Number(x);
 }
 // RANK.AVG(number, ref, [order]): ties share the mean of the ranks they cover.
 Val FnRankAvg(Evaluator& ev, const Args& a) {
-  double x = ev.Num(a[0]);
-  if (a[1].T != Val::Ref) Fail(ErrorCode::Value);
-  std::vector<double> v = ev.Numbers(Args{a[1]});
-  bool ascending = ev.Num(a, 2, 0) != 0;
+  NM_TRY(double x, ev.Num(a[0]));
+  if (a[1].T != Val::Ref) return Fail(ErrorCode::Value);
+  NM_TRY(std::vector<double> v, ev.Numbers(Args{a[1]}));
+  NM_TRY(double order, ev.Num(a, 2, 0));
+  bool ascending = order != 0;
   double before = 0, equal = 0;
   for (double y : v) {
     before += ascending ? y < x : y > x;
     equal += y == x;
   }
-  if (equal == 0) Fail(ErrorCode::NA);
+  if (equal == 0) return Fail(ErrorCode::NA);
   return Val::Number(before + (equal + 1) / 2);
 }
 

@@ -16,15 +16,20 @@ namespace {
 constexpr double kMaxTextLength = 32767;  // the longest text a cell holds
 
 Val Text(std::string s) {
-  if (static_cast<double>(Utf8Length(s)) > kMaxTextLength) Fail(ErrorCode::Value);
+  if (static_cast<double>(Utf8Length(s)) > kMaxTextLength) return Fail(ErrorCode::Value);
   return Val::Text(std::move(s));
 }
 
 // A character count or position argument: truncated, at least `least`.
-size_t Count(Evaluator& ev, const Val& v, double least) {
-  double x = std::trunc(ev.Num(v));
-  if (x < least) Fail(ErrorCode::Value);
+Expected<size_t> Count(Evaluator& ev, const Val& v, double least) {
+  NM_TRY(double x, ev.Int(v));
+  if (x < least) return Fail(ErrorCode::Value);
   return static_cast<size_t>(std::min(x, 1e9));
+}
+// The same of an argument that may be left out, `fallback` then.
+Expected<size_t> Count(Evaluator& ev, const Args& a, size_t i, double least, size_t fallback) {
+  if (!Evaluator::Given(a, i)) return fallback;
+  return Count(ev, a[i], least);
 }
 
 std::string Substring(const std::string& s, size_t from, size_t count) {
@@ -54,23 +59,28 @@ double RoundDecimals(double v, int decimals) {
 }  // namespace
 
 Val FnLen(Evaluator& ev, const Args& a) {
-  return Val::Number(static_cast<double>(Utf8Length(ev.Str(a[0]))));
+  NM_TRY(std::string s, ev.Str(a[0]));
+  return Val::Number(static_cast<double>(Utf8Length(s)));
 }
 Val FnLenb(Evaluator& ev, const Args& a) {
   return FnLen(ev, a);
 }
 Val FnUpper(Evaluator& ev, const Args& a) {
-  return Val::Text(UnicodeUpper(ev.Str(a[0])));
+  NM_TRY(std::string s, ev.Str(a[0]));
+  return Val::Text(UnicodeUpper(s));
 }
 Val FnLower(Evaluator& ev, const Args& a) {
-  return Val::Text(UnicodeLower(ev.Str(a[0])));
+  NM_TRY(std::string s, ev.Str(a[0]));
+  return Val::Text(UnicodeLower(s));
 }
 Val FnProper(Evaluator& ev, const Args& a) {
-  return Val::Text(UnicodeProper(ev.Str(a[0])));
+  NM_TRY(std::string s, ev.Str(a[0]));
+  return Val::Text(UnicodeProper(s));
 }
 Val FnTrim(Evaluator& ev, const Args& a) {
+  NM_TRY(std::string s, ev.Str(a[0]));
   std::string out;
-  for (char c : ev.Str(a[0])) {
+  for (char c : s) {
     if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
     out += c;
   }
@@ -78,23 +88,23 @@ Val FnTrim(Evaluator& ev, const Args& a) {
   return Val::Text(out);
 }
 Val FnClean(Evaluator& ev, const Args& a) {
-  std::string s = ev.Str(a[0]);
+  NM_TRY(std::string s, ev.Str(a[0]));
   s.erase(
       std::remove_if(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }),
       s.end());
   return Val::Text(s);
 }
 Val FnLeft(Evaluator& ev, const Args& a) {
-  std::string s = ev.Str(a[0]);
-  size_t n = Evaluator::Given(a, 1) ? Count(ev, a[1], 0) : 1;
+  NM_TRY(std::string s, ev.Str(a[0]));
+  NM_TRY(size_t n, Count(ev, a, 1, 0, 1));
   return Val::Text(Substring(s, 0, n));
 }
 Val FnLeftb(Evaluator& ev, const Args& a) {
   return FnLeft(ev, a);
 }
 Val FnRight(Evaluator& ev, const Args& a) {
-  std::string s = ev.Str(a[0]);
-  size_t n = Evaluator::Given(a, 1) ? Count(ev, a[1], 0) : 1;
+  NM_TRY(std::string s, ev.Str(a[0]));
+  NM_TRY(size_t n, Count(ev, a, 1, 0, 1));
   size_t len = Utf8Length(s);
   return Val::Text(s.substr(Utf8Offset(s, len - std::min(n, len))));
 }
@@ -102,39 +112,43 @@ Val FnRightb(Evaluator& ev, const Args& a) {
   return FnRight(ev, a);
 }
 Val FnMid(Evaluator& ev, const Args& a) {
-  std::string s = ev.Str(a[0]);
-  size_t start = Count(ev, a[1], 1), n = Count(ev, a[2], 0);
+  NM_TRY(std::string s, ev.Str(a[0]));
+  NM_TRY(size_t start, Count(ev, a[1], 1));
+  NM_TRY(size_t n, Count(ev, a[2], 0));
   return Val::Text(Substring(s, start - 1, n));
 }
 Val FnMidb(Evaluator& ev, const Args& a) {
   return FnMid(ev, a);
 }
 Val FnFind(Evaluator& ev, const Args& a) {
-  std::string what = ev.Str(a[0]), within = ev.Str(a[1]);
-  size_t start = Evaluator::Given(a, 2) ? Count(ev, a[2], 1) : 1;
-  if (start > Utf8Length(within) + 1) Fail(ErrorCode::Value);
+  NM_TRY(std::string what, ev.Str(a[0]));
+  NM_TRY(std::string within, ev.Str(a[1]));
+  NM_TRY(size_t start, Count(ev, a, 2, 1, 1));
+  if (start > Utf8Length(within) + 1) return Fail(ErrorCode::Value);
   size_t at = within.find(what, Utf8Offset(within, start - 1));
-  if (at == std::string::npos) Fail(ErrorCode::Value);
+  if (at == std::string::npos) return Fail(ErrorCode::Value);
   return Val::Number(static_cast<double>(Utf8Length(std::string_view(within).substr(0, at)) + 1));
 }
 Val FnFindb(Evaluator& ev, const Args& a) {
   return FnFind(ev, a);
 }
 Val FnSearch(Evaluator& ev, const Args& a) {
-  std::string what = ev.Str(a[0]), within = ev.Str(a[1]);
-  size_t start = Evaluator::Given(a, 2) ? Count(ev, a[2], 1) : 1;
-  if (start > Utf8Length(within) + 1) Fail(ErrorCode::Value);
+  NM_TRY(std::string what, ev.Str(a[0]));
+  NM_TRY(std::string within, ev.Str(a[1]));
+  NM_TRY(size_t start, Count(ev, a, 2, 1, 1));
+  if (start > Utf8Length(within) + 1) return Fail(ErrorCode::Value);
   long at = WildcardSearch(what, within, start - 1);
-  if (at < 0) Fail(ErrorCode::Value);
+  if (at < 0) return Fail(ErrorCode::Value);
   return Val::Number(static_cast<double>(at + 1));
 }
 Val FnSearchb(Evaluator& ev, const Args& a) {
   return FnSearch(ev, a);
 }
 Val FnReplace(Evaluator& ev, const Args& a) {
-  std::string s = ev.Str(a[0]);
-  size_t start = Count(ev, a[1], 1), n = Count(ev, a[2], 0);
-  std::string with = ev.Str(a[3]);
+  NM_TRY(std::string s, ev.Str(a[0]));
+  NM_TRY(size_t start, Count(ev, a[1], 1));
+  NM_TRY(size_t n, Count(ev, a[2], 0));
+  NM_TRY(std::string with, ev.Str(a[3]));
   size_t from = Utf8Offset(s, start - 1);
   size_t to = from + Utf8Offset(std::string_view(s).substr(from), n);
   return Text(s.substr(0, from) + with + s.substr(to));
@@ -143,8 +157,10 @@ Val FnReplaceb(Evaluator& ev, const Args& a) {
   return FnReplace(ev, a);
 }
 Val FnSubstitute(Evaluator& ev, const Args& a) {
-  std::string s = ev.Str(a[0]), from = ev.Str(a[1]), to = ev.Str(a[2]);
-  size_t which = Evaluator::Given(a, 3) ? Count(ev, a[3], 1) : 0;  // 0: every occurrence
+  NM_TRY(std::string s, ev.Str(a[0]));
+  NM_TRY(std::string from, ev.Str(a[1]));
+  NM_TRY(std::string to, ev.Str(a[2]));
+  NM_TRY(size_t which, Count(ev, a, 3, 1, 0));  // 0: every occurrence
   if (from.empty()) return Val::Text(s);
   std::string out;
   size_t pos = 0, seen = 0;
@@ -156,41 +172,54 @@ Val FnSubstitute(Evaluator& ev, const Args& a) {
   return Text(out + s.substr(pos));
 }
 Val FnRept(Evaluator& ev, const Args& a) {
-  std::string s = ev.Str(a[0]);
-  double n = std::trunc(ev.Num(a[1]));
-  if (n < 0 || static_cast<double>(Utf8Length(s)) * n > kMaxTextLength) Fail(ErrorCode::Value);
+  NM_TRY(std::string s, ev.Str(a[0]));
+  NM_TRY(double n, ev.Int(a[1]));
+  if (n < 0 || static_cast<double>(Utf8Length(s)) * n > kMaxTextLength)
+    return Fail(ErrorCode::Value);
   std::string out;
   for (int i = 0; i < static_cast<int>(n); ++i) out += s;
   return Val::Text(out);
 }
 Val FnExact(Evaluator& ev, const Args& a) {
-  return Val::Boolean(ev.Str(a[0]) == ev.Str(a[1]));
+  NM_TRY(std::string x, ev.Str(a[0]));
+  NM_TRY(std::string y, ev.Str(a[1]));
+  return Val::Boolean(x == y);
 }
 Val FnConcatenate(Evaluator& ev, const Args& a) {
   std::string out;
-  for (const Val& v : a) out += ev.Str(v);
+  for (const Val& v : a) {
+    NM_TRY(std::string s, ev.Str(v));
+    out += s;
+  }
   return Text(out);
 }
 namespace {
 
 // The texts of CONCAT and TEXTJOIN: every value of every argument, ranges and arrays row by
 // row, empty cells as "".
-std::vector<std::string> Pieces(Evaluator& ev, const Args& a, size_t from) {
+Expected<std::vector<std::string>> Pieces(Evaluator& ev, const Args& a, size_t from) {
   std::vector<std::string> out;
-  auto add = [&](const Val& v) {
-    if (v.T == Val::Err) Fail(v.E);
-    out.push_back(v.IsBlank() ? std::string() : ev.Str(v));
+  auto add = [&](const Val& v) -> Expected<void> {
+    if (v.T == Val::Err) return Fail(v.E);
+    if (v.IsBlank()) {
+      out.emplace_back();
+      return {};
+    }
+    NM_TRY(std::string s, ev.Str(v));
+    out.push_back(std::move(s));
+    return {};
   };
   for (size_t i = from; i < a.size(); ++i) {
     const Val& v = a[i];
     if (v.T == Val::Ref) {
       for (size_t k = 0; k < v.AreaCount(); ++k) {
-        for (const Val& c : ev.ToMatrix(Val::Reference(v.Area(k))).Cells) add(c);
+        NM_TRY(Matrix m, ev.ToMatrix(Val::Reference(v.Area(k))));
+        for (const Val& c : m.Cells) NM_CHECK(add(c));
       }
     } else if (v.T == Val::Array) {
-      for (const Val& c : v.A->Cells) add(c);
+      for (const Val& c : v.A->Cells) NM_CHECK(add(c));
     } else {
-      add(v);
+      NM_CHECK(add(v));
     }
   }
   return out;
@@ -199,21 +228,23 @@ std::vector<std::string> Pieces(Evaluator& ev, const Args& a, size_t from) {
 }  // namespace
 
 Val FnConcat(Evaluator& ev, const Args& a) {
+  NM_TRY(std::vector<std::string> pieces, Pieces(ev, a, 0));
   std::string out;
-  for (const std::string& s : Pieces(ev, a, 0)) out += s;
+  for (const std::string& s : pieces) out += s;
   return Text(out);
 }
 Val FnTextjoin(Evaluator& ev, const Args& a) {
-  std::string delimiter = ev.Str(a[0]);
-  bool skipEmpty = ev.Bool(a[1]);
+  NM_TRY(std::string delimiter, ev.Str(a[0]));
+  NM_TRY(bool skipEmpty, ev.Bool(a[1]));
+  NM_TRY(std::vector<std::string> pieces, Pieces(ev, a, 2));
   std::string out;
   bool first = true;
-  for (const std::string& s : Pieces(ev, a, 2)) {
+  for (const std::string& s : pieces) {
     if (skipEmpty && s.empty()) continue;
     if (!first) out += delimiter;
     out += s;
     first = false;
-    if (static_cast<double>(out.size()) > 4 * kMaxTextLength) Fail(ErrorCode::Value);
+    if (static_cast<double>(out.size()) > 4 * kMaxTextLength) return Fail(ErrorCode::Value);
   }
   return Text(out);
 }
@@ -226,31 +257,35 @@ Val FnT(Evaluator& ev, const Args& a) {
 // guide is kept with the cells, so it is the cell's own text, as Excel gives for a cell
 // without one; a reference of several areas has no single cell (#N/A).
 Val FnPhonetic(Evaluator& ev, const Args& a) {
-  if (a[0].T != Val::Ref) return Val::Text(ev.Str(a[0]));
-  if (a[0].AreaCount() > 1) Fail(ErrorCode::NA);
-  const auto& top = a[0].R.first;
-  return Val::Text(ev.Str(ev.CellAt(top.sheet, top.column, top.row)));
+  if (a[0].AreaCount() > 1) return Fail(ErrorCode::NA);
+  Val cell = a[0];
+  if (cell.T == Val::Ref) {
+    const auto& top = a[0].R.first;
+    cell = ev.CellAt(top.sheet, top.column, top.row);
+  }
+  NM_TRY(std::string s, ev.Str(cell));
+  return Val::Text(s);
 }
 Val FnValue(Evaluator&, const Args& a) {
   Val v = a[0];
   if (v.T == Val::Err) return v;
   if (v.T == Val::Num) return v;
   if (v.IsBlank()) return Val::Number(0);
-  if (v.T == Val::Bool) Fail(ErrorCode::Value);
+  if (v.T == Val::Bool) return Fail(ErrorCode::Value);
   double n;
-  if (!TextToNumber(v.S, n)) Fail(ErrorCode::Value);
+  if (!TextToNumber(v.S, n)) return Fail(ErrorCode::Value);
   return Val::Number(n);
 }
 Val FnChar(Evaluator& ev, const Args& a) {
-  double n = std::trunc(ev.Num(a[0]));
-  if (n < 1 || n > 255) Fail(ErrorCode::Value);
+  NM_TRY(double n, ev.Int(a[0]));
+  if (n < 1 || n > 255) return Fail(ErrorCode::Value);
   unsigned cp = static_cast<unsigned>(n);
   if (cp >= 0x80 && cp < 0xA0) cp = kCp1252[cp - 0x80];
   return Val::Text(CodePointText(cp));
 }
 Val FnCode(Evaluator& ev, const Args& a) {
-  std::string s = ev.Str(a[0]);
-  if (s.empty()) Fail(ErrorCode::Value);
+  NM_TRY(std::string s, ev.Str(a[0]));
+  if (s.empty()) return Fail(ErrorCode::Value);
   unsigned cp = FirstCodePoint(s);
   if (cp < 0x80 || (cp >= 0xA0 && cp < 0x100)) return Val::Number(cp);
   for (unsigned i = 0; i < 32; ++i) {
@@ -260,8 +295,9 @@ Val FnCode(Evaluator& ev, const Args& a) {
 }
 // ASC: full-width forms to half-width; DBCS the other way.
 Val FnAsc(Evaluator& ev, const Args& a) {
+  NM_TRY(std::string s, ev.Str(a[0]));
   std::string out;
-  for (const std::string& c : Utf8Characters(ev.Str(a[0]))) {
+  for (const std::string& c : Utf8Characters(s)) {
     unsigned cp = FirstCodePoint(c);
     if (cp >= 0xFF01 && cp <= 0xFF5E) {
       out += static_cast<char>(cp - 0xFF01 + 0x21);
@@ -274,8 +310,9 @@ Val FnAsc(Evaluator& ev, const Args& a) {
   return Val::Text(out);
 }
 Val FnDbcs(Evaluator& ev, const Args& a) {
+  NM_TRY(std::string s, ev.Str(a[0]));
   std::string out;
-  for (char c : ev.Str(a[0])) {
+  for (char c : s) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u >= 0x21 && u <= 0x7E) {
       out += CodePointText(u - 0x21 + 0xFF01);
@@ -288,17 +325,19 @@ Val FnDbcs(Evaluator& ev, const Args& a) {
   return Val::Text(out);
 }
 Val FnFixed(Evaluator& ev, const Args& a) {
-  double v = ev.Num(a[0]);
-  int d = static_cast<int>(std::clamp(std::trunc(ev.Num(a, 1, 2)), -127.0, 127.0));
-  if (d > 127) Fail(ErrorCode::Value);
-  bool noCommas = ev.Bool(a, 2, false);
+  NM_TRY(double v, ev.Num(a[0]));
+  NM_TRY(double decimals, ev.Int(a, 1, 2));
+  int d = static_cast<int>(std::clamp(decimals, -127.0, 127.0));
+  if (d > 127) return Fail(ErrorCode::Value);
+  NM_TRY(bool noCommas, ev.Bool(a, 2, false));
   double r = RoundDecimals(v, d);
   std::string s = Grouped(r, std::max(d, 0), !noCommas, "");
   return Val::Text(r < 0 ? "-" + s : s);
 }
 Val FnDollar(Evaluator& ev, const Args& a) {
-  double v = ev.Num(a[0]);
-  int d = static_cast<int>(std::clamp(std::trunc(ev.Num(a, 1, 2)), -127.0, 127.0));
+  NM_TRY(double v, ev.Num(a[0]));
+  NM_TRY(double decimals, ev.Int(a, 1, 2));
+  int d = static_cast<int>(std::clamp(decimals, -127.0, 127.0));
   double r = RoundDecimals(v, d);
   std::string s = Grouped(r, std::max(d, 0), true, "$");
   return Val::Text(r < 0 ? "(" + s + ")" : s);
@@ -309,7 +348,7 @@ Val FnUsdollar(Evaluator& ev, const Args& a) {
 Val FnText(Evaluator& ev, const Args& a) {
   Val v = a[0];
   if (v.T == Val::Err) return v;
-  std::string code = ev.Str(a[1]);
+  NM_TRY(std::string code, ev.Str(a[1]));
   CellValue cv;
   if (v.T == Val::Str) {
     double n;
@@ -326,7 +365,7 @@ Val FnText(Evaluator& ev, const Args& a) {
   try {
     CheckFormatCode(code.empty() ? "General" : code);
   } catch (const std::exception&) {
-    Fail(ErrorCode::Value);
+    return Fail(ErrorCode::Value);
   }
   if (code.empty()) return Val::Text("");
   return Val::Text(FormatValue(cv, code).Text);
@@ -334,11 +373,14 @@ Val FnText(Evaluator& ev, const Args& a) {
 // Roman numerals; forms 1 to 4 allow ever more subtractive pairs (499 is CDXCIX in the
 // classic form 0, LDVLIV in form 1, XDIX in form 2, VDIV in form 3, ID in form 4).
 Val FnRoman(Evaluator& ev, const Args& a) {
-  double x = std::trunc(ev.Num(a[0]));
+  NM_TRY(double x, ev.Int(a[0]));
   Val formArg = Evaluator::Given(a, 1) ? a[1] : Val::Number(0);
-  int form = formArg.T == Val::Bool ? (formArg.N != 0 ? 0 : 4)
-                                    : static_cast<int>(std::trunc(ev.Num(formArg)));
-  if (x < 0 || x > 3999 || form < 0 || form > 4) Fail(ErrorCode::Value);
+  int form = formArg.T == Val::Bool ? (formArg.N != 0 ? 0 : 4) : 0;
+  if (formArg.T != Val::Bool) {
+    NM_TRY(double f, ev.Int(formArg));
+    form = static_cast<int>(f);
+  }
+  if (x < 0 || x > 3999 || form < 0 || form > 4) return Fail(ErrorCode::Value);
   static constexpr char kChars[] = {'M', 'D', 'C', 'L', 'X', 'V', 'I'};
   static constexpr int kValues[] = {1000, 500, 100, 50, 10, 5, 1};
   int value = static_cast<int>(x);

@@ -326,8 +326,71 @@ void Reader::resolveSheetNames() {
 
 // The names and cached values of another workbook follow its SUPBOOK record.
 void Reader::readExternRecord(Record& r) {
-  if (!book_.supBooks.empty() && !book_.supBooks.back().self && !book_.supBooks.back().addIn)
-    appendRaw(r, book_.supBooks.back().records);
+  if (book_.supBooks.empty() || book_.supBooks.back().self || book_.supBooks.back().addIn) return;
+  appendRaw(r, book_.supBooks.back().records);
+  if (r.code == rec::kXct || r.code == rec::kCrn) {
+    try {
+      readCachedCells(r);
+    } catch (const XlsRecordFault&) {
+      // A damaged cache: those cells are not known; the records still go back as they came.
+    }
+  }
+}
+
+// XCT: the count of CRN records that follow and the sheet they are of. CRN: a run of cells
+// of one row (last and first column, row), each value with its type byte.
+void Reader::readCachedCells(Record& r) {
+  if (r.code == rec::kXct) {
+    r.skip(2);
+    externSheet_ = std::int16_t(r.u16());
+    return;
+  }
+  const int lastCol = r.u8(), firstCol = r.u8(), row = r.u16();
+  const int book = int(book_.supBooks.size()) - 1;
+  for (int col = firstCol; col <= lastCol && r.remaining() > 0; ++col) {
+    XlsValue v;
+    switch (r.u8()) {
+      case 0x01:
+        v.kind = XlsKind::Number;
+        v.number = r.f64();
+        break;
+      case 0x02:
+        v.kind = XlsKind::Text;
+        v.text = r.unicodeString16();
+        break;
+      case 0x04:
+        v.kind = XlsKind::Boolean;
+        v.boolean = r.u8() != 0;
+        r.skip(7);
+        break;
+      case 0x10:
+        v.kind = XlsKind::Error;
+        v.error = r.u8();
+        r.skip(7);
+        break;
+      default:  // empty
+        r.skip(8);
+        break;
+    }
+    externCells_[{book, externSheet_, row, col}] = std::move(v);
+  }
+}
+
+// The value another workbook's cell had when the file was saved, for a name that is that one
+// cell (a 3-D reference through a reference entry of another workbook); none when the file
+// cached none.
+std::optional<XlsValue> Reader::cachedValueOf(const std::vector<std::uint8_t>& rgce) const {
+  if (rgce.size() != 7 || (rgce[0] != 0x3A && rgce[0] != 0x5A && rgce[0] != 0x7A)) return {};
+  const int ixti = rgce[1] | rgce[2] << 8, row = rgce[3] | rgce[4] << 8, col = rgce[5];
+  if (std::size_t(ixti) >= xti_.size()) return {};
+  const auto& [book, sheets] = xti_[std::size_t(ixti)];
+  if (book < 0 || std::size_t(book) >= book_.supBooks.size() || sheets.first != sheets.second)
+    return {};
+  const XlsSupBook& b = book_.supBooks[std::size_t(book)];
+  if (b.self || b.addIn) return {};
+  auto it = externCells_.find({book, sheets.first, row, col});
+  if (it == externCells_.end()) return {};
+  return it->second;
 }
 
 void Reader::readFilePass(Record& r) {
@@ -583,7 +646,8 @@ void Reader::resolveNames() {
   for (const NameRecord& n : nameRecords_) nameTexts_.push_back(n.name);
   // A name the workbook cannot hold (one into another workbook, or a DDE link) is unknown
   // to the formulas that use it: they keep the values Excel saved for them. A name made of
-  // such a name is unknown in turn, hence the rounds.
+  // such a name is unknown in turn, hence the rounds. A name of one cell of another workbook
+  // whose value the file cached stays known: formulas read that value.
   std::vector<XlsFormulaTokens> formulas(nameRecords_.size());
   for (bool dropped = !biff5_; dropped;) {
     dropped = false;
@@ -598,8 +662,10 @@ void Reader::resolveNames() {
             DecodeFormula(n.rgce.data(), n.rgce.size(), n.extra.data(), n.extra.size(), ctx);
       } catch (const XlsError&) {
         formulas[i].reset();  // kept as its record
-        nameTexts_[i].clear();
-        dropped = true;
+        if (!cachedValueOf(n.rgce)) {
+          nameTexts_[i].clear();
+          dropped = true;
+        }
       }
     }
   }
@@ -617,6 +683,7 @@ void Reader::resolveNames() {
     x.name = n.name;
     x.sheet = scopeOf(n);
     x.formula = formulas[i];
+    if (!x.formula) x.saved = cachedValueOf(n.rgce);
     x.record = n.record;
     book_.names.push_back(std::move(x));
   }

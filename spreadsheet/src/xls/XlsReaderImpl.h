@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -215,6 +216,12 @@ class Reader {
   std::vector<std::pair<int, std::pair<int, int>>> xti_;  // supporting book, first, last sheet
   std::vector<bool> supbookSelf_;
   std::vector<std::vector<std::string>> externNames_;  // by supporting book, from index 1
+  // The cell values another workbook's CRN records cached, by supporting book, sheet (its
+  // place in that book), row and column; the XCT record before them names the sheet.
+  std::map<std::tuple<int, int, int, int>, XlsValue> externCells_;
+  int externSheet_ = -1;
+  void readCachedCells(Record& r);
+  std::optional<XlsValue> cachedValueOf(const std::vector<std::uint8_t>& rgce) const;
   // NAME records in order (formulas call them by index): the name ("" for a built-in one),
   // its sheet (BOUNDSHEET index, -1 for the workbook) and its tokens.
   struct NameRecord {

@@ -422,10 +422,18 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
       return ModelColor(icv, automatic, palette.shown);
     });
   }
-  // Names the workbook cannot calculate stay in the file as they were.
+  // Names the workbook cannot calculate stay in the file as they were; a workbook name of
+  // another workbook's cell gives formulas the value the file cached for it.
   namesDefined.assign(xls.names.size(), false);
   for (std::size_t i = 0; i < xls.names.size(); ++i) {
     const XlsName& n = xls.names[i];
+    if (!n.formula && n.saved && !n.name.empty() && n.sheet < 0) {
+      try {
+        book.SetLinkedName(n.name, ValueOf(*n.saved));
+      } catch (const SheetError&) {
+        // A name the workbook cannot spell: formulas cannot name it either.
+      }
+    }
     if (!n.formula || n.name.empty()) continue;
     try {
       formulas.PutName(n.name, n.sheet >= 0 && n.sheet < book.SheetCount() ? n.sheet : -1,

@@ -104,7 +104,7 @@ XlsBook BookFromWorkbook(Workbook& book) {
   xls.activeSheet = book.ActiveSheetIndex();
   const BookState& state = BookState::Of(book.GetSheet(0));
   xls.strings = state.Engine->Strings();
-  for (const DefinedName& n : state.Names) xls.names.push_back({n.Name, n.Scope, n.Tokens, {}});
+  for (const DefinedName& n : state.Names) xls.names.push_back({n.Name, n.Scope, n.Tokens, {}, {}});
   StyleGuard guard(book, false);
   detail::KeptPaletteInfo kept{DefaultPalette(), {}};
   kept.source.fill(kNoEntry);

@@ -414,6 +414,10 @@ class Workbook {
   void DefineName(std::string_view name, std::string_view formula, int scope = -1);
   void DeleteName(std::string_view name, int scope = -1);
   std::vector<NameDefinition> Names() const;
+  // A workbook name of a cell of another workbook, known from a file that linked to it:
+  // formulas read the value the file cached for that cell (a defined name of the same name
+  // comes first). Not listed among Names(); the file keeps the link itself for saving.
+  void SetLinkedName(std::string_view name, const CellValue& value);
 
   // The formulas the last calculation found reading each other in a circle; they show
   // #VALUE! until the circle is broken.

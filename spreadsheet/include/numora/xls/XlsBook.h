@@ -61,6 +61,15 @@ struct XlsRange {
   bool operator==(const XlsRange&) const = default;
 };
 
+struct XlsValue {
+  XlsKind kind = XlsKind::Blank;  // Blank, Number, Text, Boolean or Error
+  double number = 0;
+  std::string text;
+  bool boolean = false;
+  int error = 0;
+  bool operator==(const XlsValue&) const = default;
+};
+
 // A defined name: a formula known by a name in the workbook (sheet -1) or on one sheet
 // (its index in the book's sheets).
 // A name the workbook cannot hold (a built-in name such as a print area, a name of another
@@ -70,6 +79,9 @@ struct XlsName {
   std::string name;
   int sheet = -1;
   XlsFormulaTokens formula;  // read at A1 of its sheet (of the first sheet for the workbook's)
+  // A name of one cell of another workbook, which the workbook cannot calculate: the value
+  // Excel cached for that cell.
+  std::optional<XlsValue> saved;
   std::vector<std::uint8_t> record;
   bool operator==(const XlsName&) const = default;
 };
@@ -110,14 +122,6 @@ int ErrorCode(const std::string& text);
 
 // "sheet 'Data' cell B3", where warnings place a cell (COL and ROW 0-based).
 std::string CellPlace(const std::string& sheet, int col, int row);
-
-struct XlsValue {
-  XlsKind kind = XlsKind::Blank;  // Blank, Number, Text, Boolean or Error
-  double number = 0;
-  std::string text;
-  bool boolean = false;
-  int error = 0;
-};
 
 struct XlsCell {
   int row = 0;
