@@ -26,11 +26,16 @@ function(numora_add_tool_window target)
   set_property(GLOBAL APPEND PROPERTY NUMORA_TOOL_WINDOWS ${target})
 endfunction()
 
-# numora_precompile(<target> <header>...): headers parsed once for all of the target's files.
+# numora_precompile(<target> <header>... | REUSE_FROM <other>): headers parsed once for all of the
+# target's files (or the other target's parse, made with the same options).
 # GCC 12 loses the system-header mark of code inlined from a precompiled header, so its false
 # bounds reports inside std::string (GCC bug 105329's family) reach our sources.
 function(numora_precompile target)
-  target_precompile_headers(${target} PRIVATE ${ARGN})
+  if(ARGV1 STREQUAL "REUSE_FROM")
+    target_precompile_headers(${target} REUSE_FROM ${ARGV2})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
   if(CCACHE_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # ccache sees GCC's precompiled header only through the preprocessed text.
     target_compile_options(${target} PRIVATE -fpch-preprocess)
@@ -52,21 +57,33 @@ function(numora_test_options target)
   endif()
 endfunction()
 
+# The options every GoogleTest program's files compile with; they are the same for all, so one
+# precompiled GoogleTest serves every program.
+function(numora_gtest_options target)
+  numora_test_options(${target})
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    NUMORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    NUMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
 # numora_add_gtest(<target> SOURCES ... LIBS ... [INNER_OF lib...]): one GoogleTest program per
 # library. INNER_OF: the test reaches the named libraries' private headers as they do themselves.
 function(numora_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INNER_OF" ${ARGN})
+  if(NOT TARGET numora_gtest_pch)
+    add_library(numora_gtest_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/support/GTestPch.cpp)
+    numora_gtest_options(numora_gtest_pch)
+    numora_precompile(numora_gtest_pch <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
+  endif()
   add_executable(${target} ${ARG_SOURCES})
-  numora_test_options(${target})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  numora_gtest_options(${target})
+  numora_precompile(${target} REUSE_FROM numora_gtest_pch)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   foreach(lib ${ARG_INNER_OF})
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>)
   endforeach()
-  numora_precompile(${target} <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
-  target_compile_definitions(${target} PRIVATE
-    NUMORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    NUMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 

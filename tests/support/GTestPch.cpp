@@ -1,0 +1,1 @@
+// The file the GoogleTest programs' shared precompiled header is made beside: it holds nothing.
