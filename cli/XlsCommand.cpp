@@ -198,6 +198,11 @@ int Csv(const std::string& path, int sheetIndex) {
       }
     }
     out += '\n';
+    // Written as it goes: a large sheet's text need not be held whole.
+    if (out.size() >= 1 << 16) {
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      out.clear();
+    }
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;

@@ -1,13 +1,15 @@
 #!/bin/sh
 # The peer table: each workbook read, recalculated and written as CSV by numora-cli and by
-# gnumeric's `ssconvert --recalc`, in the same run. Prints the median processor time (user +
-# system, of RUNS runs) and the largest resident memory of each program.
+# gnumeric's `ssconvert --recalc`, and read and written as CSV by python3-xlrd
+# (xlrd-csv.py, first sheet, no recalculation), in the same run. Prints the median processor
+# time (user + system, of RUNS runs) and the largest resident memory of each program.
 #
 # usage: bench/xls/peer-table.sh NUMORA-CLI [WORKDIR] [EXTRA.xls ...]
 #   WORKDIR (default /tmp/numora-peer) receives the generated workbooks (make-workloads.py,
 #   python3-xlwt) and the CSV outputs. RUNS (default 3) runs per program and file;
 #   ssconvert is not run on the workbooks whose names match PEER_SKIP (a grep pattern: it
-#   takes minutes on columnsums65536.xls), PEER_RUNS (default RUNS) times on the others.
+#   takes minutes on columnsums65536.xls), PEER_RUNS (default RUNS) times on the others;
+#   xlrd likewise, RUNS times.
 set -eu
 cli=$1
 work=${2:-/tmp/numora-peer}
@@ -30,7 +32,7 @@ measure() {
     END { printf "%.2f %.0f\n", NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2, m / 1024 }'
 }
 
-printf '%-28s %10s %8s %10s %8s\n' workbook numora-s MB ssconvert-s MB
+printf '%-28s %10s %8s %10s %8s %8s %8s\n' workbook numora-s MB ssconvert-s MB xlrd-s MB
 for f in "$work/formulas20000x6.xls" "$work/sheets255.xls" "$work/columnsums65536.xls" \
   "$work/numbers65536x16.xls" "$@"; do
   ours=$(measure "$runs" sh -c "\"$cli\" xls csv \"$f\" > \"$work/ours.csv\"")
@@ -40,5 +42,6 @@ for f in "$work/formulas20000x6.xls" "$work/sheets255.xls" "$work/columnsums6553
     theirs=$(measure "${PEER_RUNS:-$runs}" ssconvert --recalc \
       --export-type=Gnumeric_stf:stf_csv "$f" "$work/theirs.csv")
   fi
-  printf '%-28s %10s %8s %10s %8s\n' "$(basename "$f")" $ours $theirs
+  xlrd=$(measure "$runs" /usr/bin/python3 "$here/xlrd-csv.py" "$f" "$work/xlrd.csv")
+  printf '%-28s %10s %8s %10s %8s %8s %8s\n' "$(basename "$f")" $ours $theirs $xlrd
 done

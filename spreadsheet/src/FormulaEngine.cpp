@@ -239,6 +239,24 @@ void FormulaEngine::NoteModified(int sheet, const Rect& r) {
       return;
     }
   }
+  // Filling rows cell by cell widens the row's area; a row as wide as the area above it
+  // joins that area, so that a block filled row by row is one area too.
+  if (!m.empty()) {
+    auto& last = m.back();
+    if (last.Sheet == sheet && last.R.Top == r.Top && last.R.Bottom == r.Bottom &&
+        r.Left >= last.R.Left && r.Left <= last.R.Right + 1) {
+      last.R.Right = std::max(last.R.Right, r.Right);
+      if (m.size() >= 2) {
+        auto& above = m[m.size() - 2];
+        if (above.Sheet == sheet && above.R.Left == last.R.Left && above.R.Right == last.R.Right &&
+            last.R.Top >= above.R.Top && last.R.Top <= above.R.Bottom + 1) {
+          above.R.Bottom = std::max(above.R.Bottom, last.R.Bottom);
+          m.pop_back();
+        }
+      }
+      return;
+    }
+  }
   m.push_back({sheet, r});
 }
 

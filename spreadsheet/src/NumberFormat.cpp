@@ -188,6 +188,49 @@ std::string PlainNumberText(double value) {
   // printf's %.15G as it writes in the C locale, whatever locale the program runs in, at a
   // fraction of printf's cost (a CSV of a million numbers is mostly this).
   char buf[64];
+  // Most numbers have a shortest form of at most 15 digits, which is then what %.15G rounds
+  // to: those are laid out from that form, much faster than rounding to 15 digits. (Not so
+  // below the normal range, where a double holds fewer digits.)
+  if (std::abs(value) >= std::numeric_limits<double>::min()) {
+    const auto sci = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const char* p = buf;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    char digits[20];
+    int count = 0;
+    for (; p != sci.ptr && *p != 'e'; ++p)
+      if (*p != '.' && count < 20) digits[count++] = *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), sci.ptr, exponent);
+    if (count <= 15) {
+      std::string out;
+      if (negative) out += '-';
+      if (exponent >= -4 && exponent < 15) {
+        if (exponent < 0) {
+          out += "0.";
+          out.append(std::size_t(-exponent - 1), '0');
+          out.append(digits, std::size_t(count));
+        } else {
+          for (int i = 0; i <= exponent; ++i) out += i < count ? digits[i] : '0';
+          if (count > exponent + 1) {
+            out += '.';
+            out.append(digits + exponent + 1, std::size_t(count - exponent - 1));
+          }
+        }
+      } else {
+        out += digits[0];
+        if (count > 1) {
+          out += '.';
+          out.append(digits + 1, std::size_t(count - 1));
+        }
+        out += exponent < 0 ? "E-" : "E+";
+        const int e = std::abs(exponent);
+        if (e < 10) out += '0';
+        out += std::to_string(e);
+      }
+      return out;
+    }
+  }
   const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr;
   for (char* p = buf; p != end; ++p) {
     if (*p == 'e') *p = 'E';

@@ -224,7 +224,15 @@ TEST(PlainNumbers, AreWhatPrintfWrites) {
   std::vector<double> values = {0.1,       1.0 / 3,  1e15,   1e16, 123456789012345678.0, 1e-5,
                                 1e-4,      5e-324,   -2.5,   1e21, 999999999999999.9,    DBL_MAX,
                                 0.1 + 0.2, 65535.75, -1e-300};
+  // Short numbers on both sides of where %G turns to an exponent, and of where it rounds.
+  for (int e = -9; e <= 22; ++e)
+    for (double m : {1.0, 2.5, -7.25, 123456789012345.0, 1234567890123456.0, 0.001})
+      values.push_back(m * std::pow(10.0, e));
   std::mt19937_64 random(29);
+  for (int i = 0; i < 20000; ++i) {  // decimals of 1 to 16 digits at every scale
+    const double digits = double(random() % 10000000000000000ull) / std::pow(10.0, random() % 16);
+    values.push_back(digits * std::pow(10.0, int(random() % 60) - 30));
+  }
   for (int i = 0; i < 20000; ++i) {
     const uint64_t bits = random();
     double v;

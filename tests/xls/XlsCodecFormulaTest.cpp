@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <tuple>
 
 #include "XlsRecordStreams.h"
 #include "XlsTestUtil.h"
+#include "numora/sheet/NumberFormat.h"
 #include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsError.h"
 #include "numora/xls/XlsWorkbook.h"
@@ -463,6 +465,76 @@ TEST(XlsFormula, SharedFormulasAndCachedTextsFollowTheirCells) {
       EXPECT_EQ(test::FormulaAt(book, 0, r, 1), "A" + std::to_string(r + 1) + "&\"x\"") << k.what;
       EXPECT_EQ(c->value.kind, XlsKind::Text) << k.what;
       EXPECT_EQ(c->value.text, std::to_string(r + 2) + "x") << k.what;
+    }
+  }
+}
+
+// Loading keeps the number cells of a sheet apart from the others while the cells come in
+// order: whatever the order, each cell shows its last record, and a shared formula's cells
+// and a formula's cached text find their cells.
+TEST(XlsFormula, LoadingTakesEachCellsLastRecordInAnyOrder) {
+  auto rk = [](int row, int col, std::int32_t n) {
+    RecordBuilder b;
+    b.u16(std::uint16_t(row)).u16(std::uint16_t(col)).u16(15).u32(std::uint32_t(n << 2 | 2));
+    return b.data();
+  };
+  auto mulRk = [](int row, int col, std::vector<std::int32_t> ns) {
+    RecordBuilder b;
+    b.u16(std::uint16_t(row)).u16(std::uint16_t(col));
+    for (std::int32_t n : ns) b.u16(15).u32(std::uint32_t(n << 2 | 2));
+    b.u16(std::uint16_t(col + int(ns.size()) - 1));
+    return b.data();
+  };
+  auto label = [](int row, int col, const std::string& text) {
+    RecordBuilder b;
+    b.u16(std::uint16_t(row)).u16(std::uint16_t(col)).u16(15).unicodeString16(text);
+    return b.data();
+  };
+  // B1:B2 = A1 & "x", A2 & "x" as one shared formula, with their cached texts; C1 = 7.
+  const RecordList shared = {
+      {rec::kNumber, NumberRecord(0, 0, 2)},
+      {rec::kFormula, TextFormulaRecord(0, 1, {0x01, 0, 0, 1, 0})},
+      {rec::kShrFmla, SharedConcat(1)},
+      {rec::kString, StringRecord("2x")},
+      {rec::kRk, rk(0, 2, 7)},
+      {rec::kNumber, NumberRecord(1, 0, 3)},
+      {rec::kFormula, TextFormulaRecord(1, 1, {0x01, 0, 0, 1, 0})},
+      {rec::kString, StringRecord("3x")},
+  };
+  struct Case {
+    const char* what;
+    RecordList after;                                     // records after the shared formula's
+    std::vector<std::tuple<int, int, std::string>> want;  // column, row, value shown
+  };
+  const std::vector<Case> cases = {
+      {"in order",
+       {{rec::kMulRk, mulRk(2, 0, {4, 5, 6})}},
+       {{0, 0, "2"}, {1, 0, "2x"}, {2, 0, "7"}, {1, 1, "3x"}, {0, 2, "4"}, {2, 2, "6"}}},
+      {"a number again above",
+       {{rec::kNumber, NumberRecord(0, 0, 5)}, {rec::kRk, rk(2, 1, 8)}},
+       {{0, 0, "5"}, {1, 0, "5x"}, {2, 0, "7"}, {1, 1, "3x"}, {1, 2, "8"}}},
+      {"a text over a number",
+       {{rec::kLabel, label(0, 2, "t")}},
+       {{2, 0, "t"}, {1, 0, "2x"}, {1, 1, "3x"}}},
+      {"a number over a text",
+       {{rec::kLabel, label(2, 0, "t")},
+        {rec::kNumber, NumberRecord(2, 0, 9)},
+        {rec::kMulRk, mulRk(1, 2, {1, 2})}},
+       {{0, 2, "9"}, {2, 1, "1"}, {3, 1, "2"}, {1, 1, "3x"}, {0, 1, "3"}}},
+  };
+  for (const Case& k : cases) {
+    SheetRecords sheet{"Order", 0, shared};
+    sheet.records.insert(sheet.records.end(), k.after.begin(), k.after.end());
+    sheet::Workbook book;
+    const std::vector<std::string> warnings = LoadWorkbookStream(StreamOf({sheet}), book);
+    EXPECT_TRUE(warnings.empty()) << k.what << ": " << warnings.front();
+    book.Recalculate();
+    sheet::Sheet& s = book.GetSheet(0);
+    for (const auto& [col, row, want] : k.want) {
+      const sheet::CellValue v = s.GetCell(col, row).Value();
+      EXPECT_EQ(v.Kind == sheet::ValueKind::Number ? sheet::PlainNumberText(v.Number) : v.Text,
+                want)
+          << k.what << " at column " << col << " row " << row;
     }
   }
 }

@@ -737,9 +737,9 @@ void Reader::readChartSheet(const SheetEntry& e) {
 }
 
 // How many cells the records of a sheet's substream hold, read from their headers: the cells
-// are stored without growing their vector by copies (a large sheet's cells twice over).
-std::size_t Reader::countCells(const SheetEntry& e) const {
-  std::size_t cells = 0;
+// are stored without growing their vectors by copies (a large sheet's cells twice over).
+std::pair<std::size_t, std::size_t> Reader::countCells(const SheetEntry& e) const {
+  std::size_t numbers = 0, others = 0;
   int depth = 0;
   for (std::size_t at = e.offset; at + 4 <= stream_.size();) {
     const std::uint16_t code = std::uint16_t(stream_[at] | (stream_[at + 1] << 8));
@@ -751,6 +751,8 @@ std::size_t Reader::countCells(const SheetEntry& e) const {
     switch (code) {
       case rec::kNumber:
       case rec::kRk:
+        ++numbers;
+        break;
       case rec::kLabelSst:
       case rec::kLabel:
       case rec::kRString:
@@ -758,19 +760,19 @@ std::size_t Reader::countCells(const SheetEntry& e) const {
       case rec::kBoolErr:
       case rec::kFormula:
       case rec::kFormula4:
-        ++cells;
+        ++others;
         break;
       case rec::kMulRk:
-        cells += size >= 6 ? (size - 6) / 6 : 0;
+        numbers += size >= 6 ? (size - 6) / 6 : 0;
         break;
       case rec::kMulBlank:
-        cells += size >= 6 ? (size - 6) / 2 : 0;
+        others += size >= 6 ? (size - 6) / 2 : 0;
         break;
       default:
         break;
     }
   }
-  return cells;
+  return {numbers, others};
 }
 
 void Reader::readSheet(const SheetEntry& e) {
@@ -785,7 +787,10 @@ void Reader::readSheet(const SheetEntry& e) {
   s.sheet.visibility = e.visibility;
   s.sheet.fileEntry = int(&e - entries_.data());
   s.sheet.readIndex = int(book_.sheets.size());
-  s.sheet.cells.reserve(countCells(e));
+  const auto [numbers, others] = countCells(e);
+  s.apart = numbers_ != nullptr;
+  if (s.apart) s.numbers.reserve(numbers);
+  s.sheet.cells.reserve(s.apart ? others : numbers + others);
   while (!s.ended && cursor_.next(r)) {
     if (s.depth > 0) {  // an embedded chart or other substream: carried through whole
       if (r.code == rec::kBof) ++s.depth;
@@ -831,6 +836,7 @@ void Reader::finishSheet(SheetState& s) {
     }
     sheet.cells = std::move(unique);
   }
+  if (numbers_) numbers_->push_back(std::move(s.numbers));
   book_.sheets.push_back(std::move(sheet));
 }
 
@@ -838,6 +844,11 @@ void Reader::finishSheet(SheetState& s) {
 
 XlsBook ReadBook(const Bytes& workbookStream) {
   return detail::Reader(workbookStream).read();
+}
+
+XlsBook detail::ReadBookApart(const Bytes& workbookStream, std::vector<SheetNumbers>& numbers) {
+  numbers.clear();
+  return detail::Reader(workbookStream, &numbers).read();
 }
 
 XlsBook ReadBookFile(const std::string& path) {

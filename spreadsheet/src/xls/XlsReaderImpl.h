@@ -16,6 +16,7 @@
 
 #include "XlsCodePage.h"
 #include "XlsFormula.h"
+#include "XlsReader.h"
 #include "XlsRecords.h"
 #include "numora/xls/XlsBook.h"
 
@@ -74,11 +75,18 @@ struct SheetState {
   int cf12Left = 0;
   std::size_t cf12Format = 0;
   std::map<int, std::size_t> cfById;  // formats by the id their CONDFMT or CONDFMT12 gives
+  // Number cells kept apart from the others while the cells come in row-major order (see
+  // ReadBookApart), and the last cell read.
+  bool apart = false;
+  SheetNumbers numbers;
+  CellKey last{-1, -1};
 };
 
 class Reader {
  public:
-  explicit Reader(const Bytes& stream) : stream_(stream), cursor_(stream) {}
+  // NUMBERS, when given, receives each worksheet's number cells (see ReadBookApart).
+  explicit Reader(const Bytes& stream, std::vector<SheetNumbers>* numbers = nullptr)
+      : stream_(stream), cursor_(stream), numbers_(numbers) {}
   XlsBook read();
 
  private:
@@ -94,7 +102,8 @@ class Reader {
   void readSheet(const SheetEntry& e);
   void readChartSheet(const SheetEntry& e);
   void seekSheet(const SheetEntry& e);
-  std::size_t countCells(const SheetEntry& e) const;
+  // The number cells and the other cells of a sheet's substream, from its records' headers.
+  std::pair<std::size_t, std::size_t> countCells(const SheetEntry& e) const;
   void claimSpan(const SheetEntry& e);
   void resolvePending(SheetState& s);
   void finishSheet(SheetState& s);
@@ -194,12 +203,19 @@ class Reader {
 
   // A new cell at (row, col), or nullptr (with a warning) when it lies off the grid.
   XlsCell* addCell(Record& r, SheetState& s, int row, int col, int xf);
+  void addNumber(Record& r, SheetState& s, int row, int col, int xf, double v);
+  // Whether a cell at (row, col) can be added (with a warning when not), its format made
+  // one the book has; ends keeping numbers apart when the cell comes out of order.
+  bool admitCell(Record& r, SheetState& s, int row, int col, int& xf);
+  // Puts the numbers kept apart back among the cells, in place.
+  static void mergeNumbers(SheetState& s);
   SharedTokens readSharedTokens(Record& r, std::size_t reserved);
   // A formula that cannot be read keeps its last value.
   void keepValue(XlsCell& c, const std::string& why);
 
   const Bytes& stream_;
   RecordCursor cursor_;
+  std::vector<SheetNumbers>* numbers_ = nullptr;
   bool biff5_ = false;  // an Excel 5 or 95 workbook
   // Whether the record before was a STYLE record, kept or not (its STYLEEXT goes with it).
   enum class LastStyle { None, Kept, Normal, Dropped } lastStyle_ = LastStyle::None;

@@ -140,25 +140,86 @@ Reader::SheetRecordReader Reader::SheetReaderFor(std::uint16_t code) {
   }
 }
 
-XlsCell* Reader::addCell(Record& r, SheetState& s, int row, int col, int xf) {
+bool Reader::admitCell(Record& r, SheetState& s, int row, int col, int& xf) {
   // A new cell ends the wait for the previous formula's STRING record.
   s.stringFor = SIZE_MAX;
   s.lastFormula.reset();
   if (col >= kFileCols) {
     warn("sheet '" + s.sheet.name + "': a cell beyond the last column was skipped (at byte " +
          std::to_string(r.offset) + ")");
-    return nullptr;
+    return false;
   }
   if (xf < 0 || std::size_t(xf) >= book_.xfs.size()) {
     warn("sheet '" + s.sheet.name + "': cell " + ColumnName(col) + std::to_string(row + 1) +
          " has an unknown format; the default is used");
     xf = book_.xfs.size() > 15 ? 15 : 0;
   }
+  // Out of order, the cells are sorted at the sheet's end, where a later record for a cell
+  // wins: that needs them all in one list.
+  const CellKey at{row, col};
+  if (s.apart && !(s.last < at)) mergeNumbers(s);
+  s.last = at;
+  return true;
+}
+
+void Reader::mergeNumbers(SheetState& s) {
+  s.apart = false;
+  if (s.numbers.empty()) return;
+  // Until now every cell came after the one before, so the order of places is the order
+  // of the records; cells found by their index move up by the numbers before them.
+  std::vector<XlsCell>& cells = s.sheet.cells;
+  std::vector<std::size_t> moved(cells.size());
+  std::vector<XlsCell> all;
+  all.reserve(cells.size() + s.numbers.size() + (cells.capacity() - cells.size()));
+  std::size_t n = 0;
+  auto before = [](const NumberCell& a, const XlsCell& b) {
+    return CellKey(int(a.row), int(a.col)) < CellKey(b.row, b.col);
+  };
+  auto take = [&](const NumberCell& num) {
+    XlsCell c;
+    c.row = int(num.row);
+    c.col = num.col;
+    c.xf = num.xf;
+    SetNumber(c, num.number);
+    all.push_back(std::move(c));
+  };
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    while (n < s.numbers.size() && before(s.numbers[n], cells[k])) take(s.numbers[n++]);
+    moved[k] = all.size();
+    all.push_back(std::move(cells[k]));
+  }
+  while (n < s.numbers.size()) take(s.numbers[n++]);
+  for (PendingFormula& p : s.pending) p.cell = moved[p.cell];
+  if (s.stringFor < moved.size()) s.stringFor = moved[s.stringFor];
+  cells = std::move(all);
+  SheetNumbers().swap(s.numbers);
+}
+
+void Reader::addNumber(Record& r, SheetState& s, int row, int col, int xf, double v) {
+  if (!s.apart) {
+    if (XlsCell* c = addCell(r, s, row, col, xf)) SetNumber(*c, v);
+    return;
+  }
+  if (!admitCell(r, s, row, col, xf)) return;
+  if (s.apart) {
+    s.numbers.push_back({std::uint32_t(row), std::uint16_t(col), std::uint16_t(xf), v});
+    return;
+  }
   XlsCell c;
   c.row = row;
   c.col = col;
   c.xf = xf;
-  s.sheet.cells.push_back(c);
+  SetNumber(c, v);
+  s.sheet.cells.push_back(std::move(c));
+}
+
+XlsCell* Reader::addCell(Record& r, SheetState& s, int row, int col, int xf) {
+  if (!admitCell(r, s, row, col, xf)) return nullptr;
+  XlsCell c;
+  c.row = row;
+  c.col = col;
+  c.xf = xf;
+  s.sheet.cells.push_back(std::move(c));
   return &s.sheet.cells.back();
 }
 
@@ -180,13 +241,13 @@ void Reader::readEmbeddedBof(Record&, SheetState& s) {
 void Reader::readNumber(Record& r, SheetState& s) {
   int row = r.u16(), col = r.u16(), xf = r.u16();
   double v = r.f64();
-  if (XlsCell* c = addCell(r, s, row, col, xf)) SetNumber(*c, v);
+  addNumber(r, s, row, col, xf, v);
 }
 
 void Reader::readRk(Record& r, SheetState& s) {
   int row = r.u16(), col = r.u16(), xf = r.u16();
   double v = DecodeRk(r.u32());
-  if (XlsCell* c = addCell(r, s, row, col, xf)) SetNumber(*c, v);
+  addNumber(r, s, row, col, xf, v);
 }
 
 void Reader::readMulRk(Record& r, SheetState& s) {
@@ -196,7 +257,7 @@ void Reader::readMulRk(Record& r, SheetState& s) {
   for (std::size_t i = 0; i < n; ++i) {
     int xf = r.u16();
     double v = DecodeRk(r.u32());
-    if (XlsCell* c = addCell(r, s, row, col + int(i), xf)) SetNumber(*c, v);
+    addNumber(r, s, row, col + int(i), xf, v);
   }
 }
 

@@ -134,12 +134,17 @@ int DefaultColumnChars(int pixels, int digit) {
   return best;
 }
 
-std::vector<std::string> LoadWorkbookStream(const Bytes& stream, Workbook& book,
-                                            const LoadOptions& options) {
+namespace {
+
+// Loads the workbook in STREAM, which is decrypted in place and let go of once it is read:
+// its cells take its room.
+std::vector<std::string> LoadOwnStream(Bytes& stream, Workbook& book, const LoadOptions& options) {
   std::vector<std::string> warnings;
-  Bytes plain = stream;
-  const bool encrypted = detail::DecryptWorkbookStream(plain, options.password);
-  XlsBook xls = ReadBook(plain);  // a file that cannot be read leaves the workbook alone
+  const bool encrypted = detail::DecryptWorkbookStream(stream, options.password);
+  // A file that cannot be read leaves the workbook alone.
+  std::vector<detail::SheetNumbers> numbers;
+  XlsBook xls = detail::ReadBookApart(stream, numbers);
+  Bytes().swap(stream);
   if (encrypted) {
     warnings.push_back(options.password ? "the workbook is encrypted with a password; it is "
                                           "saved without encryption"
@@ -148,15 +153,23 @@ std::vector<std::string> LoadWorkbookStream(const Bytes& stream, Workbook& book,
     xls.lost.push_back("its encryption (it is saved without a password)");
   }
   if (options.savedResults) *options.savedResults = SavedResults(xls);
-  WorkbookFromBook(xls, book, warnings);
+  detail::WorkbookFromBook(xls, numbers, book, warnings);
   return warnings;
+}
+
+}  // namespace
+
+std::vector<std::string> LoadWorkbookStream(const Bytes& stream, Workbook& book,
+                                            const LoadOptions& options) {
+  Bytes own = stream;
+  return LoadOwnStream(own, book, options);
 }
 
 std::vector<std::string> LoadWorkbook(const std::string& path, Workbook& book,
                                       const LoadOptions& options) {
   std::vector<OleEntry> others;  // the macro project and the rest of the compound file
   Bytes stream = ReadWorkbookStream(path, &others);
-  std::vector<std::string> warnings = LoadWorkbookStream(stream, book, options);
+  std::vector<std::string> warnings = LoadOwnStream(stream, book, options);
   detail::KeepOleEntries(others, book);
   return warnings;
 }

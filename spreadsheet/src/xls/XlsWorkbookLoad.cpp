@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -233,8 +234,9 @@ class FormulaPlacer {
   bool names_ = false;
 };
 
-void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& warnings,
-                  std::vector<bool>& namesDefined) {
+// NUMBERS, when not empty, holds each sheet's number cells kept apart from its cells.
+void FillWorkbook(const XlsBook& xls, std::vector<detail::SheetNumbers>& numbers, Workbook& book,
+                  std::vector<std::string>& warnings, std::vector<bool>& namesDefined) {
   if (xls.sheets.empty()) throw XlsError("the workbook has no worksheets");
   warnings.insert(warnings.end(), xls.warnings.begin(), xls.warnings.end());
   // The file's palette is kept and written back; the workbook shows each colour with the
@@ -342,13 +344,51 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
     }
 
     const bool spanStyles = ApplySpanStyles(xs, sheet, styles, plain);
+    auto styleCell = [&](Cell& cell, int xf) {
+      // Under a column or row style a plain cell format is a style of its own too.
+      if (xf >= 0 && std::size_t(xf) < styles.size() && (spanStyles || !plain[std::size_t(xf)]))
+        cell.SetStyle(styles[std::size_t(xf)]);
+    };
+    auto numberValue = [&](int xf, double number) {
+      CellValue v = CellValue::FromNumber(number);
+      // Day numbers of a 1904 workbook are 1462 days short of the same dates from 1900.
+      if (xls.date1904 && xf >= 0 && std::size_t(xf) < styles.size() &&
+          IsDateTimeFormat(book.Formats().Code(styles[std::size_t(xf)].Format)))
+        v.Number += kDays1904;
+      return v;
+    };
+    // The number cells kept apart go in among the others in row-major order, which keeps
+    // every column's cells added at its end.
+    detail::SheetNumbers none;
+    detail::SheetNumbers& apart = si < numbers.size() ? numbers[si] : none;
+    std::size_t nextNumber = 0;
+    auto putNumbersBefore = [&](int row, int col) {
+      for (; nextNumber < apart.size(); ++nextNumber) {
+        const detail::NumberCell& n = apart[nextNumber];
+        if (std::make_pair(int(n.row), int(n.col)) >= std::make_pair(row, col)) break;
+        Cell cell = sheet.GetCell(n.col, int(n.row));
+        styleCell(cell, n.xf);
+        cell.SetValue(numberValue(n.xf, n.number));
+      }
+    };
+    // Each column's records in one piece, taken at once: not grown by copies.
+    std::vector<std::size_t> perColumn;
+    auto count = [&perColumn](int col) {
+      if (col < 0 || col >= kMaxColumns) return;
+      if (perColumn.size() <= std::size_t(col)) perColumn.resize(std::size_t(col) + 1);
+      ++perColumn[std::size_t(col)];
+    };
+    for (const XlsCell& c : xs.cells) count(c.col);
+    for (const detail::NumberCell& n : apart) count(n.col);
+    SheetData& data = BookState::Of(sheet).Data(int(si));
+    if (data.Columns.size() < perColumn.size()) data.Columns.resize(perColumn.size());
+    for (std::size_t c = 0; c < perColumn.size(); ++c)
+      data.Columns[c].Cells.reserve(data.Columns[c].Cells.size() + perColumn[c]);
     std::vector<const XlsCell*> arrays;  // first cells of array formulas
     for (const XlsCell& c : xs.cells) {
+      putNumbersBefore(c.row, c.col);
       Cell cell = sheet.GetCell(c.col, c.row);
-      // Under a column or row style a plain cell format is a style of its own too.
-      if (c.xf >= 0 && std::size_t(c.xf) < styles.size() &&
-          (spanStyles || !plain[std::size_t(c.xf)]))
-        cell.SetStyle(styles[std::size_t(c.xf)]);
+      styleCell(cell, c.xf);
       if (c.array && c.kind == XlsKind::Formula && c.row == c.array->firstRow &&
           c.col == c.array->firstCol) {
         arrays.push_back(&c);
@@ -374,15 +414,12 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
         if (!c.keptTokens.empty()) sheet.KeptParts().push_back(detail::KeptFormula(c));
       } else if (c.kind != XlsKind::Blank) {
         if (!c.keptTokens.empty()) sheet.KeptParts().push_back(detail::KeptFormula(c));
-        CellValue v = ValueOf(c.value);
-        // Day numbers of a 1904 workbook are 1462 days short of the same dates from 1900.
-        if (xls.date1904 && v.Kind == ValueKind::Number && c.xf >= 0 &&
-            std::size_t(c.xf) < styles.size() &&
-            IsDateTimeFormat(book.Formats().Code(styles[std::size_t(c.xf)].Format)))
-          v.Number += kDays1904;
-        cell.SetValue(v);
+        cell.SetValue(c.value.kind == XlsKind::Number ? numberValue(c.xf, c.value.number)
+                                                      : ValueOf(c.value));
       }
     }
+    putNumbersBefore(INT_MAX, 0);
+    detail::SheetNumbers().swap(apart);
     for (const XlsCell* c : arrays) {
       const XlsRange& a = *c->array;
       try {
@@ -474,8 +511,14 @@ void FillWorkbook(const XlsBook& xls, Workbook& book, std::vector<std::string>& 
 }  // namespace
 
 void WorkbookFromBook(const XlsBook& xls, Workbook& book, std::vector<std::string>& warnings) {
+  std::vector<detail::SheetNumbers> none;
+  detail::WorkbookFromBook(xls, none, book, warnings);
+}
+
+void detail::WorkbookFromBook(const XlsBook& xls, std::vector<SheetNumbers>& numbers,
+                              Workbook& book, std::vector<std::string>& warnings) {
   std::vector<bool> namesDefined;
-  FillWorkbook(xls, book, warnings, namesDefined);
+  FillWorkbook(xls, numbers, book, warnings, namesDefined);
   detail::KeepFileParts(xls, namesDefined, book);
   if (xls.palette && *xls.palette != DefaultPalette())
     detail::KeepPalette({*xls.palette, UsePalette(xls).source}, book);

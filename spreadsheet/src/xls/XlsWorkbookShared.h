@@ -6,7 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "XlsReader.h"
 #include "numora/sheet/SheetStyle.h"
 #include "numora/sheet/Workbook.h"
 
@@ -22,6 +25,11 @@ inline constexpr std::uint8_t kNoEntry = 0xFF;
 // for the standard palette, the nearest standard colour for a palette of the file's own.
 using PaletteMap = std::array<std::uint8_t, sheet::kPaletteSize>;
 using FilePalette = std::array<std::uint32_t, sheet::kPaletteSize>;
+
+// WorkbookFromBook with each sheet's number cells kept apart (see ReadBookApart); each
+// sheet's are released once they are in the workbook.
+void WorkbookFromBook(const XlsBook& xls, std::vector<SheetNumbers>& numbers, sheet::Workbook& book,
+                      std::vector<std::string>& warnings);
 
 long ColourDistance(std::uint32_t a, std::uint32_t b);
 PaletteMap MapPalette(const std::optional<FilePalette>& file);
