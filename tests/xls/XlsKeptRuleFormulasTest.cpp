@@ -14,6 +14,7 @@
 #include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsOle.h"
 #include "numora/xls/XlsWorkbook.h"
+#include "xls/XlsFormula.h"
 #include "xls/XlsRecords.h"
 
 namespace numora::xls {
@@ -227,6 +228,77 @@ TEST(XlsKeptRuleFormulas, UnmovedRulesKeepTheirBytes) {
     std::vector<std::string> warnings;
     EXPECT_EQ(records(SaveWorkbookStream(book, warnings)), original);
   }
+}
+
+struct TTokenMove {
+  const char* Name;
+  std::vector<std::uint8_t> Tokens;
+  CellShift Shift;
+  Rect Area;          // the rule's area, whose first cell the tokens are stored for
+  const char* After;  // the tokens read at the moved area's first cell
+};
+
+// Tokens as Excel and gnumeric store them in these records: cells (relative parts held as
+// cells) and offsets, areas stored from either corner, texts and functions between them.
+TEST(XlsKeptRuleFormulas, TokensMoveAsACellFormulaDoes) {
+  const CellShift twoRowsAtTop{true, true, 0, kMaxColumns - 1, 0, 2};
+  const CellShift firstRowDeleted{true, false, 0, kMaxColumns - 1, 0, 1};
+  const CellShift rowsTwoThreeDeleted{true, false, 0, kMaxColumns - 1, 1, 2};
+  const CellShift columnAInserted{false, true, 0, kMaxRows - 1, 0, 1};
+  const CellShift cellB1Down{true, true, 1, 1, 0, 1};
+  // clang-format off
+  const TTokenMove cases[] = {
+      {"a relative cell held as a cell", {0x44, 1, 0, 1, 0xC0}, twoRowsAtTop,
+       {0, 0, 0, 4}, "B4"},
+      {"a relative cell held as an offset", {0x4C, 1, 0, 1, 0xC0}, twoRowsAtTop,
+       {0, 0, 0, 4}, "B4"},
+      {"the rule's first row deleted: read from the row that came up", {0x44, 0, 0, 1, 0xC0},
+       firstRowDeleted, {0, 0, 0, 4}, "B1"},
+      {"an absolute cell deleted", {0x44, 2, 0, 2, 0}, rowsTwoThreeDeleted, {0, 0, 0, 4},
+       "#REF!"},
+      {"only the column beside moves", {0x44, 0, 0, 1, 0xC0}, cellB1Down, {0, 0, 0, 4}, "B2"},
+      {"an area stored from its last corner", {0x25, 4, 0, 1, 0, 3, 0, 1, 0},
+       columnAInserted, {5, 0, 5, 0}, "$C$2:$E$5"},
+      {"an offset area shrinks", {0x2D, 0, 0, 4, 0, 1, 0xC0, 1, 0xC0}, rowsTwoThreeDeleted,
+       {0, 0, 0, 9}, "B1:B3"},
+      {"a text, then a sum", {0x17, 1, 0, 'x', 0x25, 5, 0, 9, 0, 0, 0, 0, 0, 0x19, 0x10, 0, 0,
+       0x08}, twoRowsAtTop, {3, 0, 3, 0}, "\"x\"&SUM($A$8:$A$12)"},
+  };
+  // clang-format on
+  auto text = [](const std::vector<std::uint8_t>& tokens, int col, int row) {
+    auto strings = NewFormulaStrings();
+    FormulaDecodeContext ctx;
+    ctx.row = row;
+    ctx.col = col;
+    ctx.strings = strings.get();
+    return FormulaText(*DecodeFormula(tokens.data(), tokens.size(), nullptr, 0, ctx), {"Sheet1"},
+                       strings, 0, row, col);
+  };
+  for (const TTokenMove& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Where the area's first cell goes, and where the cell there came from.
+    int toCol = c.Area.Left, toRow = c.Area.Top, right = c.Area.Right, bottom = c.Area.Bottom;
+    ASSERT_TRUE(c.Shift.MoveRange(toCol, toRow, right, bottom));
+    int fromCol = toCol, fromRow = toRow;
+    c.Shift.Unmove(fromCol, fromRow);
+    std::vector<std::uint8_t> tokens = c.Tokens;
+    const FormulaMove move{c.Area.Left, c.Area.Top, fromCol, fromRow, toCol, toRow, &c.Shift};
+    ASSERT_TRUE(MoveFormulaReferences(tokens.data(), tokens.size(), move));
+    EXPECT_EQ(text(tokens, toCol, toRow), c.After);
+    EXPECT_EQ(tokens[0] & 0x60, c.Tokens[0] & 0x60);  // the operand class stays
+    // Through no shift at all, the tokens keep every byte.
+    std::vector<std::uint8_t> same = c.Tokens;
+    const FormulaMove still{c.Area.Left, c.Area.Top, c.Area.Left, c.Area.Top,
+                            c.Area.Left, c.Area.Top, nullptr};
+    ASSERT_TRUE(MoveFormulaReferences(same.data(), same.size(), still));
+    EXPECT_EQ(same, c.Tokens);
+  }
+  // A constant array keeps data after the tokens that cannot be walked: left as it was.
+  std::vector<std::uint8_t> array = {0x40, 0, 0, 0, 0, 0, 0, 0, 0x44, 0, 0, 0, 0};
+  const std::vector<std::uint8_t> before = array;
+  EXPECT_FALSE(MoveFormulaReferences(array.data(), array.size(),
+                                     FormulaMove{0, 0, 0, 2, 0, 2, &twoRowsAtTop}));
+  EXPECT_EQ(array, before);
 }
 
 }  // namespace

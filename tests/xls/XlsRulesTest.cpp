@@ -234,6 +234,30 @@ TEST(XlsRules, ConditionalFormatsOfExcel2007) {
   Workbook again;
   LoadWorkbookStream(saved, again);
   check(again.GetSheet(0));
+
+  // Two rows inserted above: the saved conditions (those added through CFEX too) read the
+  // cells the sheet's read, and show where they showed, two rows lower.
+  book.GetSheet(0).InsertCells(Rect{0, 0, 0, 1}, ShiftMode::Rows);
+  Workbook moved;
+  LoadWorkbookStream(SaveWorkbookStream(book, warnings), moved);
+  const auto& formats = book.GetSheet(0).ConditionalFormats();
+  ASSERT_EQ(moved.GetSheet(0).ConditionalFormats().size(), formats.size());
+  for (std::size_t f = 0; f < formats.size(); ++f) {
+    const ConditionalFormat& m = moved.GetSheet(0).ConditionalFormats()[f];
+    EXPECT_EQ(m.Areas, formats[f].Areas);
+    ASSERT_EQ(m.Rules.size(), formats[f].Rules.size());
+    for (std::size_t r = 0; r < m.Rules.size(); ++r) {
+      EXPECT_EQ(m.Rules[r].Formula1, formats[f].Rules[r].Formula1);
+      EXPECT_EQ(m.Rules[r].Formula2, formats[f].Rules[r].Formula2);
+    }
+  }
+  ExpectShown(moved.GetSheet(0), {{"D5", "-"},
+                                  {"D20", "fill CCCCFF"},
+                                  {"B6", "font FF0000 bold not-italic not-strike"},
+                                  {"C6", "-"},
+                                  {"E7", "font 008000 bold not-italic underline not-strike"},
+                                  {"G3", "fill CCCCFF"},
+                                  {"G4", "-"}});
 }
 
 // gnumeric's file: a range left out, a formula reading the cell below, an equality; fills,

@@ -71,7 +71,7 @@ class ReferenceMover {
           if (!fits(data, 3)) return false;
           size = 3;
           // The jump table of CHOOSE.
-          if (t_[data] & 0x04) size += (std::size_t(Word(data + 1)) + 1) * 2;
+          if (t_[data] & 0x04) size += (std::size_t(word(data + 1)) + 1) * 2;
           break;
         case kErr:
         case kBool:
@@ -131,8 +131,8 @@ class ReferenceMover {
 
  private:
   bool fits(std::size_t at, std::size_t n) const { return n <= t_.size() - at; }
-  int Word(std::size_t at) const { return t_[at] | (t_[at + 1] << 8); }
-  void SetWord(std::size_t at, int v) {
+  int word(std::size_t at) const { return t_[at] | (t_[at + 1] << 8); }
+  void setWord(std::size_t at, int v) {
     t_[at] = std::uint8_t(v);
     t_[at + 1] = std::uint8_t(v >> 8);
   }
@@ -141,7 +141,7 @@ class ReferenceMover {
   // is an offset from the cell the tokens were stored for (a cell token holds the cell, an
   // offset token the offset), and wraps around the sheet as Excel's does.
   MovedCorner read(std::size_t rowAt, std::size_t colAt, bool offsets) const {
-    const int rowWord = Word(rowAt), colWord = Word(colAt);
+    const int rowWord = word(rowAt), colWord = word(colAt);
     MovedCorner k{rowAt,   colAt,         (colWord & 0x8000) != 0, (colWord & 0x4000) != 0,
                   rowWord, colWord & 0xFF};
     if (k.rowRel) {
@@ -158,9 +158,9 @@ class ReferenceMover {
   // The corner written for the move's TO cell; the other bits of its column word stay.
   void write(const MovedCorner& k, bool offsets) {
     const bool rowOffset = offsets && k.rowRel, colOffset = offsets && k.colRel;
-    SetWord(k.rowAt, (rowOffset ? k.row - m_.toRow : k.row) & 0xFFFF);
+    setWord(k.rowAt, (rowOffset ? k.row - m_.toRow : k.row) & 0xFFFF);
     const int col = (colOffset ? k.col - m_.toCol : k.col) & 0xFF;
-    SetWord(k.colAt, (Word(k.colAt) & 0xFF00) | col);
+    setWord(k.colAt, (word(k.colAt) & 0xFF00) | col);
   }
 
   // The token at AT names cells that went: it reads #REF! of the same class and size.
@@ -177,8 +177,8 @@ class ReferenceMover {
 
   void area(std::size_t at, bool offsets) {
     // Whole columns and whole rows: their cells stay as they are, as the workbook keeps them.
-    const int rowWords[2] = {Word(at + 1), Word(at + 3)};
-    const int colBytes[2] = {Word(at + 5) & 0xFF, Word(at + 7) & 0xFF};
+    const int rowWords[2] = {word(at + 1), word(at + 3)};
+    const int colBytes[2] = {word(at + 5) & 0xFF, word(at + 7) & 0xFF};
     const bool columns = !offsets && std::min(rowWords[0], rowWords[1]) == 0 &&
                          std::max(rowWords[0], rowWords[1]) == kFileRows - 1;
     const bool rows = !offsets && std::min(colBytes[0], colBytes[1]) == 0 &&
