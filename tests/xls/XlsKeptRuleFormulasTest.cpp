@@ -132,19 +132,19 @@ const std::vector<TRuleMove>& RuleMoves() {
        "gnumeric validation F1 5\n"
        "gnumeric validation G1:G3 A1>B2\n"
        "gnumeric validation I1 $K$1:$K$3\n"},
-      {"validation.xls", "rows 2 and 3 deleted: the list shrinks",
+      {"validation.xls", "row 2 deleted: the list shrinks, B1 loses the cell below",
        [](Sheet& s) {
-         s.DeleteCells(Rect{0, 1, 0, 2}, ShiftMode::Rows);
+         s.DeleteCells(Rect{0, 1, 0, 1}, ShiftMode::Rows);
        },
-       "gnumeric condition A1:A4 2 ; 4\n"
-       "gnumeric condition B1:B4 0\n"
-       "gnumeric condition B1:B4 A1>A2\n"
-       "gnumeric validation C1:C3 \"apple,pear,plum\"\n"
-       "gnumeric validation D1:D3 1 ; 10\n"
+       "gnumeric condition A1:A5 2 ; 4\n"
+       "gnumeric condition B1:B5 0\n"
+       "gnumeric condition B1:B5 A1>#REF!\n"
+       "gnumeric validation C1:C4 \"apple,pear,plum\"\n"
+       "gnumeric validation D1:D4 1 ; 10\n"
        "gnumeric validation E1 0\n"
        "gnumeric validation F1 5\n"
-       "gnumeric validation G1 A1>B1\n"
-       "gnumeric validation I1 $K$1\n"},
+       "gnumeric validation G1:G2 A1>B1\n"
+       "gnumeric validation I1 $K$1:$K$2\n"},
       {"validation.xls", "rows inserted below every rule and cell they read: nothing moves",
        [](Sheet& s) {
          s.InsertCells(Rect{0, 40, 0, 44}, ShiftMode::Rows);
