@@ -235,9 +235,10 @@ TEST(XlsRules, ConditionalFormatsOfExcel2007) {
   LoadWorkbookStream(saved, again);
   check(again.GetSheet(0));
 
-  // Two rows inserted above: the saved conditions (those added through CFEX too) read the
-  // cells the sheet's read, and show where they showed, two rows lower.
-  book.GetSheet(0).InsertCells(Rect{0, 0, 0, 1}, ShiftMode::Rows);
+  // A column inserted before A: the saved conditions (those added through CFEX too) read
+  // the cells the sheet's read (the total now in G), and show where they showed, one column
+  // to the right.
+  book.GetSheet(0).InsertCells(Rect{0, 0, 0, 0}, ShiftMode::Columns);
   Workbook moved;
   LoadWorkbookStream(SaveWorkbookStream(book, warnings), moved);
   const auto& formats = book.GetSheet(0).ConditionalFormats();
@@ -251,13 +252,13 @@ TEST(XlsRules, ConditionalFormatsOfExcel2007) {
       EXPECT_EQ(m.Rules[r].Formula2, formats[f].Rules[r].Formula2);
     }
   }
-  ExpectShown(moved.GetSheet(0), {{"D5", "-"},
-                                  {"D20", "fill CCCCFF"},
-                                  {"B6", "font FF0000 bold not-italic not-strike"},
-                                  {"C6", "-"},
-                                  {"E7", "font 008000 bold not-italic underline not-strike"},
-                                  {"G3", "fill CCCCFF"},
-                                  {"G4", "-"}});
+  ExpectShown(moved.GetSheet(0), {{"E3", "-"},
+                                  {"E18", "fill CCCCFF"},
+                                  {"C4", "font FF0000 bold not-italic not-strike"},
+                                  {"D4", "-"},
+                                  {"F5", "font 008000 bold not-italic underline not-strike"},
+                                  {"H1", "fill CCCCFF"},
+                                  {"H2", "-"}});
 }
 
 // gnumeric's file: a range left out, a formula reading the cell below, an equality; fills,
