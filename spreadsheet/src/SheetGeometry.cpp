@@ -44,6 +44,22 @@ bool CellShift::MoveRange(int& c1, int& r1, int& c2, int& r2) const {
   return true;
 }
 
+void CellShift::Unmove(int& col, int& row) const {
+  int c = col, r = row;
+  int& along = Vertical ? r : c;
+  const int across = Vertical ? c : r;
+  if (across < Lo || across > Hi || along < At) return;
+  if (!Insert)
+    along += N;
+  else if (along >= At + N)
+    along -= N;
+  int mc = c, mr = r;
+  if (Move(mc, mr) && mc == col && mr == row) {
+    col = c;
+    row = r;
+  }
+}
+
 // ---- BlockMove ----
 
 bool BlockMove::MoveCell(int& sheet, int& col, int& row) const {

@@ -282,24 +282,6 @@ bool Sheet::ValueAllowed(int col, int row) const {
 
 namespace {
 
-// Where the cell that stands at (col, row) after the shift stood before it (itself when
-// the shift did not bring it there).
-void Unshift(const Shift& s, int& col, int& row) {
-  int c = col, r = row;
-  int& along = s.Vertical ? r : c;
-  const int across = s.Vertical ? c : r;
-  if (across < s.Lo || across > s.Hi || along < s.At) return;
-  if (!s.Insert)
-    along += s.N;
-  else if (along >= s.At + s.N)
-    along -= s.N;
-  int mc = c, mr = r;
-  if (s.CellShift::Move(mc, mr) && mc == col && mr == row) {
-    col = c;
-    row = r;
-  }
-}
-
 // Areas moved by a shift, and formula texts read at the first area's former corner written
 // for its new one; false when no area is left. The formulas' references follow the shift as
 // a formula's in the cell at the new corner do: relative ones stay with the rule's cells,
@@ -317,7 +299,7 @@ bool MoveAreas(BookState& book, int sheet, const Shift& s, std::vector<Rect>& ar
   // The formulas read at the former corner read alike (relative parts being offsets) at
   // the cell the new corner came from.
   int fromCol = now.Left, fromRow = now.Top;
-  Unshift(s, fromCol, fromRow);
+  s.Unmove(fromCol, fromRow);
   for (std::string* text : texts) {
     if (text->empty()) continue;
     try {

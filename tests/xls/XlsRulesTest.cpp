@@ -234,6 +234,31 @@ TEST(XlsRules, ConditionalFormatsOfExcel2007) {
   Workbook again;
   LoadWorkbookStream(saved, again);
   check(again.GetSheet(0));
+
+  // A column inserted before A: the saved conditions (those added through CFEX too) read
+  // the cells the sheet's read (the total now in G), and show where they showed, one column
+  // to the right.
+  book.GetSheet(0).InsertCells(Rect{0, 0, 0, 0}, ShiftMode::Columns);
+  Workbook moved;
+  LoadWorkbookStream(SaveWorkbookStream(book, warnings), moved);
+  const auto& formats = book.GetSheet(0).ConditionalFormats();
+  ASSERT_EQ(moved.GetSheet(0).ConditionalFormats().size(), formats.size());
+  for (std::size_t f = 0; f < formats.size(); ++f) {
+    const ConditionalFormat& m = moved.GetSheet(0).ConditionalFormats()[f];
+    EXPECT_EQ(m.Areas, formats[f].Areas);
+    ASSERT_EQ(m.Rules.size(), formats[f].Rules.size());
+    for (std::size_t r = 0; r < m.Rules.size(); ++r) {
+      EXPECT_EQ(m.Rules[r].Formula1, formats[f].Rules[r].Formula1);
+      EXPECT_EQ(m.Rules[r].Formula2, formats[f].Rules[r].Formula2);
+    }
+  }
+  ExpectShown(moved.GetSheet(0), {{"E3", "-"},
+                                  {"E18", "fill CCCCFF"},
+                                  {"C4", "font FF0000 bold not-italic not-strike"},
+                                  {"D4", "-"},
+                                  {"F5", "font 008000 bold not-italic underline not-strike"},
+                                  {"H1", "fill CCCCFF"},
+                                  {"H2", "-"}});
 }
 
 // gnumeric's file: a range left out, a formula reading the cell below, an equality; fills,

@@ -65,12 +65,13 @@ inline bool HaveSsconvert() {
 }
 
 // Where xlrd and gnumeric place a workbook's comments, links, formats and drawings, as
-// tests/xls/kept_places.py prints them ("gnumeric comment B4", ...).
-inline std::string KeptPlaces(const std::string& path) {
+// tests/xls/kept_places.py prints them ("gnumeric comment B4", ...); OPTIONS go before the
+// file ("--formulas": the conditions and validations with their formulas).
+inline std::string KeptPlaces(const std::string& path, const std::string& options = "") {
   int status = 0;
-  const std::string out = Run(
-      std::string(kPython) + " " + NUMORA_FIXTURES_DIR + "/../xls/kept_places.py " + path + " 2>&1",
-      &status);
+  const std::string out = Run(std::string(kPython) + " " + NUMORA_FIXTURES_DIR +
+                                  "/../xls/kept_places.py " + options + " " + path + " 2>&1",
+                              &status);
   EXPECT_EQ(status, 0) << out;
   return out;
 }

@@ -8,9 +8,15 @@ formats and validation, as two other programs read them, one fact a line:
   gnumeric object RANGE              (ssconvert's other sheet objects)
   gnumeric condition|validation|hyperlink RANGE   (ssconvert's style regions)
 
-Usage: kept_places.py FILE.xls"""
+With --formulas, only the conditions and validations, each with its formulas as gnumeric
+reads them (relative references as seen from A1, the rule's first cell standing there):
+
+  gnumeric condition RANGE FORMULA1[ ; FORMULA2]
+
+Usage: kept_places.py [--formulas] FILE.xls"""
 
 import gzip
+import html
 import os
 import re
 import subprocess
@@ -24,7 +30,7 @@ def cell(row, col):
     return xlrd.colname(col) + str(row + 1)
 
 
-def main(path):
+def main(path, formulas=False):
     facts = []
     book = xlrd.open_workbook(path, formatting_info=True)
     sheet = book.sheet_by_index(0)
@@ -52,6 +58,13 @@ def main(path):
         where = cell(int(r1), int(c1))
         if (c1, r1) != (c2, r2):
             where += ":" + cell(int(r2), int(c2))
+        if formulas:
+            for word, rule in re.findall(r'<gnm:(Condition|Validation)\b(.*?)</gnm:\1>', style,
+                                         re.S):
+                texts = [html.unescape(t) for t in
+                         re.findall(r'<gnm:Expression\d>(.*?)</gnm:Expression\d>', rule, re.S)]
+                facts.append("gnumeric %s %s %s" % (word.lower(), where, " ; ".join(texts)))
+            continue
         for tag, word in (("<gnm:Condition", "condition"), ("<gnm:Validation", "validation"),
                           ("<gnm:HyperLink", "hyperlink")):
             if tag in style:
@@ -60,4 +73,7 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if sys.argv[1] == "--formulas":
+        main(sys.argv[2], formulas=True)
+    else:
+        main(sys.argv[1])

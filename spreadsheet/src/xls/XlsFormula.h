@@ -15,6 +15,10 @@
 #include "numora/sheet/SheetStyle.h"
 #include "numora/xls/XlsBook.h"
 
+namespace numora::sheet {
+struct CellShift;
+}
+
 namespace numora::xls {
 
 struct XlsFunction {
@@ -95,6 +99,26 @@ struct EncodedFormula {
 EncodedFormula EncodeFormula(const sheet::formula::Formula& f, int sheet, int row, int col,
                              const FormulaEncodeContext& ctx, bool arrayFormula = false,
                              bool name = false);
+
+// How the references of stored tokens move: the tokens were stored for the cell (WASCOL,
+// WASROW) (a cell token holds its relative parts as cells, an offset token as offsets), are
+// read at (FROMCOL, FROMROW) and written for (TOCOL, TOROW), while SHIFT (when given) moves
+// the cells of the formula's own sheet they name, as it moves a cell formula's.
+struct FormulaMove {
+  int wasCol = 0;
+  int wasRow = 0;
+  int fromCol = 0;
+  int fromRow = 0;
+  int toCol = 0;
+  int toRow = 0;
+  const sheet::CellShift* shift = nullptr;
+};
+
+// Moves the references of Excel 97 tokens RGCE in place: a reference into cells that went
+// becomes #REF!, whole rows and columns and references to other sheets stay. False, with the
+// tokens left as they were, when they hold what cannot be walked (constant arrays, cached
+// areas, tokens of other kinds of formulas) or are damaged.
+bool MoveFormulaReferences(std::uint8_t* rgce, std::size_t cce, const FormulaMove& move);
 
 // The text of formula tokens (without "="), as the workbook writes it, for messages, rules
 // that the workbook keeps as text, and tests: SHEETNAMES are the worksheets' names, STRINGS

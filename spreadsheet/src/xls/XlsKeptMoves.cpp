@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "XlsFormula.h"
 #include "XlsKeptRecords.h"
 #include "XlsRecords.h"
 #include "numora/sheet/SheetStyle.h"
@@ -18,20 +19,102 @@ namespace {
 
 using sheet::CellShift;
 
-// Where the ranges of a DV record begin: after its flags, four texts and two formulas.
-std::optional<std::size_t> DvRangesAt(const Bytes& b) {
+// Where the formulas of a DV record stand (their tokens: where, how many bytes) and where its
+// ranges begin: after its flags, four texts and the two formulas.
+struct DvLayout {
+  std::vector<std::pair<std::size_t, std::size_t>> formulas;
+  std::size_t ranges = 0;
+};
+
+std::optional<DvLayout> DvLayoutOf(const Bytes& b) {
   std::size_t at = 4;
   for (int i = 0; i < 4; ++i) {
     if (b.size() < at + 3) return std::nullopt;
     const std::size_t n = std::size_t(Get16(b, at));
     at += 3 + n * ((b[at + 2] & 1) ? 2 : 1);
   }
+  DvLayout layout;
   for (int i = 0; i < 2; ++i) {
     if (b.size() < at + 4) return std::nullopt;
-    at += 4 + std::size_t(Get16(b, at));
+    const std::size_t cce = std::size_t(Get16(b, at));
+    layout.formulas.emplace_back(at + 4, cce);
+    at += 4 + cce;
   }
   if (b.size() < at + 2) return std::nullopt;
-  return at;
+  layout.ranges = at;
+  return layout;
+}
+
+// The formulas of a condition (CF, or Excel 2007's CF12 with the formula that switches it
+// on after its two); none when the record is not laid out as understood.
+std::vector<std::pair<std::size_t, std::size_t>> ConditionFormulas(const RawRecord& r) {
+  const Bytes& b = r.data;
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  if (r.code == rec::kCf && b.size() >= 6) {
+    const std::size_t cce1 = std::size_t(Get16(b, 2)), cce2 = std::size_t(Get16(b, 4));
+    if (cce1 + cce2 > b.size() - 6) return out;
+    out.emplace_back(b.size() - cce1 - cce2, cce1);
+    out.emplace_back(b.size() - cce2, cce2);
+  } else if (r.code == rec::kCf12 && b.size() >= 22) {
+    const std::size_t cce1 = std::size_t(Get16(b, 14)), cce2 = std::size_t(Get16(b, 16));
+    const std::size_t at = 22 + std::size_t(Get32(b, 18));
+    if (at > b.size() || cce1 + cce2 > b.size() - at) return out;
+    out.emplace_back(at, cce1);
+    out.emplace_back(at + cce1, cce2);
+    const std::size_t active = at + cce1 + cce2;
+    if (b.size() - active >= 2 && std::size_t(Get16(b, active)) <= b.size() - active - 2)
+      out.emplace_back(active + 2, std::size_t(Get16(b, active)));
+  }
+  return out;
+}
+
+// How a rule's formulas move through each shift: read where its first range began, at the
+// cell its first range now begins with came from, written for that cell (the list of ranges
+// at AT, as the file has it). Empty when the list is not understood or all of it goes.
+std::vector<FormulaMove> RuleFormulaMoves(const std::vector<CellShift>& shifts, const Bytes& b,
+                                          std::size_t at) {
+  struct Range {
+    int c1, r1, c2, r2;
+  };
+  std::vector<Range> ranges;
+  const std::size_t count = std::size_t(Get16(b, at));
+  if (b.size() < at + 2 + count * 8) return {};
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t r = at + 2 + i * 8;
+    ranges.push_back({Get16(b, r + 4), Get16(b, r), Get16(b, r + 6), Get16(b, r + 2)});
+  }
+  std::vector<FormulaMove> moves;
+  for (const CellShift& s : shifts) {
+    if (ranges.empty()) return {};
+    FormulaMove m;
+    m.wasCol = ranges.front().c1;
+    m.wasRow = ranges.front().r1;
+    std::vector<Range> moved;
+    for (Range r : ranges)
+      if (s.MoveRange(r.c1, r.r1, r.c2, r.r2)) moved.push_back(r);
+    if (moved.empty()) return {};
+    m.toCol = m.fromCol = moved.front().c1;
+    m.toRow = m.fromRow = moved.front().r1;
+    s.Unmove(m.fromCol, m.fromRow);
+    m.shift = &s;
+    moves.push_back(m);
+    ranges = std::move(moved);
+  }
+  return moves;
+}
+
+// Moves the formulas of a rule record (each where and how long) as MOVES say; false when one
+// holds tokens that cannot be moved (it stays as it was).
+bool MoveRuleFormulas(Bytes& b, const std::vector<std::pair<std::size_t, std::size_t>>& formulas,
+                      const std::vector<FormulaMove>& moves) {
+  bool all = true;
+  for (const auto& [at, cce] : formulas)
+    for (const FormulaMove& m : moves)
+      if (cce > 0 && !MoveFormulaReferences(b.data() + at, cce, m)) {
+        all = false;
+        break;
+      }
+  return all;
 }
 
 // A hyperlink's string: its characters with a null after them, counted.
@@ -129,8 +212,13 @@ bool MoveTail(const std::vector<CellShift>& shifts, const CommentChanges& change
   };
   bool linkDropped = false;  // a hyperlink went: its tooltip goes too
   // Conditional formats by their id: the moved bounds of those kept (their extensions take
-  // them), nothing for those that went.
+  // them), nothing for those that went; and how their formulas move.
   std::map<int, std::optional<Bytes>> formats;
+  std::map<int, std::vector<FormulaMove>> formulaMoves;
+  auto moveConditions = [&](RawRecord& condition, const std::vector<FormulaMove>& moves) {
+    if (!MoveRuleFormulas(condition.data, ConditionFormulas(condition), moves))
+      note("conditional format formulas");
+  };
   for (std::size_t i = 0; i < rs.size(); ++i) {
     RawRecord& r = rs[i];
     std::string was;
@@ -161,12 +249,16 @@ bool MoveTail(const std::vector<CellShift>& shifts, const CommentChanges& change
       while (end < rs.size() && (rs[end].code == rec::kContinue ||
                                  (rs[end].code == condition && found++ < conditions)))
         ++end;
+      const std::vector<FormulaMove> moves = RuleFormulaMoves(shifts, r.data, head + 12);
       if (MoveRefList(shifts, r.data, head + 12, head + 4, was)) {
         Bytes bound(r.data.begin() + std::ptrdiff_t(head + 4),
                     r.data.begin() + std::ptrdiff_t(head + 12));
         if (newer && (Get16(r.data, 2) & 1))
           std::copy(bound.begin(), bound.end(), r.data.begin() + 4);
         formats[id] = bound;
+        formulaMoves[id] = moves;
+        for (std::size_t k = i + 1; k < end; ++k)
+          if (rs[k].code == condition) moveConditions(rs[k], moves);
         for (std::size_t k = i; k < end; ++k) Append(out, rs[k]);
       } else {
         formats[id] = std::nullopt;
@@ -175,13 +267,26 @@ bool MoveTail(const std::vector<CellShift>& shifts, const CommentChanges& change
       }
       i = end - 1;
     } else if (r.code == rec::kCfEx && r.data.size() >= 18) {
-      // Excel 2007's additions to a format: they go with it.
-      auto format = formats.find(Get16(r.data, 16));
+      // Excel 2007's additions to a format, and the condition one adds after it: they go
+      // with the format, the condition's formulas moved as the format's.
+      const int id = Get16(r.data, 16);
+      auto format = formats.find(id);
+      bool kept = false;
       if (format != formats.end() && format->second) {
         std::copy(format->second->begin(), format->second->end(), r.data.begin() + 4);
         Append(out, r);
+        kept = true;
       } else if (format == formats.end() && MoveRef8(shifts, r.data, 4)) {
         Append(out, r);
+        kept = true;
+      }
+      if (Get32(r.data, 12) != 0 && i + 1 < rs.size() && rs[i + 1].code == rec::kCf12) {
+        RawRecord& condition = rs[++i];
+        if (format != formats.end())
+          moveConditions(condition, formulaMoves[id]);
+        else if (!shifts.empty())
+          note("conditional format formulas");  // its format's cells are not known here
+        if (kept) Append(out, condition);
       }
     } else if (r.code == rec::kDval && r.data.size() >= 18) {
       // The validation settings and their DV records; the count goes with what is kept.
@@ -195,11 +300,16 @@ bool MoveTail(const std::vector<CellShift>& shifts, const CommentChanges& change
           continue;
         }
         std::string dvWas;
-        auto at = DvRangesAt(dv.data);
-        if (!at) {
+        auto layout = DvLayoutOf(dv.data);
+        if (!layout) {
           note("data validation");
           dvs.push_back(std::move(dv));
-        } else if (MoveRefList(shifts, dv.data, *at, std::nullopt, dvWas)) {
+          continue;
+        }
+        if (!MoveRuleFormulas(dv.data, layout->formulas,
+                              RuleFormulaMoves(shifts, dv.data, layout->ranges)))
+          note("data validation formulas");
+        if (MoveRefList(shifts, dv.data, layout->ranges, std::nullopt, dvWas)) {
           dvs.push_back(std::move(dv));
         } else {
           dropped.push_back("the data validation of sheet '" + sheetName + "' " + dvWas +

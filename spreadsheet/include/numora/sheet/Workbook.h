@@ -61,6 +61,9 @@ struct CellShift {
   // Moves a range; false when it disappears. A range only partly beside the moving band
   // stays where it is.
   bool MoveRange(int& c1, int& r1, int& c2, int& r2) const;
+  // Where the cell that stands at (col, row) after the shift stood before it; unchanged when
+  // the shift did not bring a cell there.
+  void Unmove(int& col, int& row) const;
   bool operator==(const CellShift&) const = default;
 };
 
