@@ -30,22 +30,6 @@ bool TakesPlaces(const Formula& tokens) {
   return false;
 }
 
-// How many values a token takes from the stack.
-size_t Takes(const Token& t) {
-  switch (t.Kind) {
-    case Op::Function:
-    case Op::UnknownFunction:
-      return static_cast<size_t>(std::max(t.Count(), 0));
-    case Op::Negate:
-    case Op::Plus1:
-    case Op::Percent:
-    case Op::Paren:
-      return 1;
-    default:
-      return t.Kind >= Op::Plus && t.Kind <= Op::Union ? 2 : 0;
-  }
-}
-
 void Collect(const BookState& book, const abs_address_t& pos, const Formula& tokens,
              std::vector<DependencyIndex::Area>& out, int depth) {
   // Which references are read for their values: all but those that are the whole argument
@@ -56,7 +40,7 @@ void Collect(const BookState& book, const abs_address_t& pos, const Formula& tok
   if (TakesPlaces(tokens)) placeOnly.assign(tokens.size(), false);
   for (size_t i = 0; i < tokens.size() && !placeOnly.empty(); ++i) {
     const Token& tok = tokens[i];
-    const size_t n = std::min(Takes(tok), stack.size());
+    const size_t n = std::min(static_cast<size_t>(tok.Operands()), stack.size());
     if (tok.Kind == Op::Function) {
       for (size_t k = 0; k < n; ++k) {
         const int ref = stack[stack.size() - n + k];

@@ -116,6 +116,21 @@ struct Token {
   uint32_t Index() const { return static_cast<uint32_t>(Row1); }
   ErrorCode Code() const { return static_cast<ErrorCode>(Row1); }
   int Count() const { return Col1; }  // arguments of a call
+  // How many operands before it an operator or call takes (a bracketless TRUE takes none).
+  int Operands() const {
+    switch (Kind) {
+      case Op::Function:
+      case Op::UnknownFunction:
+        return Count() > 0 ? Count() : 0;
+      case Op::Negate:
+      case Op::Plus1:
+      case Op::Percent:
+      case Op::Paren:
+        return 1;
+      default:
+        return Kind >= Op::Plus && Kind <= Op::Union ? 2 : 0;
+    }
+  }
   bool InArrayArgument() const { return (Flags & kArrayArgument) != 0; }
   const FunctionInfo& Function() const;
   // The reference of a Cell or Area token (a cell as an area of one cell).

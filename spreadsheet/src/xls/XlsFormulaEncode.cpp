@@ -26,22 +26,6 @@ namespace fm = sheet::formula;
 using fm::Op;
 using fm::Token;
 
-// How many operands a token takes.
-int Operands(const Token& t) {
-  switch (t.Kind) {
-    case Op::Function:
-    case Op::UnknownFunction:
-      return (t.Flags & Token::kNoBrackets) ? 0 : std::max(t.Count(), 0);
-    case Op::Negate:
-    case Op::Plus1:
-    case Op::Percent:
-    case Op::Paren:
-      return 1;
-    default:
-      return t.Kind >= Op::Plus && t.Kind <= Op::Union ? 2 : 0;
-  }
-}
-
 // A function of the table that the file stores by number; others go by name (add-ins).
 bool BuiltIn(const Token& t) {
   return t.Kind == Op::Function && t.Function().Number >= 0;
@@ -127,7 +111,7 @@ class Encoder {
     start_.assign(n, 0);
     std::vector<std::size_t> roots;
     for (std::size_t j = 0; j < n; ++j) {
-      const std::size_t k = std::size_t(Operands(f_[j]));
+      const std::size_t k = std::size_t(f_[j].Operands());
       if (k > roots.size()) throw XlsError("cannot store a damaged formula");
       const std::size_t first = roots.size() - k;
       for (std::size_t i = 0; i < k; ++i) {
