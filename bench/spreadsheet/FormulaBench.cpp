@@ -1,8 +1,8 @@
 // Speed of formula calculation: 100,000 exact-match VLOOKUPs over a 10,000-row table after
 // one change of the table, a full recalculation of 1,048,576 cells of mixed formulas, 255
 // sheets added one by one, 65,536 sums of a whole column (built, then one input edited), a
-// LINEST over 65,536 rows, and a full recalculation of 20,000 rows whose lookups mostly miss
-// (errors caught by IFERROR and ISNA).
+// LINEST over 65,536 rows, a full recalculation of 20,000 rows whose lookups mostly miss
+// (errors caught by IFERROR and ISNA), and running totals through INDEX.
 // With NUMORA_BENCH_XLS=path set, the second also saves its workbook there, so that
 // `ssconvert --recalc path out.csv` can be timed on the same file.
 
@@ -191,5 +191,30 @@ void BM_ErrorHeavyRecalculation(benchmark::State& state) {
   state.counters["cells"] = 5.0 * kRows;
 }
 BENCHMARK(BM_ErrorHeavyRecalculation)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// Running totals that take the row above through INDEX into their own column,
+// =A2+INDEX(C:C,ROW()-1), over 10,000 rows: every formula reads the whole column as an area
+// without being circular. Built and calculated, then the first input edited (every total
+// changes).
+void BM_RunningTotalsThroughIndex(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  auto book = std::make_unique<Workbook>();
+  book->SetRecording(false);
+  Sheet& s = book->GetSheet(0);
+  book->BeginUpdate();
+  s.GetCell(2, 0).SetText("=A1");
+  for (int r = 0; r < rows; ++r) {
+    s.GetCell(0, r).SetValue(CellValue::FromNumber(r + 1));
+    if (r > 0) s.GetCell(2, r).SetText("=A" + std::to_string(r + 1) + "+INDEX(C:C,ROW()-1)");
+  }
+  book->EndUpdate();
+  double first = 1;
+  for (auto _ : state) s.GetCell(0, 0).SetValue(CellValue::FromNumber(first += 1));
+  const double n = rows;
+  if (s.GetCell(2, rows - 1).Value().Number != n * (n + 1) / 2 + first - 1 ||
+      !book->CircularReferences().empty())
+    state.SkipWithError("wrong running total");
+}
+BENCHMARK(BM_RunningTotalsThroughIndex)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -64,12 +64,32 @@ struct FormulaEngine::Impl {
   std::unique_ptr<formula::FormulaContext> Cxt;
   std::unique_ptr<formula::FormulaContext> Next;  // prepared by Adjust
   DependencyIndex Index;
+  DependencyIndex Chosen;  // the areas INDEX chooses a cell from (FormulaReads::Choices)
   std::vector<DependencyIndex::Area> Modified;
   std::vector<DependencyIndex::Key> Dirty;
   bool Full = false;
   std::mt19937_64 Random{std::random_device{}()};
   std::set<CellPos> Circular;  // formulas in a circle, as calculations found them
   std::unordered_set<DependencyIndex::Key> Volatile;
+  // Formulas whose circles are decided as they are calculated (FormulaReads::Chooses).
+  std::unordered_set<DependencyIndex::Key> Choosing;
+
+  // Files the formula at KEY with the areas it reads and what kind of formula it is.
+  void Register(DependencyIndex::Key key, const abs_address_t& pos, const Formula& tokens) {
+    formula::FormulaReads reads = ReadAreas(Book, pos, tokens);
+    Index.Add(key, std::move(reads.Values));
+    Chosen.Add(key, std::move(reads.Choices));
+    if (FormulaEngine::IsVolatile(tokens)) {
+      Volatile.insert(key);
+    } else {
+      Volatile.erase(key);
+    }
+    if (reads.Chooses) {
+      Choosing.insert(key);
+    } else {
+      Choosing.erase(key);
+    }
+  }
 
   explicit Impl(BookState& b) : Book(b) {}
 
@@ -156,6 +176,47 @@ struct FormulaEngine::Impl {
     return rec ? &Book.Data(DependencyIndex::SheetOf(k)).Formulas[rec->Ref] : nullptr;
   }
 
+  // Marks the formula of a cell (all cells of an array formula) as still to calculate, or not.
+  void SetPending(formula::CalcPass& pass, int s, const CellRec& rec, bool on) const {
+    const SheetData& d = Book.Data(s);
+    const FormulaRec& f = d.Formulas[rec.Ref];
+    if (!f.InArray()) {
+      pass.SetPending(s, rec.Ref, on);
+      return;
+    }
+    for (int c = f.Array.Left; c <= f.Array.Right; ++c) {
+      for (int r = f.Array.Top; r <= f.Array.Bottom; ++r) {
+        const CellRec* cell = d.Find(c, r);
+        if (cell && cell->Kind == CellKind::Formula && d.Formulas[cell->Ref].Array == f.Array)
+          pass.SetPending(s, cell->Ref, on);
+      }
+    }
+  }
+
+  // The formulas still to calculate in an area, in the order a reading walks it (an array
+  // formula's cells by its master).
+  std::vector<DependencyIndex::Key> PendingIn(const formula::CalcPass& pass,
+                                              const formula::NotYetCalculated& a) const {
+    std::vector<DependencyIndex::Key> out;
+    const SheetData& d = Book.Data(a.Sheet);
+    const int right = std::min(a.Right, static_cast<int>(d.Columns.size()) - 1);
+    for (int c = a.Left; c <= right; ++c) {
+      const auto& cells = d.Columns[static_cast<size_t>(c)].Cells;
+      auto it = std::lower_bound(cells.begin(), cells.end(), static_cast<uint32_t>(a.Top),
+                                 [](const CellRec& x, uint32_t row) { return x.Row < row; });
+      for (; it != cells.end() && it->Row <= static_cast<uint32_t>(a.Bottom); ++it) {
+        if (it->Kind != CellKind::Formula || !pass.Pending(a.Sheet, it->Ref)) continue;
+        const FormulaRec& f = d.Formulas[it->Ref];
+        out.push_back(f.InArray()
+                          ? DependencyIndex::MakeKey(a.Sheet, f.Array.Left, f.Array.Top)
+                          : DependencyIndex::MakeKey(a.Sheet, c, static_cast<int>(it->Row)));
+      }
+    }
+    std::unordered_set<DependencyIndex::Key> seen;
+    std::erase_if(out, [&](DependencyIndex::Key k) { return !seen.insert(k).second; });
+    return out;
+  }
+
   const CellRec* FormulaAt(DependencyIndex::Key k) const {
     int sheet = DependencyIndex::SheetOf(k);
     if (sheet >= static_cast<int>(Book.Sheets.size())) return nullptr;
@@ -212,18 +273,15 @@ void FormulaEngine::Add(int sheet, int col, int row, const FormulaPtr& tokens) {
     impl_->Dirty.push_back(DependencyIndex::MakeKey(sheet, f->Array.Left, f->Array.Top));
     return;
   }
-  impl_->Index.Add(key, ReadAreas(impl_->Book, abs_address_t(sheet, row, col), *tokens));
+  impl_->Register(key, abs_address_t(sheet, row, col), *tokens);
   impl_->Dirty.push_back(key);
-  if (IsVolatile(*tokens)) {
-    impl_->Volatile.insert(key);
-  } else {
-    impl_->Volatile.erase(key);
-  }
 }
 
 void FormulaEngine::Remove(int sheet, int col, int row) {
   impl_->Index.Remove(DependencyIndex::MakeKey(sheet, col, row));
+  impl_->Chosen.Remove(DependencyIndex::MakeKey(sheet, col, row));
   impl_->Volatile.erase(DependencyIndex::MakeKey(sheet, col, row));
+  impl_->Choosing.erase(DependencyIndex::MakeKey(sheet, col, row));
 }
 
 void FormulaEngine::NoteModified(int sheet, const Rect& r) {
@@ -279,7 +337,9 @@ void FormulaEngine::Rebuild(bool recalculate) {
   std::vector<DependencyIndex::Area>().swap(impl_->Modified);
   std::vector<DependencyIndex::Key>().swap(impl_->Dirty);
   impl_->Index.Clear();
+  impl_->Chosen.Clear();
   impl_->Volatile.clear();
+  impl_->Choosing.clear();
   for (size_t s = 0; s < impl_->Book.Sheets.size(); ++s) {
     SheetData& d = impl_->Book.Data(static_cast<int>(s));
     for (size_t c = 0; c < d.Columns.size(); ++c) {
@@ -290,8 +350,7 @@ void FormulaEngine::Rebuild(bool recalculate) {
         if (f.InArray() && (f.Array.Left != col || f.Array.Top != row)) continue;
         const Formula& tokens = *f.Tokens;
         auto key = DependencyIndex::MakeKey(sheet, col, row);
-        impl_->Index.Add(key, ReadAreas(impl_->Book, abs_address_t(sheet, row, col), tokens));
-        if (IsVolatile(tokens)) impl_->Volatile.insert(key);
+        impl_->Register(key, abs_address_t(sheet, row, col), tokens);
       }
     }
   }
@@ -484,9 +543,13 @@ void FormulaEngine::Calculate() {
     }
   } else {
     starts = std::move(m.Dirty);
-    for (const auto& area : m.Modified) m.Index.Readers(area, [&](Key f) { starts.push_back(f); });
+    for (const auto& area : m.Modified) {
+      m.Index.Readers(area, [&](Key f) { starts.push_back(f); });
+      m.Chosen.Readers(area, [&](Key f) { starts.push_back(f); });
+    }
     starts.insert(starts.end(), m.Volatile.begin(), m.Volatile.end());
   }
+  const bool everything = m.Full;
   m.Full = false;
   std::vector<Key>().swap(m.Dirty);
   std::vector<DependencyIndex::Area>().swap(m.Modified);
@@ -512,84 +575,182 @@ void FormulaEngine::Calculate() {
     bool ReadsItself = false;
   };
   std::vector<Frame> stack;
-  auto readers = [&](Key f) {
-    std::vector<Key> out;
-    // An array formula's master writes its whole area.
-    const FormulaRec* rec = m.RecordOf(f);
-    Rect area = rec && rec->InArray()
-                    ? rec->Array
-                    : CellRect(DependencyIndex::ColOf(f), DependencyIndex::RowOf(f));
-    m.Index.Readers({DependencyIndex::SheetOf(f), area}, [&](Key g) { out.push_back(g); });
-    return out;
-  };
+  // Every formula entered is calculated in this pass: it is pending until then.
+  formula::CalcPass pass(m.Random);
+  for (size_t s = 0; s < m.Book.Sheets.size(); ++s)
+    pass.Reserve(static_cast<int>(s), m.Book.Data(static_cast<int>(s)).Formulas.size(), false);
   auto enter = [&](Key f) {
     Node& n = nodes[f];
     n.State = 1;
     n.Index = n.Low = counter++;
     open.push_back(f);
-    stack.push_back({f, readers(f)});
+    // Its readers; an array formula's master writes its whole area.
+    const int sheet = DependencyIndex::SheetOf(f);
+    const CellRec* cell = m.FormulaAt(f);
+    const FormulaRec* rec = cell ? &m.Book.Data(sheet).Formulas[cell->Ref] : nullptr;
+    if (rec) m.SetPending(pass, sheet, *cell, true);
+    Rect area = rec && rec->InArray()
+                    ? rec->Array
+                    : CellRect(DependencyIndex::ColOf(f), DependencyIndex::RowOf(f));
+    std::vector<Key> next;
+    m.Index.Readers({sheet, area}, [&](Key g) { next.push_back(g); });
+    stack.push_back({f, std::move(next)});
   };
-  for (Key s : starts) {
-    if (nodes[s].State != 0 || !m.FormulaAt(s)) continue;
-    enter(s);
-    while (!stack.empty()) {
-      Frame& top = stack.back();
-      if (top.I < top.Next.size()) {
-        Key g = top.Next[top.I++];
-        const Node& ng = nodes[g];
-        if (g == top.F) {
-          top.ReadsItself = true;
-        } else if (ng.State == 0 && m.FormulaAt(g)) {
-          enter(g);
-        } else if (ng.State == 1) {
-          Node& nf = nodes[top.F];
-          nf.Low = std::min(nf.Low, ng.Index);
+  // In waves: the formulas reached from the starts, then those choosing a cell (INDEX) among
+  // the formulas of the wave before, which are no readers in the order's sense.
+  std::vector<size_t> waves;  // where each wave begins in `order`
+  auto chosenBy = [&](size_t begin) {
+    std::vector<Key> cells(order.begin() + static_cast<std::ptrdiff_t>(begin), order.end());
+    std::sort(cells.begin(), cells.end());
+    std::vector<Key> out;
+    auto look = [&](int sheet, const Rect& r) {
+      m.Chosen.Readers({sheet, r}, [&](Key g) {
+        if (auto n = nodes.find(g); n == nodes.end() || n->second.State == 0) out.push_back(g);
+      });
+    };
+    for (size_t i = 0; i < cells.size();) {
+      // A run of formulas down a column is one area.
+      const int sheet = DependencyIndex::SheetOf(cells[i]), col = DependencyIndex::ColOf(cells[i]);
+      size_t j = i + 1;
+      while (j < cells.size() && cells[j] == cells[j - 1] + 1 &&
+             DependencyIndex::ColOf(cells[j]) == col)
+        ++j;
+      look(sheet,
+           Rect{col, DependencyIndex::RowOf(cells[i]), col, DependencyIndex::RowOf(cells[j - 1])});
+      for (size_t k = i; k < j; ++k) {
+        if (const FormulaRec* f = m.RecordOf(cells[k]); f && f->InArray()) look(sheet, f->Array);
+      }
+      i = j;
+    }
+    return out;
+  };
+  std::vector<Key> wave = std::move(starts);
+  while (!wave.empty()) {
+    waves.push_back(order.size());
+    for (Key s : wave) {
+      if (nodes[s].State != 0 || !m.FormulaAt(s)) continue;
+      enter(s);
+      while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.I < top.Next.size()) {
+          Key g = top.Next[top.I++];
+          const Node& ng = nodes[g];
+          if (g == top.F) {
+            top.ReadsItself = true;
+          } else if (ng.State == 0 && m.FormulaAt(g)) {
+            enter(g);
+          } else if (ng.State == 1) {
+            Node& nf = nodes[top.F];
+            nf.Low = std::min(nf.Low, ng.Index);
+          }
+          continue;
         }
+        Key f = top.F;
+        bool self = top.ReadsItself;
+        stack.pop_back();
+        order.push_back(f);
+        const Node nf = nodes[f];
+        if (!stack.empty()) {
+          Node& parent = nodes[stack.back().F];
+          parent.Low = std::min(parent.Low, nf.Low);
+        }
+        if (nf.Low != nf.Index) continue;
+        // f roots a component: take it off the open formulas.
+        size_t from = open.size();
+        while (open[from - 1] != f) --from;
+        bool loop = self || open.size() - from > 0;
+        // A circle through a formula that chooses its cells when calculated is one only if
+        // the calculation meets it.
+        for (size_t i = from - 1; i < open.size() && loop; ++i) loop = !m.Choosing.count(open[i]);
+        for (size_t i = from - 1; i < open.size(); ++i) {
+          nodes[open[i]].State = 2;
+          if (loop) circular.insert(open[i]);
+        }
+        open.resize(from - 1);
+      }
+    }
+    wave = everything || m.Chosen.Empty() ? std::vector<Key>{} : chosenBy(waves.back());
+  }
+
+  // Wave by wave, each in order; a formula that reads one not calculated yet (a cell its
+  // calculation chose) waits on the stack while the formulas of the area it read are
+  // calculated. Meeting a waiting formula again is a circle.
+  std::vector<Key> todo;
+  std::unordered_set<Key> waiting;
+  std::vector<Key> sequence;
+  sequence.reserve(order.size());
+  waves.push_back(order.size());
+  for (size_t w = 0; w + 1 < waves.size(); ++w)
+    sequence.insert(sequence.end(),
+                    order.rbegin() + static_cast<std::ptrdiff_t>(order.size() - waves[w + 1]),
+                    order.rbegin() + static_cast<std::ptrdiff_t>(order.size() - waves[w]));
+  for (Key next : sequence) {
+    todo.push_back(next);
+    while (!todo.empty()) {
+      const Key k = todo.back();
+      try {
+        CalculateOne(k, circular.count(k) != 0, pass);
+        if (!waiting.empty()) waiting.erase(k);
+        todo.pop_back();
         continue;
+      } catch (const formula::NotYetCalculated& read) {
+        std::vector<Key> first = m.PendingIn(pass, read);
+        if (first.empty()) first.push_back(k);  // cannot be: read as a circle, never a loop
+        auto met = std::find_if(first.begin(), first.end(),
+                                [&](Key g) { return g == k || waiting.count(g); });
+        if (met == first.end()) {
+          waiting.insert(k);
+          todo.insert(todo.end(), first.rbegin(), first.rend());
+          continue;
+        }
+        // The circle: the formula met, those waiting above it, and this one.
+        size_t at = todo.size() - 1;
+        while (todo[at] != *met) --at;
+        for (size_t i = at; i < todo.size(); ++i) {
+          if (i == at || i + 1 == todo.size() || waiting.count(todo[i])) {
+            CalculateOne(todo[i], true, pass);
+            waiting.erase(todo[i]);
+          }
+        }
+        todo.resize(at);
       }
-      Key f = top.F;
-      bool self = top.ReadsItself;
-      stack.pop_back();
-      order.push_back(f);
-      const Node nf = nodes[f];
-      if (!stack.empty()) {
-        Node& parent = nodes[stack.back().F];
-        parent.Low = std::min(parent.Low, nf.Low);
-      }
-      if (nf.Low != nf.Index) continue;
-      // f roots a component: take it off the open formulas.
-      size_t from = open.size();
-      while (open[from - 1] != f) --from;
-      bool loop = self || open.size() - from > 0;
-      for (size_t i = from - 1; i < open.size(); ++i) {
-        nodes[open[i]].State = 2;
-        if (loop) circular.insert(open[i]);
-      }
-      open.resize(from - 1);
     }
   }
-  formula::CalcPass pass(m.Random);
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    Key k = *it;
-    int s = DependencyIndex::SheetOf(k), c = DependencyIndex::ColOf(k),
-        r = DependencyIndex::RowOf(k);
-    SheetData& d = m.Book.Data(s);
-    const CellRec* rec = d.Find(c, r);
-    if (!rec || rec->Kind != CellKind::Formula) continue;
-    FormulaRec& f = d.Formulas[rec->Ref];
-    if (circular.count(k)) {
-      f.Result = CellValue::FromError(ErrorCode::Value);
-      m.Circular.insert({s, c, r});
-      continue;
+}
+
+void FormulaEngine::CalculateOne(DependencyIndex::Key k, bool circular, formula::CalcPass& pass) {
+  Impl& m = *impl_;
+  int s = DependencyIndex::SheetOf(k), c = DependencyIndex::ColOf(k), r = DependencyIndex::RowOf(k);
+  SheetData& d = m.Book.Data(s);
+  const CellRec* rec = d.Find(c, r);
+  if (!rec || rec->Kind != CellKind::Formula || !pass.Pending(s, rec->Ref)) return;
+  FormulaRec& f = d.Formulas[rec->Ref];
+  if (f.InArray() && (f.Array.Left != c || f.Array.Top != r)) {
+    // Another cell of an array formula: its master calculates and fills it.
+    CalculateOne(DependencyIndex::MakeKey(s, f.Array.Left, f.Array.Top), circular, pass);
+    return;
+  }
+  if (circular) {
+    // All cells of an array formula show it.
+    const Rect area = f.InArray() ? f.Array : CellRect(c, r);
+    for (int x = area.Left; x <= area.Right; ++x) {
+      for (int y = area.Top; y <= area.Bottom; ++y) {
+        const CellRec* cell = d.Find(x, y);
+        if (cell && cell->Kind == CellKind::Formula && d.Formulas[cell->Ref].Array == f.Array)
+          d.Formulas[cell->Ref].Result = CellValue::FromError(ErrorCode::Value);
+      }
     }
+    m.Circular.insert({s, c, r});
+  } else {
     m.Circular.erase({s, c, r});
     if (f.InArray()) {
-      if (f.Array.Left == c && f.Array.Top == r) FillArray(s, f.Array, *f.Tokens, pass);
-      continue;
+      FillArray(s, f.Array, *f.Tokens, pass);
+    } else {
+      formula::Evaluator ev(m.Book, *m.Cxt, abs_address_t(s, r, c), *f.Tokens, &pass);
+      f.Result = ToCell(ev.Run());
     }
-    formula::Evaluator ev(m.Book, *m.Cxt, abs_address_t(s, r, c), *f.Tokens, &pass);
-    f.Result = ToCell(ev.Run());
   }
+  m.SetPending(pass, s, *rec, false);
 }
 
 CellValue FormulaEngine::Evaluate(int sheet, int col, int row, const Formula& tokens) {

@@ -96,6 +96,8 @@ class FormulaEngine {
   static bool IsVolatile(const formula::Formula& tokens);
 
  private:
+  // Calculates the formula at KEY (a dependency index key) or gives it the circle's #VALUE!.
+  void CalculateOne(uint64_t key, bool circular, formula::CalcPass& pass);
   // Calculates an array formula at its master cell and puts its results into its area.
   void FillArray(int sheet, const Rect& area, const formula::Formula& tokens,
                  formula::CalcPass& pass);

@@ -377,6 +377,72 @@ TEST(Formulas, OffsetAndCellStartingAtTheirOwnCellAreNoCircle) {
   EXPECT_EQ(book.CircularReferences(), (std::vector<CellPos>{{0, 1, 1}}));
 }
 
+// INDEX gives a cell of its area: reading cells of its own column through it is no circle,
+// and a circle it does close is found when calculated.
+TEST(Formulas, IndexIntoItsOwnColumnIsACircleOnlyWhenItReadsItself) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  s.GetCell(2, 0).SetText("10");
+  // Running totals, entered bottom up: C(n) = C1 + ... + C(n-1) + A(n).
+  for (int r = 4; r >= 1; --r) {
+    s.GetCell(0, r).SetText(std::to_string(r));
+    s.GetCell(2, r).SetText("=SUM(C$1:INDEX(C:C,ROW()-1))+A" + std::to_string(r + 1));
+  }
+  s.GetCell(3, 2).SetText("=INDEX(D:D,1)*2");
+  s.GetCell(3, 0).SetText("5");
+  auto column = [&](int col, int rows) {
+    std::vector<double> out;
+    for (int r = 0; r < rows; ++r) out.push_back(s.GetCell(col, r).Value().Number);
+    return out;
+  };
+  EXPECT_EQ(column(2, 5), (std::vector<double>{10, 11, 23, 47, 95}));
+  EXPECT_EQ(s.GetCell(3, 2).Value(), CellValue::FromNumber(10));
+  EXPECT_TRUE(book.CircularReferences().empty());
+  s.GetCell(2, 0).SetText("20");
+  EXPECT_EQ(column(2, 5), (std::vector<double>{20, 21, 43, 87, 175}));
+  book.Recalculate();
+  EXPECT_EQ(column(2, 5), (std::vector<double>{20, 21, 43, 87, 175}));
+  s.GetCell(0, 1).SetText("101");  // read by C2 alone; the others choose C2 through INDEX
+  EXPECT_EQ(column(2, 5), (std::vector<double>{20, 121, 143, 287, 575}));
+
+  // E1 reads itself through INDEX; E2 and E3 read each other; F1 reads the circle.
+  s.GetCell(4, 0).SetText("=INDEX(E1:E3,1)");
+  s.GetCell(4, 1).SetText("=INDEX(E1:E3,3)");
+  s.GetCell(4, 2).SetText("=E2+1");
+  s.GetCell(5, 0).SetText("=E3*2");
+  const CellValue circular = CellValue::FromError(ErrorCode::Value);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(s.GetCell(4, r).Value(), circular) << r;
+  EXPECT_EQ(s.GetCell(5, 0).Value(), circular);
+  EXPECT_EQ(book.CircularReferences(), (std::vector<CellPos>{{0, 4, 0}, {0, 4, 1}, {0, 4, 2}}));
+  s.GetCell(4, 1).SetText("=INDEX(E1:E3,1)+7");  // E2 no longer reads E3; E1 still itself
+  EXPECT_EQ(book.CircularReferences(), (std::vector<CellPos>{{0, 4, 0}}));
+  s.GetCell(4, 0).SetText("1");
+  EXPECT_TRUE(book.CircularReferences().empty());
+  EXPECT_EQ(column(4, 3), (std::vector<double>{1, 8, 9}));
+  EXPECT_EQ(s.GetCell(5, 0).Value(), CellValue::FromNumber(18));
+}
+
+// OFFSET and INDIRECT choose cells the order of calculation does not know of: a formula they
+// reach that changes in the same calculation is calculated before it is read, and reaching
+// the own cell is a circle.
+TEST(Formulas, CellsChosenByOffsetOrIndirectAreReadWhenCalculated) {
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  s.GetCell(0, 0).SetText("1");
+  for (int r = 0; r < 3; ++r) s.GetCell(6, r).SetText("=$A$1*" + std::to_string(10 + r));
+  s.GetCell(5, 0).SetText("=SUM(OFFSET(G1,0,0,3))");
+  s.GetCell(5, 1).SetText("=INDIRECT(\"G3\")+0");
+  EXPECT_EQ(s.GetCell(5, 0).Value(), CellValue::FromNumber(33));
+  for (double a : {2.0, 5.0}) {
+    s.GetCell(0, 0).SetText(std::to_string(static_cast<int>(a)));
+    EXPECT_EQ(s.GetCell(5, 0).Value(), CellValue::FromNumber(33 * a));
+    EXPECT_EQ(s.GetCell(5, 1).Value(), CellValue::FromNumber(12 * a));
+  }
+  s.GetCell(7, 0).SetText("=SUM(OFFSET(H1,0,0))+1");
+  EXPECT_EQ(s.GetCell(7, 0).Value(), CellValue::FromError(ErrorCode::Value));
+  EXPECT_EQ(book.CircularReferences(), (std::vector<CellPos>{{0, 7, 0}}));
+}
+
 }  // namespace
 
 namespace {

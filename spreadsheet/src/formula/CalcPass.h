@@ -18,6 +18,13 @@
 
 namespace numora::sheet::formula {
 
+// Thrown when a calculation reads a formula of its pass that is not calculated yet (a cell
+// chosen by OFFSET, INDEX or INDIRECT, which the order of calculation could not know): the
+// formulas of the area being read are calculated first and the reading one again.
+struct NotYetCalculated {
+  int Sheet, Left, Top, Right, Bottom;
+};
+
 class CalcPass {
  public:
   explicit CalcPass(std::mt19937_64& random) : random_(random) {}
@@ -48,11 +55,29 @@ class CalcPass {
   }
   void Keep(Call call, const Val& v) { calls_.emplace(std::move(call), v); }
 
+  // The formulas of the pass still to calculate, by sheet and formula record.
+  void Reserve(int sheet, size_t formulas, bool pending) {
+    auto s = static_cast<size_t>(sheet);
+    if (s >= pending_.size()) pending_.resize(s + 1);
+    pending_[s].assign(formulas, pending);
+  }
+  void SetPending(int sheet, uint32_t ref, bool on) {
+    auto s = static_cast<size_t>(sheet);
+    if (s >= pending_.size()) pending_.resize(s + 1);
+    if (ref >= pending_[s].size()) pending_[s].resize(ref + 1, 0);
+    pending_[s][ref] = on;
+  }
+  bool Pending(int sheet, uint32_t ref) const {
+    auto s = static_cast<size_t>(sheet);
+    return s < pending_.size() && ref < pending_[s].size() && pending_[s][ref];
+  }
+
   double Random() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
 
  private:
   std::map<std::tuple<int, int, int, int, int>, Index> indexes_;
   std::map<Call, Val> calls_;
+  std::vector<std::vector<uint8_t>> pending_;
   std::mt19937_64& random_;
 };
 

@@ -14,6 +14,7 @@ namespace {
 // ROW, COLUMN, ROWS, COLUMNS, AREAS and ISREF, the starting reference of OFFSET and the
 // reference of CELL. OFFSET and CELL are calculated at every recalculation anyway; a
 // dependency on their reference would only make =SUM(OFFSET(B2,-1,-1)) in B2 circular.
+// The cells OFFSET (and INDIRECT) then read are found when calculated.
 bool ReferenceOnly(const Token& function, int arg) {
   if (function.Kind != Op::Function) return false;
   std::string_view n = function.Function().Name;
@@ -22,30 +23,40 @@ bool ReferenceOnly(const Token& function, int arg) {
   return (n == "OFFSET" && arg == 0) || (n == "CELL" && arg == 1);
 }
 
-// Does any function of the formula take some argument only for its place?
+// INDEX's area: the cell it gives is chosen when calculated.
+bool ChoosesFrom(const Token& function, int arg) {
+  return arg == 0 && function.Kind == Op::Function &&
+         std::string_view(function.Function().Name) == "INDEX";
+}
+
+// Does any function of the formula take some argument only for its place, or choose from it?
 bool TakesPlaces(const Formula& tokens) {
   for (const Token& t : tokens) {
-    if (t.Kind == Op::Function && (ReferenceOnly(t, 0) || ReferenceOnly(t, 1))) return true;
+    if (t.Kind == Op::Function && (ReferenceOnly(t, 0) || ReferenceOnly(t, 1) || ChoosesFrom(t, 0)))
+      return true;
   }
   return false;
 }
 
+enum class Use : uint8_t { Value, Place, Choice };
+
 void Collect(const BookState& book, const abs_address_t& pos, const Formula& tokens,
-             std::vector<DependencyIndex::Area>& out, int depth) {
-  // Which references are read for their values: all but those that are the whole argument
-  // of a function that takes only the place (ROW(A1+B1) reads A1 and B1). The stack holds,
-  // per value, the reference token it is (or -1).
+             FormulaReads& out, int depth) {
+  // How each reference is used: read for its values, unless it is the whole argument of a
+  // function that takes only the place (ROW(A1+B1) reads A1 and B1) or chooses a cell from
+  // it. The stack holds, per value, the reference token it is (or -1).
   std::vector<int> stack;
-  std::vector<bool> placeOnly;
-  if (TakesPlaces(tokens)) placeOnly.assign(tokens.size(), false);
-  for (size_t i = 0; i < tokens.size() && !placeOnly.empty(); ++i) {
+  std::vector<Use> use;
+  if (TakesPlaces(tokens)) use.assign(tokens.size(), Use::Value);
+  for (size_t i = 0; i < tokens.size() && !use.empty(); ++i) {
     const Token& tok = tokens[i];
     const size_t n = std::min(static_cast<size_t>(tok.Operands()), stack.size());
     if (tok.Kind == Op::Function) {
       for (size_t k = 0; k < n; ++k) {
         const int ref = stack[stack.size() - n + k];
-        if (ref >= 0 && ReferenceOnly(tok, static_cast<int>(k)))
-          placeOnly[static_cast<size_t>(ref)] = true;
+        if (ref < 0) continue;
+        if (ReferenceOnly(tok, static_cast<int>(k))) use[static_cast<size_t>(ref)] = Use::Place;
+        if (ChoosesFrom(tok, static_cast<int>(k))) use[static_cast<size_t>(ref)] = Use::Choice;
       }
     }
     stack.resize(stack.size() - n);
@@ -53,12 +64,15 @@ void Collect(const BookState& book, const abs_address_t& pos, const Formula& tok
   }
   for (size_t i = 0; i < tokens.size(); ++i) {
     const Token& tok = tokens[i];
+    if (tok.Kind == Op::Function && std::string_view(tok.Function().Name) == "INDEX")
+      out.Chooses = true;
     if (tok.Kind == Op::Name && depth < 16) {
       if (const DefinedName* d = book.FindName(tokens.NameOf(tok), pos.sheet))
         Collect(book, pos, *d->Tokens, out, depth + 1);
       continue;
     }
-    if (!tok.IsReference() || (!placeOnly.empty() && placeOnly[i])) continue;
+    const Use u = use.empty() ? Use::Value : use[i];
+    if (!tok.IsReference() || u == Use::Place) continue;
     const abs_range_t t = tok.Ref().to_abs(pos);
     Rect rect{t.first.column, t.first.row, t.last.column, t.last.row};
     if (rect.Left >= kMaxColumns || rect.Right < 0 || rect.Top >= kMaxRows || rect.Bottom < 0)
@@ -67,15 +81,15 @@ void Collect(const BookState& book, const abs_address_t& pos, const Formula& tok
     rect.Right = std::clamp(rect.Right, 0, kMaxColumns - 1);
     rect.Top = std::clamp(rect.Top, 0, kMaxRows - 1);
     rect.Bottom = std::clamp(rect.Bottom, 0, kMaxRows - 1);
-    for (int s = t.first.sheet; s <= t.last.sheet; ++s) out.push_back({s, rect});
+    for (int s = t.first.sheet; s <= t.last.sheet; ++s)
+      (u == Use::Choice ? out.Choices : out.Values).push_back({s, rect});
   }
 }
 
 }  // namespace
 
-std::vector<DependencyIndex::Area> ReadAreas(const BookState& book, const abs_address_t& pos,
-                                             const Formula& tokens) {
-  std::vector<DependencyIndex::Area> out;
+FormulaReads ReadAreas(const BookState& book, const abs_address_t& pos, const Formula& tokens) {
+  FormulaReads out;
   Collect(book, pos, tokens, out, 0);
   return out;
 }

@@ -36,6 +36,8 @@ class DependencyIndex {
     Rect R;
   };
 
+  bool Empty() const { return refs_.empty(); }
+
   void Clear() {
     refs_.clear();
     areas_.clear();
@@ -197,11 +199,19 @@ class DependencyIndex {
   std::vector<Entry> big_;
 };
 
-// The rectangles a formula at `pos` reads: its references (one area per sheet of a 3-D
+// The rectangles a formula at `pos` reads, with its references (one area per sheet of a 3-D
 // reference) and those of the defined names it uses. A reference that ROW, COLUMN, ROWS,
 // COLUMNS, AREAS, ISREF, OFFSET (its start) or CELL only take the position of is not read,
 // so that =ROW(D1) in D1 and =SUM(OFFSET(B2,-1,-1)) in B2 are no circular references.
-std::vector<DependencyIndex::Area> ReadAreas(const BookState& book, const abs_address_t& pos,
-                                             const Formula& tokens);
+struct FormulaReads {
+  std::vector<DependencyIndex::Area> Values;
+  // INDEX's areas: a change there calculates the formula again, but it reads only the cell
+  // INDEX gives, so =SUM(B1:INDEX(B:B,ROW()-1)) in column B is no circle.
+  std::vector<DependencyIndex::Area> Choices;
+  // Whether it uses INDEX at all (also on an area it cannot tell apart from a value): a
+  // circle through it is one only if the calculation meets it.
+  bool Chooses = false;
+};
+FormulaReads ReadAreas(const BookState& book, const abs_address_t& pos, const Formula& tokens);
 
 }  // namespace numora::sheet::formula

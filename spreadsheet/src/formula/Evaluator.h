@@ -13,12 +13,15 @@
 
 namespace numora::sheet {
 struct BookState;
-}
+struct CellRec;
+struct SheetData;
+}  // namespace numora::sheet
 
 namespace numora::sheet::formula {
 
 struct FunctionInfo;
 class CalcPass;
+struct NotYetCalculated;
 using Args = std::vector<Val>;
 
 class Evaluator {
@@ -98,6 +101,9 @@ class Evaluator {
   Val Union(const Val& a, const Val& b) const;
   Val Span(const Val& a, const Val& b) const;
   Val Name(const std::string& name);
+  // A stored cell's value; a formula of the pass not calculated yet throws AREA, the cells
+  // being read.
+  Val Read(const SheetData& d, const CellRec& rec, const NotYetCalculated& area) const;
 
   const BookState& book_;
   const FormulaContext& cxt_;

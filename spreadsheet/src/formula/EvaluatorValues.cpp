@@ -69,10 +69,31 @@ Expected<std::vector<Val>> Evaluator::WithoutSubtotals(const Val& ref) const {
   return out;
 }
 
+Val Evaluator::Read(const SheetData& d, const CellRec& rec, const NotYetCalculated& area) const {
+  switch (rec.Kind) {
+    case CellKind::Empty:
+      break;
+    case CellKind::Number:
+      return Val::Number(rec.Num);
+    case CellKind::Text:
+      return Val::Text(d.Texts[rec.Ref]);
+    case CellKind::Boolean:
+      return Val::Boolean(rec.Small != 0);
+    case CellKind::Error:
+      return Val::Error(static_cast<ErrorCode>(rec.Small));
+    case CellKind::Formula:
+      if (cache_ && cache_->Pending(area.Sheet, rec.Ref)) throw area;
+      return FromCell(d.Formulas[rec.Ref].Result);
+  }
+  return Val{};
+}
+
 Val Evaluator::CellAt(int sheet, int col, int row) const {
   if (sheet < 0 || static_cast<size_t>(sheet) >= book_.Sheets.size() || !InGrid(col, row))
     return Val::Error(ErrorCode::Ref);
-  return FromCell(book_.ValueAt(sheet, col, row));
+  const SheetData& d = book_.Data(sheet);
+  const CellRec* rec = d.Find(col, row);
+  return rec ? Read(d, *rec, {sheet, col, row, col, row}) : Val{};
 }
 
 Val Evaluator::Scalar(const Val& v) const {
@@ -197,29 +218,8 @@ Expected<void> Evaluator::EachCell(const Val& ref,
         auto it = std::lower_bound(cells.begin(), cells.end(), static_cast<uint32_t>(r.first.row),
                                    [](const CellRec& x, uint32_t row) { return x.Row < row; });
         for (; it != cells.end() && it->Row <= static_cast<uint32_t>(r.last.row); ++it) {
-          Val v;
-          switch (it->Kind) {
-            case CellKind::Empty:
-              continue;
-            case CellKind::Number:
-              v.T = Val::Num;
-              v.N = it->Num;
-              break;
-            case CellKind::Text:
-              v.T = Val::Str;
-              v.S = d.Texts[it->Ref];
-              break;
-            case CellKind::Boolean:
-              v = Val::Boolean(it->Small != 0);
-              break;
-            case CellKind::Error:
-              v = Val::Error(static_cast<ErrorCode>(it->Small));
-              break;
-            case CellKind::Formula:
-              v = FromCell(d.Formulas[it->Ref].Result);
-              if (v.T == Val::Empty) continue;
-              break;
-          }
+          Val v = Read(d, *it, {s, r.first.column, r.first.row, c2, r.last.row});
+          if (v.T == Val::Empty) continue;
           fn(v, s, c, static_cast<int>(it->Row));
         }
       }
