@@ -1,5 +1,6 @@
 // Numora Pro: the calculator window and, around it, the tools it opens.
 
+#include <fontconfig/fontconfig.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cfenv>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 #include "CommandLine.h"
 #include "Session.h"
@@ -80,10 +82,12 @@ int main(int argc, char* argv[]) {
   }
   if (Command.Exit) return 0;
 
+  // The font configuration (some fifty files) is read on another core while the display
+  // connection and the platform come up; the calculator's first text waits for it.
+  std::jthread FontSetup([] { FcInit(); });
   QApplication App(argc, argv);
   // Desktops match the windows to the installed desktop entry and show its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(NUMORA_APP_ID));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/numora/icons/numora.svg")));
   QuitOnSignals(App);
   numora::InstallQtLocaleHook();
 
@@ -103,6 +107,7 @@ int main(int argc, char* argv[]) {
 
   numora::DialogPrompts Prompts;
   numora::Session Session(Folder, Prompts);
+  FontSetup.join();
   numora::CalcWindow Calc(Session.Data(), Session.Prompts());
   Prompts.SetParent(&Calc);
   Session.SetCalculatorWindow(&Calc);
@@ -115,9 +120,11 @@ int main(int argc, char* argv[]) {
     Tools.SendTapeToSheet(Lines, Decimals, Grouping);
   });
   Calc.show();
-  // The workbook and the tools asked for on the command line open once the calculator is
-  // on the screen; a second start's workbook asks first about unsaved changes.
+  // The window icon, the workbook and the tools asked for on the command line come once the
+  // calculator is on the screen; a second start's workbook asks first about unsaved changes.
   QTimer::singleShot(0, &Calc, [&] {
+    // Drawn at every size a window manager may ask for: after the first paint, not before.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/numora/icons/numora.svg")));
     Session.Start(Command.Workbook);
     if (Command.Tool) Tools.Opener (*Command.Tool)();
   });

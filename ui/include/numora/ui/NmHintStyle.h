@@ -1,5 +1,6 @@
 #pragma once
-// The tool tip pauses of the whole application, as the options dialog sets them.
+// The application's style: the tool tip pauses the options dialog sets, and pictures of our
+// own where the style's bitmaps would cost the start-up.
 
 #include <QProxyStyle>
 
@@ -12,6 +13,8 @@ class TNmHintStyle : public QProxyStyle {
   int FallAsleepDelay = 50;
   int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
                 QStyleHintReturn* Return) const override;
+  QIcon standardIcon(StandardPixmap Icon, const QStyleOption* Option = nullptr,
+                     const QWidget* Widget = nullptr) const override;
 };
 
 // The application's hint style, installed on first use (before controls are created, so
