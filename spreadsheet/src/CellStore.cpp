@@ -12,12 +12,21 @@ namespace numora::sheet {
 
 const CellRec* SheetData::Find(int col, int row) const {
   if (col < 0 || static_cast<size_t>(col) >= Columns.size()) return nullptr;
-  const auto& cells = Columns[static_cast<size_t>(col)].Cells;
+  const Column& column = Columns[static_cast<size_t>(col)];
+  const auto& cells = column.Cells;
+  const auto r = static_cast<uint32_t>(row);
   // Cells are mostly written row after row (a file read, a fill): the last one first.
-  if (cells.empty() || cells.back().Row < static_cast<uint32_t>(row)) return nullptr;
-  if (cells.back().Row == static_cast<uint32_t>(row)) return &cells.back();
-  auto it = std::lower_bound(cells.begin(), cells.end(), static_cast<uint32_t>(row), RowLess);
-  if (it == cells.end() || it->Row != static_cast<uint32_t>(row)) return nullptr;
+  if (cells.empty() || cells.back().Row < r) return nullptr;
+  if (cells.back().Row == r) return &cells.back();
+  for (size_t i = column.Last; i < column.Last + 2 && i < cells.size(); ++i) {
+    if (cells[i].Row == r) {
+      column.Last = i;
+      return &cells[i];
+    }
+  }
+  auto it = std::lower_bound(cells.begin(), cells.end(), r, RowLess);
+  if (it == cells.end() || it->Row != r) return nullptr;
+  column.Last = static_cast<size_t>(it - cells.begin());
   return &*it;
 }
 

@@ -66,6 +66,10 @@ struct FormulaRec {
 
 struct Column {
   std::vector<CellRec> Cells;  // sorted by Row
+  // Where Find met a cell last: a sheet is mostly read row after row (a CSV, a screen, a
+  // save), so the next cell asked for is mostly this one or the next. A workbook is used
+  // from one thread.
+  mutable size_t Last = 0;
 };
 
 // A self-contained copy of one cell, for snapshots and the clipboard.
