@@ -16,6 +16,7 @@
 #include "numora/calc/CalcWindow.h"
 #include "numora/ui/NmHintStyle.h"
 #include "numora/ui/NmQtColors.h"
+#include "numora/ui/NmSvgIcon.h"
 
 namespace numora {
 
@@ -172,7 +173,8 @@ QToolButton* CalcWindow::AddButton(QWidget* Panel, const TButtonSpec& Spec) {
   const QString Caption = QString::fromUtf8(Spec.Caption);
   if (Spec.Icon) {
     B->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    B->setIcon(QIcon(QStringLiteral(":/numora/icons/%1.svg").arg(QString::fromLatin1(Spec.Icon))));
+    B->setIcon(
+        NmSvgIcon(QStringLiteral(":/numora/icons/%1.svg").arg(QString::fromLatin1(Spec.Icon))));
     B->setIconSize(QSize(18, 18));
   } else {
     B->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -25,6 +25,7 @@
 #include "numora/calc/TapeFile.h"
 #include "numora/engine/NmFiles.h"
 #include "numora/engine/NmNumText.h"
+#include "numora/ui/NmSvgIcon.h"
 
 namespace numora {
 
@@ -101,8 +102,8 @@ void CalcWindow::OfferRestore(bool Offered) {
   FRestoreAction->setVisible(Offered);
   QToolButton* Clear = Button("ClearTapeBtn");
   const QString Hint = QString::fromLatin1(Offered ? RestoreHint : ClearHint);
-  Clear->setIcon(QIcon(Offered ? QStringLiteral(":/numora/icons/undoclear.svg")
-                               : QStringLiteral(":/numora/icons/clearpaper.svg")));
+  Clear->setIcon(NmSvgIcon(Offered ? QStringLiteral(":/numora/icons/undoclear.svg")
+                                   : QStringLiteral(":/numora/icons/clearpaper.svg")));
   Clear->setAccessibleName(Offered ? QStringLiteral("Undo Clear") : Hint);
   Clear->setAccessibleDescription(Hint);
   for (auto& [W, Text] : FHints)

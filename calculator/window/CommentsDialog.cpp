@@ -12,6 +12,7 @@
 
 #include "TapeList.h"
 #include "numora/ui/NmQtColors.h"
+#include "numora/ui/NmSvgIcon.h"
 
 namespace numora {
 
@@ -23,7 +24,7 @@ CommentsDialog::CommentsDialog(QWidget* Parent) : QDialog(Parent) {
   auto Picture = [this](const char* Name, const char* Icon, const QString& HintText) {
     auto* B = new QToolButton(this);
     B->setObjectName(QString::fromLatin1(Name));
-    B->setIcon(QIcon(QStringLiteral(":/numora/icons/%1.svg").arg(QString::fromLatin1(Icon))));
+    B->setIcon(NmSvgIcon(QStringLiteral(":/numora/icons/%1.svg").arg(QString::fromLatin1(Icon))));
     B->setIconSize(QSize(18, 18));
     B->setFixedSize(30, 28);
     B->setToolTip(HintText);

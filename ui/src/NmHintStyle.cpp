@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "numora/ui/NmSvgIcon.h"
+
 namespace numora {
 
 int TNmHintStyle::styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
@@ -16,9 +18,9 @@ QIcon TNmHintStyle::standardIcon(StandardPixmap Icon, const QStyleOption* Option
   // A menu bar asks for its overflow arrows when it is made: reading the style's bitmaps
   // would load every image format plugin before the first window shows.
   if (Icon == SP_ToolBarHorizontalExtensionButton)
-    return QIcon(QStringLiteral(":/numora/icons/more-right.svg"));
+    return NmSvgIcon(QStringLiteral(":/numora/icons/more-right.svg"));
   if (Icon == SP_ToolBarVerticalExtensionButton)
-    return QIcon(QStringLiteral(":/numora/icons/more-down.svg"));
+    return NmSvgIcon(QStringLiteral(":/numora/icons/more-down.svg"));
   return QProxyStyle::standardIcon(Icon, Option, Widget);
 }
 
