@@ -1,5 +1,7 @@
-// Randomised checks of two promises: inserting cells never changes what a formula reads,
-// and undoing every action restores the workbook exactly (redoing them all restores the end).
+// Randomised checks of three promises: inserting cells never changes what a formula reads,
+// undoing every action restores the workbook exactly (redoing them all restores the end), and
+// the values after an edit are those a workbook calculated from nothing gives, also where
+// OFFSET, INDEX and INDIRECT choose the cells read.
 
 #include <gtest/gtest.h>
 
@@ -245,6 +247,64 @@ TEST_P(Randomised, UndoAllThenRedoAllRestoresExactly) {
   EXPECT_TRUE(Take(book) == start) << "seed " << GetParam();
   book.Redo(actions);
   EXPECT_TRUE(Take(book) == end) << "seed " << GetParam();
+}
+
+// A formula in column c reading cells left of it only (so that there are no circles), some
+// through OFFSET, INDEX (over an area that holds the formula itself) and INDIRECT.
+std::string ChoosingFormula(std::mt19937& rng, int c) {
+  std::uniform_int_distribution<int> pc(0, c - 1), pr(0, kRows - 1), kind(0, 4), n(1, 3);
+  const std::string left = ColumnName(pc(rng)) + std::to_string(pr(rng) + 1);
+  switch (kind(rng)) {
+    case 0:
+      return "=" + left + "*2+1";
+    case 1:
+      return "=SUM(OFFSET($A$1," + std::to_string(pr(rng)) + "," + std::to_string(pc(rng)) + "," +
+             std::to_string(n(rng)) + ",1))";
+    case 2:
+      return "=INDEX($A$1:$H$12," + std::to_string(pr(rng) + 1) + "," +
+             std::to_string(pc(rng) + 1) + ")+1";
+    case 3:
+      return "=SUM(A1:INDEX(" + ColumnName(pc(rng)) + ":" + ColumnName(pc(rng)) + "," +
+             std::to_string(pr(rng) + 1) + "))";
+    default:
+      return "=INDIRECT(\"" + left + "\")-1";
+  }
+}
+
+TEST_P(Randomised, EditsGiveWhatACalculationFromNothingGives) {
+  std::mt19937 rng(static_cast<unsigned>(GetParam()));
+  std::uniform_int_distribution<int> col(0, kCols - 1), row(0, kRows - 1), num(-9, 9), kind(0, 2);
+  std::vector<std::string> texts(static_cast<size_t>(kCols * kRows));
+  auto text = [&](int c, int r) -> std::string& {
+    return texts[static_cast<size_t>(c * kRows + r)];
+  };
+  auto next = [&](int c) {
+    return c == 0 || kind(rng) == 0 ? std::to_string(num(rng)) : ChoosingFormula(rng, c);
+  };
+  Workbook book;
+  Sheet& s = book.GetSheet(0);
+  for (int c = 0; c < kCols; ++c) {
+    for (int r = 0; r < kRows; ++r) s.GetCell(c, r).SetText(text(c, r) = next(c));
+  }
+  for (int step = 0; step < 30; ++step) {
+    const int c = col(rng), r = row(rng);
+    s.GetCell(c, r).SetText(text(c, r) = next(c));
+    Workbook fresh;
+    Sheet& f = fresh.GetSheet(0);
+    fresh.BeginUpdate();
+    for (int cc = 0; cc < kCols; ++cc) {
+      for (int rr = 0; rr < kRows; ++rr) f.GetCell(cc, rr).SetText(text(cc, rr));
+    }
+    fresh.EndUpdate();
+    ASSERT_TRUE(book.CircularReferences().empty());
+    for (int cc = 0; cc < kCols; ++cc) {
+      for (int rr = 0; rr < kRows; ++rr) {
+        ASSERT_EQ(s.GetCell(cc, rr).Value(), f.GetCell(cc, rr).Value())
+            << "seed " << GetParam() << " step " << step << " at " << ColumnName(cc) << rr + 1
+            << " " << text(cc, rr);
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Randomised, ::testing::Range(1, 13));
