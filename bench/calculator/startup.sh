@@ -5,8 +5,9 @@
 # printed. Usage:
 #   bench/calculator/startup.sh [PROGRAM [WINDOW-NAME-REGEX]]
 # Without a program it measures build/app/numora and, in the same run, the bare Qt window
-# of build/bench/calculator/bare_qt_window, and prints their ratio (BUILD names another
-# build folder). RUNS (default 15) comes from the environment.
+# of build/bench/calculator/bare_qt_window and the same window showing one label
+# (label_qt_window: what text alone adds), and prints the ratios to the bare window (BUILD
+# names another build folder). RUNS (default 15) comes from the environment.
 # It works on a copy of the program in a temporary folder, so the user's settings and
 # tape are neither read nor changed (a first-run window, the same for every start).
 set -euo pipefail
@@ -17,11 +18,13 @@ build=${BUILD:-$here/../../build}
 if [ -z "${NUMORA_BENCH_INNER:-}" ] && [ $# -eq 0 ]; then
   ours=$("$0" "$build/app/numora" '^Numora Pro$') || exit $?
   bare=$("$0" "$build/bench/calculator/bare_qt_window" '^Bare Qt window$') || exit $?
+  label=$("$0" "$build/bench/calculator/label_qt_window" '^Qt window with a label$') || exit $?
   echo "$ours"
   echo "$bare"
+  echo "$label"
   median() { sed -n 's/.*median \([0-9]*\) ms.*/\1/p' <<<"$1"; }
-  awk -v a="$(median "$ours")" -v b="$(median "$bare")" \
-    'BEGIN { printf "numora / bare Qt window: %.2f\n", a / b }'
+  awk -v a="$(median "$ours")" -v b="$(median "$bare")" -v l="$(median "$label")" \
+    'BEGIN { printf "numora / bare Qt window: %.2f; with a label / bare: %.2f\n", a / b, l / b }'
   exit 0
 fi
 
