@@ -2,7 +2,8 @@
 // one change of the table, a full recalculation of 1,048,576 cells of mixed formulas, 255
 // sheets added one by one, 65,536 sums of a whole column (built, then one input edited), a
 // LINEST over 65,536 rows, a full recalculation of 20,000 rows whose lookups mostly miss
-// (errors caught by IFERROR and ISNA), and running totals through INDEX.
+// (errors caught by IFERROR and ISNA), running totals through INDEX and a running maximum
+// over the range above.
 // With NUMORA_BENCH_XLS=path set, the second also saves its workbook there, so that
 // `ssconvert --recalc path out.csv` can be timed on the same file.
 
@@ -216,5 +217,32 @@ void BM_RunningTotalsThroughIndex(benchmark::State& state) {
     state.SkipWithError("wrong running total");
 }
 BENCHMARK(BM_RunningTotalsThroughIndex)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A running maximum over the range above, =A2+MAX(C$1:C1) down 10,000 rows: each formula
+// reads every formula above it, a chain 10,000 deep with 50 million reads to order. The first
+// input edited (every maximum changes).
+void BM_RunningMaximumOverTheRangeAbove(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  auto book = std::make_unique<Workbook>();
+  book->SetRecording(false);
+  Sheet& s = book->GetSheet(0);
+  book->BeginUpdate();
+  s.GetCell(2, 0).SetText("=A1");
+  for (int r = 0; r < rows; ++r) {
+    s.GetCell(0, r).SetValue(CellValue::FromNumber(1));
+    if (r > 0)
+      s.GetCell(2, r).SetText("=A" + std::to_string(r + 1) + "+MAX(C$1:C" + std::to_string(r) +
+                              ")");
+  }
+  book->EndUpdate();
+  double first = 1;
+  for (auto _ : state) s.GetCell(0, 0).SetValue(CellValue::FromNumber(first += 1));
+  if (s.GetCell(2, rows - 1).Value().Number != rows - 1 + first)
+    state.SkipWithError("wrong running maximum");
+}
+BENCHMARK(BM_RunningMaximumOverTheRangeAbove)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

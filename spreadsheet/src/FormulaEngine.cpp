@@ -570,8 +570,7 @@ void FormulaEngine::Calculate() {
   std::vector<Key> order;
   struct Frame {
     Key F;
-    std::vector<Key> Next;
-    size_t I = 0;
+    DependencyIndex::Walk Next;
     bool ReadsItself = false;
   };
   std::vector<Frame> stack;
@@ -592,9 +591,7 @@ void FormulaEngine::Calculate() {
     Rect area = rec && rec->InArray()
                     ? rec->Array
                     : CellRect(DependencyIndex::ColOf(f), DependencyIndex::RowOf(f));
-    std::vector<Key> next;
-    m.Index.Readers({sheet, area}, [&](Key g) { next.push_back(g); });
-    stack.push_back({f, std::move(next)});
+    stack.push_back({f, m.Index.ReadersOf({sheet, area})});
   };
   // In waves: the formulas reached from the starts, then those choosing a cell (INDEX) among
   // the formulas of the wave before, which are no readers in the order's sense.
@@ -632,8 +629,7 @@ void FormulaEngine::Calculate() {
       enter(s);
       while (!stack.empty()) {
         Frame& top = stack.back();
-        if (top.I < top.Next.size()) {
-          Key g = top.Next[top.I++];
+        if (Key g; top.Next.Next(g)) {
           const Node& ng = nodes[g];
           if (g == top.F) {
             top.ReadsItself = true;

@@ -22,6 +22,8 @@ namespace numora::sheet::formula {
 // so that 65,536 formulas reading a whole column cost 65,536 entries, not one per block.
 // Rebuilt in one pass after cells move.
 class DependencyIndex {
+  struct Entry;
+
  public:
   using Key = uint64_t;  // sheet << 24 | column << 16 | row
   static Key MakeKey(int sheet, int col, int row) {
@@ -114,9 +116,7 @@ class DependencyIndex {
     std::vector<Key> seen;
     auto look = [&](const std::vector<Entry>& v) {
       for (const Entry& e : v) {
-        if (e.Sheet == area.Sheet && e.Left <= area.R.Right && e.Right >= area.R.Left &&
-            e.Top <= area.R.Bottom && e.Bottom >= area.R.Top)
-          seen.push_back(e.F);
+        if (Overlaps(e, area)) seen.push_back(e.F);
       }
     };
     ForBuckets(area, [&](Key b) {
@@ -136,6 +136,48 @@ class DependencyIndex {
     for (Key f : seen) fn(f);
   }
 
+  // The formulas reading an area one at a time, uncollected, for a walk that keeps many of
+  // them open at once (a chain of 10,000 formulas each reading the range above it would hold
+  // 50 million readers). A formula may come more than once. Valid while the index is unchanged.
+  class Walk {
+   public:
+    bool Next(Key& formula) {
+      for (; list_ < lists_.size(); ++list_, at_ = 0) {
+        const std::vector<Entry>& v = *lists_[list_];
+        while (at_ < v.size()) {
+          const Entry& e = v[at_++];
+          if (Overlaps(e, area_)) {
+            formula = e.F;
+            return true;
+          }
+        }
+      }
+      return false;
+    }
+
+   private:
+    friend class DependencyIndex;
+    Area area_{};
+    std::vector<const std::vector<Entry>*> lists_;
+    size_t list_ = 0, at_ = 0;
+  };
+  Walk ReadersOf(const Area& area) const {
+    Walk w;
+    w.area_ = area;
+    ForBuckets(area, [&](Key b) {
+      if (auto bucket = buckets_.find(b); bucket != buckets_.end())
+        w.lists_.push_back(&bucket->second);
+    });
+    if (!columns_.empty()) {
+      for (int c = area.R.Left; c <= area.R.Right; ++c) {
+        if (auto column = columns_.find(ColumnKey(area.Sheet, c)); column != columns_.end())
+          w.lists_.push_back(&column->second);
+      }
+    }
+    if (!big_.empty()) w.lists_.push_back(&big_);
+    return w;
+  }
+
  private:
   static constexpr int kBlock = 64;
   static constexpr int kTallBlocks = 16;  // taller than 1,024 rows: filed by column
@@ -148,6 +190,10 @@ class DependencyIndex {
     uint16_t Sheet, Top, Bottom;
     uint8_t Left, Right;
   };
+  static bool Overlaps(const Entry& e, const Area& a) {
+    return e.Sheet == a.Sheet && e.Left <= a.R.Right && e.Right >= a.R.Left &&
+           e.Top <= a.R.Bottom && e.Bottom >= a.R.Top;
+  }
   static Entry MakeEntry(Key f, const Area& a) {
     return {f,
             static_cast<uint16_t>(a.Sheet),
