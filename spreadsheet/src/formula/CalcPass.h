@@ -55,17 +55,15 @@ class CalcPass {
   }
   void Keep(Call call, const Val& v) { calls_.emplace(std::move(call), v); }
 
-  // The formulas of the pass still to calculate, by sheet and formula record.
-  void Reserve(int sheet, size_t formulas, bool pending) {
+  // The formulas of the pass still to calculate, by sheet and formula record: room for a
+  // sheet's records is made first, none pending.
+  void Reserve(int sheet, size_t formulas) {
     auto s = static_cast<size_t>(sheet);
     if (s >= pending_.size()) pending_.resize(s + 1);
-    pending_[s].assign(formulas, pending);
+    pending_[s].assign(formulas, 0);
   }
   void SetPending(int sheet, uint32_t ref, bool on) {
-    auto s = static_cast<size_t>(sheet);
-    if (s >= pending_.size()) pending_.resize(s + 1);
-    if (ref >= pending_[s].size()) pending_[s].resize(ref + 1, 0);
-    pending_[s][ref] = on;
+    pending_[static_cast<size_t>(sheet)][ref] = on;
   }
   bool Pending(int sheet, uint32_t ref) const {
     auto s = static_cast<size_t>(sheet);

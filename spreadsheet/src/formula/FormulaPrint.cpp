@@ -12,10 +12,6 @@ namespace numora::sheet::formula {
 
 namespace {
 
-bool InGrid(int col, int row) {
-  return col >= 0 && col < kMaxColumns && row >= 0 && row < kMaxRows;
-}
-
 // A sheet span as a 3-D reference writes it before "!".
 std::string SheetSpan(const std::string& a, const std::string& b) {
   std::string plain = a + ":" + b;

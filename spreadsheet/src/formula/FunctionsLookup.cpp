@@ -15,10 +15,6 @@ namespace numora::sheet::formula {
 
 namespace {
 
-bool InGrid(int col, int row) {
-  return col >= 0 && col < kMaxColumns && row >= 0 && row < kMaxRows;
-}
-
 // A line of values to search: a row or column of a reference or an array.
 struct Line {
   Evaluator* Ev;

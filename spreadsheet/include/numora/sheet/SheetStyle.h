@@ -13,6 +13,10 @@ namespace numora::sheet {
 constexpr int kMaxRows = 65536;
 constexpr int kMaxColumns = 256;
 
+constexpr bool InGrid(int col, int row) {
+  return col >= 0 && col < kMaxColumns && row >= 0 && row < kMaxRows;
+}
+
 struct Rect {
   int Left = 0;
   int Top = 0;
