@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "numora/sheet/Workbook.h"
 #include "numora/xls/XlsWorkbook.h"
@@ -193,11 +194,12 @@ void BM_ErrorHeavyRecalculation(benchmark::State& state) {
 }
 BENCHMARK(BM_ErrorHeavyRecalculation)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Running totals that take the row above through INDEX into their own column,
-// =A2+INDEX(C:C,ROW()-1), over 10,000 rows: every formula reads the whole column as an area
-// without being circular. Built and calculated, then the first input edited (every total
-// changes).
-void BM_RunningTotalsThroughIndex(benchmark::State& state) {
+// A chain down column C over the inputs in A: C1 =A1, then C(n) = FORMULA(n) from row 2 to
+// the benchmark's argument, A(n) = INPUT(n - 1) below A1. A1 is edited once an iteration
+// (every formula of the chain changes); answers the last formula's value less A1 and whether
+// any circle was reported.
+template <typename Input, typename Formula>
+std::pair<double, bool> EditUnderAChain(benchmark::State& state, Input input, Formula formula) {
   const int rows = static_cast<int>(state.range(0));
   auto book = std::make_unique<Workbook>();
   book->SetRecording(false);
@@ -205,39 +207,34 @@ void BM_RunningTotalsThroughIndex(benchmark::State& state) {
   book->BeginUpdate();
   s.GetCell(2, 0).SetText("=A1");
   for (int r = 0; r < rows; ++r) {
-    s.GetCell(0, r).SetValue(CellValue::FromNumber(r + 1));
-    if (r > 0) s.GetCell(2, r).SetText("=A" + std::to_string(r + 1) + "+INDEX(C:C,ROW()-1)");
+    s.GetCell(0, r).SetValue(CellValue::FromNumber(r == 0 ? 1 : input(r)));
+    if (r > 0) s.GetCell(2, r).SetText(formula(r + 1));
   }
   book->EndUpdate();
   double first = 1;
   for (auto _ : state) s.GetCell(0, 0).SetValue(CellValue::FromNumber(first += 1));
-  const double n = rows;
-  if (s.GetCell(2, rows - 1).Value().Number != n * (n + 1) / 2 + first - 1 ||
-      !book->CircularReferences().empty())
-    state.SkipWithError("wrong running total");
+  return {s.GetCell(2, rows - 1).Value().Number - first, !book->CircularReferences().empty()};
+}
+
+// Running totals that take the row above through INDEX into their own column,
+// =A2+INDEX(C:C,ROW()-1), over 10,000 rows: every formula reads the whole column as an area
+// without being circular.
+void BM_RunningTotalsThroughIndex(benchmark::State& state) {
+  auto [rest, circle] = EditUnderAChain(
+      state, [](int r) { return r + 1.0; },
+      [](int n) { return "=A" + std::to_string(n) + "+INDEX(C:C,ROW()-1)"; });
+  const double n = static_cast<double>(state.range(0));
+  if (rest != n * (n + 1) / 2 - 1 || circle) state.SkipWithError("wrong running total");
 }
 BENCHMARK(BM_RunningTotalsThroughIndex)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A running maximum over the range above, =A2+MAX(C$1:C1) down 10,000 rows: each formula
-// reads every formula above it, a chain 10,000 deep with 50 million reads to order. The first
-// input edited (every maximum changes).
+// reads every formula above it, a chain 10,000 deep with 50 million reads to order.
 void BM_RunningMaximumOverTheRangeAbove(benchmark::State& state) {
-  const int rows = static_cast<int>(state.range(0));
-  auto book = std::make_unique<Workbook>();
-  book->SetRecording(false);
-  Sheet& s = book->GetSheet(0);
-  book->BeginUpdate();
-  s.GetCell(2, 0).SetText("=A1");
-  for (int r = 0; r < rows; ++r) {
-    s.GetCell(0, r).SetValue(CellValue::FromNumber(1));
-    if (r > 0)
-      s.GetCell(2, r).SetText("=A" + std::to_string(r + 1) + "+MAX(C$1:C" + std::to_string(r) +
-                              ")");
-  }
-  book->EndUpdate();
-  double first = 1;
-  for (auto _ : state) s.GetCell(0, 0).SetValue(CellValue::FromNumber(first += 1));
-  if (s.GetCell(2, rows - 1).Value().Number != rows - 1 + first)
+  auto [rest, circle] = EditUnderAChain(
+      state, [](int) { return 1.0; },
+      [](int n) { return "=A" + std::to_string(n) + "+MAX(C$1:C" + std::to_string(n - 1) + ")"; });
+  if (rest != static_cast<double>(state.range(0)) - 1 || circle)
     state.SkipWithError("wrong running maximum");
 }
 BENCHMARK(BM_RunningMaximumOverTheRangeAbove)

@@ -64,8 +64,7 @@ void Collect(const BookState& book, const abs_address_t& pos, const Formula& tok
   }
   for (size_t i = 0; i < tokens.size(); ++i) {
     const Token& tok = tokens[i];
-    if (tok.Kind == Op::Function && std::string_view(tok.Function().Name) == "INDEX")
-      out.Chooses = true;
+    if (ChoosesFrom(tok, 0)) out.Chooses = true;
     if (tok.Kind == Op::Name && depth < 16) {
       if (const DefinedName* d = book.FindName(tokens.NameOf(tok), pos.sheet))
         Collect(book, pos, *d->Tokens, out, depth + 1);

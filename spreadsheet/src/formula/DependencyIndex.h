@@ -110,29 +110,14 @@ class DependencyIndex {
     if (dead_ > 4096 && dead_ > areas_.size() / 2) Compact();
   }
 
-  // Formulas that read any cell of the area.
+  // Formulas that read any cell of the area, each once, in key order.
   template <typename Fn>
   void Readers(const Area& area, Fn fn) const {
     std::vector<Key> seen;
-    auto look = [&](const std::vector<Entry>& v) {
-      for (const Entry& e : v) {
-        if (Overlaps(e, area)) seen.push_back(e.F);
-      }
-    };
-    ForBuckets(area, [&](Key b) {
-      if (auto bucket = buckets_.find(b); bucket != buckets_.end()) look(bucket->second);
-    });
-    if (!columns_.empty()) {
-      for (int c = area.R.Left; c <= area.R.Right; ++c) {
-        if (auto column = columns_.find(ColumnKey(area.Sheet, c)); column != columns_.end())
-          look(column->second);
-      }
-    }
-    look(big_);
-    if (seen.size() > 1) {
-      std::sort(seen.begin(), seen.end());
-      seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-    }
+    Walk walk = ReadersOf(area);
+    for (Key f; walk.Next(f);) seen.push_back(f);
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
     for (Key f : seen) fn(f);
   }
 

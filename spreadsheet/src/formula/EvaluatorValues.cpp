@@ -13,14 +13,6 @@
 
 namespace numora::sheet::formula {
 
-namespace {
-
-bool InGrid(int col, int row) {
-  return col >= 0 && col < kMaxColumns && row >= 0 && row < kMaxRows;
-}
-
-}  // namespace
-
 Val FromCell(const CellValue& v) {
   switch (v.Kind) {
     case ValueKind::Number:
@@ -213,12 +205,13 @@ Expected<void> Evaluator::EachCell(const Val& ref,
     for (int s = r.first.sheet; s <= r.last.sheet; ++s) {
       const SheetData& d = book_.Data(s);
       int c2 = std::min<int>(r.last.column, static_cast<int>(d.Columns.size()) - 1);
+      const NotYetCalculated area{s, r.first.column, r.first.row, c2, r.last.row};
       for (int c = r.first.column; c <= c2; ++c) {
         const auto& cells = d.Columns[static_cast<size_t>(c)].Cells;
         auto it = std::lower_bound(cells.begin(), cells.end(), static_cast<uint32_t>(r.first.row),
                                    [](const CellRec& x, uint32_t row) { return x.Row < row; });
         for (; it != cells.end() && it->Row <= static_cast<uint32_t>(r.last.row); ++it) {
-          Val v = Read(d, *it, {s, r.first.column, r.first.row, c2, r.last.row});
+          Val v = Read(d, *it, area);
           if (v.T == Val::Empty) continue;
           fn(v, s, c, static_cast<int>(it->Row));
         }
