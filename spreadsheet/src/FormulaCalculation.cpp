@@ -212,13 +212,12 @@ void FormulaEngine::CalculateOne(DependencyIndex::Key k, bool circular, formula:
   }
   if (circular) {
     // All cells of an array formula show it.
-    const Rect area = f.InArray() ? f.Array : CellRect(c, r);
-    for (int x = area.Left; x <= area.Right; ++x) {
-      for (int y = area.Top; y <= area.Bottom; ++y) {
-        const CellRec* cell = d.Find(x, y);
-        if (cell && cell->Kind == CellKind::Formula && d.Formulas[cell->Ref].Array == f.Array)
-          d.Formulas[cell->Ref].Result = CellValue::FromError(ErrorCode::Value);
-      }
+    const CellValue shown = CellValue::FromError(ErrorCode::Value);
+    if (f.InArray()) {
+      Impl::EachArrayCell(d, f.Array,
+                          [&](int, int, uint32_t ref) { d.Formulas[ref].Result = shown; });
+    } else {
+      f.Result = shown;
     }
     m.Circular.insert({s, c, r});
   } else {
@@ -294,22 +293,16 @@ void FormulaEngine::FillArray(int sheet, const Rect& area, const Formula& tokens
   formula::Evaluator ev(m.Book, *m.Cxt, abs_address_t(sheet, area.Top, area.Left), tokens, &pass);
   formula::Val v = ev.Run(true);
   SheetData& d = m.Book.Data(sheet);
-  for (int c = area.Left; c <= area.Right; ++c) {
-    for (int r = area.Top; r <= area.Bottom; ++r) {
-      CellRec* rec = d.Find(c, r);
-      if (!rec || rec->Kind != CellKind::Formula) continue;
-      FormulaRec& f = d.Formulas[rec->Ref];
-      if (!(f.Array == area)) continue;
-      formula::Val e = v;
-      if (v.T == formula::Val::Array) {
-        // A single row or column repeats across the area; beyond the result is #N/A.
-        const formula::Matrix& a = *v.A;
-        int i = a.Rows == 1 ? 0 : r - area.Top, j = a.Cols == 1 ? 0 : c - area.Left;
-        e = i < a.Rows && j < a.Cols ? a.At(i, j) : formula::Val::Error(ErrorCode::NA);
-      }
-      f.Result = e.IsBlank() ? CellValue::FromNumber(0) : Impl::ToCell(e);
+  Impl::EachArrayCell(d, area, [&](int c, int r, uint32_t ref) {
+    formula::Val e = v;
+    if (v.T == formula::Val::Array) {
+      // A single row or column repeats across the area; beyond the result is #N/A.
+      const formula::Matrix& a = *v.A;
+      int i = a.Rows == 1 ? 0 : r - area.Top, j = a.Cols == 1 ? 0 : c - area.Left;
+      e = i < a.Rows && j < a.Cols ? a.At(i, j) : formula::Val::Error(ErrorCode::NA);
     }
-  }
+    d.Formulas[ref].Result = e.IsBlank() ? CellValue::FromNumber(0) : Impl::ToCell(e);
+  });
 }
 
 }  // namespace numora::sheet

@@ -201,11 +201,17 @@ struct FormulaEngine::Impl {
       pass.SetPending(s, rec.Ref, on);
       return;
     }
-    for (int c = f.Array.Left; c <= f.Array.Right; ++c) {
-      for (int r = f.Array.Top; r <= f.Array.Bottom; ++r) {
+    EachArrayCell(d, f.Array, [&](int, int, uint32_t ref) { pass.SetPending(s, ref, on); });
+  }
+
+  // FN(col, row, formula record) for each cell of the array formula over AREA.
+  template <typename Data, typename Fn>
+  static void EachArrayCell(Data& d, const Rect& area, Fn fn) {
+    for (int c = area.Left; c <= area.Right; ++c) {
+      for (int r = area.Top; r <= area.Bottom; ++r) {
         const CellRec* cell = d.Find(c, r);
-        if (cell && cell->Kind == CellKind::Formula && d.Formulas[cell->Ref].Array == f.Array)
-          pass.SetPending(s, cell->Ref, on);
+        if (cell && cell->Kind == CellKind::Formula && d.Formulas[cell->Ref].Array == area)
+          fn(c, r, cell->Ref);
       }
     }
   }
